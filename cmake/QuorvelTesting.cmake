@@ -1,0 +1,28 @@
+# quorvel_add_test(NAME <name> SOURCES <files...> [LIBRARIES <targets...>] [KEYRING] [PAM]
+#                  [TIMEOUT <s>])
+#
+# Builds one Qt Test executable and registers it with CTest. Every test runs through
+# tests/isolate.sh, which gives it a fresh temporary HOME and XDG folders, LANG, the offscreen
+# Qt platform; with KEYRING a private session bus with a throwaway unlocked keyring; with PAM
+# a pam_wrapper set-up whose password for the current user is "correct-horse".
+function(quorvel_add_test)
+  cmake_parse_arguments(T "PAM;KEYRING" "NAME;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test quorvel_warnings ${T_LIBRARIES})
+  target_compile_definitions(${T_NAME} PRIVATE
+    QUORVEL_BINARY="$<TARGET_FILE:quorvel>"
+    QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(flags "")
+  if(T_PAM)
+    list(APPEND flags --pam)
+  endif()
+  if(T_KEYRING)
+    list(APPEND flags --keyring)
+  endif()
+  add_test(NAME ${T_NAME}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/isolate.sh ${flags} $<TARGET_FILE:${T_NAME}>)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QStringView>
+
+// Watches the project folders and reports changes to dotenv files and .gitignore in them.
+class FileWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Replaces whatever was watched before. An empty list leaves nothing watched.
+    virtual void watch(const QStringList& folders) = 0;
+
+    // The file names whose changes matter: names starting with ".env", and ".gitignore".
+    static bool isRelevantName(QStringView name);
+
+Q_SIGNALS:
+    // Emitted on the main thread, at most once per 0.3-second batch of relevant changes.
+    void changed();
+};

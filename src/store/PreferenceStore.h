@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The per-user key-value store of an application identifier: a value is raw bytes under a key.
+class PreferenceStore
+{
+public:
+    virtual ~PreferenceStore() = default;
+
+    // None when nothing is stored under the key, or it cannot be read.
+    virtual std::optional<QByteArray> value(const QString& applicationId,
+                                            const QString& key) const = 0;
+    virtual bool setValue(const QString& applicationId, const QString& key,
+                          const QByteArray& value) = 0;
+};

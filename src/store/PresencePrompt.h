@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PresenceCheck.h"
+#include "PresenceConversation.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QThreadPool>
+#include <memory>
+
+// The presence check for the thread that runs the event loop. The blocking check runs on a
+// worker thread while the caller is suspended; every call of the conversation is made on the
+// thread that created the prompt, and the caller resumes there. Checks run one at a time, in
+// the order they were asked for.
+class PresencePrompt
+{
+public:
+    PresencePrompt(std::unique_ptr<PresenceCheck> check,
+                   std::unique_ptr<PresenceConversation> conversation);
+    // Waits for checks still running or queued; from now on they cannot reach the user and
+    // answer no.
+    ~PresencePrompt();
+    PresencePrompt(const PresencePrompt&) = delete;
+    PresencePrompt& operator=(const PresencePrompt&) = delete;
+
+    // True only when the user was verified.
+    QCoro::Task<bool> confirm(QString reason);
+
+private:
+    std::unique_ptr<PresenceCheck> m_check;
+    std::unique_ptr<PresenceConversation> m_conversation;
+    // Stands in for m_conversation on the worker thread.
+    std::unique_ptr<PresenceConversation> m_relay;
+    QThreadPool m_worker;
+};

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs one test executable with a fresh temporary HOME and XDG folders, so that no test
+# touches the user's own files. Options, before the executable:
+#   --keyring  the test needs the private keyring session; started here when not running yet
+#   --pam      preload pam_wrapper with a "quorvel" service checked by pam_matrix; the
+#              current user's password is "correct-horse"
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+keyring=0 pam=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --keyring) keyring=1; shift ;;
+    --pam) pam=1; shift ;;
+    *) break ;;
+  esac
+done
+
+if [ "$keyring" = 1 ] && [ "${QUORVEL_TEST_KEYRING:-}" != 1 ]; then
+  exec "$here/../scripts/with-test-keyring.sh" "$0" "$@"
+fi
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root"/{home,data,config,cache,run,tmp}
+chmod 700 "$root/run"
+export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" \
+       XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp" \
+       LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY
+
+if [ "$pam" = 1 ]; then
+  wrapper=$(ls /usr/lib/*/libpam_wrapper.so 2>/dev/null | head -n 1 || true)
+  matrix=$(ls /usr/lib/*/pam_wrapper/pam_matrix.so 2>/dev/null | head -n 1 || true)
+  if [ -z "$wrapper" ] || [ -z "$matrix" ]; then
+    echo "isolate.sh: pam_wrapper is missing (run scripts/install-deps.sh)" >&2
+    exit 77
+  fi
+  mkdir -p "$root/pam"
+  printf 'auth required %s\naccount required %s\n' "$matrix" "$matrix" > "$root/pam/quorvel"
+  printf '%s:correct-horse:quorvel\n' "$(id -un)" > "$root/pam/passwd"
+  # All three variables together: without the service folder pam_wrapper spins forever.
+  export LD_PRELOAD="$wrapper${LD_PRELOAD:+:$LD_PRELOAD}" PAM_WRAPPER=1 \
+         PAM_WRAPPER_SERVICE_DIR="$root/pam" PAM_MATRIX_PASSWD="$root/pam/passwd"
+fi
+
+"$@"
