@@ -1,0 +1,223 @@
+#include "XdgAutostartLoginItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+// Characters that force an argument into double quotes.
+bool isReserved(QChar c)
+{
+    return isBlank(c) || QStringView(u"\"'\\><~|&;$*?#`()").contains(c);
+}
+
+// Characters escaped with a backslash inside double quotes.
+bool isEscapedInQuotes(QChar c)
+{
+    return QStringView(u"\"`$\\").contains(c);
+}
+
+// Undoes the escapes of string values (\s \n \t \r \\); other backslashes stay as written.
+QString unescapeStringValue(QStringView value)
+{
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        if (next == u's')
+            text += u' ';
+        else if (next == u'n')
+            text += u'\n';
+        else if (next == u't')
+            text += u'\t';
+        else if (next == u'r')
+            text += u'\r';
+        else if (next == u'\\')
+            text += u'\\';
+        else
+            text.append(u'\\').append(next);
+    }
+    return text;
+}
+
+std::optional<QString> expandFieldCodes(QStringView argument)
+{
+    QString expanded;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        if (argument[i] != u'%') {
+            expanded += argument[i];
+        } else if (i + 1 < argument.size() && argument[i + 1] == u'%') {
+            expanded += u'%';
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return expanded;
+}
+
+} // namespace
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable, QString configFolder)
+    : m_executable(std::move(executable))
+{
+    if (configFolder.isEmpty())
+        configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    m_entryPath = configFolder + QStringLiteral("/autostart/com.quorvel.app.desktop");
+}
+
+QString XdgAutostartLoginItem::entryPath() const
+{
+    return m_entryPath;
+}
+
+LoginItem::Status XdgAutostartLoginItem::status() const
+{
+    QFile file(m_entryPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::notRegistered;
+    bool inEntryGroup = false;
+    bool hidden = false;
+    bool autostartEnabled = true;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inEntryGroup = line == u"[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inEntryGroup || equals < 0)
+            continue;
+        const QStringView key = QStringView(line).left(equals).trimmed();
+        const QStringView value = QStringView(line).mid(equals + 1).trimmed();
+        if (value != u"true" && value != u"false")
+            continue;
+        if (key == u"Hidden")
+            hidden = value == u"true";
+        else if (key == u"X-GNOME-Autostart-enabled")
+            autostartEnabled = value == u"true";
+    }
+    return !hidden && autostartEnabled ? Status::enabled : Status::notRegistered;
+}
+
+bool XdgAutostartLoginItem::registerItem()
+{
+    if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath()))
+        return false;
+    QSaveFile file(m_entryPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Name=Quorvel\n"
+                                        "Exec=") +
+                         execValue(m_executable) +
+                         QStringLiteral("\n"
+                                        "Terminal=false\n"
+                                        "X-GNOME-Autostart-enabled=true\n");
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+bool XdgAutostartLoginItem::unregisterItem()
+{
+    const QFileInfo info(m_entryPath);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return QFile::remove(m_entryPath);
+}
+
+void XdgAutostartLoginItem::openApprovalSettings() {}
+
+QString XdgAutostartLoginItem::execValue(const QString& program)
+{
+    QString argument = program;
+    argument.replace(u'%', QStringLiteral("%%"));
+
+    QString quoted;
+    if (argument.isEmpty() || std::any_of(argument.cbegin(), argument.cend(), isReserved)) {
+        quoted += u'"';
+        for (const QChar c : std::as_const(argument)) {
+            if (isEscapedInQuotes(c))
+                quoted += u'\\';
+            quoted += c;
+        }
+        quoted += u'"';
+    } else {
+        quoted = argument;
+    }
+
+    // The escapes of string values apply on top of the quoting.
+    QString value;
+    for (const QChar c : std::as_const(quoted)) {
+        if (c == u'\\')
+            value += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            value += QStringLiteral("\\n");
+        else if (c == u'\t')
+            value += QStringLiteral("\\t");
+        else if (c == u'\r')
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
+std::optional<QStringList> XdgAutostartLoginItem::execArguments(QStringView value)
+{
+    const QString text = unescapeStringValue(value);
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inQuotes) {
+            if (c == u'"')
+                inQuotes = false;
+            else if (c == u'\\' && i + 1 < text.size() && isEscapedInQuotes(text[i + 1]))
+                current += text[++i];
+            else
+                current += c;
+        } else if (isBlank(c)) {
+            if (inArgument)
+                arguments.append(std::exchange(current, QString()));
+            inArgument = false;
+        } else {
+            inArgument = true;
+            if (c == u'"')
+                inQuotes = true;
+            else
+                current += c;
+        }
+    }
+    if (inQuotes)
+        return std::nullopt;
+    if (inArgument)
+        arguments.append(current);
+
+    for (QString& argument : arguments) {
+        const std::optional<QString> expanded = expandFieldCodes(argument);
+        if (!expanded)
+            return std::nullopt;
+        argument = *expanded;
+    }
+    return arguments;
+}
