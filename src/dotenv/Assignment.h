@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringView>
+#include <optional>
+
+// One line as the reader sees it (a piece of text between two newline characters).
+namespace DotEnv::Assignment {
+
+struct Parts
+{
+    QStringView key;   // trimmed, never empty
+    QStringView value; // trimmed, outer quotes removed
+};
+
+// The assignment a line makes; none for blank and comment lines, lines without "=" and lines
+// with an empty key.
+std::optional<Parts> read(QStringView line);
+
+// The key a line defines for replacement: comments get no special treatment here. None when
+// the line has no "=".
+std::optional<QStringView> definedKey(QStringView line);
+
+// The text with one leading "export " (the word and exactly one blank) removed.
+QStringView withoutExport(QStringView text);
+
+} // namespace DotEnv::Assignment

@@ -1,0 +1,233 @@
+#include "DotEnv.h"
+
+#include "Assignment.h"
+#include "KeyTable.h"
+#include "QuoteFixRules.h"
+#include "TextRules.h"
+#include "ValueQuoting.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace DotEnv {
+
+namespace {
+
+template <typename Visit> void forEachAssignment(const QString& text, Visit&& visit)
+{
+    TextRules::forEachPiece(text, [&visit](qsizetype, QStringView line) {
+        if (const auto parts = Assignment::read(line)) {
+            visit(*parts);
+        }
+    });
+}
+
+struct ComparedKey
+{
+    QString canonical;
+    QString key;
+    const QString* left = nullptr;
+    const QString* right = nullptr;
+};
+
+void sortInKeyOrder(std::vector<ComparedKey>& keys)
+{
+    std::sort(keys.begin(), keys.end(), [](const ComparedKey& a, const ComparedKey& b) {
+        return TextRules::compareScalars(a.canonical, b.canonical) < 0;
+    });
+}
+
+// Each key of both sides once, matched by canonical equivalence; a key keeps its left spelling.
+std::vector<ComparedKey> pairKeys(const QHash<QString, QString>& left,
+                                  const QHash<QString, QString>& right)
+{
+    QHash<QString, ComparedKey> byCanonical;
+    for (auto it = left.cbegin(); it != left.cend(); ++it) {
+        const QString canonicalKey = TextRules::canonical(it.key());
+        byCanonical.insert(canonicalKey, {canonicalKey, it.key(), &it.value(), nullptr});
+    }
+    for (auto it = right.cbegin(); it != right.cend(); ++it) {
+        const QString canonicalKey = TextRules::canonical(it.key());
+        ComparedKey& entry = byCanonical[canonicalKey];
+        if (!entry.left) {
+            entry = {canonicalKey, it.key(), nullptr, nullptr};
+        }
+        entry.right = &it.value();
+    }
+    std::vector<ComparedKey> keys(byCanonical.cbegin(), byCanonical.cend());
+    sortInKeyOrder(keys);
+    return keys;
+}
+
+std::optional<KeyDiff::Change> changeOf(const ComparedKey& key)
+{
+    if (!key.left) {
+        return KeyDiff::Change::onlyRight;
+    }
+    if (!key.right) {
+        return KeyDiff::Change::onlyLeft;
+    }
+    if (!canonicallyEqual(*key.left, *key.right)) {
+        return KeyDiff::Change::changed;
+    }
+    return std::nullopt;
+}
+
+// Line breaks that set adds follow the text: CR LF when its last line break is CR LF.
+QStringView addedLineBreak(const QString& text)
+{
+    const qsizetype lastLineFeed = text.lastIndexOf(u'\n');
+    return lastLineFeed > 0 && text[lastLineFeed - 1] == u'\r' ? QStringView(u"\r\n")
+                                                               : QStringView(u"\n");
+}
+
+QString appendedLine(const QString& text, const QString& line)
+{
+    QString result = text;
+    if (result.endsWith(u'\r')) {
+        result += u'\n'; // a final lone CR becomes the CR LF that ends the last line
+    } else if (!result.isEmpty() && !result.endsWith(u'\n')) {
+        result += addedLineBreak(text);
+    }
+    const QStringView lineBreak = addedLineBreak(result);
+    result += line;
+    result += lineBreak;
+    return result;
+}
+
+// Offset and length of the last line (as the reader splits lines) that defines key, if any.
+std::optional<std::pair<qsizetype, qsizetype>> lastDefinition(const QString& key, QStringView text)
+{
+    qsizetype end = text.size();
+    for (qsizetype start = text.size(); start >= 0; --start) {
+        if (start > 0 && !TextRules::isNewline(text[start - 1].unicode())) {
+            continue;
+        }
+        const auto defined = Assignment::definedKey(text.sliced(start, end - start));
+        if (defined && (*defined == key || canonicallyEqual(defined->toString(), key))) {
+            return std::pair{start, end - start};
+        }
+        end = start - 1;
+    }
+    return std::nullopt;
+}
+
+QString joinedLines(const QList<QStringView>& lines, qsizetype size)
+{
+    QString text;
+    text.reserve(size);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            text += u'\n';
+        }
+        text += lines[i];
+    }
+    return text;
+}
+
+} // namespace
+
+QHash<QString, QString> parse(const QString& text)
+{
+    KeyTable table;
+    forEachAssignment(
+        text, [&table](const Assignment::Parts& parts) { table.insert(parts.key, parts.value); });
+    return table.variables();
+}
+
+QSet<QString> keys(const QString& text)
+{
+    KeyTable table;
+    forEachAssignment(text, [&table](const Assignment::Parts& parts) {
+        table.insert(parts.key, {}); // the values are not needed, so none is copied
+    });
+    const QHash<QString, QString>& variables = table.variables();
+    return QSet<QString>(variables.keyBegin(), variables.keyEnd());
+}
+
+QString quote(const QString& value)
+{
+    return ValueQuoting::quoted(value);
+}
+
+QString set(const QString& key, const QString& value, const QString& text)
+{
+    const QString line = key + u'=' + ValueQuoting::quoted(value);
+    const auto definition = lastDefinition(key, text);
+    if (!definition) {
+        return appendedLine(text, line);
+    }
+    QString result = text;
+    return result.replace(definition->first, definition->second, line);
+}
+
+std::optional<QuoteFix> quoteFix(int line, const QString& lineText)
+{
+    return QuoteFixRules::detect(line, lineText);
+}
+
+QList<QuoteFix> quoteFixes(const QString& text)
+{
+    QList<QuoteFix> fixes;
+    int index = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) {
+            end = text.size();
+        }
+        if (auto fix = QuoteFixRules::detect(index, QStringView(text).sliced(start, end - start))) {
+            fixes.append(std::move(*fix));
+        }
+        ++index;
+        start = end + 1;
+    }
+    return fixes;
+}
+
+QString apply(const QList<QuoteFix>& fixes, const QString& text)
+{
+    QList<QStringView> lines = QStringView(text).split(u'\n');
+    qsizetype size = text.size();
+    for (const QuoteFix& fix : fixes) {
+        if (fix.line >= 0 && fix.line < lines.size() && lines[fix.line] == fix.before) {
+            lines[fix.line] = fix.after;
+            size += fix.after.size() - fix.before.size();
+        }
+    }
+    return joinedLines(lines, size);
+}
+
+QList<KeyDiff> diff(const QString& left, const QString& right)
+{
+    QList<KeyDiff> diffs;
+    for (const ComparedKey& key : pairKeys(parse(left), parse(right))) {
+        if (const auto change = changeOf(key)) {
+            diffs.append({key.key, *change});
+        }
+    }
+    return diffs;
+}
+
+QStringList missingKeys(const QString& declaring, const QString& profile)
+{
+    QStringList missing;
+    for (const ComparedKey& key : pairKeys(parse(declaring), parse(profile))) {
+        if (!key.right) {
+            missing.append(key.key);
+        }
+    }
+    return missing;
+}
+
+bool canonicallyEqual(const QString& a, const QString& b)
+{
+    return a == b || TextRules::canonical(a) == TextRules::canonical(b);
+}
+
+bool precedesInKeyOrder(const QString& a, const QString& b)
+{
+    return TextRules::compareScalars(TextRules::canonical(a), TextRules::canonical(b)) < 0;
+}
+
+} // namespace DotEnv

@@ -1,0 +1,113 @@
+#include "ValueQuoting.h"
+
+#include "CharacterView.h"
+#include "TextRules.h"
+
+#include <algorithm>
+
+namespace DotEnv::ValueQuoting {
+
+namespace {
+
+bool isSafeCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')) {
+        return true;
+    }
+    return QStringView(u"_./:@+-,~%?&=").contains(c);
+}
+
+bool isSafe(QStringView value)
+{
+    return std::all_of(value.begin(), value.end(), isSafeCharacter);
+}
+
+// Line breaks other than LF and CR LF are escaped too, so that no written value ever breaks
+// its line for any reader.
+QStringView escapeFor(char16_t c)
+{
+    switch (c) {
+    case u'\\':
+        return u"\\\\";
+    case u'"':
+        return u"\\\"";
+    case u'$':
+        return u"\\$";
+    case u'\n':
+        return u"\\n";
+    case u'\r':
+        return u"\\r";
+    case 0x0B:
+        return u"\\v";
+    case 0x0C:
+        return u"\\f";
+    case 0x85:
+        return u"\\u0085";
+    case 0x2028:
+        return u"\\u2028";
+    case 0x2029:
+        return u"\\u2029";
+    default:
+        return {};
+    }
+}
+
+QString doubleQuoted(QStringView value)
+{
+    QString result;
+    result.reserve(value.size() + 8);
+    result += u'"';
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
+            continue; // a CR LF pair is written as one \n, by the LF that follows
+        }
+        const QStringView escape = escapeFor(c);
+        if (escape.isEmpty()) {
+            result += value[i];
+        } else {
+            result += escape;
+        }
+    }
+    result += u'"';
+    return result;
+}
+
+} // namespace
+
+bool isQuoted(QStringView value)
+{
+    if (value.size() < 2) {
+        return false;
+    }
+    const QChar first = value.front();
+    if (first != u'"' && first != u'\'') {
+        return false;
+    }
+    const CharacterView characters(value);
+    return characters.startsWith(QStringView(&first, 1)) &&
+           characters.endsWith(QStringView(&first, 1));
+}
+
+QStringView unquoted(QStringView value)
+{
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
+}
+
+QString quoted(QStringView value)
+{
+    const bool breaksLine = TextRules::containsNewline(value);
+    // An already quoted value that holds a line break is escaped like any other such value.
+    if ((isQuoted(value) && !breaksLine) || isSafe(value)) {
+        return value.toString();
+    }
+    // Any U+0027, even as the base of a longer cluster, would end a single-quoted value for
+    // readers that work on bytes.
+    if (!breaksLine && !value.contains(u'\'')) {
+        return u'\'' + value.toString() + u'\'';
+    }
+    return doubleQuoted(value);
+}
+
+} // namespace DotEnv::ValueQuoting
