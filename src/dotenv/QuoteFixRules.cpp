@@ -70,11 +70,16 @@ std::optional<PieceFix> detectInPiece(QStringView piece)
     if (!containsWhiteSpaceCharacter(parts.bare)) {
         return std::nullopt;
     }
+    const QString quotedValue = ValueQuoting::quoted(parts.bare);
+    // A bare value that starts with a mark or a joiner would fuse with the opening quote, and
+    // the fixed line would be proposed again forever.
+    if (!CharacterView(quotedValue).isBoundary(1)) {
+        return std::nullopt;
+    }
     PieceFix fix;
     fix.length = piece.size();
     fix.key = displayedKey(piece.first(equals));
-    fix.replacement =
-        piece.first(equals + 1).toString() + ValueQuoting::quoted(parts.bare) + parts.comment;
+    fix.replacement = piece.first(equals + 1).toString() + quotedValue + parts.comment;
     return fix;
 }
 

@@ -300,6 +300,8 @@ void TestDotEnvWriting::noQuoteFix_data()
     QTest::addRow("CR LF empty value") << u"KEY=\r"_s;
     QTest::addRow("zero width space") << u"KEY=a\u200Bb"_s;
     QTest::addRow("blank joined to prepended mark") << u"KEY=a\u0600 b"_s;
+    QTest::addRow("value starting with combining mark") << u"KEY= \u0301a b"_s;
+    QTest::addRow("value starting with joiner") << u"KEY=\t\u200Da b"_s;
 }
 
 void TestDotEnvWriting::noQuoteFix()
@@ -382,7 +384,8 @@ void TestDotEnvWriting::appliedFixesLeaveNoFixes_data()
     QTest::addRow("mixed line breaks")
         << u"A=b c\rD=e f\u000BG=h i\u000CJ=k l\u0085M=n o\u2028P=q r\u2029S=t u"_s;
     QTest::addRow("quotes and line breaks in values") << u"A=it's \"x\"\nB=$y z\\\r\nC=#d e"_s;
-    QTest::addRow("grapheme edges") << u"A=a \u0301b\nB=\"c\"\u0301 d\nC=\U0001F44D \U0001F44E"_s;
+    QTest::addRow("grapheme edges")
+        << u"A=a \u0301b\nB=\"c\"\u0301 d\nC=\U0001F44D \U0001F44E\nD= \u0301e f"_s;
 }
 
 void TestDotEnvWriting::appliedFixesLeaveNoFixes()
