@@ -38,6 +38,8 @@ if [ "$pam" = 1 ]; then
   fi
   mkdir -p "$root/pam"
   printf 'auth required %s\naccount required %s\n' "$matrix" "$matrix" > "$root/pam/quorvel"
+  # PAM always loads "other" too; without it pam_wrapper complains on standard error.
+  cp "$root/pam/quorvel" "$root/pam/other"
   printf '%s:correct-horse:quorvel\n' "$(id -un)" > "$root/pam/passwd"
   # All three variables together: without the service folder pam_wrapper spins forever.
   export LD_PRELOAD="$wrapper${LD_PRELOAD:+:$LD_PRELOAD}" PAM_WRAPPER=1 \

@@ -36,7 +36,7 @@ private Q_SLOTS:
 
     void storeReadBackAndClear()
     {
-        const QString account = QUuid::createUuid().toString(QUuid::WithoutBraces) + u"/smoke";
+        const QString account = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("/smoke");
         const QStringList attributes{QStringLiteral("service"), QStringLiteral("com.quorvel.test"),
                                      QStringLiteral("account"), account};
 

@@ -1,0 +1,124 @@
+#include "RunCommand.h"
+
+#include "CommandLine.h"
+#include "DotEnv.h"
+#include "LibsecretSecretStore.h"
+#include "PamPresenceCheck.h"
+#include "ProfileStorage.h"
+#include "ProjectList.h"
+#include "TerminalConversation.h"
+#include "XdgPreferenceStore.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <unordered_set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The descriptors open right now, as the caller handed them to us.
+std::unordered_set<int> openDescriptors()
+{
+    std::unordered_set<int> descriptors;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return descriptors;
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long descriptor = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && descriptor != own)
+            descriptors.insert(static_cast<int>(descriptor));
+    }
+    ::closedir(folder);
+    return descriptors;
+}
+
+// The command inherits what the caller gave us and nothing that the keyring or PAM left open.
+void closeOwnDescriptorsOnExec(const std::unordered_set<int>& inherited)
+{
+    for (const int descriptor : openDescriptors()) {
+        if (inherited.contains(descriptor))
+            continue;
+        const int flags = ::fcntl(descriptor, F_GETFD);
+        if (flags >= 0)
+            ::fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+QString noProfileMessage(const QString& profile, const Project& project)
+{
+    return u"No profile \u201C"_s + profile + u"\u201D in "_s + project.name + u". Profiles: "_s +
+           project.profiles.join(u", "_s);
+}
+
+bool confirmPresence(const QString& reason)
+{
+    PamPresenceCheck check;
+    TerminalConversation conversation;
+    return check.confirm(reason, conversation);
+}
+
+void exportVariables(const QString& text)
+{
+    const QHash<QString, QString> variables = DotEnv::parse(text);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const QByteArray value = it.value().toUtf8();
+        // A NUL would silently shorten the name or value; such a variable cannot be set.
+        if (name.contains('\0') || value.contains('\0'))
+            continue;
+        ::setenv(name.constData(), value.constData(), 1);
+    }
+}
+
+} // namespace
+
+int runCommand(int argc, char* argv[])
+{
+    const std::unordered_set<int> inherited = openDescriptors();
+    if (argc < 1)
+        return fail(usageText());
+
+    const QString profile = QString::fromLocal8Bit(argv[0]);
+    char** command = argv + 1;
+    int commandSize = argc - 1;
+    if (commandSize > 0 && std::strcmp(command[0], "--") == 0) {
+        ++command;
+        --commandSize;
+    }
+    if (commandSize == 0)
+        return fail(u"quorvel run "_s + profile + u" needs a command\n\n"_s + usageText());
+
+    XdgPreferenceStore preferences;
+    const std::optional<Project> project =
+        containingProject(QDir::currentPath(), loadPersistedProjects(preferences));
+    if (!project)
+        return fail(notInsideProjectMessage());
+    if (!project->profiles.contains(profile))
+        return fail(noProfileMessage(profile, *project));
+
+    LibsecretSecretStore secrets;
+    const std::optional<QString> text = ProfileStorage::readProfile(secrets, *project, profile);
+    if (!text)
+        return fail(noProfileMessage(profile, *project));
+
+    const QString program = QString::fromLocal8Bit(command[0]);
+    if (project->isProtected(profile) &&
+        !confirmPresence(u"run "_s + program + u" with \u201C"_s + profile + u"\u201D of "_s +
+                         project->name)) {
+        return fail(QStringLiteral("Touch ID was cancelled; nothing ran."));
+    }
+
+    exportVariables(*text);
+    closeOwnDescriptorsOnExec(inherited);
+    ::execvp(command[0], command);
+    const int error = errno;
+    return fail(u"quorvel: "_s + program + u": "_s + QString::fromLocal8Bit(std::strerror(error)));
+}

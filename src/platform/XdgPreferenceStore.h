@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PreferenceStore.h"
+
+// Preferences as files: the value of key K under application identifier I is the file
+// <config>/I/K.json holding the value's bytes, where <config> is $XDG_CONFIG_HOME (by default
+// ~/.config). Written atomically; the folder is private to the user (0700), the file 0600.
+class XdgPreferenceStore : public PreferenceStore
+{
+public:
+    // An empty folder means the user's configuration folder.
+    explicit XdgPreferenceStore(QString configFolder = {});
+
+    std::optional<QByteArray> value(const QString& applicationId,
+                                    const QString& key) const override;
+    bool setValue(const QString& applicationId, const QString& key,
+                  const QByteArray& value) override;
+
+private:
+    QString filePath(const QString& applicationId, const QString& key) const;
+
+    QString m_configFolder;
+};

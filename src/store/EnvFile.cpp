@@ -1,0 +1,56 @@
+#include "EnvFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace EnvFile {
+
+QString envPath(const QString& folder)
+{
+    return folder + u"/.env"_s;
+}
+
+std::optional<QString> readText(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool write(const QString& folder, const QString& text)
+{
+    const QByteArray target = QFile::encodeName(envPath(folder));
+    const QByteArray temporary =
+        target + ".quorvel-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
+    const int descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    // The umask can only take bits away, but make the mode certain all the same.
+    const bool private_ = ::fchmod(descriptor, 0600) == 0;
+    const ssize_t written = ::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()));
+    const bool closed = ::close(descriptor) == 0;
+    if (private_ && closed && written == bytes.size() &&
+        ::rename(temporary.constData(), target.constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
+}
+
+} // namespace EnvFile

@@ -1,0 +1,323 @@
+#include "Store.h"
+
+#include "DotEnv.h"
+#include "EnvFile.h"
+#include "ProfileStorage.h"
+#include "ProjectList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ".env" is the profile "default"; ".env.<name>" the profile <name>, except the example files.
+std::optional<QString> profileNameForFile(const QString& fileName)
+{
+    if (fileName == u".env"_s)
+        return QStringLiteral("default");
+    if (!fileName.startsWith(u".env."_s))
+        return std::nullopt;
+    const QString rest = fileName.mid(5);
+    if (rest.isEmpty() || rest == u"example"_s || rest == u"sample"_s || rest == u"template"_s ||
+        rest == u"dist"_s)
+        return std::nullopt;
+    return rest;
+}
+
+QString folderPath(const QString& folder)
+{
+    QString path = folder.startsWith(u"file:"_s) ? QUrl(folder).toLocalFile() : folder;
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
+    : QObject(parent),
+      m_projects(std::move(projects)),
+      m_services(std::move(services)),
+      m_projectWarnings(*m_services.secrets, m_services.gitProgram)
+{
+    m_launchAtLogin = m_services.loginItem->status() == LoginItem::Status::enabled;
+    // The connection ends with the store, so the watcher never calls into a store that is gone.
+    connect(m_services.watcher.get(), &FileWatcher::changed, this, &Store::refreshWarnings);
+    watchProjectFolders();
+    refreshWarnings();
+}
+
+Store::~Store() = default;
+
+bool Store::hasWarnings() const
+{
+    return std::any_of(m_warnings.cbegin(), m_warnings.cend(),
+                       [](const Warnings& warnings) { return !warnings.isEmpty(); });
+}
+
+std::optional<qsizetype> Store::indexOfProject(const QUuid& id) const
+{
+    for (qsizetype i = 0; i < m_projects.size(); ++i) {
+        if (m_projects[i].id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void Store::addProject(const QString& folder)
+{
+    const QString path = folderPath(folder);
+    if (!QDir::isAbsolutePath(path))
+        return;
+    if (std::any_of(m_projects.cbegin(), m_projects.cend(),
+                    [&](const Project& project) { return project.path == path; }))
+        return;
+
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = QFileInfo(path).fileName();
+    project.path = path;
+    importProfiles(project);
+    m_projects.append(project);
+    projectsDidChange(true);
+    refreshWarnings();
+}
+
+void Store::importProfiles(Project& project)
+{
+    QStringList names = QDir(project.path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::sort(names.begin(), names.end(), DotEnv::precedesInKeyOrder);
+    for (const QString& fileName : names) {
+        const std::optional<QString> profile = profileNameForFile(fileName);
+        // ".env" and ".env.default" both map to "default": the first one imported stays.
+        if (!profile || project.profiles.contains(*profile))
+            continue;
+        const QString filePath = project.path + u'/' + fileName;
+        if (!QFileInfo(filePath).isFile())
+            continue;
+        const std::optional<QString> text = EnvFile::readText(filePath);
+        if (!text || !ProfileStorage::keychainWrite(
+                         *m_services.secrets, *text,
+                         ProfileStorage::profileAccount(project.id, *profile)))
+            continue;
+        project.profiles.append(*profile);
+        if (fileName == u".env"_s)
+            project.active = *profile;
+    }
+}
+
+QCoro::Task<bool> Store::confirm(QString reason)
+{
+    if (!m_services.presence)
+        co_return false;
+    const bool verified = co_await m_services.presence->confirm(std::move(reason));
+    co_return verified;
+}
+
+QCoro::Task<> Store::removeProject(Project project)
+{
+    const bool hasProtectedProfile =
+        std::any_of(project.profiles.cbegin(), project.profiles.cend(),
+                    [&](const QString& profile) { return project.isProtected(profile); });
+    if (hasProtectedProfile) {
+        // Awaited into a named value: co_await inside a condition trips up some compilers.
+        const bool verified =
+            co_await confirm(u"remove "_s + project.name + u" and its protected profiles"_s);
+        if (!verified)
+            co_return;
+    }
+
+    for (const QString& profile : project.profiles)
+        ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+    m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
+    projectsDidChange(true);
+    refreshWarnings();
+}
+
+SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, bool force)
+{
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    if (!index)
+        return SwitchOutcome::failed;
+    const Project& stored = m_projects[*index];
+    if (!force && envFileEdited(stored))
+        return SwitchOutcome::unsavedEdits;
+    const std::optional<QString> text = readProfile(stored, profile);
+    if (!text || !writeEnvFile(*text, stored))
+        return SwitchOutcome::failed;
+
+    m_projects[*index].active = profile;
+    projectsDidChange(false);
+    refreshWarnings();
+    return SwitchOutcome::switched;
+}
+
+bool Store::writeEnvFile(const QString& text, const Project& project)
+{
+    return EnvFile::write(project.path, text);
+}
+
+void Store::saveEnvEdits(const Project& project)
+{
+    if (!project.active)
+        return;
+    if (const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project.path)))
+        saveProfile(*text, *project.active, project);
+}
+
+std::optional<QString> Store::readProfile(const Project& project, const QString& profile) const
+{
+    return ProfileStorage::readProfile(*m_services.secrets, project, profile);
+}
+
+bool Store::saveProfile(const QString& text, const QString& profile, const Project& project)
+{
+    if (!ProfileStorage::keychainWrite(*m_services.secrets, text,
+                                       ProfileStorage::profileAccount(project.id, profile)))
+        return false;
+    const std::optional<qsizetype> index = indexOfProject(project.id);
+    if (!index)
+        return false;
+
+    ++m_revision;
+    Q_EMIT revisionChanged();
+    Project& stored = m_projects[*index];
+    if (!stored.profiles.contains(profile)) {
+        stored.profiles.append(profile);
+        projectsDidChange(false);
+    }
+    // A failed write shows up as an "edited" warning after the refresh below.
+    if (stored.active == profile)
+        writeEnvFile(text, stored);
+    refreshWarnings();
+    return true;
+}
+
+QCoro::Task<bool> Store::authorizeProfile(QString profile, Project project, QString actionPhrase)
+{
+    if (!project.isProtected(profile))
+        co_return true;
+    QString reason = actionPhrase + u" \u201C"_s + profile + u"\u201D of "_s + project.name;
+    const bool verified = co_await confirm(std::move(reason));
+    co_return verified;
+}
+
+void Store::refreshWarnings()
+{
+    m_warnings = m_projectWarnings.compute(m_projects);
+    Q_EMIT warningsChanged();
+}
+
+bool Store::envFileEdited(const Project& project) const
+{
+    return m_projectWarnings.envFileEdited(project);
+}
+
+bool Store::envIgnoredByGit(const Project& project) const
+{
+    return m_projectWarnings.envIgnoredByGit(project);
+}
+
+bool Store::isValidProfileName(const QString& name, const Project& project) const
+{
+    return !name.isEmpty() && !name.contains(u'/') && !project.profiles.contains(name);
+}
+
+bool Store::renameProfile(const QString& oldName, const QString& newName, const Project& project)
+{
+    const std::optional<qsizetype> index = indexOfProject(project.id);
+    if (!index || !project.profiles.contains(oldName) || !isValidProfileName(newName, project))
+        return false;
+    const std::optional<QString> text = readProfile(project, oldName);
+    if (!text || !ProfileStorage::keychainWrite(*m_services.secrets, *text,
+                                                ProfileStorage::profileAccount(project.id, newName)))
+        return false;
+    ProfileStorage::deleteProfileText(*m_services.secrets, project.id, oldName);
+
+    Project& stored = m_projects[*index];
+    const bool wasProtected = stored.isProtected(oldName);
+    QSet<QString> protectedNames = stored.effectiveProtected();
+    protectedNames.remove(oldName);
+    if (wasProtected)
+        protectedNames.insert(newName);
+    stored.protectedProfiles = protectedNames;
+    std::replace(stored.profiles.begin(), stored.profiles.end(), oldName, newName);
+    if (stored.active == oldName)
+        stored.active = newName;
+    projectsDidChange(false);
+    refreshWarnings();
+    return true;
+}
+
+void Store::deleteProfile(const QString& profile, const Project& project)
+{
+    const std::optional<qsizetype> index = indexOfProject(project.id);
+    if (!index)
+        return;
+    ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+    Project& stored = m_projects[*index];
+    if (stored.protectedProfiles)
+        stored.protectedProfiles->remove(profile);
+    stored.profiles.removeAll(profile);
+    if (stored.active == profile)
+        stored.active.reset();
+    projectsDidChange(false);
+    refreshWarnings();
+}
+
+void Store::setProtected(bool on, const QString& profile, const Project& project)
+{
+    const std::optional<qsizetype> index = indexOfProject(project.id);
+    if (!index)
+        return;
+    Project& stored = m_projects[*index];
+    QSet<QString> protectedNames = stored.effectiveProtected();
+    if (on)
+        protectedNames.insert(profile);
+    else
+        protectedNames.remove(profile);
+    stored.protectedProfiles = protectedNames;
+    projectsDidChange(false);
+}
+
+void Store::setLaunchAtLogin(bool on)
+{
+    LoginItem& loginItem = *m_services.loginItem;
+    if (on)
+        loginItem.registerItem();
+    else
+        loginItem.unregisterItem();
+    if (loginItem.status() == LoginItem::Status::requiresApproval)
+        loginItem.openApprovalSettings();
+    setLaunchAtLoginState(loginItem.status() == LoginItem::Status::enabled);
+}
+
+void Store::setLaunchAtLoginState(bool enabled)
+{
+    if (m_launchAtLogin == enabled)
+        return;
+    m_launchAtLogin = enabled;
+    Q_EMIT launchAtLoginChanged();
+}
+
+void Store::projectsDidChange(bool foldersChanged)
+{
+    Q_EMIT projectsChanged();
+    ::saveProjects(*m_services.preferences, m_projects);
+    if (foldersChanged)
+        watchProjectFolders();
+}
+
+void Store::watchProjectFolders()
+{
+    QStringList folders;
+    for (const Project& project : m_projects)
+        folders.append(project.path);
+    m_services.watcher->watch(folders);
+}

@@ -1,0 +1,335 @@
+// The project record, its stored form, the fallback order of the stored list, and the facts
+// derived from profile names.
+#include "ProfileTint.h"
+#include "ProjectList.h"
+#include "XdgPreferenceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Project)
+Q_DECLARE_METATYPE(ProfileTint)
+
+namespace {
+
+const QString ownId = u"com.quorvel.app"_s;
+const QString olderId = u"dev.merrowby.Quorvel"_s;
+const QString oldestId = u"dev.merrowby.Kembrix"_s;
+
+QByteArray projectJson(const QString& name, const QString& extraMembers = {})
+{
+    return (uR"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":")"_s + name +
+            uR"(","path":"/w/)"_s + name + uR"(","profiles":["default","staging"])"_s +
+            extraMembers + u'}')
+        .toUtf8();
+}
+
+Project sampleProject()
+{
+    Project project;
+    project.id = QUuid::fromString(u"7d444840-9dc0-11d1-b245-5ffdce74fad2"_s);
+    project.name = u"api"_s;
+    project.path = u"/Users/dev/code/api"_s;
+    project.profiles = {u"default"_s, u"staging"_s, u"production"_s};
+    return project;
+}
+
+} // namespace
+
+class ProjectListTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+
+    void store(const QString& identifier, const QByteArray& data)
+    {
+        QDir().mkpath(m_config.path() + u'/' + identifier);
+        QFile file(m_config.path() + u'/' + identifier + u"/projects.json"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(m_config.path()).removeRecursively();
+        QDir().mkpath(m_config.path());
+    }
+
+    void fallbackOrder_data()
+    {
+        QTest::addColumn<QByteArray>("own");
+        QTest::addColumn<QByteArray>("older");
+        QTest::addColumn<QByteArray>("oldest");
+        QTest::addColumn<QStringList>("expectedNames");
+        const QByteArray none; // no file at all
+        const QByteArray a = '[' + projectJson(u"a"_s) + ']';
+        const QByteArray b = '[' + projectJson(u"b"_s) + ']';
+        const QByteArray c = '[' + projectJson(u"c"_s) + ']';
+        QTest::addRow("nothing stored") << none << none << none << QStringList{};
+        QTest::addRow("own wins") << a << b << c << QStringList{u"a"_s};
+        QTest::addRow("own empty array wins") << QByteArray("[]") << b << c << QStringList{};
+        QTest::addRow("older when own missing") << none << b << c << QStringList{u"b"_s};
+        QTest::addRow("oldest last") << none << none << c << QStringList{u"c"_s};
+        QTest::addRow("own unreadable element")
+            << QByteArray(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"x","path":"/x"}])")
+            << b << c << QStringList{u"b"_s};
+        QTest::addRow("own a string, not an array") << QByteArray(R"("projects")") << b << c
+                                                    << QStringList{u"b"_s};
+        QTest::addRow("own not JSON") << QByteArray("\xff\xfe garbage") << none << c
+                                      << QStringList{u"c"_s};
+        QTest::addRow("all unreadable") << QByteArray("{}") << QByteArray("[1]")
+                                        << QByteArray("null") << QStringList{};
+    }
+
+    void fallbackOrder()
+    {
+        QFETCH(QByteArray, own);
+        QFETCH(QByteArray, older);
+        QFETCH(QByteArray, oldest);
+        QFETCH(QStringList, expectedNames);
+        if (!own.isNull())
+            store(ownId, own);
+        if (!older.isNull())
+            store(olderId, older);
+        if (!oldest.isNull())
+            store(oldestId, oldest);
+
+        const XdgPreferenceStore preferences(m_config.path());
+        QStringList names;
+        for (const Project& project : loadPersistedProjects(preferences))
+            names.append(project.name);
+        QCOMPARE(names, expectedNames);
+    }
+
+    void decodeMembers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QVariant>("active");    // QString, or invalid for none
+        QTest::addColumn<QVariant>("protectedNames"); // QStringList, or invalid for none
+        const QVariant none;
+        QTest::addRow("minimal") << projectJson(u"p"_s) << true << none << none;
+        QTest::addRow("active null") << projectJson(u"p"_s, uR"(,"active":null)"_s) << true
+                                     << none << none;
+        QTest::addRow("active set") << projectJson(u"p"_s, uR"(,"active":"staging")"_s) << true
+                                    << QVariant(u"staging"_s) << none;
+        QTest::addRow("protected null")
+            << projectJson(u"p"_s, uR"(,"protected":null)"_s) << true << none << none;
+        QTest::addRow("protected empty")
+            << projectJson(u"p"_s, uR"(,"protected":[])"_s) << true << none
+            << QVariant(QStringList{});
+        QTest::addRow("unknown member ignored")
+            << projectJson(u"p"_s, uR"(,"colour":"red","extra":{"a":1})"_s) << true << none
+            << none;
+        QTest::addRow("lower-case id")
+            << QByteArray(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"p","path":"/p","profiles":[]})")
+            << true << none << none;
+        QTest::addRow("active wrong type")
+            << projectJson(u"p"_s, uR"(,"active":3)"_s) << false << none << none;
+        QTest::addRow("protected element wrong type")
+            << projectJson(u"p"_s, uR"(,"protected":["a",1])"_s) << false << none << none;
+        QTest::addRow("profiles not strings")
+            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"/p","profiles":[1]})")
+            << false << none << none;
+        QTest::addRow("id not a UUID")
+            << QByteArray(R"({"id":"not-a-uuid","name":"p","path":"/p","profiles":[]})") << false
+            << none << none;
+        QTest::addRow("id in braces")
+            << QByteArray(R"({"id":"{0F8FAD5B-D9CB-469F-A165-70867728950E}","name":"p","path":"/p","profiles":[]})")
+            << false << none << none;
+        QTest::addRow("name missing")
+            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","path":"/p","profiles":[]})")
+            << false << none << none;
+    }
+
+    void decodeMembers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, readable);
+        QFETCH(QVariant, active);
+        QFETCH(QVariant, protectedNames);
+        const std::optional<QList<Project>> projects = ProjectList::decode('[' + json + ']');
+        QCOMPARE(projects.has_value(), readable);
+        if (!readable)
+            return;
+        QCOMPARE(projects->size(), 1);
+        const Project& project = projects->first();
+        QCOMPARE(project.id, QUuid::fromString(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s));
+        QCOMPARE(project.active.has_value(), active.isValid());
+        if (active.isValid())
+            QCOMPARE(*project.active, active.toString());
+        QCOMPARE(project.protectedProfiles.has_value(), protectedNames.isValid());
+        if (protectedNames.isValid()) {
+            const QStringList names = protectedNames.toStringList();
+            QCOMPARE(*project.protectedProfiles, QSet<QString>(names.begin(), names.end()));
+        }
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<Project>("project");
+        Project plain = sampleProject();
+        QTest::addRow("no active, no protected") << plain;
+        Project active = plain;
+        active.active = u"staging"_s;
+        QTest::addRow("active") << active;
+        Project explicitSet = active;
+        explicitSet.protectedProfiles = QSet<QString>{u"staging"_s, u"default"_s};
+        QTest::addRow("explicit protected set") << explicitSet;
+        Project emptySet = plain;
+        emptySet.protectedProfiles = QSet<QString>{};
+        QTest::addRow("empty protected set") << emptySet;
+        Project unicode = plain;
+        unicode.name = u"caf\u00e9 \U0001F600"_s;
+        unicode.path = u"/w/caf\u00e9 \"quoted\""_s;
+        unicode.profiles = {};
+        QTest::addRow("unicode, no profiles") << unicode;
+    }
+
+    void roundTrip()
+    {
+        QFETCH(Project, project);
+        XdgPreferenceStore preferences(m_config.path());
+        saveProjects(preferences, {project, sampleProject()});
+        const QList<Project> loaded = loadPersistedProjects(preferences);
+        QCOMPARE(loaded.size(), 2);
+        QVERIFY(loaded.first() == project);
+        QCOMPARE(qHash(loaded.first()), qHash(project));
+    }
+
+    void storedForm()
+    {
+        Project project = sampleProject();
+        project.active = u"staging"_s;
+        const QByteArray data = ProjectList::encode({project});
+        QVERIFY(!data.contains('\n'));
+        QVERIFY(!data.contains(' '));
+        const QJsonObject object = QJsonDocument::fromJson(data).array().first().toObject();
+        QCOMPARE(object.keys(), (QStringList{u"active"_s, u"id"_s, u"name"_s, u"path"_s,
+                                              u"profiles"_s}));
+        QCOMPARE(object.value(u"id").toString(), u"7D444840-9DC0-11D1-B245-5FFDCE74FAD2"_s);
+    }
+
+    void savedFileIsPrivateAndOnlyUnderOwnIdentifier()
+    {
+        XdgPreferenceStore preferences(m_config.path());
+        saveProjects(preferences, {sampleProject()});
+        const QFileInfo file(m_config.path() + u"/com.quorvel.app/projects.json"_s);
+        QVERIFY(file.exists());
+        QCOMPARE(file.permissions() & 0x0077, QFileDevice::Permissions{});
+        QCOMPARE(QFileInfo(file.path()).permissions() & 0x0077, QFileDevice::Permissions{});
+        QVERIFY(!QFileInfo::exists(m_config.path() + u'/' + olderId));
+        QCOMPARE(QDir(file.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"projects.json"_s});
+    }
+
+    void equality()
+    {
+        const Project base = sampleProject();
+        Project other = base;
+        QVERIFY(base == other);
+        other.profiles = {u"staging"_s, u"default"_s, u"production"_s};
+        QVERIFY(!(base == other)); // order of profiles counts
+        other = base;
+        other.active = QString();
+        QVERIFY(!(base == other)); // an empty name is not none
+        other = base;
+        other.protectedProfiles = QSet<QString>{};
+        QVERIFY(!(base == other)); // an empty set is not none
+    }
+
+    void effectiveProtected_data()
+    {
+        QTest::addColumn<QStringList>("profiles");
+        QTest::addColumn<QVariant>("explicitSet");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList names{u"default"_s, u"Production"_s, u"preprod"_s, u"staging"_s,
+                                u"nonprod"_s, u"prd"_s, u"PROD-EU"_s};
+        QTest::addRow("default rule") << names << QVariant()
+                                      << QStringList{u"Production"_s, u"preprod"_s, u"nonprod"_s,
+                                                     u"PROD-EU"_s};
+        QTest::addRow("empty explicit set") << names << QVariant(QStringList{}) << QStringList{};
+        QTest::addRow("explicit set wins") << names << QVariant(QStringList{u"staging"_s})
+                                           << QStringList{u"staging"_s};
+    }
+
+    void effectiveProtected()
+    {
+        QFETCH(QStringList, profiles);
+        QFETCH(QVariant, explicitSet);
+        QFETCH(QStringList, expected);
+        Project project = sampleProject();
+        project.profiles = profiles;
+        if (explicitSet.isValid()) {
+            const QStringList set = explicitSet.toStringList();
+            project.protectedProfiles = QSet<QString>(set.begin(), set.end());
+        }
+        QCOMPARE(project.effectiveProtected(), QSet<QString>(expected.begin(), expected.end()));
+        for (const QString& profile : profiles)
+            QCOMPARE(project.isProtected(profile), expected.contains(profile));
+    }
+
+    void tint_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<ProfileTint>("expected");
+        const ProfileTint red{1.00, 0.35, 0.37}, orange{0.96, 0.65, 0.14},
+            green{0.20, 0.78, 0.48}, palette0{0.36, 0.89, 1.00}, palette1{0.44, 0.48, 1.00},
+            palette2{0.71, 0.36, 1.00};
+        QTest::addRow("Dev") << u"Dev"_s << green;
+        QTest::addRow("latest has test") << u"latest"_s << orange;
+        QTest::addRow("staging") << u"staging"_s << orange;
+        QTest::addRow("master") << u"master"_s << red;
+        QTest::addRow("prod-qa red first") << u"prod-qa"_s << red;
+        QTest::addRow("LIVE upper case") << u"LIVE"_s << red;
+        QTest::addRow("x sum 120") << u"x"_s << palette0;
+        QTest::addRow("main sum 421") << u"main"_s << palette1;
+        QTest::addRow("feature sum 748") << u"feature"_s << palette1;
+        QTest::addRow("z sum 122") << u"z"_s << palette2;
+    }
+
+    void tint()
+    {
+        QFETCH(QString, profile);
+        QFETCH(ProfileTint, expected);
+        QCOMPARE(profileTint(profile), expected);
+    }
+
+    void mostSevere_data()
+    {
+        QTest::addColumn<QStringList>("profiles");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addRow("production wins")
+            << QStringList{u"default"_s, u"staging"_s, u"production"_s, u"qa"_s}
+            << QVariant(u"production"_s);
+        QTest::addRow("equal severity, first wins") << QStringList{u"qa"_s, u"staging"_s}
+                                                    << QVariant(u"qa"_s);
+        QTest::addRow("palette beats green") << QStringList{u"default"_s, u"main"_s}
+                                             << QVariant(u"main"_s);
+        QTest::addRow("empty") << QStringList{} << QVariant();
+    }
+
+    void mostSevere()
+    {
+        QFETCH(QStringList, profiles);
+        QFETCH(QVariant, expected);
+        const std::optional<QString> result = mostSevereProfile(profiles);
+        QCOMPARE(result.has_value(), expected.isValid());
+        if (result)
+            QCOMPARE(*result, expected.toString());
+    }
+};
+
+QTEST_GUILESS_MAIN(ProjectListTest)
+#include "tst_projectlist.moc"

@@ -1,0 +1,680 @@
+// The store against real parts: folders and files in a temporary directory, git repositories
+// made here, the keyring of a private session, inotify, and PAM through pam_wrapper (the
+// password of the current user is "correct-horse").
+#include "EnvFile.h"
+#include "InotifyFileWatcher.h"
+#include "LibsecretSecretStore.h"
+#include "PamPresenceCheck.h"
+#include "ProfileStorage.h"
+#include "ProjectList.h"
+#include "Store.h"
+#include "XdgAutostartLoginItem.h"
+#include "XdgPreferenceStore.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Warnings)
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+
+// Stands in for the person at the password dialog.
+class TypingConversation : public PresenceConversation
+{
+public:
+    TypingConversation(QString password, QStringList& reasons)
+        : m_password(std::move(password)), m_reasons(reasons)
+    {
+    }
+    bool start(const QString& reason) override
+    {
+        m_reasons.append(reason);
+        return true;
+    }
+    std::optional<QString> ask(const QString&, bool) override { return m_password; }
+    void tell(const QString&, bool) override {}
+
+private:
+    QString m_password;
+    QStringList& m_reasons;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool git(const QString& folder, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(u"git"_s, QStringList{u"-C"_s, folder} + arguments);
+    return process.waitForFinished(20000) && process.exitCode() == 0;
+}
+
+// Every file below the folder with its mode and bytes, to show that nothing changed.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        files.insert(path, QByteArray::number(int(info.permissions())) + ':' +
+                               (info.isFile() ? readFile(path) : QByteArray("<dir>")));
+    }
+    return files;
+}
+
+} // namespace
+
+class StoreTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<Store> m_store;
+    QStringList m_reasons;
+    LibsecretSecretStore m_secrets; // the same keyring, seen from outside the store
+
+    QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
+
+    QString makeFolder(const QString& relative, const QMap<QString, QByteArray>& files = {})
+    {
+        const QString folder = dir(relative);
+        QDir().mkpath(folder);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeFile(folder + u'/' + it.key(), it.value());
+        return folder;
+    }
+
+    void makeStore(const QString& password = u"correct-horse"_s,
+                   const QString& gitProgram = u"/usr/bin/git"_s)
+    {
+        m_store.reset();
+        StoreServices services;
+        services.preferences = std::make_unique<XdgPreferenceStore>(dir(u"config"_s));
+        services.secrets = std::make_unique<LibsecretSecretStore>();
+        services.watcher = std::make_unique<InotifyFileWatcher>();
+        services.loginItem =
+            std::make_unique<XdgAutostartLoginItem>(u"/opt/quorvel/quorvel"_s, dir(u"config"_s));
+        services.presence = std::make_unique<PresencePrompt>(
+            std::make_unique<PamPresenceCheck>(),
+            std::make_unique<TypingConversation>(password, m_reasons));
+        services.gitProgram = gitProgram;
+        XdgPreferenceStore preferences(dir(u"config"_s));
+        m_store = std::make_unique<Store>(loadPersistedProjects(preferences), std::move(services));
+    }
+
+    Project project(int index = 0) const { return m_store->projects().at(index); }
+    Warnings warnings(int index = 0) const { return m_store->warnings().value(project(index).id); }
+
+    QString stored(const Project& project, const QString& profile)
+    {
+        return ProfileStorage::readProfile(m_secrets, project, profile).value_or(u"<none>"_s);
+    }
+
+    // A project with the profiles default (active, "A=1\n" in .env) and staging ("A=2\n").
+    Project addTwoProfileProject(const QString& relative = u"app"_s)
+    {
+        const QString folder =
+            makeFolder(relative, {{u".env"_s, "A=1\n"}, {u".env.staging"_s, "A=2\n"}});
+        m_store->addProject(folder);
+        return m_store->projects().last();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1")
+            QSKIP("needs the private keyring session of scripts/with-test-keyring.sh");
+        if (!qEnvironmentVariableIsSet("PAM_WRAPPER_SERVICE_DIR"))
+            QSKIP("needs pam_wrapper (tests/isolate.sh --pam)");
+    }
+
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        m_reasons.clear();
+        makeStore();
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_root.reset();
+    }
+
+    void addProjectImports_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expectedProfiles");
+        QTest::addColumn<QString>("expectedActive");
+        QTest::addRow("usual folder")
+            << QStringList{u".env"_s, u".env.local"_s, u".env.production"_s, u".env.example"_s}
+            << QStringList{u"default"_s, u"local"_s, u"production"_s} << u"default"_s;
+        QTest::addRow("example files only")
+            << QStringList{u".env.example"_s, u".env.sample"_s, u".env.template"_s,
+                           u".env.dist"_s}
+            << QStringList{} << QString();
+        QTest::addRow("exclusion is case-sensitive")
+            << QStringList{u".env.Example"_s} << QStringList{u"Example"_s} << QString();
+        QTest::addRow("nothing after the dot, and a directory")
+            << QStringList{u".env."_s, u".env.d/"_s, u".envrc"_s, u"env"_s}
+            << QStringList{} << QString();
+        QTest::addRow("code point order, upper case first")
+            << QStringList{u".env.b"_s, u".env.B"_s, u".env._x"_s, u".env.a"_s}
+            << QStringList{u"B"_s, u"_x"_s, u"a"_s, u"b"_s} << QString();
+        QTest::addRow(".env and .env.default collide: the first stays")
+            << QStringList{u".env.default"_s, u".env"_s} << QStringList{u"default"_s}
+            << u"default"_s;
+        QTest::addRow("empty folder") << QStringList{} << QStringList{} << QString();
+    }
+
+    void addProjectImports()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expectedProfiles);
+        QFETCH(QString, expectedActive);
+        const QString folder = makeFolder(u"proj"_s);
+        for (const QString& file : files) {
+            if (file.endsWith(u'/'))
+                QDir().mkpath(folder + u'/' + file);
+            else
+                writeFile(folder + u'/' + file, "FROM=" + file.toUtf8() + '\n');
+        }
+        const QMap<QString, QByteArray> before = snapshot(folder);
+        QSignalSpy projectsChanged(m_store.get(), &Store::projectsChanged);
+
+        m_store->addProject(folder);
+
+        QCOMPARE(projectsChanged.size(), 1);
+        QCOMPARE(m_store->projects().size(), 1);
+        const Project added = project();
+        QCOMPARE(added.name, u"proj"_s);
+        QCOMPARE(added.path, folder);
+        QCOMPARE(added.profiles, expectedProfiles);
+        QCOMPARE(added.active.value_or(QString()), expectedActive);
+        QVERIFY(!added.protectedProfiles.has_value());
+        for (const QString& profile : expectedProfiles) {
+            const QString file = profile == u"default" ? u".env"_s : u".env."_s + profile;
+            QCOMPARE(stored(added, profile), u"FROM="_s + file + u'\n');
+        }
+        QCOMPARE(snapshot(folder), before); // nothing in the folder changed
+        // The list was saved.
+        XdgPreferenceStore preferences(dir(u"config"_s));
+        QCOMPARE(loadPersistedProjects(preferences), m_store->projects());
+    }
+
+    void addProjectEdgeCases()
+    {
+        const QString folder = makeFolder(u"edge"_s, {{u".env"_s, "A=\xff\xfe\n"},
+                                                     {u".env.ok"_s, "B=1\n"}});
+        m_store->addProject(u"file://"_s + folder + u'/'); // a file URL with a trailing slash
+        QCOMPARE(m_store->projects().size(), 1);
+        QCOMPARE(project().path, folder);
+        QCOMPARE(project().profiles, QStringList{u"ok"_s}); // .env is not UTF-8
+        QVERIFY(!project().active.has_value());
+
+        m_store->addProject(folder); // the same folder again
+        QCOMPARE(m_store->projects().size(), 1);
+
+        m_store->addProject(dir(u"does-not-exist"_s)); // cannot be listed
+        QCOMPARE(m_store->projects().size(), 2);
+        QCOMPARE(project(1).profiles, QStringList{});
+        QVERIFY(!project(1).active.has_value());
+    }
+
+    void switching()
+    {
+        const Project added = addTwoProfileProject();
+        const QString env = EnvFile::envPath(added.path);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::switched);
+        QCOMPARE(readFile(env), QByteArray("A=2\n"));
+        QCOMPARE(project().active, std::optional(u"staging"_s));
+        XdgPreferenceStore preferences(dir(u"config"_s));
+        QCOMPARE(loadPersistedProjects(preferences).first().active, std::optional(u"staging"_s));
+
+        writeFile(env, "A=2\nEDIT=1\n");
+        QCOMPARE(m_store->switchProfile(u"default"_s, added.id, false),
+                 SwitchOutcome::unsavedEdits);
+        QCOMPARE(readFile(env), QByteArray("A=2\nEDIT=1\n"));
+        QCOMPARE(project().active, std::optional(u"staging"_s));
+
+        QCOMPARE(m_store->switchProfile(u"default"_s, added.id, true), SwitchOutcome::switched);
+        QCOMPARE(readFile(env), QByteArray("A=1\n"));
+
+        // Canonically equivalent text is no edit.
+        QVERIFY(m_store->saveProfile(u"N=caf\u00e9\n"_s, u"default"_s, project()));
+        writeFile(env, u"N=cafe\u0301\n"_s.toUtf8());
+        QVERIFY(!m_store->envFileEdited(project()));
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::switched);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, QUuid::createUuid(), true),
+                 SwitchOutcome::failed);
+    }
+
+    void switchWithoutActiveProceeds()
+    {
+        const QString folder = makeFolder(u"noactive"_s, {{u".env.staging"_s, "A=2\n"}});
+        m_store->addProject(folder);
+        writeFile(EnvFile::envPath(folder), "whatever the file holds\n");
+        QCOMPARE(m_store->switchProfile(u"staging"_s, project().id, false),
+                 SwitchOutcome::switched);
+        QCOMPARE(readFile(EnvFile::envPath(folder)), QByteArray("A=2\n"));
+    }
+
+    void switchFailures_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::addRow("keyring item vanished") << u"item"_s;
+        QTest::addRow(".env is a directory") << u"directory"_s;
+        QTest::addRow("folder gone") << u"folder"_s;
+    }
+
+    void switchFailures()
+    {
+        QFETCH(QString, breakage);
+        const Project added = addTwoProfileProject();
+        const QString env = EnvFile::envPath(added.path);
+        if (breakage == u"item") {
+            ProfileStorage::deleteProfileText(m_secrets, added.id, u"staging"_s);
+        } else if (breakage == u"directory") {
+            QFile::remove(env);
+            QDir().mkpath(env + u"/inside"_s);
+        } else {
+            QDir(added.path).removeRecursively();
+        }
+        const QMap<QString, QByteArray> before = snapshot(m_root->path());
+        QSignalSpy projectsChanged(m_store.get(), &Store::projectsChanged);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::failed);
+
+        QCOMPARE(project().active, std::optional(u"default"_s));
+        QCOMPARE(projectsChanged.size(), 0);
+        QCOMPARE(snapshot(m_root->path()), before); // no temporary file left behind
+    }
+
+    void newEnvFileIsPrivate_data()
+    {
+        QTest::addColumn<bool>("symbolicLink");
+        QTest::addRow("old file 0644") << false;
+        QTest::addRow("old file a symbolic link") << true;
+    }
+
+    void newEnvFileIsPrivate()
+    {
+        QFETCH(bool, symbolicLink);
+        const Project added = addTwoProfileProject();
+        const QString env = EnvFile::envPath(added.path);
+        const QString target = dir(u"elsewhere.txt"_s);
+        if (symbolicLink) {
+            writeFile(target, "A=1\n");
+            QFile::remove(env);
+            QVERIFY(QFile::link(target, env));
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(env).constData(), 0644) == 0);
+        }
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::switched);
+
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(env).constData(), &status), 0);
+        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+        QCOMPARE(readFile(env), QByteArray("A=2\n"));
+        if (symbolicLink)
+            QCOMPARE(readFile(target), QByteArray("A=1\n"));
+    }
+
+    void readersSeeWholeFiles()
+    {
+        const QByteArray first = QByteArray("A=") + QByteArray(64 * 1024, 'a') + '\n';
+        const QByteArray second = QByteArray("B=") + QByteArray(96 * 1024, 'b') + '\n';
+        const QString folder = makeFolder(u"race"_s, {{u".env"_s, first}, {u".env.other"_s, second}});
+        m_store->addProject(folder);
+        const QUuid id = project().id;
+        const QString env = EnvFile::envPath(folder);
+
+        std::atomic<bool> done = false;
+        QFuture<int> torn = QtConcurrent::run([&] {
+            int bad = 0;
+            while (!done) {
+                const QByteArray seen = readFile(env);
+                if (seen != first && seen != second)
+                    ++bad;
+            }
+            return bad;
+        });
+        for (int i = 0; i < 100; ++i) {
+            QCOMPARE(m_store->switchProfile(i % 2 ? u"default"_s : u"other"_s, id, true),
+                     SwitchOutcome::switched);
+        }
+        done = true;
+        QCOMPARE(torn.result(), 0);
+    }
+
+    void saveProfile()
+    {
+        const Project added = addTwoProfileProject();
+        QSignalSpy revision(m_store.get(), &Store::revisionChanged);
+        QSignalSpy projectsChanged(m_store.get(), &Store::projectsChanged);
+
+        QVERIFY(m_store->saveProfile(u"A=3\n"_s, u"staging"_s, added)); // inactive: text only
+        QCOMPARE(m_store->revision(), 1);
+        QCOMPARE(projectsChanged.size(), 0);
+        QCOMPARE(stored(added, u"staging"_s), u"A=3\n"_s);
+        QCOMPARE(readFile(EnvFile::envPath(added.path)), QByteArray("A=1\n"));
+
+        QVERIFY(m_store->saveProfile(u"NEW=1\n"_s, u"preview"_s, added)); // a new profile
+        QCOMPARE(m_store->revision(), 2);
+        QCOMPARE(projectsChanged.size(), 1);
+        QCOMPARE(project().profiles, (QStringList{u"default"_s, u"staging"_s, u"preview"_s}));
+
+        QVERIFY(m_store->saveProfile(u"A=10\n"_s, u"default"_s, added)); // active: .env too
+        QCOMPARE(readFile(EnvFile::envPath(added.path)), QByteArray("A=10\n"));
+        QVERIFY(!warnings().edited);
+        QCOMPARE(revision.size(), 3);
+
+        Project gone = added;
+        gone.id = QUuid::createUuid();
+        QVERIFY(!m_store->saveProfile(u"X=1\n"_s, u"default"_s, gone));
+        QCOMPARE(m_store->revision(), 3);
+    }
+
+    void saveEnvEdits()
+    {
+        const Project added = addTwoProfileProject();
+        writeFile(EnvFile::envPath(added.path), "A=1\nEDITED=yes\n");
+        m_store->refreshWarnings();
+        QVERIFY(warnings().edited);
+        m_store->saveEnvEdits(added);
+        QCOMPARE(stored(added, u"default"_s), u"A=1\nEDITED=yes\n"_s);
+        QVERIFY(!warnings().edited);
+    }
+
+    void warningsOfOneProject_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<QString>("activeText"); // "<none>": the keyring item is gone
+        QTest::addColumn<bool>("gitRepository");
+        QTest::addColumn<QByteArray>("gitignore");
+        QTest::addColumn<Warnings>("expected");
+        QTest::addRow("clean, ignored")
+            << Files{{u".env"_s, "A=1\n"}, {u".env.example"_s, "A=\n"}} << u"A=1\n"_s << true
+            << QByteArray(".env\n") << Warnings{};
+        QTest::addRow("trailing newline is an edit")
+            << Files{{u".env"_s, "A=1\n\n"}} << u"A=1\n"_s << false << QByteArray()
+            << Warnings{true, {}, false};
+        QTest::addRow("missing keys sorted")
+            << Files{{u".env"_s, "B=1\n"}, {u".env.example"_s, "C=\nB=\nA=\n"}} << u"B=1\n"_s
+            << false << QByteArray() << Warnings{false, {u"A"_s, u"C"_s}, false};
+        QTest::addRow("sample used when example is not UTF-8")
+            << Files{{u".env"_s, "B=1\n"}, {u".env.example"_s, "X=\xff\n"},
+                     {u".env.sample"_s, "S=\nB=\n"}}
+            << u"B=1\n"_s << false << QByteArray() << Warnings{false, {u"S"_s}, false};
+        QTest::addRow("item gone, .env not empty")
+            << Files{{u".env"_s, "A=1\n"}, {u".env.example"_s, "A=\nB=\n"}} << u"<none>"_s
+            << false << QByteArray() << Warnings{true, {u"A"_s, u"B"_s}, false};
+        QTest::addRow("item gone, .env empty")
+            << Files{{u".env"_s, ""}} << u"<none>"_s << false << QByteArray() << Warnings{};
+        QTest::addRow("not ignored in a work tree")
+            << Files{{u".env"_s, "A=1\n"}} << u"A=1\n"_s << true << QByteArray()
+            << Warnings{false, {}, true};
+        QTest::addRow("outside any work tree")
+            << Files{{u".env"_s, "A=1\n"}} << u"A=1\n"_s << false << QByteArray() << Warnings{};
+    }
+
+    void warningsOfOneProject()
+    {
+        QFETCH(Files, files);
+        QFETCH(QString, activeText);
+        QFETCH(bool, gitRepository);
+        QFETCH(QByteArray, gitignore);
+        QFETCH(Warnings, expected);
+        const QString folder = makeFolder(u"w"_s, files);
+        if (gitRepository) {
+            QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
+            if (!gitignore.isEmpty())
+                writeFile(folder + u"/.gitignore"_s, gitignore);
+        }
+        m_store->addProject(folder);
+        QCOMPARE(project().active, std::optional(u"default"_s));
+        if (activeText == u"<none>")
+            ProfileStorage::deleteProfileText(m_secrets, project().id, u"default"_s);
+        else
+            QVERIFY(m_secrets.write(QString::fromUtf16(ProfileStorage::profileService),
+                                    ProfileStorage::profileAccount(project().id, u"default"_s),
+                                    activeText.toUtf8()));
+        QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
+        m_store->refreshWarnings();
+        QCOMPARE(warningsChanged.size(), 1);
+        QCOMPARE(warnings(), expected);
+        QCOMPARE(m_store->hasWarnings(), !expected.isEmpty());
+    }
+
+    void warningsWithoutActiveOrEnv()
+    {
+        const QString folder = makeFolder(u"w"_s, {{u".env.staging"_s, "A=1\n"},
+                                                  {u".env.example"_s, "A=\nB=\n"}});
+        QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
+        m_store->addProject(folder);
+        QCOMPARE(warnings(), Warnings{}); // no active profile, no .env
+        writeFile(EnvFile::envPath(folder), "anything\n");
+        m_store->refreshWarnings();
+        QCOMPARE(warnings(), (Warnings{false, {}, true})); // notIgnored is still computed
+    }
+
+    void gitMissingMeansNoWarning()
+    {
+        makeStore(u"correct-horse"_s, dir(u"no-git-here"_s));
+        const QString folder = makeFolder(u"w"_s, {{u".env"_s, "A=1\n"}});
+        QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
+        m_store->addProject(folder);
+        QVERIFY(!warnings().notIgnored);
+        QVERIFY(m_store->envIgnoredByGit(project()));
+    }
+
+    void watcherRefreshesWarnings()
+    {
+        const QString folder = makeFolder(u"w"_s, {{u".env"_s, "A=1\n"}, {u".gitignore"_s, ".env\n"}});
+        QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
+        m_store->addProject(folder);
+        QCOMPARE(warnings(), Warnings{});
+        QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
+
+        writeFile(folder + u"/README.md"_s, "not watched\n");
+        QTest::qWait(600);
+        QCOMPARE(warningsChanged.size(), 0);
+
+        writeFile(folder + u"/.gitignore"_s, "node_modules\n");
+        QTRY_COMPARE_WITH_TIMEOUT(warningsChanged.size(), 1, 3000);
+        QVERIFY(warnings().notIgnored);
+
+        for (int i = 0; i < 20; ++i)
+            writeFile(EnvFile::envPath(folder), "A=" + QByteArray::number(i) + '\n');
+        QTRY_COMPARE_WITH_TIMEOUT(warningsChanged.size(), 2, 3000);
+        QTest::qWait(600);
+        QCOMPARE(warningsChanged.size(), 2); // one refresh for the burst
+        QVERIFY(warnings().edited);
+    }
+
+    void watcherFollowsProjects()
+    {
+        const Project first = addTwoProfileProject(u"one"_s);
+        QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
+        QCoro::waitFor(m_store->removeProject(first));
+        QCOMPARE(m_store->projects().size(), 0);
+        warningsChanged.clear();
+        writeFile(EnvFile::envPath(first.path), "changed after removal\n");
+        QTest::qWait(600);
+        QCOMPARE(warningsChanged.size(), 0);
+
+        const Project second = addTwoProfileProject(u"two"_s);
+        warningsChanged.clear();
+        writeFile(EnvFile::envPath(second.path), "changed\n");
+        QTRY_COMPARE_WITH_TIMEOUT(warningsChanged.size(), 1, 3000);
+    }
+
+    void renameProfile()
+    {
+        const QString folder = makeFolder(u"r"_s, {{u".env"_s, "A=1\n"},
+                                                  {u".env.production"_s, "P=1\n"}});
+        m_store->addProject(folder);
+        const Project added = project();
+        QVERIFY(!added.protectedProfiles.has_value());
+
+        QVERIFY(m_store->renameProfile(u"default"_s, u"base"_s, added));
+        const Project renamed = project();
+        QCOMPARE(renamed.profiles, (QStringList{u"base"_s, u"production"_s}));
+        QCOMPARE(renamed.active, std::optional(u"base"_s));
+        QCOMPARE(renamed.protectedProfiles, std::optional(QSet<QString>{u"production"_s}));
+        QCOMPARE(stored(renamed, u"base"_s), u"A=1\n"_s);
+        QCOMPARE(stored(renamed, u"default"_s), u"<none>"_s);
+        QCOMPARE(readFile(EnvFile::envPath(folder)), QByteArray("A=1\n"));
+        QVERIFY(!warnings().edited);
+
+        // The explicit set no longer follows the "prod" rule.
+        QVERIFY(m_store->saveProfile(u"X=1\n"_s, u"prod-2"_s, renamed));
+        QVERIFY(!project().isProtected(u"prod-2"_s));
+
+        // A protected profile stays protected under its new name.
+        QVERIFY(m_store->renameProfile(u"production"_s, u"live"_s, project()));
+        QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{u"live"_s}));
+    }
+
+    void renameRefusals_data()
+    {
+        QTest::addColumn<QString>("oldName");
+        QTest::addColumn<QString>("newName");
+        QTest::addRow("to an existing name") << u"default"_s << u"staging"_s;
+        QTest::addRow("to the empty name") << u"default"_s << QString();
+        QTest::addRow("to a name with a slash") << u"default"_s << u"a/b"_s;
+        QTest::addRow("from an unknown name") << u"nope"_s << u"fresh"_s;
+    }
+
+    void renameRefusals()
+    {
+        QFETCH(QString, oldName);
+        QFETCH(QString, newName);
+        const Project added = addTwoProfileProject();
+        QVERIFY(!m_store->renameProfile(oldName, newName, added));
+        QCOMPARE(project(), added);
+    }
+
+    void deleteProfile()
+    {
+        const Project added = addTwoProfileProject();
+        m_store->setProtected(true, u"default"_s, added);
+        m_store->deleteProfile(u"default"_s, project());
+        const Project after = project();
+        QCOMPARE(after.profiles, QStringList{u"staging"_s});
+        QVERIFY(!after.active.has_value());
+        QCOMPARE(after.protectedProfiles, std::optional(QSet<QString>{}));
+        QCOMPARE(stored(after, u"default"_s), u"<none>"_s);
+        QCOMPARE(readFile(EnvFile::envPath(after.path)), QByteArray("A=1\n"));
+        QVERIFY(!warnings().edited);
+    }
+
+    void setProtected()
+    {
+        const Project added = addTwoProfileProject();
+        QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
+        m_store->setProtected(true, u"staging"_s, added);
+        QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{u"staging"_s}));
+        m_store->setProtected(false, u"staging"_s, project());
+        QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{}));
+        QCOMPARE(warningsChanged.size(), 0);
+        XdgPreferenceStore preferences(dir(u"config"_s));
+        QCOMPARE(loadPersistedProjects(preferences).first().protectedProfiles,
+                 std::optional(QSet<QString>{}));
+    }
+
+    void launchAtLogin()
+    {
+        QVERIFY(!m_store->launchAtLogin());
+        QSignalSpy changed(m_store.get(), &Store::launchAtLoginChanged);
+        m_store->setLaunchAtLogin(true);
+        QVERIFY(m_store->launchAtLogin());
+        QVERIFY(QFile::exists(dir(u"config/autostart/com.quorvel.app.desktop"_s)));
+        m_store->setLaunchAtLogin(true);
+        QCOMPARE(changed.size(), 1); // the same value again notifies nobody
+
+        makeStore(); // read back at construction
+        QVERIFY(m_store->launchAtLogin());
+        m_store->setLaunchAtLogin(false);
+        QVERIFY(!m_store->launchAtLogin());
+        QVERIFY(!QFile::exists(dir(u"config/autostart/com.quorvel.app.desktop"_s)));
+    }
+
+    void presenceGuardedOperations_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("verified");
+        QTest::addRow("right password") << u"correct-horse"_s << true;
+        QTest::addRow("wrong password") << u"battery-staple"_s << false;
+    }
+
+    void presenceGuardedOperations()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, verified);
+        makeStore(password);
+        const QString folder = makeFolder(u"p"_s, {{u".env"_s, "A=1\n"},
+                                                  {u".env.production"_s, "P=1\n"}});
+        m_store->addProject(folder);
+        const Project added = project();
+
+        QCOMPARE(QCoro::waitFor(m_store->authorizeProfile(u"default"_s, added, u"show"_s)), true);
+        QVERIFY(m_reasons.isEmpty()); // unprotected: no prompt
+        QCOMPARE(QCoro::waitFor(m_store->authorizeProfile(
+                     u"production"_s, added, u"switch p/.env to"_s)),
+                 verified);
+        QCOMPARE(m_reasons.takeFirst(), u"switch p/.env to \u201Cproduction\u201D of p"_s);
+
+        QCoro::waitFor(m_store->removeProject(added));
+        QCOMPARE(m_reasons, QStringList{u"remove p and its protected profiles"_s});
+        QCOMPARE(m_store->projects().isEmpty(), verified);
+        QCOMPARE(stored(added, u"production"_s), verified ? u"<none>"_s : u"P=1\n"_s);
+        QCOMPARE(readFile(EnvFile::envPath(folder)), QByteArray("A=1\n")); // files stay
+    }
+
+    void removeWithoutProtectedProfileDoesNotPrompt()
+    {
+        makeStore(u"wrong"_s);
+        const Project added = addTwoProfileProject();
+        QCoro::waitFor(m_store->removeProject(added));
+        QVERIFY(m_reasons.isEmpty());
+        QVERIFY(m_store->projects().isEmpty());
+        QCOMPARE(m_store->warnings().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreTest)
+#include "tst_store.moc"
