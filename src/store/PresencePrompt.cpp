@@ -17,8 +17,7 @@ class ConversationRelay final : public PresenceConversation
 public:
     explicit ConversationRelay(PresenceConversation& target)
         : m_target(target), m_receiver(std::make_unique<QObject>())
-    {
-    }
+    {}
 
     void close()
     {
@@ -94,11 +93,21 @@ PresencePrompt::~PresencePrompt()
     m_worker.waitForDone();
 }
 
-QCoro::Task<bool> PresencePrompt::confirm(QString reason)
+QFuture<bool> PresencePrompt::startCheck(QString reason)
 {
     PresenceCheck* check = m_check.get();
     PresenceConversation* relay = m_relay.get();
+    return QtConcurrent::run(&m_worker, [check, relay, reason = std::move(reason)] {
+        return check->confirm(reason, *relay);
+    });
+}
+
+QCoro::Task<bool> PresencePrompt::confirm(QString reason)
+{
+    // The worker is started outside the coroutine: g++ 12 mishandles lambdas that capture a
+    // coroutine's parameters inside a co_await expression (the copy is destroyed twice).
+    QFuture<bool> check = startCheck(std::move(reason));
     // Nothing of this object is touched after the wait: it may be gone by then.
-    co_return co_await QtConcurrent::run(
-        &m_worker, [check, relay, reason] { return check->confirm(reason, *relay); });
+    const bool verified = co_await check;
+    co_return verified;
 }

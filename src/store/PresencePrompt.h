@@ -4,6 +4,7 @@
 #include "PresenceConversation.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QString>
 #include <QThreadPool>
 #include <memory>
@@ -27,6 +28,8 @@ public:
     QCoro::Task<bool> confirm(QString reason);
 
 private:
+    QFuture<bool> startCheck(QString reason);
+
     std::unique_ptr<PresenceCheck> m_check;
     std::unique_ptr<PresenceConversation> m_conversation;
     // Stands in for m_conversation on the worker thread.
