@@ -54,7 +54,23 @@ std::optional<bool> plainBoundary(char16_t before, char16_t after)
     return true;
 }
 
+// High surrogates of the planes-1 blocks that hold prepended marks (U+11000..U+11FFF).
+bool isHighSurrogateOfPrependBlock(char16_t c)
+{
+    return c >= 0xD804 && c <= 0xD807;
+}
+
 } // namespace
+
+// A scalar beyond the BMP followed by a code unit below U+0300 (a blank, "=", a quote) is split
+// from it unless that scalar is a prepended mark; emoji values hit this case all the time.
+bool CharacterView::followsEmojiLikeScalar(qsizetype position) const
+{
+    return position >= 2 && m_text[position].unicode() < 0x300 &&
+           QChar::isLowSurrogate(m_text[position - 1].unicode()) &&
+           QChar::isHighSurrogate(m_text[position - 2].unicode()) &&
+           !isHighSurrogateOfPrependBlock(m_text[position - 2].unicode());
+}
 
 bool CharacterView::isBoundary(qsizetype position) const
 {
@@ -64,6 +80,9 @@ bool CharacterView::isBoundary(qsizetype position) const
     if (const auto plain =
             plainBoundary(m_text[position - 1].unicode(), m_text[position].unicode())) {
         return *plain;
+    }
+    if (followsEmojiLikeScalar(position)) {
+        return true;
     }
     if (!m_finder) {
         m_finder.emplace(QTextBoundaryFinder::Grapheme, m_text);

@@ -23,6 +23,8 @@ public:
     qsizetype indexOf(QStringView sequence, qsizetype from = 0) const;
 
 private:
+    bool followsEmojiLikeScalar(qsizetype position) const;
+
     QStringView m_text;
     mutable std::optional<QTextBoundaryFinder> m_finder;
 };

@@ -174,7 +174,9 @@ void TestDotEnvParsing::characterBoundaries_data()
     QTest::addColumn<QString>("text");
 
     QTest::addRow("combining marks") << u"a\u0301=\u0338\"e\u0301\u0302\""_s;
-    QTest::addRow("prepended marks") << u"K=\"\u0600\"\u0D4E=\u070F#"_s;
+    QTest::addRow("prepended marks") << u"K=\"\u0600\"\u0D4E=\u070F#\U000110BD\" \U00011A84="_s;
+    QTest::addRow("supplementary scalars before ASCII")
+        << u"\U0001F680 \U0001F44D=\U00020000\"\U0001D11E#\U0001F1E9="_s;
     QTest::addRow("CR LF and lone CR") << u"A\r\n\r\rB\n\r"_s;
     QTest::addRow("regional indicators") << u"=\U0001F1E9\U0001F1EA\U0001F1EB=\""_s;
     QTest::addRow("emoji sequences")
