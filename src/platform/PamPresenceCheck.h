@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PresenceCheck.h"
+
+#include <QString>
+
+// Proves presence by authenticating the current user through PAM, then checking that the
+// account may be used. A new PAM transaction for every call; nothing is cached.
+class PamPresenceCheck : public PresenceCheck
+{
+public:
+    explicit PamPresenceCheck(QString service = QStringLiteral("quorvel"));
+
+    bool confirm(const QString& reason, PresenceConversation& conversation) override;
+
+private:
+    QString m_service;
+};
