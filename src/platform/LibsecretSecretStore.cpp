@@ -1,5 +1,7 @@
 #include "LibsecretSecretStore.h"
 
+// The search and batch-read calls are declared only with this.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 namespace {
@@ -20,12 +22,13 @@ struct ErrorHolder
 class Attributes
 {
 public:
-    Attributes(const QString& service, const QString& account)
-        : m_service(service.toUtf8()), m_account(account.toUtf8()),
+    explicit Attributes(const QString& service, const std::optional<QString>& account = {})
+        : m_service(service.toUtf8()), m_account(account.value_or(QString()).toUtf8()),
           m_table(g_hash_table_new(g_str_hash, g_str_equal))
     {
         g_hash_table_insert(m_table, const_cast<char*>("service"), m_service.data());
-        g_hash_table_insert(m_table, const_cast<char*>("account"), m_account.data());
+        if (account)
+            g_hash_table_insert(m_table, const_cast<char*>("account"), m_account.data());
     }
     ~Attributes() { g_hash_table_unref(m_table); }
     Attributes(const Attributes&) = delete;
@@ -44,6 +47,58 @@ SecretService* connectService()
 {
     ErrorHolder holder;
     return secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &holder.error);
+}
+
+// The "account" attribute of each item. The property reads are sent all at once and answered
+// together, instead of one round trip per item.
+QHash<QByteArray, QString> accountsOfItems(SecretService* connection, gchar** paths)
+{
+    struct Reads
+    {
+        int pending = 0;
+        QHash<QByteArray, QString> accounts;
+    };
+    struct Read
+    {
+        Reads* reads;
+        QByteArray path;
+    };
+    Reads reads;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GDBusConnection* bus = g_dbus_proxy_get_connection(G_DBUS_PROXY(connection));
+    for (gchar** path = paths; path && *path; ++path) {
+        ++reads.pending;
+        g_dbus_connection_call(
+            bus, g_dbus_proxy_get_name(G_DBUS_PROXY(connection)), *path,
+            "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"),
+            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* read = static_cast<Read*>(data);
+                GVariant* reply =
+                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                if (reply) {
+                    GVariant* boxed = nullptr;
+                    g_variant_get(reply, "(v)", &boxed);
+                    const gchar* account = nullptr;
+                    if (g_variant_is_of_type(boxed, G_VARIANT_TYPE("a{ss}")) &&
+                        g_variant_lookup(boxed, "account", "&s", &account)) {
+                        read->reads->accounts.insert(read->path, QString::fromUtf8(account));
+                    }
+                    g_variant_unref(boxed);
+                    g_variant_unref(reply);
+                }
+                --read->reads->pending;
+                delete read;
+            },
+            new Read{&reads, QByteArray(*path)});
+    }
+    while (reads.pending > 0)
+        g_main_context_iteration(context, TRUE);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return reads.accounts;
 }
 
 } // namespace
@@ -110,4 +165,43 @@ void LibsecretSecretStore::remove(const QString& service, const QString& account
     ErrorHolder holder;
     // Removes every matching item, also duplicates that other tools may have stored.
     secret_service_clear_sync(connection, nullptr, attributes.table(), nullptr, &holder.error);
+}
+
+QHash<QString, QByteArray> LibsecretSecretStore::readAll(const QString& service)
+{
+    QHash<QString, QByteArray> secrets;
+    SecretService* connection = this->service();
+    if (!connection)
+        return secrets;
+    const Attributes attributes(service);
+    ErrorHolder holder;
+    gchar** unlocked = nullptr;
+    gchar** locked = nullptr;
+    // Locked items are left out: a single read of such an item asks to unlock it.
+    if (!secret_service_search_for_dbus_paths_sync(connection, nullptr, attributes.table(),
+                                                   nullptr, &unlocked, &locked, &holder.error)) {
+        return secrets;
+    }
+    g_strfreev(locked);
+    const QHash<QByteArray, QString> accounts = accountsOfItems(connection, unlocked);
+    GHashTable* values = secret_service_get_secrets_for_dbus_paths_sync(
+        connection, const_cast<const gchar**>(unlocked), nullptr, &holder.error);
+    g_strfreev(unlocked);
+    if (!values)
+        return secrets;
+
+    GHashTableIter iterator;
+    gpointer path = nullptr;
+    gpointer value = nullptr;
+    g_hash_table_iter_init(&iterator, values);
+    while (g_hash_table_iter_next(&iterator, &path, &value)) {
+        const QString account = accounts.value(static_cast<const char*>(path));
+        if (account.isNull() || secrets.contains(account))
+            continue;
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(static_cast<SecretValue*>(value), &length);
+        secrets.insert(account, QByteArray(bytes, static_cast<qsizetype>(length)));
+    }
+    g_hash_table_unref(values);
+    return secrets;
 }

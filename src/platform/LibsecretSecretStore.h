@@ -19,6 +19,7 @@ public:
     std::optional<QByteArray> read(const QString& service, const QString& account) override;
     bool write(const QString& service, const QString& account, const QByteArray& secret) override;
     void remove(const QString& service, const QString& account) override;
+    QHash<QString, QByteArray> readAll(const QString& service) override;
 
 private:
     SecretService* service();

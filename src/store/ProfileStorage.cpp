@@ -69,6 +69,18 @@ std::optional<QString> readProfile(SecretStore& secrets, const Project& project,
     return legacyText;
 }
 
+std::optional<QString> readProfile(SecretStore& secrets, const Project& project,
+                                   const QString& profile,
+                                   const QHash<QString, QByteArray>& prefetched)
+{
+    const auto item = prefetched.constFind(profileAccount(project.id, profile));
+    if (item != prefetched.cend()) {
+        if (std::optional<QString> text = decodeUtf8(*item))
+            return text;
+    }
+    return readProfile(secrets, project, profile);
+}
+
 void deleteProfileText(SecretStore& secrets, const QUuid& projectId, const QString& profile)
 {
     const QString account = profileAccount(projectId, profile);

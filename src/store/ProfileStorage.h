@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -26,6 +28,10 @@ void keychainDelete(SecretStore& secrets, const QString& account, const QString&
 // The one way to read a profile's text. Moves a text found only under the legacy service.
 std::optional<QString> readProfile(SecretStore& secrets, const Project& project,
                                    const QString& profile);
+// The same, looking first among items of the current service read before with readAll.
+std::optional<QString> readProfile(SecretStore& secrets, const Project& project,
+                                   const QString& profile,
+                                   const QHash<QString, QByteArray>& prefetched);
 // Deletes the profile's items under both services, so that no copy survives.
 void deleteProfileText(SecretStore& secrets, const QUuid& projectId, const QString& profile);
 

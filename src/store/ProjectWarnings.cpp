@@ -3,12 +3,21 @@
 #include "DotEnv.h"
 #include "EnvFile.h"
 #include "ProfileStorage.h"
+#include "SecretStore.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <memory>
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -24,26 +33,59 @@ std::optional<QString> firstExampleText(const QString& folder)
     return std::nullopt;
 }
 
-// "git check-ignore -q" answers 0 for ignored, 1 for not ignored, 128 outside a work tree.
-std::unique_ptr<QProcess> startGitCheck(const QString& gitProgram, const QString& folder)
+// Starts "git check-ignore -q .env" in the folder, its output sent to the null device, and
+// returns its process id, or -1 when it cannot be started. posix_spawn does not wait for the
+// program to start, so many checks can be under way at once.
+pid_t startGitCheck(const QString& gitProgram, const QString& folder)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(gitProgram);
-    process->setArguments({QStringLiteral("-C"), folder, QStringLiteral("-c"),
-                           QStringLiteral("core.fsmonitor=false"), QStringLiteral("check-ignore"),
-                           QStringLiteral("-q"), QStringLiteral(".env")});
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->setInputChannelMode(QProcess::ForwardedInputChannel);
-    process->start();
-    return process;
+    const QByteArray program = QFile::encodeName(gitProgram);
+    const QByteArray folderName = QFile::encodeName(folder);
+    const char* const arguments[] = {program.constData(), "-C", folderName.constData(), "-c",
+                                     "core.fsmonitor=false", "check-ignore", "-q", ".env",
+                                     nullptr};
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, program.constData(), &actions, nullptr,
+                                  const_cast<char* const*>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
 }
 
-bool reportsIgnored(QProcess& git)
+// Exit status 0 is "ignored", 1 "not ignored", 128 "not a work tree": only 1 is not ignored,
+// and so is every failure.
+bool reportsIgnored(pid_t gitCheck)
 {
-    if (!git.waitForStarted(-1) || !git.waitForFinished(-1))
+    if (gitCheck < 0)
         return true;
-    return git.exitStatus() != QProcess::NormalExit || git.exitCode() != 1;
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(gitCheck, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited != gitCheck || !WIFEXITED(status) || WEXITSTATUS(status) != 1;
+}
+
+// The folders whose .env git does not ignore. Every check is started before the first is
+// waited for, so they run side by side.
+QSet<QString> foldersNotIgnoringEnv(const QString& gitProgram, const QStringList& folders)
+{
+    QSet<QString> notIgnored;
+    // A missing git would fail once per folder, slowly; it means no warning for any of them.
+    if (::access(QFile::encodeName(gitProgram).constData(), X_OK) != 0)
+        return notIgnored;
+    std::vector<pid_t> checks;
+    checks.reserve(static_cast<size_t>(folders.size()));
+    for (const QString& folder : folders)
+        checks.push_back(startGitCheck(gitProgram, folder));
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (!reportsIgnored(checks[static_cast<size_t>(i)]))
+            notIgnored.insert(folders[i]);
+    }
+    return notIgnored;
 }
 
 } // namespace
@@ -53,16 +95,18 @@ ProjectWarnings::ProjectWarnings(SecretStore& secrets, QString gitProgram)
 {
 }
 
-QString ProjectWarnings::activeText(const Project& project) const
+QString ProjectWarnings::activeText(const Project& project,
+                                    const QHash<QString, QByteArray>& prefetched) const
 {
     if (!project.active)
         return {};
-    return ProfileStorage::readProfile(m_secrets, project, *project.active).value_or(QString());
+    return ProfileStorage::readProfile(m_secrets, project, *project.active, prefetched)
+        .value_or(QString());
 }
 
 bool ProjectWarnings::envFileEdited(const Project& project) const
 {
-    return envFileEdited(project, activeText(project));
+    return envFileEdited(project, activeText(project, {}));
 }
 
 bool ProjectWarnings::envFileEdited(const Project& project, const QString& activeText) const
@@ -85,32 +129,31 @@ QStringList ProjectWarnings::missingKeys(const Project& project, const QString& 
 
 bool ProjectWarnings::envIgnoredByGit(const Project& project) const
 {
-    const std::unique_ptr<QProcess> git = startGitCheck(m_gitProgram, project.path);
-    return reportsIgnored(*git);
+    return reportsIgnored(startGitCheck(m_gitProgram, project.path));
 }
 
 QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects) const
 {
-    // Start every git check first, then read files and texts while they run.
-    std::vector<std::unique_ptr<QProcess>> gitChecks;
-    gitChecks.reserve(static_cast<size_t>(projects.size()));
+    // git runs on a worker thread, all checks at once, while this thread reads the files and
+    // the stored texts.
+    QStringList gitFolders;
     for (const Project& project : projects) {
-        const bool envExists = QFileInfo::exists(EnvFile::envPath(project.path));
-        gitChecks.push_back(envExists ? startGitCheck(m_gitProgram, project.path) : nullptr);
+        if (QFileInfo::exists(EnvFile::envPath(project.path)))
+            gitFolders.append(project.path);
     }
+    QFuture<QSet<QString>> notIgnoredFolders =
+        QtConcurrent::run(foldersNotIgnoringEnv, m_gitProgram, gitFolders);
 
+    const QHash<QString, QByteArray> storedTexts =
+        m_secrets.readAll(QString::fromUtf16(ProfileStorage::profileService));
     QHash<QUuid, Warnings> result;
-    for (qsizetype i = 0; i < projects.size(); ++i) {
-        const Project& project = projects[i];
-        const QString text = activeText(project);
-        Warnings warnings;
-        warnings.edited = envFileEdited(project, text);
-        warnings.missing = missingKeys(project, text);
-        result.insert(project.id, warnings);
+    for (const Project& project : projects) {
+        const QString text = activeText(project, storedTexts);
+        result.insert(project.id, Warnings{envFileEdited(project, text), missingKeys(project, text),
+                                           false});
     }
-    for (qsizetype i = 0; i < projects.size(); ++i) {
-        if (QProcess* git = gitChecks[static_cast<size_t>(i)].get())
-            result[projects[i].id].notIgnored = !reportsIgnored(*git);
-    }
+    const QSet<QString> notIgnored = notIgnoredFolders.result();
+    for (const Project& project : projects)
+        result[project.id].notIgnored = notIgnored.contains(project.path);
     return result;
 }

@@ -27,7 +27,7 @@ public:
     bool envIgnoredByGit(const Project& project) const;
 
 private:
-    QString activeText(const Project& project) const;
+    QString activeText(const Project& project, const QHash<QString, QByteArray>& prefetched) const;
     bool envFileEdited(const Project& project, const QString& activeText) const;
     QStringList missingKeys(const Project& project, const QString& activeText) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -16,4 +17,7 @@ public:
     virtual bool write(const QString& service, const QString& account, const QByteArray& secret) = 0;
     // Deleting a missing item is not an error.
     virtual void remove(const QString& service, const QString& account) = 0;
+    // Every item of the service by account, in one go rather than one request per item; empty
+    // on every failure.
+    virtual QHash<QString, QByteArray> readAll(const QString& service) = 0;
 };

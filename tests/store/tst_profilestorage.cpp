@@ -156,6 +156,29 @@ private Q_SLOTS:
         deleteProfileText(m_secrets, project.id, u"never-stored"_s);
     }
 
+    void readAllOfOneService()
+    {
+        const Project project = freshProject();
+        const QString ours = profileAccount(project.id, u"default"_s);
+        const QString theirs = profileAccount(project.id, u"staging"_s);
+        const QString legacyOnly = profileAccount(project.id, u"old"_s);
+        QVERIFY(keychainWrite(m_secrets, u"OURS=1\n"_s, ours));
+        QVERIFY(secretToolStore(currentService, theirs, "THEIRS=\xc3\xa9\n"));
+        QVERIFY(secretToolStore(legacyService, legacyOnly, "OLD=1\n"));
+
+        const QHash<QString, QByteArray> all = m_secrets.readAll(currentService);
+        QCOMPARE(all.value(ours), QByteArray("OURS=1\n"));
+        QCOMPARE(all.value(theirs), QByteArray("THEIRS=\xc3\xa9\n"));
+        QVERIFY(!all.contains(legacyOnly));
+
+        // What was read at once serves; the rest, the legacy move included, is read singly.
+        QCOMPARE(readProfile(m_secrets, project, u"staging"_s, all),
+                 std::optional(u"THEIRS=\u00e9\n"_s));
+        QCOMPARE(readProfile(m_secrets, project, u"old"_s, all), std::optional(u"OLD=1\n"_s));
+        QCOMPARE(secretToolLookup(legacyService, legacyOnly), std::nullopt);
+        QCOMPARE(readProfile(m_secrets, project, u"missing"_s, all), std::nullopt);
+    }
+
     void accountsAreKeptApart()
     {
         const Project first = freshProject();
