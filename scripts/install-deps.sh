@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qcoro-qt6-dev libsecret-1-dev libpam0g-dev
   libsecret-tools gnome-keyring dbus
   libpam-wrapper pamtester
-  hyperfine python3-dotenv python3-click
+  hyperfine python3-dotenv python3-click time
 )
 
 missing=()

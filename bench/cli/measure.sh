@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The body of run.sh, inside the private keyring session (HOME is a throwaway folder there).
+set -euo pipefail
+quorvel=$1
+id=7D444840-9DC0-11D1-B245-5FFDCE74FAD2
+project="$HOME/api"
+mkdir -p "$project" "$XDG_CONFIG_HOME/com.quorvel.app"
+printf '[{"id":"%s","name":"api","path":"%s","profiles":["default","staging"],"active":"staging"}]' \
+  "$id" "$project" > "$XDG_CONFIG_HOME/com.quorvel.app/projects.json"
+
+# A profile of a usual size: 40 variables, some quoted, some commented.
+profile="$HOME/staging.env"
+{
+  echo "# staging"
+  for i in $(seq 1 40); do
+    case $((i % 4)) in
+      0) echo "export VAR_$i=\"value with blanks $i\"" ;;
+      1) echo "VAR_$i=postgres://user:pw@db.internal:5432/app_$i" ;;
+      2) echo "VAR_$i='single quoted $i' # note" ;;
+      3) echo "VAR_$i=$i" ;;
+    esac
+  done
+} > "$profile"
+secret-tool store --label=bench service com.quorvel.app account "$id/staging" < "$profile"
+
+cd "$project"
+"$quorvel" run staging -- /bin/true
+results="$HOME/results.json"
+hyperfine --warmup 10 --runs 200 --shell=none --export-json "$results" \
+  -n "quorvel run" "$quorvel run staging -- /bin/true" \
+  -n "secret-tool lookup" "secret-tool lookup service com.quorvel.app account $id/staging" \
+  -n "python-dotenv run" "python-dotenv -f $profile run -- /bin/true" \
+  -n "quorvel list" "$quorvel list"
+
+peak=$(/usr/bin/time -f %M "$quorvel" list 2>&1 >/dev/null | tail -n 1)
+python3 - "$results" "$peak" <<'PY'
+import json, sys
+results = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
+run, lookup, dotenv, listing = (results[k] for k in
+    ("quorvel run", "secret-tool lookup", "python-dotenv run", "quorvel list"))
+print(f"\nmedians: quorvel run {run:.1f} ms, secret-tool lookup {lookup:.1f} ms, "
+      f"python-dotenv run {dotenv:.1f} ms, quorvel list {listing:.1f} ms")
+print(f"quorvel run / secret-tool lookup = {run / lookup:.2f}   (goal: at most 1.5)")
+print(f"python-dotenv run / quorvel run  = {dotenv / run:.1f}   (goal: at least 4)")
+print(f"quorvel list                     = {listing:.1f} ms (goal: under 10 ms)")
+print(f"quorvel list peak memory         = {int(sys.argv[2]) / 1024:.1f} MB (goal: under 25 MB)")
+PY

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Times what `quorvel run` and `quorvel list` cost in front of a command, inside a private
+# keyring session, against one `secret-tool lookup` of the same item (a single keyring read:
+# the floor for this job) and against python-dotenv's runner.
+# Usage: bench/cli/run.sh [BUILD_DIR]      (build first: scripts/build.sh)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+for tool in hyperfine python-dotenv secret-tool /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
+done
+exec "$top/scripts/with-test-keyring.sh" bash "$top/bench/cli/measure.sh" "$build/quorvel"
