@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qcoro-qt6-dev libsecret-1-dev libpam0g-dev
-  libsecret-tools gnome-keyring dbus
+  libsecret-tools gnome-keyring dbus libglib2.0-bin
   libpam-wrapper pamtester
   hyperfine python3-dotenv python3-click time
 )

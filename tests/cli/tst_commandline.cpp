@@ -362,6 +362,36 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 1);
     }
 
+    void lockedKeyringRefusesQuietly()
+    {
+        // A keyring session of its own: locking the shared one would disturb other tests.
+        const QString script = uR"(set -e
+id=7D444840-9DC0-11D1-B245-5FFDCE74FAD2
+mkdir -p "$HOME/p" "$XDG_CONFIG_HOME/com.quorvel.app"
+printf '[{"id":"%s","name":"p","path":"%s","profiles":["default"]}]' $id "$HOME/p" \
+  > "$XDG_CONFIG_HOME/com.quorvel.app/projects.json"
+printf 'A=1\n' | secret-tool store --label=x service com.quorvel.app account $id/default
+cd "$HOME/p"
+"$1" run default -- sh -c 'echo "unlocked $A"'
+gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
+  --method org.freedesktop.Secret.Service.Lock "['/org/freedesktop/secrets/collection/login']"
+set +e
+"$1" run default -- sh -c 'echo "locked $A"'
+echo "status $?"
+)"_s;
+        QProcess process;
+        detachFromTerminal(process);
+        process.start(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/with-test-keyring.sh"),
+                      {u"sh"_s, u"-c"_s, script, u"sh"_s, QStringLiteral(QUORVEL_BINARY)});
+        process.closeWriteChannel();
+        const Outcome outcome = finish(process);
+        QVERIFY2(outcome.out.contains("unlocked 1\n"), outcome.err.constData());
+        QVERIFY(!outcome.out.split('\n').contains("locked 1"));
+        QVERIFY(outcome.out.endsWith("status 1\n"));
+        QVERIFY(outcome.err.contains("No profile \xe2\x80\x9c" "default\xe2\x80\x9d in p. "
+                                     "Profiles: default\n"));
+    }
+
     void protectedProfileOnTerminal_data()
     {
         QTest::addColumn<QByteArray>("typed");
