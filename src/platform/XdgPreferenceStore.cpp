@@ -3,21 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString userConfigFolder()
-{
-    // $XDG_CONFIG_HOME counts only as an absolute path; otherwise ~/.config.
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (QDir::isAbsolutePath(configured))
-        return configured;
-    return QDir::homePath() + u"/.config"_s;
-}
 
 // Identifiers and keys are fixed names of ours, but a name must never reach outside its folder.
 bool isPlainName(const QString& name)
@@ -29,7 +21,9 @@ bool isPlainName(const QString& name)
 } // namespace
 
 XdgPreferenceStore::XdgPreferenceStore(QString configFolder)
-    : m_configFolder(configFolder.isEmpty() ? userConfigFolder() : std::move(configFolder))
+    : m_configFolder(configFolder.isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         : std::move(configFolder))
 {
 }
 

@@ -1,7 +1,8 @@
 #include "EnvFile.h"
 
+#include "Utf8.h"
+
 #include <QFile>
-#include <QStringDecoder>
 #include <QUuid>
 
 #include <cstdio>
@@ -26,11 +27,7 @@ std::optional<QString> readText(const QString& filePath)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return decodeUtf8(bytes);
 }
 
 bool write(const QString& folder, const QString& text)

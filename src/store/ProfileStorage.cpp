@@ -2,8 +2,8 @@
 
 #include "Project.h"
 #include "SecretStore.h"
+#include "Utf8.h"
 
-#include <QStringDecoder>
 
 namespace ProfileStorage {
 
@@ -17,15 +17,6 @@ QString service()
 QString legacyService()
 {
     return QString::fromUtf16(legacyProfileService);
-}
-
-std::optional<QString> decodeUtf8(const QByteArray& data)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 } // namespace
