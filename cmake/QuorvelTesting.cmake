@@ -12,6 +12,7 @@ function(quorvel_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test quorvel_warnings ${T_LIBRARIES})
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_compile_definitions(${T_NAME} PRIVATE
     QUORVEL_BINARY="$<TARGET_FILE:quorvel>"
     QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -24,5 +25,7 @@ function(quorvel_add_test)
   endif()
   add_test(NAME ${T_NAME}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/isolate.sh ${flags} $<TARGET_FILE:${T_NAME}>)
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
+  # A test case that skips in initTestCase lacks what it needs: CTest counts it as skipped.
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77
+    SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z0-9_]+::initTestCase\\(\\)")
 endfunction()

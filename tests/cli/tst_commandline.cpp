@@ -1,6 +1,7 @@
 // The command line as a user meets it: the real quorvel binary, real project list files, the
 // real keyring of a private session and PAM through pam_wrapper (password "correct-horse").
 #include "CommandLine.h"
+#include "TestEnvironment.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
@@ -101,10 +102,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1")
-            QSKIP("needs the private keyring session of scripts/with-test-keyring.sh");
-        if (!qEnvironmentVariableIsSet("PAM_WRAPPER_SERVICE_DIR"))
-            QSKIP("needs pam_wrapper (tests/isolate.sh --pam)");
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QUORVEL_REQUIRE_PAM_WRAPPER();
         QVERIFY(m_root.isValid());
     }
 

@@ -1,6 +1,7 @@
 // Proves that tests reach a real, unlocked Secret Service on a private bus: an item stored
 // with secret-tool reads back and is gone after clearing.
 #include <QProcess>
+#include "TestEnvironment.h"
 #include <QTest>
 #include <QUuid>
 
@@ -29,8 +30,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != QLatin1String("1"))
-            QSKIP("needs the private keyring session of scripts/with-test-keyring.sh");
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
         QVERIFY(!qEnvironmentVariableIsSet("DISPLAY"));
     }
 

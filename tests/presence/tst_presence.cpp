@@ -1,6 +1,7 @@
 // The presence check against real PAM (pam_wrapper with pam_matrix; the user's password is
 // "correct-horse"), spoken through a scripted conversation that stands in for a person.
 #include "PamPresenceCheck.h"
+#include "TestEnvironment.h"
 #include "PresencePrompt.h"
 
 #include <QCoro/QCoroTask>
@@ -123,9 +124,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        // With pam_wrapper preloaded but not set up, pam_authenticate never returns.
-        if (!qEnvironmentVariableIsSet("PAM_WRAPPER_SERVICE_DIR"))
-            QSKIP("needs the pam_wrapper set-up of tests/isolate.sh --pam");
+        QUORVEL_REQUIRE_PAM_WRAPPER();
     }
 
     void pamCheck_data()

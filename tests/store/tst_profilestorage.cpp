@@ -1,6 +1,7 @@
 // Profile texts in the real Secret Service of a private session: byte-exact storage, the
 // legacy move, deletion under both services, and items made by secret-tool.
 #include "LibsecretSecretStore.h"
+#include "TestEnvironment.h"
 #include "ProfileStorage.h"
 #include "Project.h"
 
@@ -58,8 +59,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1")
-            QSKIP("needs the private keyring session of scripts/with-test-keyring.sh");
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
     }
 
     void account()

@@ -2,6 +2,7 @@
 // made here, the keyring of a private session, inotify, and PAM through pam_wrapper (the
 // password of the current user is "correct-horse").
 #include "EnvFile.h"
+#include "TestEnvironment.h"
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
@@ -150,10 +151,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1")
-            QSKIP("needs the private keyring session of scripts/with-test-keyring.sh");
-        if (!qEnvironmentVariableIsSet("PAM_WRAPPER_SERVICE_DIR"))
-            QSKIP("needs pam_wrapper (tests/isolate.sh --pam)");
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QUORVEL_REQUIRE_PAM_WRAPPER();
     }
 
     void init()
