@@ -5,7 +5,6 @@
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +48,7 @@ void printLine(const QString& line)
 
 int listProfiles()
 {
-    XdgPreferenceStore preferences;
-    const std::optional<Project> project =
-        containingProject(QDir::currentPath(), loadPersistedProjects(preferences));
+    const std::optional<Project> project = currentProject();
     if (!project)
         return fail(notInsideProjectMessage());
     printLine(project->name);
@@ -79,8 +76,8 @@ QString notInsideProjectMessage()
 int fail(const QString& message)
 {
     const QByteArray bytes = message.toUtf8() + '\n';
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, bytes.constData(),
-                                                     static_cast<size_t>(bytes.size()));
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, bytes.constData(), static_cast<size_t>(bytes.size()));
     return 1;
 }
 
@@ -98,6 +95,12 @@ std::optional<Project> containingProject(const QString& directory, const QList<P
     if (!innermost)
         return std::nullopt;
     return *innermost;
+}
+
+std::optional<Project> currentProject()
+{
+    const XdgPreferenceStore preferences;
+    return containingProject(QDir::currentPath(), loadPersistedProjects(preferences));
 }
 
 std::optional<int> handleCommandLine(int argc, char* argv[])

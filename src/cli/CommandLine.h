@@ -19,5 +19,8 @@ int fail(const QString& message);
 // sides. A project at /code/app does not contain /code/app-old.
 std::optional<Project> containingProject(const QString& directory, const QList<Project>& projects);
 
+// The project that contains the current directory, from the stored project list.
+std::optional<Project> currentProject();
+
 QString usageText();
 QString notInsideProjectMessage();

@@ -5,11 +5,7 @@
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
 #include "ProfileStorage.h"
-#include "ProjectList.h"
 #include "TerminalConversation.h"
-#include "XdgPreferenceStore.h"
-
-#include <QDir>
 
 #include <cerrno>
 #include <cstring>
@@ -96,9 +92,7 @@ int runCommand(int argc, char* argv[])
     if (commandSize == 0)
         return fail(u"quorvel run "_s + profile + u" needs a command\n\n"_s + usageText());
 
-    XdgPreferenceStore preferences;
-    const std::optional<Project> project =
-        containingProject(QDir::currentPath(), loadPersistedProjects(preferences));
+    const std::optional<Project> project = currentProject();
     if (!project)
         return fail(notInsideProjectMessage());
     if (!project->profiles.contains(profile))

@@ -3,6 +3,7 @@
 // The search and batch-read calls are declared only with this.
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
+#include <vector>
 
 namespace {
 
@@ -118,16 +119,15 @@ SecretService* LibsecretSecretStore::service()
     return m_service;
 }
 
-std::optional<QByteArray> LibsecretSecretStore::read(const QString& service,
-                                                     const QString& account)
+std::optional<QByteArray> LibsecretSecretStore::read(const QString& service, const QString& account)
 {
     SecretService* connection = this->service();
     if (!connection)
         return std::nullopt;
     const Attributes attributes(service, account);
     ErrorHolder holder;
-    SecretValue* value = secret_service_lookup_sync(connection, nullptr, attributes.table(),
-                                                    nullptr, &holder.error);
+    SecretValue* value =
+        secret_service_lookup_sync(connection, nullptr, attributes.table(), nullptr, &holder.error);
     if (!value)
         return std::nullopt;
     gsize length = 0;
@@ -148,10 +148,9 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
     const QByteArray label = QStringLiteral("Quorvel profile %1").arg(account).toUtf8();
     SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
     ErrorHolder holder;
-    const gboolean stored =
-        secret_service_store_sync(connection, nullptr, attributes.table(),
-                                  SECRET_COLLECTION_DEFAULT, label.constData(), value, nullptr,
-                                  &holder.error);
+    const gboolean stored = secret_service_store_sync(connection, nullptr, attributes.table(),
+                                                      SECRET_COLLECTION_DEFAULT, label.constData(),
+                                                      value, nullptr, &holder.error);
     secret_value_unref(value);
     return stored && !holder.error;
 }
@@ -167,7 +166,8 @@ void LibsecretSecretStore::remove(const QString& service, const QString& account
     secret_service_clear_sync(connection, nullptr, attributes.table(), nullptr, &holder.error);
 }
 
-QHash<QString, QByteArray> LibsecretSecretStore::readAll(const QString& service)
+QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service,
+                                                          const QSet<QString>& accounts)
 {
     QHash<QString, QByteArray> secrets;
     SecretService* connection = this->service();
@@ -178,15 +178,24 @@ QHash<QString, QByteArray> LibsecretSecretStore::readAll(const QString& service)
     gchar** unlocked = nullptr;
     gchar** locked = nullptr;
     // Locked items are left out: a single read of such an item asks to unlock it.
-    if (!secret_service_search_for_dbus_paths_sync(connection, nullptr, attributes.table(),
-                                                   nullptr, &unlocked, &locked, &holder.error)) {
+    if (!secret_service_search_for_dbus_paths_sync(connection, nullptr, attributes.table(), nullptr,
+                                                   &unlocked, &locked, &holder.error)) {
         return secrets;
     }
     g_strfreev(locked);
-    const QHash<QByteArray, QString> accounts = accountsOfItems(connection, unlocked);
-    GHashTable* values = secret_service_get_secrets_for_dbus_paths_sync(
-        connection, const_cast<const gchar**>(unlocked), nullptr, &holder.error);
+    const QHash<QByteArray, QString> accountOfPath = accountsOfItems(connection, unlocked);
     g_strfreev(unlocked);
+    // Only the secrets asked for are fetched.
+    std::vector<const gchar*> wanted;
+    for (auto it = accountOfPath.cbegin(); it != accountOfPath.cend(); ++it) {
+        if (accounts.contains(it.value()))
+            wanted.push_back(it.key().constData());
+    }
+    if (wanted.empty())
+        return secrets;
+    wanted.push_back(nullptr);
+    GHashTable* values = secret_service_get_secrets_for_dbus_paths_sync(connection, wanted.data(),
+                                                                        nullptr, &holder.error);
     if (!values)
         return secrets;
 
@@ -195,7 +204,7 @@ QHash<QString, QByteArray> LibsecretSecretStore::readAll(const QString& service)
     gpointer value = nullptr;
     g_hash_table_iter_init(&iterator, values);
     while (g_hash_table_iter_next(&iterator, &path, &value)) {
-        const QString account = accounts.value(static_cast<const char*>(path));
+        const QString account = accountOfPath.value(static_cast<const char*>(path));
         if (account.isNull() || secrets.contains(account))
             continue;
         gsize length = 0;

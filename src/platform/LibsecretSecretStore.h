@@ -19,7 +19,8 @@ public:
     std::optional<QByteArray> read(const QString& service, const QString& account) override;
     bool write(const QString& service, const QString& account, const QByteArray& secret) override;
     void remove(const QString& service, const QString& account) override;
-    QHash<QString, QByteArray> readAll(const QString& service) override;
+    QHash<QString, QByteArray> readMany(const QString& service,
+                                        const QSet<QString>& accounts) override;
 
 private:
     SecretService* service();

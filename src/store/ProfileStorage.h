@@ -28,7 +28,7 @@ void keychainDelete(SecretStore& secrets, const QString& account, const QString&
 // The one way to read a profile's text. Moves a text found only under the legacy service.
 std::optional<QString> readProfile(SecretStore& secrets, const Project& project,
                                    const QString& profile);
-// The same, looking first among items of the current service read before with readAll.
+// The same, looking first among items of the current service read before with readMany.
 std::optional<QString> readProfile(SecretStore& secrets, const Project& project,
                                    const QString& profile,
                                    const QHash<QString, QByteArray>& prefetched);

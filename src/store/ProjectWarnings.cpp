@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,13 +20,14 @@ extern char** environ;
 
 namespace {
 
-constexpr const char16_t* exampleFileNames[] = {u".env.example", u".env.sample",
-                                                u".env.template", u".env.dist"};
+constexpr const char16_t* exampleFileNames[] = {u".env.example", u".env.sample", u".env.template",
+                                                u".env.dist"};
 
 std::optional<QString> firstExampleText(const QString& folder)
 {
     for (const char16_t* name : exampleFileNames) {
-        if (std::optional<QString> text = EnvFile::readText(folder + u'/' + QString::fromUtf16(name)))
+        if (std::optional<QString> text =
+                EnvFile::readText(folder + u'/' + QString::fromUtf16(name)))
             return text;
     }
     return std::nullopt;
@@ -40,8 +40,14 @@ pid_t startGitCheck(const QString& gitProgram, const QString& folder)
 {
     const QByteArray program = QFile::encodeName(gitProgram);
     const QByteArray folderName = QFile::encodeName(folder);
-    const char* const arguments[] = {program.constData(), "-C", folderName.constData(), "-c",
-                                     "core.fsmonitor=false", "check-ignore", "-q", ".env",
+    const char* const arguments[] = {program.constData(),
+                                     "-C",
+                                     folderName.constData(),
+                                     "-c",
+                                     "core.fsmonitor=false",
+                                     "check-ignore",
+                                     "-q",
+                                     ".env",
                                      nullptr};
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
@@ -92,8 +98,7 @@ QSet<QString> foldersNotIgnoringEnv(const QString& gitProgram, const QStringList
 
 ProjectWarnings::ProjectWarnings(SecretStore& secrets, QString gitProgram)
     : m_secrets(secrets), m_gitProgram(std::move(gitProgram))
-{
-}
+{}
 
 QString ProjectWarnings::activeText(const Project& project,
                                     const QHash<QString, QByteArray>& prefetched) const
@@ -144,13 +149,18 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects) 
     QFuture<QSet<QString>> notIgnoredFolders =
         QtConcurrent::run(foldersNotIgnoringEnv, m_gitProgram, gitFolders);
 
+    QSet<QString> activeAccounts;
+    for (const Project& project : projects) {
+        if (project.active)
+            activeAccounts.insert(ProfileStorage::profileAccount(project.id, *project.active));
+    }
     const QHash<QString, QByteArray> storedTexts =
-        m_secrets.readAll(QString::fromUtf16(ProfileStorage::profileService));
+        m_secrets.readMany(QString::fromUtf16(ProfileStorage::profileService), activeAccounts);
     QHash<QUuid, Warnings> result;
     for (const Project& project : projects) {
         const QString text = activeText(project, storedTexts);
-        result.insert(project.id, Warnings{envFileEdited(project, text), missingKeys(project, text),
-                                           false});
+        result.insert(project.id,
+                      Warnings{envFileEdited(project, text), missingKeys(project, text), false});
     }
     const QSet<QString> notIgnored = notIgnoredFolders.result();
     for (const Project& project : projects)

@@ -1,9 +1,9 @@
 // Profile texts in the real Secret Service of a private session: byte-exact storage, the
 // legacy move, deletion under both services, and items made by secret-tool.
 #include "LibsecretSecretStore.h"
-#include "TestEnvironment.h"
 #include "ProfileStorage.h"
 #include "Project.h"
+#include "TestEnvironment.h"
 
 #include <QProcess>
 #include <QTest>
@@ -40,8 +40,7 @@ bool secretToolStore(const QString& service, const QString& account, const QByte
 std::optional<QByteArray> secretToolLookup(const QString& service, const QString& account)
 {
     QProcess process;
-    process.start(u"secret-tool"_s,
-                  {u"lookup"_s, u"service"_s, service, u"account"_s, account});
+    process.start(u"secret-tool"_s, {u"lookup"_s, u"service"_s, service, u"account"_s, account});
     if (!process.waitForFinished(10000) || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
@@ -57,10 +56,7 @@ private:
     LibsecretSecretStore m_secrets;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QUORVEL_REQUIRE_PRIVATE_KEYRING();
-    }
+    void initTestCase() { QUORVEL_REQUIRE_PRIVATE_KEYRING(); }
 
     void account()
     {
@@ -156,7 +152,7 @@ private Q_SLOTS:
         deleteProfileText(m_secrets, project.id, u"never-stored"_s);
     }
 
-    void readAllOfOneService()
+    void readManyOfOneService()
     {
         const Project project = freshProject();
         const QString ours = profileAccount(project.id, u"default"_s);
@@ -166,7 +162,8 @@ private Q_SLOTS:
         QVERIFY(secretToolStore(currentService, theirs, "THEIRS=\xc3\xa9\n"));
         QVERIFY(secretToolStore(legacyService, legacyOnly, "OLD=1\n"));
 
-        const QHash<QString, QByteArray> all = m_secrets.readAll(currentService);
+        const QHash<QString, QByteArray> all = m_secrets.readMany(
+            currentService, {ours, theirs, legacyOnly, profileAccount(project.id, u"other"_s)});
         QCOMPARE(all.value(ours), QByteArray("OURS=1\n"));
         QCOMPARE(all.value(theirs), QByteArray("THEIRS=\xc3\xa9\n"));
         QVERIFY(!all.contains(legacyOnly));
