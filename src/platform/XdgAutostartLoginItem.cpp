@@ -1,5 +1,7 @@
 #include "XdgAutostartLoginItem.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,14 +89,14 @@ QString XdgAutostartLoginItem::entryPath() const
 
 LoginItem::Status XdgAutostartLoginItem::status() const
 {
-    QFile file(m_entryPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> entry = RegularFile::read(m_entryPath);
+    if (!entry)
         return Status::notRegistered;
     bool inEntryGroup = false;
     bool hidden = false;
     bool autostartEnabled = true;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& bytes : entry->split('\n')) {
+        const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {

@@ -1,5 +1,7 @@
 #include "XdgPreferenceStore.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -37,10 +39,7 @@ std::optional<QByteArray> XdgPreferenceStore::value(const QString& applicationId
 {
     if (!isPlainName(applicationId) || !isPlainName(key))
         return std::nullopt;
-    QFile file(filePath(applicationId, key));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return RegularFile::read(filePath(applicationId, key));
 }
 
 bool XdgPreferenceStore::setValue(const QString& applicationId, const QString& key,

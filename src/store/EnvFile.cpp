@@ -1,5 +1,6 @@
 #include "EnvFile.h"
 
+#include "RegularFile.h"
 #include "Utf8.h"
 
 #include <QFile>
@@ -21,13 +22,10 @@ QString envPath(const QString& folder)
 
 std::optional<QString> readText(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = RegularFile::read(filePath);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return decodeUtf8(bytes);
+    return decodeUtf8(*bytes);
 }
 
 bool write(const QString& folder, const QString& text)

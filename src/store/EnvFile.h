@@ -8,7 +8,8 @@ namespace EnvFile {
 
 QString envPath(const QString& folder);
 
-// The file's text, or none when it cannot be read or is not valid UTF-8.
+// The text of the regular file, or none when it cannot be read, is something other than a
+// regular file, is too large to be a dotenv file, or is not valid UTF-8.
 std::optional<QString> readText(const QString& filePath);
 
 // Replaces <folder>/.env as a whole with a new 0600 file: readers see the old file or the new

@@ -61,6 +61,9 @@ std::optional<Project> fromJson(const QJsonValue& value)
         return std::nullopt;
     project.name = name.toString();
     project.path = path.toString();
+    // A relative path ("" or ".") would contain whatever folder the reader stands in.
+    if (!project.path.startsWith(u'/'))
+        return std::nullopt;
     project.profiles = *profiles;
 
     const QJsonValue active = object.value(u"active");

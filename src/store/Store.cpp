@@ -98,10 +98,7 @@ void Store::importProfiles(Project& project)
         // ".env" and ".env.default" both map to "default": the first one imported stays.
         if (!profile || project.profiles.contains(*profile))
             continue;
-        const QString filePath = project.path + u'/' + fileName;
-        if (!QFileInfo(filePath).isFile())
-            continue;
-        const std::optional<QString> text = EnvFile::readText(filePath);
+        const std::optional<QString> text = EnvFile::readText(project.path + u'/' + fileName);
         if (!text || !ProfileStorage::keychainWrite(
                          *m_services.secrets, *text,
                          ProfileStorage::profileAccount(project.id, *profile)))

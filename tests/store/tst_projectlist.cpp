@@ -2,6 +2,7 @@
 // derived from profile names.
 #include "ProfileTint.h"
 #include "ProjectList.h"
+#include "RegularFile.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +116,43 @@ private Q_SLOTS:
         QCOMPARE(names, expectedNames);
     }
 
+    // Whatever stands in place of the own list file, reading returns at once and goes on with
+    // the older identifier.
+    void ownListFileNotRegular_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("named pipe") << u"fifo"_s;
+        QTest::addRow("link to /dev/zero") << u"zero"_s;
+        QTest::addRow("directory") << u"directory"_s;
+        QTest::addRow("larger than any list") << u"huge"_s;
+    }
+
+    void ownListFileNotRegular()
+    {
+        QFETCH(QString, kind);
+        store(olderId, '[' + projectJson(u"b"_s) + ']');
+        const QString folder = m_config.path() + u'/' + ownId;
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray file = QFile::encodeName(folder + u"/projects.json"_s);
+        if (kind == u"fifo"_s) {
+            QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+        } else if (kind == u"zero"_s) {
+            QCOMPARE(::symlink("/dev/zero", file.constData()), 0);
+        } else if (kind == u"directory"_s) {
+            QVERIFY(QDir().mkpath(QFile::decodeName(file)));
+        } else {
+            // A valid list padded with blanks beyond the size limit: refused, not parsed.
+            QByteArray padded = '[' + projectJson(u"a"_s) + ']';
+            padded.append(RegularFile::sizeLimit, ' ');
+            store(ownId, padded);
+        }
+
+        const XdgPreferenceStore preferences(m_config.path());
+        const QList<Project> projects = loadPersistedProjects(preferences);
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first().name, u"b"_s);
+    }
+
     void decodeMembers_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -147,6 +188,15 @@ private Q_SLOTS:
             << none << none;
         QTest::addRow("id in braces")
             << QByteArray(R"({"id":"{0F8FAD5B-D9CB-469F-A165-70867728950E}","name":"p","path":"/p","profiles":[]})")
+            << false << none << none;
+        QTest::addRow("path empty")
+            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"","profiles":[]})")
+            << false << none << none;
+        QTest::addRow("path dot")
+            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":".","profiles":[]})")
+            << false << none << none;
+        QTest::addRow("path relative")
+            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"code/p","profiles":[]})")
             << false << none << none;
         QTest::addRow("name missing")
             << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","path":"/p","profiles":[]})")

@@ -24,6 +24,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +77,37 @@ bool git(const QString& folder, const QStringList& arguments)
     QProcess process;
     process.start(u"git"_s, QStringList{u"-C"_s, folder} + arguments);
     return process.waitForFinished(20000) && process.exitCode() == 0;
+}
+
+// Puts something other than a regular file at the path: what a hostile or unlucky folder holds.
+bool makeSpecialFile(const QString& path, const QString& kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"named pipe")
+        return ::mkfifo(name.constData(), 0600) == 0;
+    if (kind == u"link to /dev/zero")
+        return ::symlink("/dev/zero", name.constData()) == 0;
+    if (kind == u"directory")
+        return QDir().mkpath(path);
+    if (kind == u"socket") {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (name.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    return false;
+}
+
+void addSpecialFileRows()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"named pipe", "link to /dev/zero", "directory", "socket"})
+        QTest::addRow("%s", kind) << QString::fromLatin1(kind);
 }
 
 // Every file below the folder with its mode and bytes, to show that nothing changed.
@@ -247,6 +282,71 @@ private Q_SLOTS:
         QCOMPARE(m_store->projects().size(), 2);
         QCOMPARE(project(1).profiles, QStringList{});
         QVERIFY(!project(1).active.has_value());
+    }
+
+    // Something other than a regular file in the place of a dotenv file is unreadable: it is
+    // not imported, raises no warning, and reading it neither blocks nor exhausts memory.
+    void importSkipsSpecialFiles_data() { addSpecialFileRows(); }
+
+    void importSkipsSpecialFiles()
+    {
+        QFETCH(QString, kind);
+        const QString folder = makeFolder(u"hostile"_s, {{u".env.local"_s, "A=1\n"}});
+        QVERIFY(makeSpecialFile(folder + u"/.env"_s, kind));
+        QVERIFY(makeSpecialFile(folder + u"/.env.staging"_s, kind));
+        QVERIFY(makeSpecialFile(folder + u"/.env.example"_s, kind));
+        writeFile(folder + u"/.env.sample"_s, "A=\nB=\n");
+
+        m_store->addProject(folder);
+
+        QCOMPARE(project().profiles, QStringList{u"local"_s});
+        QVERIFY(!project().active.has_value());
+        QCOMPARE(m_store->switchProfile(u"local"_s, project().id, false),
+                 kind == u"directory" ? SwitchOutcome::failed : SwitchOutcome::switched);
+        // The example file in the way is passed over for the next one.
+        if (kind != u"directory")
+            QCOMPARE(warnings().missing, QStringList{u"B"_s});
+    }
+
+    void specialEnvFileRaisesNoWarning_data() { addSpecialFileRows(); }
+
+    void specialEnvFileRaisesNoWarning()
+    {
+        QFETCH(QString, kind);
+        const Project added = addTwoProfileProject();
+        const QString env = EnvFile::envPath(added.path);
+        QVERIFY(QFile::remove(env));
+        QVERIFY(makeSpecialFile(env, kind));
+
+        m_store->refreshWarnings();
+        QVERIFY(!warnings().edited);
+        QVERIFY(!m_store->envFileEdited(project()));
+        m_store->saveEnvEdits(project()); // nothing readable to keep
+        QCOMPARE(stored(project(), u"default"_s), u"A=1\n"_s);
+    }
+
+    // A switch puts a regular file in the place of anything but a directory.
+    void switchReplacesSpecialEnvFile_data() { addSpecialFileRows(); }
+
+    void switchReplacesSpecialEnvFile()
+    {
+        QFETCH(QString, kind);
+        const Project added = addTwoProfileProject();
+        const QString env = EnvFile::envPath(added.path);
+        QVERIFY(QFile::remove(env));
+        QVERIFY(makeSpecialFile(env, kind));
+
+        const SwitchOutcome outcome = m_store->switchProfile(u"staging"_s, added.id, false);
+
+        if (kind == u"directory") {
+            QCOMPARE(outcome, SwitchOutcome::failed);
+            return;
+        }
+        QCOMPARE(outcome, SwitchOutcome::switched);
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(env).constData(), &status), 0);
+        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(readFile(env), QByteArray("A=2\n"));
     }
 
     void switching()
