@@ -1,12 +1,13 @@
-# quorvel_add_test(NAME <name> SOURCES <files...> [LIBRARIES <targets...>] [KEYRING] [PAM]
-#                  [TIMEOUT <s>])
+# quorvel_add_test(NAME <name> SOURCES <files...> [LIBRARIES <targets...>] [KEYRING]
+#                  [OWN_KEYRING] [PAM] [TIMEOUT <s>])
 #
 # Builds one Qt Test executable and registers it with CTest. Every test runs through
 # tests/isolate.sh, which gives it a fresh temporary HOME and XDG folders, LANG, the offscreen
-# Qt platform; with KEYRING a private session bus with a throwaway unlocked keyring; with PAM
-# a pam_wrapper set-up whose password for the current user is "correct-horse".
+# Qt platform; with KEYRING a private session bus with a throwaway unlocked keyring (shared by
+# the tests of one run); with OWN_KEYRING such a session of its own, which the test may lock;
+# with PAM a pam_wrapper set-up whose password for the current user is "correct-horse".
 function(quorvel_add_test)
-  cmake_parse_arguments(T "PAM;KEYRING" "NAME;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "PAM;KEYRING;OWN_KEYRING" "NAME;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -22,6 +23,9 @@ function(quorvel_add_test)
   endif()
   if(T_KEYRING)
     list(APPEND flags --keyring)
+  endif()
+  if(T_OWN_KEYRING)
+    list(PREPEND flags --own-keyring)
   endif()
   add_test(NAME ${T_NAME}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/isolate.sh ${flags} $<TARGET_FILE:${T_NAME}>)

@@ -2,6 +2,7 @@
 # Runs one test executable with a fresh temporary HOME and XDG folders, so that no test
 # touches the user's own files. Options, before the executable:
 #   --keyring  the test needs the private keyring session; started here when not running yet
+#   --own-keyring  a private keyring session of its own, for tests that lock the keyring
 #   --pam      preload pam_wrapper with a "quorvel" service checked by pam_matrix; the
 #              current user's password is "correct-horse"
 set -euo pipefail
@@ -11,6 +12,9 @@ keyring=0 pam=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --keyring) keyring=1; shift ;;
+    --own-keyring)
+      shift
+      exec env QUORVEL_TEST_KEYRING= "$here/../scripts/with-test-keyring.sh" "$0" --keyring "$@" ;;
     --pam) pam=1; shift ;;
     *) break ;;
   esac

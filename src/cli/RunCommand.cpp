@@ -54,6 +54,13 @@ QString noProfileMessage(const QString& profile, const Project& project)
            project.profiles.join(u", "_s);
 }
 
+QString keyringMessage(KeyringState state)
+{
+    return state == KeyringState::locked
+               ? QStringLiteral("The keyring is locked; unlock it and try again.")
+               : QStringLiteral("The keyring can't be reached; start it and try again.");
+}
+
 bool confirmPresence(const QString& reason)
 {
     PamPresenceCheck check;
@@ -99,9 +106,12 @@ int runCommand(int argc, char* argv[])
         return fail(noProfileMessage(profile, *project));
 
     LibsecretSecretStore secrets;
-    const std::optional<QString> text = ProfileStorage::readProfile(secrets, *project, profile);
-    if (!text)
+    const ProfileRead read = ProfileStorage::readProfile(secrets, *project, profile);
+    if (read.keyring != KeyringState::open)
+        return fail(keyringMessage(read.keyring));
+    if (!read.text)
         return fail(noProfileMessage(profile, *project));
+    const QString& text = *read.text;
 
     const QString program = QString::fromLocal8Bit(command[0]);
     if (project->isProtected(profile) &&
@@ -110,7 +120,7 @@ int runCommand(int argc, char* argv[])
         return fail(QStringLiteral("Touch ID was cancelled; nothing ran."));
     }
 
-    exportVariables(*text);
+    exportVariables(text);
     closeOwnDescriptorsOnExec(inherited);
     ::execvp(command[0], command);
     const int error = errno;

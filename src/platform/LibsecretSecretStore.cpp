@@ -3,6 +3,7 @@
 // The search and batch-read calls are declared only with this.
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -102,6 +103,78 @@ QHash<QByteArray, QString> accountsOfItems(SecretService* connection, gchar** pa
     return reads.accounts;
 }
 
+// The object path of the default collection (the one items are stored into), or empty.
+QByteArray defaultCollection(SecretService* connection)
+{
+    ErrorHolder holder;
+    gchar* path =
+        secret_service_read_alias_dbus_path_sync(connection, "default", nullptr, &holder.error);
+    QByteArray result(path);
+    g_free(path);
+    return result;
+}
+
+// The collection's Locked property, read without asking for anything to be unlocked.
+std::optional<bool> isLocked(SecretService* connection, const QByteArray& collection)
+{
+    GDBusConnection* bus = g_dbus_proxy_get_connection(G_DBUS_PROXY(connection));
+    ErrorHolder holder;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, g_dbus_proxy_get_name(G_DBUS_PROXY(connection)), collection.constData(),
+        "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &holder.error);
+    if (!reply)
+        return std::nullopt;
+    GVariant* boxed = nullptr;
+    g_variant_get(reply, "(v)", &boxed);
+    std::optional<bool> locked;
+    if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN))
+        locked = g_variant_get_boolean(boxed);
+    g_variant_unref(boxed);
+    g_variant_unref(reply);
+    return locked;
+}
+
+// The paths of the items that match, split by whether their collection is locked. A search
+// never unlocks anything, and locked items show in it: that is how "locked" and "missing" are
+// told apart.
+class ItemSearch
+{
+public:
+    ItemSearch(SecretService* connection, const Attributes& attributes)
+    {
+        ErrorHolder holder;
+        m_done = secret_service_search_for_dbus_paths_sync(connection, nullptr, attributes.table(),
+                                                           nullptr, &m_unlocked, &m_locked,
+                                                           &holder.error);
+    }
+    ~ItemSearch()
+    {
+        g_strfreev(m_unlocked);
+        g_strfreev(m_locked);
+    }
+    ItemSearch(const ItemSearch&) = delete;
+    ItemSearch& operator=(const ItemSearch&) = delete;
+
+    bool done() const { return m_done; }
+    gchar** unlocked() const { return m_unlocked; }
+    bool hasUnlocked() const { return m_unlocked && *m_unlocked; }
+    bool hasLocked() const { return m_locked && *m_locked; }
+
+private:
+    bool m_done = false;
+    gchar** m_unlocked = nullptr;
+    gchar** m_locked = nullptr;
+};
+
+QByteArray secretBytes(SecretValue* value)
+{
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    return QByteArray(bytes, static_cast<qsizetype>(length));
+}
+
 } // namespace
 
 LibsecretSecretStore::LibsecretSecretStore() = default;
@@ -114,34 +187,74 @@ LibsecretSecretStore::~LibsecretSecretStore()
 
 SecretService* LibsecretSecretStore::service()
 {
+    // Tried again while it fails: the keyring daemon may start after the program.
+    const std::lock_guard lock(m_connecting);
     if (!m_service)
         m_service = connectService();
     return m_service;
 }
 
-std::optional<QByteArray> LibsecretSecretStore::read(const QString& service, const QString& account)
+KeyringState LibsecretSecretStore::state()
+{
+    SecretService* connection = service();
+    if (!connection)
+        return KeyringState::unreachable;
+    const QByteArray collection = defaultCollection(connection);
+    if (collection.isEmpty() || collection == "/")
+        return KeyringState::unreachable;
+    const std::optional<bool> locked = isLocked(connection, collection);
+    if (!locked)
+        return KeyringState::unreachable;
+    return *locked ? KeyringState::locked : KeyringState::open;
+}
+
+bool LibsecretSecretStore::unlock()
+{
+    SecretService* connection = service();
+    if (!connection)
+        return false;
+    const QByteArray collection = defaultCollection(connection);
+    if (collection.isEmpty() || collection == "/")
+        return false;
+    const gchar* paths[] = {collection.constData(), nullptr};
+    ErrorHolder holder;
+    gchar** unlocked = nullptr;
+    // Brings up the desktop's unlock prompt and waits for the user's answer.
+    secret_service_unlock_dbus_paths_sync(connection, paths, nullptr, &unlocked, &holder.error);
+    g_strfreev(unlocked);
+    return state() == KeyringState::open;
+}
+
+SecretRead LibsecretSecretStore::read(const QString& service, const QString& account)
 {
     SecretService* connection = this->service();
     if (!connection)
-        return std::nullopt;
-    const Attributes attributes(service, account);
-    ErrorHolder holder;
-    SecretValue* value =
-        secret_service_lookup_sync(connection, nullptr, attributes.table(), nullptr, &holder.error);
-    if (!value)
-        return std::nullopt;
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
-    QByteArray result(bytes, static_cast<qsizetype>(length));
-    secret_value_unref(value);
-    return result;
+        return {KeyringState::unreachable, std::nullopt};
+    const ItemSearch search(connection, Attributes(service, account));
+    if (!search.done())
+        return {KeyringState::unreachable, std::nullopt};
+    if (search.hasUnlocked()) {
+        ErrorHolder holder;
+        SecretValue* value = secret_service_get_secret_for_dbus_path_sync(
+            connection, search.unlocked()[0], nullptr, &holder.error);
+        if (value) {
+            SecretRead found{KeyringState::open, secretBytes(value)};
+            secret_value_unref(value);
+            return found;
+        }
+    }
+    if (search.hasLocked())
+        return {KeyringState::locked, std::nullopt};
+    // Nothing found: that means missing only where the keyring could have shown it.
+    return {state(), std::nullopt};
 }
 
 bool LibsecretSecretStore::write(const QString& service, const QString& account,
                                  const QByteArray& secret)
 {
     SecretService* connection = this->service();
-    if (!connection)
+    // Storing into a locked keyring would bring up the unlock prompt and wait for it.
+    if (!connection || state() != KeyringState::open)
         return false;
     const Attributes attributes(service, account);
     // The label names the item for keyring managers; it holds no secret.
@@ -155,15 +268,21 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
     return stored && !holder.error;
 }
 
-void LibsecretSecretStore::remove(const QString& service, const QString& account)
+bool LibsecretSecretStore::remove(const QString& service, const QString& account)
 {
     SecretService* connection = this->service();
     if (!connection)
-        return;
-    const Attributes attributes(service, account);
-    ErrorHolder holder;
-    // Removes every matching item, also duplicates that other tools may have stored.
-    secret_service_clear_sync(connection, nullptr, attributes.table(), nullptr, &holder.error);
+        return false;
+    const ItemSearch search(connection, Attributes(service, account));
+    if (!search.done() || search.hasLocked())
+        return false;
+    // Every matching item goes, also duplicates that other tools may have stored.
+    for (gchar** path = search.unlocked(); path && *path; ++path) {
+        ErrorHolder holder;
+        if (!secret_service_delete_item_dbus_path_sync(connection, *path, nullptr, &holder.error))
+            return false;
+    }
+    return true;
 }
 
 QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service,
@@ -173,18 +292,11 @@ QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service
     SecretService* connection = this->service();
     if (!connection)
         return secrets;
-    const Attributes attributes(service);
-    ErrorHolder holder;
-    gchar** unlocked = nullptr;
-    gchar** locked = nullptr;
-    // Locked items are left out: a single read of such an item asks to unlock it.
-    if (!secret_service_search_for_dbus_paths_sync(connection, nullptr, attributes.table(), nullptr,
-                                                   &unlocked, &locked, &holder.error)) {
+    // Locked items are left out: reading one would ask to unlock it.
+    const ItemSearch search(connection, Attributes(service));
+    if (!search.done())
         return secrets;
-    }
-    g_strfreev(locked);
-    const QHash<QByteArray, QString> accountOfPath = accountsOfItems(connection, unlocked);
-    g_strfreev(unlocked);
+    const QHash<QByteArray, QString> accountOfPath = accountsOfItems(connection, search.unlocked());
     // Only the secrets asked for are fetched.
     std::vector<const gchar*> wanted;
     for (auto it = accountOfPath.cbegin(); it != accountOfPath.cend(); ++it) {
@@ -194,6 +306,7 @@ QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service
     if (wanted.empty())
         return secrets;
     wanted.push_back(nullptr);
+    ErrorHolder holder;
     GHashTable* values = secret_service_get_secrets_for_dbus_paths_sync(connection, wanted.data(),
                                                                         nullptr, &holder.error);
     if (!values)
@@ -207,9 +320,7 @@ QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service
         const QString account = accountOfPath.value(static_cast<const char*>(path));
         if (account.isNull() || secrets.contains(account))
             continue;
-        gsize length = 0;
-        const gchar* bytes = secret_value_get(static_cast<SecretValue*>(value), &length);
-        secrets.insert(account, QByteArray(bytes, static_cast<qsizetype>(length)));
+        secrets.insert(account, secretBytes(static_cast<SecretValue*>(value)));
     }
     g_hash_table_unref(values);
     return secrets;

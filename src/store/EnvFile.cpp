@@ -1,6 +1,7 @@
 #include "EnvFile.h"
 
 #include "RegularFile.h"
+#include "UuidText.h"
 #include "Utf8.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ bool write(const QString& folder, const QString& text)
 {
     const QByteArray target = QFile::encodeName(envPath(folder));
     const QByteArray temporary =
-        target + ".quorvel-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
+        target + ".quorvel-" + uuidText(QUuid::createUuid()).toLatin1();
     const int descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;

@@ -3,7 +3,7 @@
 #include "Project.h"
 #include "SecretStore.h"
 #include "Utf8.h"
-
+#include "UuidText.h"
 
 namespace ProfileStorage {
 
@@ -23,16 +23,15 @@ QString legacyService()
 
 QString profileAccount(const QUuid& projectId, const QString& profile)
 {
-    return projectId.toString(QUuid::WithoutBraces).toUpper() + u'/' + profile;
+    return uuidText(projectId) + u'/' + profile;
 }
 
-std::optional<QString> keychainRead(SecretStore& secrets, const QString& account,
-                                    const QString& service)
+ProfileRead keychainRead(SecretStore& secrets, const QString& account, const QString& service)
 {
-    const std::optional<QByteArray> data = secrets.read(service, account);
-    if (!data)
-        return std::nullopt;
-    return decodeUtf8(*data);
+    const SecretRead read = secrets.read(service, account);
+    if (!read.secret)
+        return {read.keyring, std::nullopt};
+    return {read.keyring, decodeUtf8(*read.secret)};
 }
 
 bool keychainWrite(SecretStore& secrets, const QString& text, const QString& account)
@@ -40,43 +39,40 @@ bool keychainWrite(SecretStore& secrets, const QString& text, const QString& acc
     return secrets.write(service(), account, text.toUtf8());
 }
 
-void keychainDelete(SecretStore& secrets, const QString& account, const QString& service)
+bool keychainDelete(SecretStore& secrets, const QString& account, const QString& service)
 {
-    secrets.remove(service, account);
+    return secrets.remove(service, account);
 }
 
-std::optional<QString> readProfile(SecretStore& secrets, const Project& project,
-                                   const QString& profile)
+ProfileRead readProfile(SecretStore& secrets, const Project& project, const QString& profile)
 {
     const QString account = profileAccount(project.id, profile);
-    if (std::optional<QString> text = keychainRead(secrets, account, service()))
-        return text;
-    std::optional<QString> legacyText = keychainRead(secrets, account, legacyService());
-    if (!legacyText)
-        return std::nullopt;
+    ProfileRead current = keychainRead(secrets, account, service());
+    if (current.text || current.keyring != KeyringState::open)
+        return current;
+    ProfileRead legacy = keychainRead(secrets, account, legacyService());
     // A failed move is retried by the next read.
-    if (keychainWrite(secrets, *legacyText, account))
+    if (legacy.text && keychainWrite(secrets, *legacy.text, account))
         keychainDelete(secrets, account, legacyService());
-    return legacyText;
+    return legacy;
 }
 
-std::optional<QString> readProfile(SecretStore& secrets, const Project& project,
-                                   const QString& profile,
-                                   const QHash<QString, QByteArray>& prefetched)
+ProfileRead readProfile(SecretStore& secrets, const Project& project, const QString& profile,
+                        const QHash<QString, QByteArray>& prefetched)
 {
     const auto item = prefetched.constFind(profileAccount(project.id, profile));
     if (item != prefetched.cend()) {
         if (std::optional<QString> text = decodeUtf8(*item))
-            return text;
+            return {KeyringState::open, std::move(text)};
     }
     return readProfile(secrets, project, profile);
 }
 
-void deleteProfileText(SecretStore& secrets, const QUuid& projectId, const QString& profile)
+bool deleteProfileText(SecretStore& secrets, const QUuid& projectId, const QString& profile)
 {
     const QString account = profileAccount(projectId, profile);
-    keychainDelete(secrets, account, service());
-    keychainDelete(secrets, account, legacyService());
+    return keychainDelete(secrets, account, service()) &&
+           keychainDelete(secrets, account, legacyService());
 }
 
 } // namespace ProfileStorage

@@ -1,10 +1,12 @@
 #include "Project.h"
 
+#include "UuidText.h"
+
 #include <QHashFunctions>
 
 QString Project::idText() const
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    return uuidText(id);
 }
 
 QSet<QString> Project::effectiveProtected() const

@@ -100,18 +100,23 @@ ProjectWarnings::ProjectWarnings(SecretStore& secrets, QString gitProgram)
     : m_secrets(secrets), m_gitProgram(std::move(gitProgram))
 {}
 
-QString ProjectWarnings::activeText(const Project& project,
-                                    const QHash<QString, QByteArray>& prefetched) const
+std::optional<QString> ProjectWarnings::activeText(
+    const Project& project, const QHash<QString, QByteArray>& prefetched) const
 {
     if (!project.active)
-        return {};
-    return ProfileStorage::readProfile(m_secrets, project, *project.active, prefetched)
-        .value_or(QString());
+        return QString();
+    const ProfileRead active =
+        ProfileStorage::readProfile(m_secrets, project, *project.active, prefetched);
+    if (active.keyring != KeyringState::open)
+        return std::nullopt;
+    // A profile without a stored text counts as empty.
+    return active.text.value_or(QString());
 }
 
 bool ProjectWarnings::envFileEdited(const Project& project) const
 {
-    return envFileEdited(project, activeText(project, {}));
+    const std::optional<QString> text = activeText(project, {});
+    return text && envFileEdited(project, *text);
 }
 
 bool ProjectWarnings::envFileEdited(const Project& project, const QString& activeText) const
@@ -120,6 +125,26 @@ bool ProjectWarnings::envFileEdited(const Project& project, const QString& activ
         return false;
     const std::optional<QString> envText = EnvFile::readText(EnvFile::envPath(project.path));
     return envText && !DotEnv::canonicallyEqual(*envText, activeText);
+}
+
+void ProjectWarnings::addTextWarnings(const QList<Project>& projects,
+                                      QHash<QUuid, Warnings>& warnings) const
+{
+    QSet<QString> activeAccounts;
+    for (const Project& project : projects) {
+        if (project.active)
+            activeAccounts.insert(ProfileStorage::profileAccount(project.id, *project.active));
+    }
+    const QHash<QString, QByteArray> storedTexts =
+        m_secrets.readMany(QString::fromUtf16(ProfileStorage::profileService), activeAccounts);
+    for (const Project& project : projects) {
+        const std::optional<QString> text = activeText(project, storedTexts);
+        if (!text)
+            continue;
+        Warnings& entry = warnings[project.id];
+        entry.edited = envFileEdited(project, *text);
+        entry.missing = missingKeys(project, *text);
+    }
 }
 
 QStringList ProjectWarnings::missingKeys(const Project& project, const QString& activeText) const
@@ -137,7 +162,8 @@ bool ProjectWarnings::envIgnoredByGit(const Project& project) const
     return reportsIgnored(startGitCheck(m_gitProgram, project.path));
 }
 
-QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects) const
+QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
+                                                KeyringState keyring) const
 {
     // git runs on a worker thread, all checks at once, while this thread reads the files and
     // the stored texts.
@@ -149,19 +175,11 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects) 
     QFuture<QSet<QString>> notIgnoredFolders =
         QtConcurrent::run(foldersNotIgnoringEnv, m_gitProgram, gitFolders);
 
-    QSet<QString> activeAccounts;
-    for (const Project& project : projects) {
-        if (project.active)
-            activeAccounts.insert(ProfileStorage::profileAccount(project.id, *project.active));
-    }
-    const QHash<QString, QByteArray> storedTexts =
-        m_secrets.readMany(QString::fromUtf16(ProfileStorage::profileService), activeAccounts);
     QHash<QUuid, Warnings> result;
-    for (const Project& project : projects) {
-        const QString text = activeText(project, storedTexts);
-        result.insert(project.id,
-                      Warnings{envFileEdited(project, text), missingKeys(project, text), false});
-    }
+    for (const Project& project : projects)
+        result.insert(project.id, Warnings{});
+    if (keyring == KeyringState::open)
+        addTextWarnings(projects, result);
     const QSet<QString> notIgnored = notIgnoredFolders.result();
     for (const Project& project : projects)
         result[project.id].notIgnored = notIgnored.contains(project.path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyringState.h"
 #include "Project.h"
 #include "Warnings.h"
 
@@ -11,25 +12,31 @@
 class SecretStore;
 
 // Computes the warnings of projects from their files, the stored profile texts and git. Every
-// failure counts as no warning.
+// failure counts as no warning. While the keyring is not open, nothing that needs a profile's
+// text (edited, missing) is computed, and nothing asks to unlock it.
 class ProjectWarnings
 {
 public:
     ProjectWarnings(SecretStore& secrets, QString gitProgram);
 
-    // The warnings of every project. The git checks of all projects run side by side; this
-    // returns when every result is in.
-    QHash<QUuid, Warnings> compute(const QList<Project>& projects) const;
+    // The warnings of every project, given the keyring's state at the start of the refresh. The
+    // git checks of all projects run side by side; this returns when every result is in.
+    QHash<QUuid, Warnings> compute(const QList<Project>& projects, KeyringState keyring) const;
 
-    // .env holds a text that is not the active profile's stored text.
+    // .env holds a text that is not the active profile's stored text; false while the keyring
+    // cannot tell.
     bool envFileEdited(const Project& project) const;
     // git reports .env as ignored; every failure counts as ignored.
     bool envIgnoredByGit(const Project& project) const;
 
 private:
-    QString activeText(const Project& project, const QHash<QString, QByteArray>& prefetched) const;
+    // The active profile's text, empty without one; none while the keyring cannot tell.
+    std::optional<QString> activeText(const Project& project,
+                                      const QHash<QString, QByteArray>& prefetched) const;
     bool envFileEdited(const Project& project, const QString& activeText) const;
     QStringList missingKeys(const Project& project, const QString& activeText) const;
+    // edited and missing, from the active profiles' texts.
+    void addTextWarnings(const QList<Project>& projects, QHash<QUuid, Warnings>& warnings) const;
 
     SecretStore& m_secrets;
     QString m_gitProgram;

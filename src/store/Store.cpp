@@ -2,12 +2,14 @@
 
 #include "DotEnv.h"
 #include "EnvFile.h"
-#include "ProfileStorage.h"
 #include "ProjectList.h"
+#include "ProjectWarnings.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -43,13 +45,15 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
     : QObject(parent),
       m_projects(std::move(projects)),
       m_services(std::move(services)),
-      m_projectWarnings(*m_services.secrets, m_services.gitProgram)
+      m_projectWarnings(
+          std::make_unique<ProjectWarnings>(*m_services.secrets, m_services.gitProgram))
 {
+    m_keyringWorker.setMaxThreadCount(1);
     m_launchAtLogin = m_services.loginItem->status() == LoginItem::Status::enabled;
     // The connection ends with the store, so the watcher never calls into a store that is gone.
     connect(m_services.watcher.get(), &FileWatcher::changed, this, &Store::refreshWarnings);
-    watchProjectFolders();
-    refreshWarnings();
+    // Nobody observes yet: nothing to announce.
+    recomputeWarnings();
 }
 
 Store::~Store() = default;
@@ -84,8 +88,8 @@ void Store::addProject(const QString& folder)
     project.path = path;
     importProfiles(project);
     m_projects.append(project);
-    projectsDidChange(true);
-    refreshWarnings();
+    saveProjectList();
+    announce(projectsChange | recomputeWarnings());
 }
 
 void Store::importProfiles(Project& project)
@@ -117,7 +121,7 @@ QCoro::Task<bool> Store::confirm(QString reason)
     co_return verified;
 }
 
-QCoro::Task<> Store::removeProject(Project project)
+QCoro::Task<bool> Store::removeProject(Project project)
 {
     const bool hasProtectedProfile =
         std::any_of(project.profiles.cbegin(), project.profiles.cend(),
@@ -127,14 +131,22 @@ QCoro::Task<> Store::removeProject(Project project)
         const bool verified =
             co_await confirm(u"remove "_s + project.name + u" and its protected profiles"_s);
         if (!verified)
-            co_return;
+            co_return false;
     }
 
-    for (const QString& profile : project.profiles)
-        ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+    // A project is forgotten only when none of its texts is left behind in the keyring.
+    bool deleted = m_services.secrets->state() == KeyringState::open;
+    for (qsizetype i = 0; deleted && i < project.profiles.size(); ++i)
+        deleted = ProfileStorage::deleteProfileText(*m_services.secrets, project.id,
+                                                    project.profiles[i]);
+    if (!deleted) {
+        announce(noteKeyringState());
+        co_return false;
+    }
     m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
-    projectsDidChange(true);
-    refreshWarnings();
+    saveProjectList();
+    announce(projectsChange | recomputeWarnings());
+    co_return true;
 }
 
 SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, bool force)
@@ -142,16 +154,18 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
     const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index)
         return SwitchOutcome::failed;
-    const Project& stored = m_projects[*index];
+    const Project stored = m_projects[*index];
     if (!force && envFileEdited(stored))
         return SwitchOutcome::unsavedEdits;
-    const std::optional<QString> text = readProfile(stored, profile);
-    if (!text || !writeEnvFile(*text, stored))
+    const ProfileRead read = ProfileStorage::readProfile(*m_services.secrets, stored, profile);
+    if (!read.text || !writeEnvFile(*read.text, stored)) {
+        announce(noteKeyringState(read.keyring));
         return SwitchOutcome::failed;
+    }
 
     m_projects[*index].active = profile;
-    projectsDidChange(false);
-    refreshWarnings();
+    saveProjectList();
+    announce(projectsChange | recomputeWarnings());
     return SwitchOutcome::switched;
 }
 
@@ -168,31 +182,36 @@ void Store::saveEnvEdits(const Project& project)
         saveProfile(*text, *project.active, project);
 }
 
-std::optional<QString> Store::readProfile(const Project& project, const QString& profile) const
+ProfileRead Store::readProfile(const Project& project, const QString& profile)
 {
-    return ProfileStorage::readProfile(*m_services.secrets, project, profile);
+    ProfileRead read = ProfileStorage::readProfile(*m_services.secrets, project, profile);
+    announce(noteKeyringState(read.keyring));
+    return read;
 }
 
 bool Store::saveProfile(const QString& text, const QString& profile, const Project& project)
 {
     if (!ProfileStorage::keychainWrite(*m_services.secrets, text,
-                                       ProfileStorage::profileAccount(project.id, profile)))
+                                       ProfileStorage::profileAccount(project.id, profile))) {
+        announce(noteKeyringState());
         return false;
+    }
     const std::optional<qsizetype> index = indexOfProject(project.id);
     if (!index)
         return false;
 
     ++m_revision;
-    Q_EMIT revisionChanged();
+    Changes changes = revisionChange;
     Project& stored = m_projects[*index];
     if (!stored.profiles.contains(profile)) {
         stored.profiles.append(profile);
-        projectsDidChange(false);
+        saveProjectList();
+        changes |= projectsChange;
     }
     // A failed write shows up as an "edited" warning after the refresh below.
     if (stored.active == profile)
         writeEnvFile(text, stored);
-    refreshWarnings();
+    announce(changes | recomputeWarnings());
     return true;
 }
 
@@ -207,18 +226,29 @@ QCoro::Task<bool> Store::authorizeProfile(QString profile, Project project, QStr
 
 void Store::refreshWarnings()
 {
-    m_warnings = m_projectWarnings.compute(m_projects);
-    Q_EMIT warningsChanged();
+    announce(recomputeWarnings());
+}
+
+QCoro::Task<bool> Store::unlockKeyring()
+{
+    // Started outside the co_await: see the presence prompt for the compiler fault this avoids.
+    SecretStore* secrets = m_services.secrets.get();
+    QFuture<bool> unlocking =
+        QtConcurrent::run(&m_keyringWorker, [secrets] { return secrets->unlock(); });
+    const bool unlocked = co_await unlocking;
+    // What the locked keyring hid (edited, missing) can be computed now.
+    announce(recomputeWarnings());
+    co_return unlocked;
 }
 
 bool Store::envFileEdited(const Project& project) const
 {
-    return m_projectWarnings.envFileEdited(project);
+    return m_projectWarnings->envFileEdited(project);
 }
 
 bool Store::envIgnoredByGit(const Project& project) const
 {
-    return m_projectWarnings.envIgnoredByGit(project);
+    return m_projectWarnings->envIgnoredByGit(project);
 }
 
 bool Store::isValidProfileName(const QString& name, const Project& project) const
@@ -231,11 +261,20 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     const std::optional<qsizetype> index = indexOfProject(project.id);
     if (!index || !project.profiles.contains(oldName) || !isValidProfileName(newName, project))
         return false;
-    const std::optional<QString> text = readProfile(project, oldName);
-    if (!text || !ProfileStorage::keychainWrite(*m_services.secrets, *text,
-                                                ProfileStorage::profileAccount(project.id, newName)))
+    SecretStore& secrets = *m_services.secrets;
+    const ProfileRead read = ProfileStorage::readProfile(secrets, project, oldName);
+    const QString newAccount = ProfileStorage::profileAccount(project.id, newName);
+    if (!read.text || !ProfileStorage::keychainWrite(secrets, *read.text, newAccount)) {
+        announce(noteKeyringState(read.keyring));
         return false;
-    ProfileStorage::deleteProfileText(*m_services.secrets, project.id, oldName);
+    }
+    // Either the old name goes or the new one: never one profile's text under two names.
+    if (!ProfileStorage::deleteProfileText(secrets, project.id, oldName)) {
+        ProfileStorage::keychainDelete(secrets, newAccount,
+                                       QString::fromUtf16(ProfileStorage::profileService));
+        announce(noteKeyringState());
+        return false;
+    }
 
     Project& stored = m_projects[*index];
     const bool wasProtected = stored.isProtected(oldName);
@@ -247,25 +286,29 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     std::replace(stored.profiles.begin(), stored.profiles.end(), oldName, newName);
     if (stored.active == oldName)
         stored.active = newName;
-    projectsDidChange(false);
-    refreshWarnings();
+    saveProjectList();
+    announce(projectsChange | recomputeWarnings());
     return true;
 }
 
-void Store::deleteProfile(const QString& profile, const Project& project)
+bool Store::deleteProfile(const QString& profile, const Project& project)
 {
     const std::optional<qsizetype> index = indexOfProject(project.id);
     if (!index)
-        return;
-    ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+        return false;
+    if (!ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile)) {
+        announce(noteKeyringState());
+        return false;
+    }
     Project& stored = m_projects[*index];
     if (stored.protectedProfiles)
         stored.protectedProfiles->remove(profile);
     stored.profiles.removeAll(profile);
     if (stored.active == profile)
         stored.active.reset();
-    projectsDidChange(false);
-    refreshWarnings();
+    saveProjectList();
+    announce(projectsChange | recomputeWarnings());
+    return true;
 }
 
 void Store::setProtected(bool on, const QString& profile, const Project& project)
@@ -280,7 +323,8 @@ void Store::setProtected(bool on, const QString& profile, const Project& project
     else
         protectedNames.remove(profile);
     stored.protectedProfiles = protectedNames;
-    projectsDidChange(false);
+    saveProjectList();
+    announce(projectsChange);
 }
 
 void Store::setLaunchAtLogin(bool on)
@@ -292,23 +336,55 @@ void Store::setLaunchAtLogin(bool on)
         loginItem.unregisterItem();
     if (loginItem.status() == LoginItem::Status::requiresApproval)
         loginItem.openApprovalSettings();
-    setLaunchAtLoginState(loginItem.status() == LoginItem::Status::enabled);
-}
-
-void Store::setLaunchAtLoginState(bool enabled)
-{
+    const bool enabled = loginItem.status() == LoginItem::Status::enabled;
     if (m_launchAtLogin == enabled)
         return;
     m_launchAtLogin = enabled;
-    Q_EMIT launchAtLoginChanged();
+    announce(launchAtLoginChange);
 }
 
-void Store::projectsDidChange(bool foldersChanged)
+void Store::saveProjectList()
 {
-    Q_EMIT projectsChanged();
     ::saveProjects(*m_services.preferences, m_projects);
-    if (foldersChanged)
-        watchProjectFolders();
+}
+
+// Also re-points the watcher: a folder that was missing (a disk mounted later) is watched from
+// the first refresh that finds it.
+Store::Changes Store::recomputeWarnings()
+{
+    watchProjectFolders();
+    const KeyringState keyring = m_services.secrets->state();
+    m_warnings = m_projectWarnings->compute(m_projects, keyring);
+    return warningsChange | noteKeyringState(keyring);
+}
+
+Store::Changes Store::noteKeyringState(KeyringState state)
+{
+    if (m_keyringState == state)
+        return noChange;
+    m_keyringState = state;
+    return keyringStateChange;
+}
+
+Store::Changes Store::noteKeyringState()
+{
+    return noteKeyringState(m_services.secrets->state());
+}
+
+// Observers may call the store from any of these signals; nothing of the operation that
+// announces is used after the first one.
+void Store::announce(Changes changes)
+{
+    if (changes & revisionChange)
+        Q_EMIT revisionChanged();
+    if (changes & projectsChange)
+        Q_EMIT projectsChanged();
+    if (changes & keyringStateChange)
+        Q_EMIT keyringStateChanged();
+    if (changes & warningsChange)
+        Q_EMIT warningsChanged();
+    if (changes & launchAtLoginChange)
+        Q_EMIT launchAtLoginChanged();
 }
 
 void Store::watchProjectFolders()

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "FileWatcher.h"
+#include "KeyringState.h"
 #include "LoginItem.h"
 #include "PreferenceStore.h"
 #include "PresencePrompt.h"
-#include "ProjectWarnings.h"
+#include "ProfileStorage.h"
 #include "Project.h"
 #include "SecretStore.h"
 #include "SwitchOutcome.h"
@@ -14,9 +15,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QThreadPool>
 #include <QUuid>
 #include <memory>
 #include <optional>
+
+class ProjectWarnings;
 
 // The system services the store works with, handed over at construction.
 struct StoreServices
@@ -32,6 +36,11 @@ struct StoreServices
 // The application's one model object. It is the only writer of the project list, of profile
 // texts and of the projects' .env files; views read its properties and call its operations.
 // Main thread only.
+//
+// Every operation makes all of its changes (list, keyring, .env, saved list, warnings) before
+// it emits, and touches nothing after: a slot may call the store again and finds it consistent.
+// No synchronous operation asks to unlock the keyring; while it is locked they fail, and
+// `unlockKeyring` asks the user without blocking the event loop.
 class Store : public QObject
 {
     Q_OBJECT
@@ -44,22 +53,28 @@ public:
     const QHash<QUuid, Warnings>& warnings() const { return m_warnings; }
     bool launchAtLogin() const { return m_launchAtLogin; }
     int revision() const { return m_revision; }
+    // As last seen by a refresh or an operation that needed the keyring.
+    KeyringState keyringState() const { return m_keyringState; }
     bool hasWarnings() const;
 
     // Projects and switching
     void addProject(const QString& folder); // an absolute path or a file URL
-    QCoro::Task<> removeProject(Project project);
+    // False when the user declined or the keyring refused to delete; nothing changed then.
+    QCoro::Task<bool> removeProject(Project project);
     SwitchOutcome switchProfile(const QString& profile, const QUuid& projectId, bool force);
     void saveEnvEdits(const Project& project);
-    std::optional<QString> readProfile(const Project& project, const QString& profile) const;
+    ProfileRead readProfile(const Project& project, const QString& profile);
     bool saveProfile(const QString& text, const QString& profile, const Project& project);
     QCoro::Task<bool> authorizeProfile(QString profile, Project project, QString actionPhrase);
     void refreshWarnings();
+    // Asks the user, through the desktop's prompt, to unlock the keyring; true when it is open.
+    QCoro::Task<bool> unlockKeyring();
 
     // Profile maintenance
     bool isValidProfileName(const QString& name, const Project& project) const;
     bool renameProfile(const QString& oldName, const QString& newName, const Project& project);
-    void deleteProfile(const QString& profile, const Project& project);
+    // False when the keyring refused to delete the text; nothing changed then.
+    bool deleteProfile(const QString& profile, const Project& project);
     void setProtected(bool on, const QString& profile, const Project& project);
     void setLaunchAtLogin(bool on);
 
@@ -71,21 +86,41 @@ Q_SIGNALS:
     void warningsChanged();
     void launchAtLoginChanged();
     void revisionChanged();
+    void keyringStateChanged();
 
 private:
+    // What an operation changed, so that it can tell observers once it is done.
+    using Changes = unsigned;
+    enum Change : Changes
+    {
+        noChange = 0,
+        projectsChange = 1u << 0,
+        warningsChange = 1u << 1,
+        launchAtLoginChange = 1u << 2,
+        revisionChange = 1u << 3,
+        keyringStateChange = 1u << 4,
+    };
+
     std::optional<qsizetype> indexOfProject(const QUuid& id) const;
     void importProfiles(Project& project);
     QCoro::Task<bool> confirm(QString reason);
-    // Tells observers, saves the list, and re-points the watcher when folders came or went.
-    void projectsDidChange(bool foldersChanged);
-    void watchProjectFolders();
     bool writeEnvFile(const QString& text, const Project& project);
-    void setLaunchAtLoginState(bool enabled);
+
+    // The steps that change state without telling anyone; `announce` tells, last.
+    void saveProjectList();
+    Changes recomputeWarnings();
+    Changes noteKeyringState(KeyringState state);
+    Changes noteKeyringState();
+    void announce(Changes changes);
+    void watchProjectFolders();
 
     QList<Project> m_projects;
     QHash<QUuid, Warnings> m_warnings;
     bool m_launchAtLogin = false;
     int m_revision = 0;
+    KeyringState m_keyringState = KeyringState::open;
     StoreServices m_services;
-    ProjectWarnings m_projectWarnings;
+    std::unique_ptr<ProjectWarnings> m_projectWarnings;
+    // Runs the unlock prompt; declared last so that it is waited for before the services go.
+    QThreadPool m_keyringWorker;
 };

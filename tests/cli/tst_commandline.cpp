@@ -340,8 +340,8 @@ private Q_SLOTS:
         const Outcome outcome = quorvel(
             {u"run"_s, u"default"_s, u"--"_s, u"sh"_s, u"-c"_s, u"echo $OLD"_s}, project.path);
         QCOMPARE(outcome.out, QByteArray("moved\n"));
-        QCOMPARE(m_secrets.read(legacy, account), std::nullopt);
-        QCOMPARE(m_secrets.read(QString::fromUtf16(ProfileStorage::profileService), account),
+        QCOMPARE(m_secrets.read(legacy, account).secret, std::nullopt);
+        QCOMPARE(m_secrets.read(QString::fromUtf16(ProfileStorage::profileService), account).secret,
                  std::optional(QByteArray("OLD=moved\n")));
     }
 
@@ -356,12 +356,12 @@ private Q_SLOTS:
         const Outcome outcome =
             quorvel({u"run"_s, u"default"_s, u"--"_s, u"true"_s}, project.path, environment);
         QVERIFY2(timer.elapsed() < 10000, "a missing keyring must not hang the command");
-        QCOMPARE(outcome.err, QByteArray("No profile \xe2\x80\x9c" "default\xe2\x80\x9d in nobus. "
-                                         "Profiles: default\n"));
+        QCOMPARE(outcome.err,
+                 QByteArray("The keyring can't be reached; start it and try again.\n"));
         QCOMPARE(outcome.status, 1);
     }
 
-    void lockedKeyringRefusesQuietly()
+    void lockedKeyringRefusesWithoutPrompt()
     {
         // A keyring session of its own: locking the shared one would disturb other tests.
         const QString script = uR"(set -e
@@ -387,8 +387,9 @@ echo "status $?"
         QVERIFY2(outcome.out.contains("unlocked 1\n"), outcome.err.constData());
         QVERIFY(!outcome.out.split('\n').contains("locked 1"));
         QVERIFY(outcome.out.endsWith("status 1\n"));
-        QVERIFY(outcome.err.contains("No profile \xe2\x80\x9c" "default\xe2\x80\x9d in p. "
-                                     "Profiles: default\n"));
+        QVERIFY(outcome.err.split('\n').contains("The keyring is locked; unlock it and try again."));
+        // The bus starts the desktop's unlock prompt on demand; nobody asked for it.
+        QVERIFY2(!outcome.err.contains("Prompter"), outcome.err.constData());
     }
 
     void protectedProfileOnTerminal_data()

@@ -80,11 +80,11 @@ private Q_SLOTS:
         const Project project = freshProject();
         const QString account = profileAccount(project.id, u"default"_s);
         QVERIFY(keychainWrite(m_secrets, text, account));
-        const std::optional<QString> read = readProfile(m_secrets, project, u"default"_s);
+        const std::optional<QString> read = readProfile(m_secrets, project, u"default"_s).text;
         QVERIFY(read.has_value());
         QCOMPARE(*read, text);
         // Byte-exact as seen by another client, no framing.
-        QCOMPARE(m_secrets.read(currentService, account), std::optional(text.toUtf8()));
+        QCOMPARE(m_secrets.read(currentService, account).secret, std::optional(text.toUtf8()));
     }
 
     void writeReplaces()
@@ -93,16 +93,16 @@ private Q_SLOTS:
         const QString account = profileAccount(project.id, u"default"_s);
         QVERIFY(keychainWrite(m_secrets, u"A=1\n"_s, account));
         QVERIFY(keychainWrite(m_secrets, u"A=2\n"_s, account));
-        QCOMPARE(readProfile(m_secrets, project, u"default"_s), std::optional(u"A=2\n"_s));
+        QCOMPARE(readProfile(m_secrets, project, u"default"_s).text, std::optional(u"A=2\n"_s));
     }
 
     void missingAndInvalid()
     {
         const Project project = freshProject();
-        QCOMPARE(readProfile(m_secrets, project, u"default"_s), std::nullopt);
+        QCOMPARE(readProfile(m_secrets, project, u"default"_s).text, std::nullopt);
         const QString account = profileAccount(project.id, u"staging"_s);
         QVERIFY(secretToolStore(currentService, account, QByteArray("A=\xff\xfe\n")));
-        QCOMPARE(keychainRead(m_secrets, account, currentService), std::nullopt);
+        QCOMPARE(keychainRead(m_secrets, account, currentService).text, std::nullopt);
     }
 
     void itemsOfOtherClientsAreFound()
@@ -110,7 +110,7 @@ private Q_SLOTS:
         const Project project = freshProject();
         const QString account = profileAccount(project.id, u"staging"_s);
         QVERIFY(secretToolStore(currentService, account, "FROM=outside\n"));
-        QCOMPARE(readProfile(m_secrets, project, u"staging"_s), std::optional(u"FROM=outside\n"_s));
+        QCOMPARE(readProfile(m_secrets, project, u"staging"_s).text, std::optional(u"FROM=outside\n"_s));
         // and ours are found by them
         QVERIFY(keychainWrite(m_secrets, u"FROM=us\n"_s, account));
         QCOMPARE(secretToolLookup(currentService, account), std::optional(QByteArray("FROM=us\n")));
@@ -122,10 +122,10 @@ private Q_SLOTS:
         const QString account = profileAccount(project.id, u"default"_s);
         QVERIFY(secretToolStore(legacyService, account, "OLD=1\n"));
 
-        QCOMPARE(readProfile(m_secrets, project, u"default"_s), std::optional(u"OLD=1\n"_s));
+        QCOMPARE(readProfile(m_secrets, project, u"default"_s).text, std::optional(u"OLD=1\n"_s));
         QCOMPARE(secretToolLookup(currentService, account), std::optional(QByteArray("OLD=1\n")));
         QCOMPARE(secretToolLookup(legacyService, account), std::nullopt);
-        QCOMPARE(readProfile(m_secrets, project, u"default"_s), std::optional(u"OLD=1\n"_s));
+        QCOMPARE(readProfile(m_secrets, project, u"default"_s).text, std::optional(u"OLD=1\n"_s));
     }
 
     void currentItemWinsOverLegacy()
@@ -134,7 +134,7 @@ private Q_SLOTS:
         const QString account = profileAccount(project.id, u"default"_s);
         QVERIFY(secretToolStore(legacyService, account, "OLD=1\n"));
         QVERIFY(keychainWrite(m_secrets, u"NEW=1\n"_s, account));
-        QCOMPARE(readProfile(m_secrets, project, u"default"_s), std::optional(u"NEW=1\n"_s));
+        QCOMPARE(readProfile(m_secrets, project, u"default"_s).text, std::optional(u"NEW=1\n"_s));
         QCOMPARE(secretToolLookup(legacyService, account), std::optional(QByteArray("OLD=1\n")));
     }
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
         deleteProfileText(m_secrets, project.id, u"default"_s);
         QCOMPARE(secretToolLookup(currentService, account), std::nullopt);
         QCOMPARE(secretToolLookup(legacyService, account), std::nullopt);
-        QCOMPARE(readProfile(m_secrets, project, u"default"_s), std::nullopt);
+        QCOMPARE(readProfile(m_secrets, project, u"default"_s).text, std::nullopt);
         // Deleting what is not there is no error.
         deleteProfileText(m_secrets, project.id, u"never-stored"_s);
     }
@@ -169,11 +169,11 @@ private Q_SLOTS:
         QVERIFY(!all.contains(legacyOnly));
 
         // What was read at once serves; the rest, the legacy move included, is read singly.
-        QCOMPARE(readProfile(m_secrets, project, u"staging"_s, all),
+        QCOMPARE(readProfile(m_secrets, project, u"staging"_s, all).text,
                  std::optional(u"THEIRS=\u00e9\n"_s));
-        QCOMPARE(readProfile(m_secrets, project, u"old"_s, all), std::optional(u"OLD=1\n"_s));
+        QCOMPARE(readProfile(m_secrets, project, u"old"_s, all).text, std::optional(u"OLD=1\n"_s));
         QCOMPARE(secretToolLookup(legacyService, legacyOnly), std::nullopt);
-        QCOMPARE(readProfile(m_secrets, project, u"missing"_s, all), std::nullopt);
+        QCOMPARE(readProfile(m_secrets, project, u"missing"_s, all).text, std::nullopt);
     }
 
     void accountsAreKeptApart()
@@ -182,9 +182,9 @@ private Q_SLOTS:
         const Project second = freshProject();
         QVERIFY(keychainWrite(m_secrets, u"FIRST=1\n"_s, profileAccount(first.id, u"default"_s)));
         QVERIFY(keychainWrite(m_secrets, u"SECOND=1\n"_s, profileAccount(second.id, u"default"_s)));
-        QCOMPARE(readProfile(m_secrets, first, u"default"_s), std::optional(u"FIRST=1\n"_s));
-        QCOMPARE(readProfile(m_secrets, second, u"default"_s), std::optional(u"SECOND=1\n"_s));
-        QCOMPARE(readProfile(m_secrets, first, u"staging"_s), std::nullopt);
+        QCOMPARE(readProfile(m_secrets, first, u"default"_s).text, std::optional(u"FIRST=1\n"_s));
+        QCOMPARE(readProfile(m_secrets, second, u"default"_s).text, std::optional(u"SECOND=1\n"_s));
+        QCOMPARE(readProfile(m_secrets, first, u"staging"_s).text, std::nullopt);
     }
 };
 

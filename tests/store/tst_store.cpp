@@ -171,7 +171,7 @@ private:
 
     QString stored(const Project& project, const QString& profile)
     {
-        return ProfileStorage::readProfile(m_secrets, project, profile).value_or(u"<none>"_s);
+        return ProfileStorage::readProfile(m_secrets, project, profile).text.value_or(u"<none>"_s);
     }
 
     // A project with the profiles default (active, "A=1\n" in .env) and staging ("A=2\n").
