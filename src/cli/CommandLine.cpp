@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ControlEscapes.h"
 #include "ProjectList.h"
 #include "RunCommand.h"
 #include "XdgPreferenceStore.h"
@@ -51,9 +52,9 @@ int listProfiles()
     const std::optional<Project> project = currentProject();
     if (!project)
         return fail(notInsideProjectMessage());
-    printLine(project->name);
+    printLine(escapeControls(project->name));
     for (const QString& profile : project->profiles)
-        printLine((project->active == profile ? u"* "_s : u"  "_s) + profile);
+        printLine((project->active == profile ? u"* "_s : u"  "_s) + escapeControls(profile));
     return 0;
 }
 

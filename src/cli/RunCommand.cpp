@@ -1,6 +1,9 @@
 #include "RunCommand.h"
 
+#include "CallerSignals.h"
+#include "CommandEnvironment.h"
 #include "CommandLine.h"
+#include "ControlEscapes.h"
 #include "DotEnv.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
@@ -8,6 +11,7 @@
 #include "TerminalConversation.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -50,8 +54,11 @@ void closeOwnDescriptorsOnExec(const std::unordered_set<int>& inherited)
 
 QString noProfileMessage(const QString& profile, const Project& project)
 {
-    return u"No profile \u201C"_s + profile + u"\u201D in "_s + project.name + u". Profiles: "_s +
-           project.profiles.join(u", "_s);
+    QStringList profiles;
+    for (const QString& name : project.profiles)
+        profiles.append(escapeControls(name));
+    return u"No profile \u201C"_s + escapeControls(profile) + u"\u201D in "_s +
+           escapeControls(project.name) + u". Profiles: "_s + profiles.join(u", "_s);
 }
 
 QString keyringMessage(KeyringState state)
@@ -68,23 +75,20 @@ bool confirmPresence(const QString& reason)
     return check.confirm(reason, conversation);
 }
 
-void exportVariables(const QString& text)
+// Starts the command as execvp would after setting each variable: glibc's execvpe searches the
+// PATH of this process, not the one it hands on, so that one has to be the command's too.
+void execute(char** command, CommandEnvironment& environment)
 {
-    const QHash<QString, QString> variables = DotEnv::parse(text);
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
-        const QByteArray name = it.key().toUtf8();
-        const QByteArray value = it.value().toUtf8();
-        // A NUL would silently shorten the name or value; such a variable cannot be set.
-        if (name.contains('\0') || value.contains('\0'))
-            continue;
-        ::setenv(name.constData(), value.constData(), 1);
-    }
+    if (const char* path = environment.value("PATH"))
+        ::setenv("PATH", path, 1);
+    ::execvpe(command[0], command, environment.entries());
 }
 
 } // namespace
 
 int runCommand(int argc, char* argv[])
 {
+    const CallerSignals callerSignals;
     const std::unordered_set<int> inherited = openDescriptors();
     if (argc < 1)
         return fail(usageText());
@@ -97,7 +101,8 @@ int runCommand(int argc, char* argv[])
         --commandSize;
     }
     if (commandSize == 0)
-        return fail(u"quorvel run "_s + profile + u" needs a command\n\n"_s + usageText());
+        return fail(u"quorvel run "_s + escapeControls(profile) + u" needs a command\n\n"_s +
+                    usageText());
 
     const std::optional<Project> project = currentProject();
     if (!project)
@@ -120,9 +125,11 @@ int runCommand(int argc, char* argv[])
         return fail(QStringLiteral("Touch ID was cancelled; nothing ran."));
     }
 
-    exportVariables(text);
+    CommandEnvironment environment(environ, DotEnv::parse(text));
     closeOwnDescriptorsOnExec(inherited);
-    ::execvp(command[0], command);
+    callerSignals.restore();
+    execute(command, environment);
     const int error = errno;
-    return fail(u"quorvel: "_s + program + u": "_s + QString::fromLocal8Bit(std::strerror(error)));
+    return fail(u"quorvel: "_s + escapeControls(program) + u": "_s +
+                QString::fromLocal8Bit(std::strerror(error)));
 }

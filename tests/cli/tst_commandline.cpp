@@ -1,10 +1,10 @@
 // The command line as a user meets it: the real quorvel binary, real project list files, the
 // real keyring of a private session and PAM through pam_wrapper (password "correct-horse").
 #include "CommandLine.h"
-#include "TestEnvironment.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
+#include "TestEnvironment.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
@@ -13,11 +13,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +57,167 @@ void detachFromTerminal(QProcess& process)
 {
     process.setChildProcessModifier([] { ::setsid(); });
 }
+
+// Runs in a child between fork and exec, so it may only make async-signal-safe calls.
+using ChildSetUp = void (*)();
+
+// The signal state of a caller that a started command must find again: SIGHUP and SIGUSR1
+// ignored, SIGUSR2 and SIGWINCH blocked, everything else at its default, SIGPIPE included.
+void setCallerSignals()
+{
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    for (int signo = 1; signo < NSIG; ++signo) {
+        action.sa_handler = signo == SIGHUP || signo == SIGUSR1 ? SIG_IGN : SIG_DFL;
+        ::sigaction(signo, &action, nullptr);
+    }
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigaddset(&blocked, SIGWINCH);
+    ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+}
+
+const QByteArray callerSignalLines = "SigBlk:\t0000000008000800\n"  // SIGUSR2, SIGWINCH
+                                     "SigIgn:\t0000000000000201\n"; // SIGHUP, SIGUSR1
+
+void allowCoreFiles()
+{
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_CORE, &unlimited) != 0)
+        ::_exit(126);
+}
+
+// quorvel started as a shell starts it: in a session of its own whose controlling terminal is
+// a pseudo-terminal (where the password prompt appears, and where the keys typed here go);
+// standard output and error are pipes read to their end by finish().
+class TerminalRun
+{
+public:
+    TerminalRun() = default;
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    ~TerminalRun()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        for (const int descriptor : {m_master, m_out, m_err}) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+    }
+
+    bool start(const QStringList& arguments, const QString& workingDirectory,
+               ChildSetUp setUp = nullptr)
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return false;
+        const QByteArray terminal = ::ptsname(m_master);
+        int out[2];
+        int err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+            return false;
+        // Everything the child needs is made before fork: it may not allocate.
+        QByteArrayList storage{QByteArray(QUORVEL_BINARY)};
+        for (const QString& argument : arguments)
+            storage.append(argument.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& argument : storage)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const QByteArray folder = QFile::encodeName(workingDirectory);
+
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::setsid();
+            const int tty = ::open(terminal.constData(), O_RDWR);
+            if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0 || ::chdir(folder.constData()) != 0)
+                ::_exit(127);
+            ::dup2(tty, STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            if (tty > STDERR_FILENO)
+                ::close(tty);
+            if (setUp)
+                setUp();
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        m_out = out[0];
+        m_err = err[0];
+        return m_pid > 0;
+    }
+
+    // Reads what the terminal shows until marker appears in it; false if it does not in 10 s.
+    bool waitFor(const QByteArray& marker)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!shown.contains(marker) && timer.elapsed() < 10000) {
+            pollfd terminal{m_master, POLLIN, 0};
+            if (::poll(&terminal, 1, 100) > 0)
+                readInto(m_master, shown);
+        }
+        return shown.contains(marker);
+    }
+
+    bool type(const QByteArray& keys)
+    {
+        return ::write(m_master, keys.constData(), static_cast<size_t>(keys.size())) == keys.size();
+    }
+
+    // Reads standard output and error to their end and reaps the process: its wait status, or
+    // none when it did not end within 20 s.
+    std::optional<int> finish()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::array<pollfd, 3> streams{
+            {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}, {m_master, POLLIN, 0}}};
+        std::array<QByteArray*, 3> sinks{&out, &err, &shown};
+        while ((streams[0].fd >= 0 || streams[1].fd >= 0) && timer.elapsed() < 20000) {
+            if (::poll(streams.data(), streams.size(), 100) <= 0)
+                continue;
+            for (std::size_t i = 0; i < streams.size(); ++i) {
+                // A closed pipe ends in a read of 0 bytes, a pseudo-terminal nobody holds in EIO.
+                if (streams[i].revents != 0 && !readInto(streams[i].fd, *sinks[i]))
+                    streams[i].fd = -1;
+            }
+        }
+        if (streams[0].fd >= 0 || streams[1].fd >= 0)
+            return std::nullopt;
+        int status = 0;
+        if (::waitpid(m_pid, &status, 0) != m_pid)
+            return std::nullopt;
+        m_pid = -1;
+        return status;
+    }
+
+    QByteArray shown;
+    QByteArray out;
+    QByteArray err;
+
+private:
+    static bool readInto(int descriptor, QByteArray& sink)
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        if (n > 0)
+            sink.append(buffer, n);
+        return n > 0 || (n < 0 && errno == EINTR);
+    }
+
+    pid_t m_pid = -1;
+    int m_master = -1;
+    int m_out = -1;
+    int m_err = -1;
+};
 
 } // namespace
 
@@ -312,6 +479,116 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 0);
     }
 
+    void variablesThatCannotBePassedOn()
+    {
+        const Project project = addProject(u"nul"_s, {u"default"_s});
+        storeText(project, u"default"_s,
+                  u"KEEP=1\nVALUE_NUL=a\0b\nKEY\0NUL=c\nHOME=with\0nul\nAFTER=2\n"_s);
+        const Outcome outcome =
+            quorvel({u"run"_s, u"default"_s, u"--"_s, u"sh"_s, u"-c"_s,
+                     u"printf '%s|' \"$KEEP\" \"${VALUE_NUL-unset}\" \"${KEY-unset}\" "
+                     u"\"$HOME\" \"$AFTER\""_s},
+                    project.path);
+        QCOMPARE(outcome.err, QByteArray());
+        // The caller's HOME stays: a profile value that cannot be passed on replaces nothing.
+        QCOMPARE(outcome.out, "1|unset|unset|" + qgetenv("HOME") + "|2|");
+        QCOMPARE(outcome.status, 0);
+    }
+
+    void commandFoundThroughProfilePath()
+    {
+        const Project project = addProject(u"path"_s, {u"default"_s});
+        QDir().mkpath(project.path + u"/bin"_s);
+        QFile script(project.path + u"/bin/only-in-profile-path"_s);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho found \"$@\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner));
+        storeText(project, u"default"_s,
+                  u"PATH="_s + project.path + u"/bin:"_s + qEnvironmentVariable("PATH") + u'\n');
+
+        const Outcome outcome = quorvel(
+            {u"run"_s, u"default"_s, u"--"_s, u"only-in-profile-path"_s, u"x"_s}, project.path);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.out, QByteArray("found x\n"));
+        QCOMPARE(outcome.status, 0);
+    }
+
+    void tensOfThousandsOfVariables()
+    {
+        const Project project = addProject(u"many"_s, {u"default"_s});
+        constexpr int count = 40000;
+        QString text;
+        QByteArrayList expected;
+        for (int i = 0; i < count; ++i) {
+            const QString number = QString::number(i).rightJustified(5, u'0');
+            text += u"MANY_"_s + number + u"=value-"_s + number + u'\n';
+            expected.append("MANY_" + number.toLatin1() + "=value-" + number.toLatin1());
+        }
+        text += u"HOME=/from/profile\n"_s;
+        storeText(project, u"default"_s, text);
+
+        const Outcome outcome = quorvel({u"run"_s, u"default"_s, u"--"_s, u"env"_s}, project.path);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.status, 0);
+        QByteArrayList seen;
+        QByteArrayList homes;
+        for (const QByteArray& line : outcome.out.split('\n')) {
+            if (line.startsWith("MANY_"))
+                seen.append(line);
+            else if (line.startsWith("HOME="))
+                homes.append(line);
+        }
+        std::sort(seen.begin(), seen.end());
+        QCOMPARE(seen, expected);
+        QCOMPARE(homes, QByteArrayList{"HOME=/from/profile"});
+    }
+
+    // Project names come from folder names and profile names from file names: neither may
+    // drive the terminal (set its title, clear it) or split a printed line.
+    void controlCharactersShownEscaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::addRow("window title, then clear screen")
+            << u"\u001b]0;x\u0007\u001b[2J"_s << QByteArray(R"(\x1b]0;x\x07\x1b[2J)");
+        QTest::addRow("line feed") << u"two\nlines"_s << QByteArray(R"(two\x0alines)");
+        QTest::addRow("carriage return") << u"over\rwrite"_s << QByteArray(R"(over\x0dwrite)");
+        QTest::addRow("tab") << u"a\tb"_s << QByteArray(R"(a\x09b)");
+        QTest::addRow("DEL") << u"a\u007fb"_s << QByteArray(R"(a\x7fb)");
+        QTest::addRow("C1 control sequence introducer")
+            << u"a\u009b2Jb"_s << QByteArray(R"(a\x9b2Jb)");
+        QTest::addRow("first and last C1") << u"\u0080\u009f"_s << QByteArray(R"(\x80\x9f)");
+        QTest::addRow("plain non-ASCII stays")
+            << u"caf\u00e9\u00a0\u65e5\u672c \U0001F600~"_s
+            << QByteArray("caf\xc3\xa9\xc2\xa0\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80~");
+    }
+
+    void controlCharactersShownEscaped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, shown);
+        const Project project = addProject(u"escapes/"_s + name, {name});
+        storeText(project, name, u"A=1\n"_s);
+        QCOMPARE(project.name, name);
+
+        const Outcome listed = quorvel({u"list"_s}, project.path);
+        QCOMPARE(listed.out, shown + "\n  " + shown + '\n');
+        QCOMPARE(listed.status, 0);
+
+        const Outcome unknown = quorvel({u"run"_s, name + u'?', u"--"_s, u"true"_s}, project.path);
+        QCOMPARE(unknown.err, "No profile \xe2\x80\x9c" + shown + "?\xe2\x80\x9d in " + shown +
+                                  ". Profiles: " + shown + '\n');
+
+        const Outcome commandless = quorvel({u"run"_s, name}, project.path);
+        QCOMPARE(commandless.err, "quorvel run " + shown + " needs a command\n\n" + usage + '\n');
+
+        const Outcome notFound = quorvel({u"run"_s, name, u"--"_s, name}, project.path);
+        QCOMPARE(notFound.err, "quorvel: " + shown + ": No such file or directory\n");
+        QDir(dir(u"escapes"_s)).removeRecursively();
+    }
+
     void commandInheritsOnlyCallersDescriptors()
     {
         const Project project = addProject(u"fds"_s, {u"default"_s});
@@ -408,52 +685,101 @@ echo "status $?"
         const Project project = addProject(u"prot"_s, {u"production"_s});
         storeText(project, u"production"_s, u"SECRET=s3cret\n"_s);
 
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        QVERIFY(master >= 0);
-        QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
-        const QByteArray terminalName = ::ptsname(master);
+        TerminalRun run;
+        QVERIFY(run.start(
+            {u"run"_s, u"production"_s, u"--"_s, u"sh"_s, u"-c"_s, u"echo ran with $SECRET"_s},
+            project.path));
+        QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+        QVERIFY(run.shown.contains("run sh with \xe2\x80\x9cproduction\xe2\x80\x9d of prot"));
+        QVERIFY(run.type(typed));
 
-        QProcess process;
-        process.setChildProcessModifier([terminalName] {
-            ::setsid();
-            const int terminal = ::open(terminalName.constData(), O_RDWR);
-            ::ioctl(terminal, TIOCSCTTY, 0);
-        });
-        process.setWorkingDirectory(project.path);
-        process.start(QStringLiteral(QUORVEL_BINARY),
-                      {u"run"_s, u"production"_s, u"--"_s, u"sh"_s, u"-c"_s,
-                       u"echo ran with $SECRET"_s});
-        process.closeWriteChannel();
-
-        QByteArray seen;
-        QElapsedTimer timer;
-        timer.start();
-        while (!seen.contains("Password:") && timer.elapsed() < 10000) {
-            char buffer[256];
-            pollfd poll{master, POLLIN, 0};
-            if (::poll(&poll, 1, 100) > 0) {
-                const ssize_t n = ::read(master, buffer, sizeof buffer);
-                if (n > 0)
-                    seen.append(buffer, n);
-            }
-        }
-        QVERIFY2(seen.contains("Password:"), seen.constData());
-        QVERIFY(seen.contains("run sh with \xe2\x80\x9cproduction\xe2\x80\x9d of prot"));
-        QCOMPARE(::write(master, typed.constData(), static_cast<size_t>(typed.size())),
-                 typed.size());
-
-        const Outcome outcome = finish(process);
-        ::close(master);
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status));
         if (runs) {
-            QCOMPARE(outcome.out, QByteArray("ran with s3cret\n"));
-            QCOMPARE(outcome.err, QByteArray());
-            QCOMPARE(outcome.status, 0);
+            QCOMPARE(run.out, QByteArray("ran with s3cret\n"));
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(WEXITSTATUS(*status), 0);
         } else {
-            QCOMPARE(outcome.out, QByteArray());
-            QCOMPARE(outcome.err, cancelled);
-            QCOMPARE(outcome.status, 1);
+            QCOMPARE(run.out, QByteArray());
+            QCOMPARE(run.err, cancelled);
+            QCOMPARE(WEXITSTATUS(*status), 1);
         }
-        QVERIFY(!seen.contains("s3cret"));
+        QVERIFY(!run.shown.contains("s3cret"));
+    }
+
+    // Libraries change signal dispositions (GLib ignores SIGPIPE), and an ignored or blocked
+    // signal outlives exec: `quorvel run p -- seq 1 1000000 | head -1` must end like seq alone.
+    void commandGetsCallersSignals_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addRow("unprotected") << u"default"_s;
+        QTest::addRow("protected, answered on the terminal") << u"production"_s;
+    }
+
+    void commandGetsCallersSignals()
+    {
+        QFETCH(QString, profile);
+        const Project project = addProject(u"signals"_s, {u"default"_s, u"production"_s});
+        storeText(project, profile, u"A=1\n"_s);
+        const QStringList showSignals{u"grep"_s, u"-E"_s, u"^Sig(Ign|Blk):"_s,
+                                      u"/proc/self/status"_s};
+
+        QProcess direct;
+        direct.setChildProcessModifier([] {
+            ::setsid();
+            setCallerSignals();
+        });
+        direct.start(showSignals.first(), showSignals.mid(1));
+        const Outcome baseline = finish(direct);
+        QCOMPARE(baseline.out, callerSignalLines);
+
+        TerminalRun run;
+        QVERIFY(run.start(QStringList{u"run"_s, profile, u"--"_s} + showSignals, project.path,
+                          &setCallerSignals));
+        if (project.isProtected(profile)) {
+            QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+            QVERIFY(run.type("correct-horse\n"));
+        }
+        const std::optional<int> status = run.finish();
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        QCOMPARE(run.out, baseline.out);
+        QDir(project.path).removeRecursively();
+    }
+
+    // The protected text is in memory while the prompt waits; Ctrl-\ there must not write it to
+    // a core file.
+    void quitAtPromptLeavesNoCore()
+    {
+        QFile patternFile(u"/proc/sys/kernel/core_pattern"_s);
+        QVERIFY(patternFile.open(QIODevice::ReadOnly));
+        const QByteArray pattern = patternFile.readAll().trimmed();
+        if (pattern.isEmpty() || pattern.startsWith('|') || pattern.contains('/'))
+            QSKIP("core files do not go into the working folder here: core_pattern is \"" +
+                  pattern + "\"");
+        rlimit limit{};
+        QVERIFY(::getrlimit(RLIMIT_CORE, &limit) == 0);
+        if (limit.rlim_max != RLIM_INFINITY && ::geteuid() != 0)
+            QSKIP("core files are capped for this user, so none could be written anyway");
+
+        const Project project = addProject(u"core"_s, {u"production"_s});
+        storeText(project, u"production"_s, u"SECRET=s3cret\n"_s);
+        TerminalRun run;
+        QVERIFY(run.start({u"run"_s, u"production"_s, u"--"_s, u"true"_s}, project.path,
+                          &allowCoreFiles));
+        QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+        QVERIFY(run.type("\x1c")); // Ctrl-\, the terminal's quit key
+        const std::optional<int> status = run.finish();
+        const QStringList left =
+            QDir(project.path)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir(project.path).removeRecursively();
+
+        QVERIFY(status);
+        QVERIFY2(WIFSIGNALED(*status), QByteArray::number(*status).constData());
+        QCOMPARE(WTERMSIG(*status), SIGQUIT);
+        QVERIFY(!WCOREDUMP(*status));
+        QCOMPARE(left, QStringList());
     }
 };
 
