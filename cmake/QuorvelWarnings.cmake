@@ -10,6 +10,8 @@ endif()
 
 set(QUORVEL_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
 if(QUORVEL_SANITIZE)
-  add_compile_options(-fsanitize=${QUORVEL_SANITIZE} -fno-omit-frame-pointer)
+  # Every finding ends the test that made it, so that none passes with one.
+  add_compile_options(-fsanitize=${QUORVEL_SANITIZE} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${QUORVEL_SANITIZE})
 endif()

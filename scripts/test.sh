@@ -5,6 +5,20 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
+
+run_tests() {
+  "$top/scripts/with-test-keyring.sh" \
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"
+}
+
 "$top/scripts/build.sh"
-"$top/scripts/with-test-keyring.sh" \
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
+run_tests "$build"
+
+# Once more with the address and undefined-behaviour sanitizers, so that a read of freed memory
+# or undefined behaviour fails a test even where the ordinary build happens to survive it. Leak
+# checking stays off: the PAM tests preload the sanitizer runtime into git, sh and the other
+# programs they start, whose own leaks at exit would change their exit status.
+sanitized=${QUORVEL_SANITIZED_BUILD_DIR:-$top/build-sanitized}
+QUORVEL_BUILD_DIR=$sanitized "$top/scripts/build.sh" \
+  -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$sanitized"

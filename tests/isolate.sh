@@ -45,6 +45,13 @@ if [ "$pam" = 1 ]; then
   # PAM always loads "other" too; without it pam_wrapper complains on standard error.
   cp "$root/pam/quorvel" "$root/pam/other"
   printf '%s:correct-horse:quorvel\n' "$(id -un)" > "$root/pam/passwd"
+  # A sanitized test needs the sanitizer's runtime first among the preloaded libraries, and
+  # pam_wrapper must then not load PAM modules with RTLD_DEEPBIND.
+  asan=$(ldd "$1" 2>/dev/null | awk '/libasan/ { print $3 }')
+  if [ -n "$asan" ]; then
+    wrapper="$asan:$wrapper"
+    export PAM_WRAPPER_DISABLE_DEEPBIND=1
+  fi
   # All three variables together: without the service folder pam_wrapper spins forever.
   export LD_PRELOAD="$wrapper${LD_PRELOAD:+:$LD_PRELOAD}" PAM_WRAPPER=1 \
          PAM_WRAPPER_SERVICE_DIR="$root/pam" PAM_MATRIX_PASSWD="$root/pam/passwd"

@@ -657,6 +657,11 @@ echo "status $?"
 )"_s;
         QProcess process;
         detachFromTerminal(process);
+        // The daemons of the new session take none of this test's preloads (pam_wrapper, a
+        // sanitizer runtime); the profile is not protected, so PAM is not needed.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"LD_PRELOAD"_s);
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/with-test-keyring.sh"),
                       {u"sh"_s, u"-c"_s, script, u"sh"_s, QStringLiteral(QUORVEL_BINARY)});
         process.closeWriteChannel();
