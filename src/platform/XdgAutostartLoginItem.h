@@ -25,9 +25,6 @@ public:
 
     // The Exec value, as written in the file, that starts `program` with no arguments.
     static QString execValue(const QString& program);
-    // The arguments of an Exec value as written in the file; none when it is malformed or holds
-    // a field code other than %%.
-    static std::optional<QStringList> execArguments(QStringView value);
 
 private:
     QString m_executable;

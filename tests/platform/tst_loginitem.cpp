@@ -1,3 +1,4 @@
+#include "DesktopExecReader.h"
 #include "XdgAutostartLoginItem.h"
 
 #include <QDir>
@@ -134,7 +135,7 @@ void TestXdgAutostartLoginItem::execValueRoundTrips()
     const std::optional<QString> written = rawExecValue(item.entryPath());
     QVERIFY(written);
     QCOMPARE(*written, exec);
-    QCOMPARE(XdgAutostartLoginItem::execArguments(*written), std::optional(QStringList{program}));
+    QCOMPARE(readExecArguments(*written), std::optional(QStringList{program}));
     QCOMPARE(item.status(), LoginItem::Status::enabled);
 }
 
@@ -160,7 +161,7 @@ void TestXdgAutostartLoginItem::execArguments()
     QFETCH(QString, exec);
     QFETCH(std::optional<QStringList>, arguments);
 
-    QCOMPARE(XdgAutostartLoginItem::execArguments(exec), arguments);
+    QCOMPARE(readExecArguments(exec), arguments);
 }
 
 void TestXdgAutostartLoginItem::entryStartsProgramThroughGio()
