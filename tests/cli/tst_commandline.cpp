@@ -51,6 +51,28 @@ Outcome finish(QProcess& process)
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+// A null-terminated argument array like main's argv, owning its strings.
+class ArgumentVector
+{
+public:
+    ArgumentVector(const QByteArray& program, const QStringList& arguments) : m_storage{program}
+    {
+        for (const QString& argument : arguments)
+            m_storage.append(argument.toUtf8());
+        for (QByteArray& argument : m_storage)
+            m_pointers.push_back(argument.data());
+        m_pointers.push_back(nullptr);
+    }
+
+    char** data() { return m_pointers.data(); }
+    int size() const { return static_cast<int>(m_storage.size()); }
+    char* operator[](size_t index) { return m_pointers[index]; }
+
+private:
+    QByteArrayList m_storage;
+    std::vector<char*> m_pointers;
+};
+
 // Starts the child in a new session so that it has no controlling terminal, whatever the
 // terminal of whoever runs the tests.
 void detachFromTerminal(QProcess& process)
@@ -122,13 +144,7 @@ public:
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
             return false;
         // Everything the child needs is made before fork: it may not allocate.
-        QByteArrayList storage{QByteArray(QUORVEL_BINARY)};
-        for (const QString& argument : arguments)
-            storage.append(argument.toUtf8());
-        std::vector<char*> argv;
-        for (QByteArray& argument : storage)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        ArgumentVector argv(QUORVEL_BINARY, arguments);
         const QByteArray folder = QFile::encodeName(workingDirectory);
 
         m_pid = ::fork();
@@ -295,14 +311,8 @@ private Q_SLOTS:
     void otherWordsAreNotClaimed()
     {
         QFETCH(QStringList, arguments);
-        QList<QByteArray> storage{QByteArray("quorvel")};
-        for (const QString& argument : arguments)
-            storage.append(argument.toUtf8());
-        std::vector<char*> argv;
-        for (QByteArray& argument : storage)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        QCOMPARE(handleCommandLine(static_cast<int>(storage.size()), argv.data()), std::nullopt);
+        ArgumentVector argv("quorvel", arguments);
+        QCOMPARE(handleCommandLine(argv.size(), argv.data()), std::nullopt);
     }
 
     void help_data()

@@ -3,19 +3,18 @@
 // or orphan a text change nothing. The unlock prompt is answered by a stand-in that counts how
 // often the daemon asked for it.
 #include "EnvFile.h"
-#include "InotifyFileWatcher.h"
 #include "KeyringDesk.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "Store.h"
 #include "TestEnvironment.h"
-#include "XdgAutostartLoginItem.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
 #include "XdgPreferenceStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,13 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QString service()
 {
@@ -54,12 +46,7 @@ private:
     void makeStore()
     {
         m_store.reset();
-        StoreServices services;
-        services.preferences = std::make_unique<XdgPreferenceStore>(dir(u"config"_s));
-        services.secrets = std::make_unique<LibsecretSecretStore>();
-        services.watcher = std::make_unique<InotifyFileWatcher>();
-        services.loginItem =
-            std::make_unique<XdgAutostartLoginItem>(u"/opt/quorvel/quorvel"_s, dir(u"config"_s));
+        StoreServices services = testStoreServices(dir(u"config"_s));
         XdgPreferenceStore preferences(dir(u"config"_s));
         m_store = std::make_unique<Store>(loadPersistedProjects(preferences), std::move(services));
     }

@@ -3,13 +3,13 @@
 // password of the current user is "correct-horse").
 #include "EnvFile.h"
 #include "TestEnvironment.h"
-#include "InotifyFileWatcher.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "Store.h"
-#include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
 
 #include <QCoro/QCoroTask>
@@ -58,19 +58,6 @@ private:
     QString m_password;
     QStringList& m_reasons;
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool git(const QString& folder, const QStringList& arguments)
 {
@@ -152,12 +139,7 @@ private:
                    const QString& gitProgram = u"/usr/bin/git"_s)
     {
         m_store.reset();
-        StoreServices services;
-        services.preferences = std::make_unique<XdgPreferenceStore>(dir(u"config"_s));
-        services.secrets = std::make_unique<LibsecretSecretStore>();
-        services.watcher = std::make_unique<InotifyFileWatcher>();
-        services.loginItem =
-            std::make_unique<XdgAutostartLoginItem>(u"/opt/quorvel/quorvel"_s, dir(u"config"_s));
+        StoreServices services = testStoreServices(dir(u"config"_s));
         services.presence = std::make_unique<PresencePrompt>(
             std::make_unique<PamPresenceCheck>(),
             std::make_unique<TypingConversation>(password, m_reasons));

@@ -3,18 +3,17 @@
 // operation finds the store consistent, and the operation's own change lands where it belongs.
 // Built with the address sanitizer, a read of freed memory fails here at once.
 #include "EnvFile.h"
-#include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "Store.h"
 #include "TestEnvironment.h"
-#include "XdgAutostartLoginItem.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
 #include "XdgPreferenceStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,19 +83,6 @@ const QList<std::pair<const char*, Reentry>> reentries = {
     {"removes the first", Reentry::removeFirst},
     {"saves into the target", Reentry::saveIntoTarget},
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -266,12 +252,7 @@ private Q_SLOTS:
     {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_root->isValid());
-        StoreServices services;
-        services.preferences = std::make_unique<XdgPreferenceStore>(dir(u"config"_s));
-        services.secrets = std::make_unique<LibsecretSecretStore>();
-        services.watcher = std::make_unique<InotifyFileWatcher>();
-        services.loginItem =
-            std::make_unique<XdgAutostartLoginItem>(u"/opt/quorvel/quorvel"_s, dir(u"config"_s));
+        StoreServices services = testStoreServices(dir(u"config"_s));
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
         for (const QString& name : {u"first"_s, u"target"_s, u"last"_s})
             m_store->addProject(makeFolder(name));
