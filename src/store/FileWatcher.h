@@ -12,7 +12,9 @@ class FileWatcher : public QObject
 public:
     using QObject::QObject;
 
-    // Replaces whatever was watched before. An empty list leaves nothing watched.
+    // Replaces whatever was watched before. An empty list leaves nothing watched. Calling it
+    // again with the same list is cheap and loses no change; it looks again at each folder's
+    // path, which is how a folder that appeared without any event (a disk mounted later) is found.
     virtual void watch(const QStringList& folders) = 0;
 
     // The file names whose changes matter: names starting with ".env", and ".gitignore".
