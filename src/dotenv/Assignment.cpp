@@ -47,7 +47,12 @@ std::optional<Parts> read(QStringView line)
     if (key.isEmpty()) {
         return std::nullopt;
     }
-    return Parts{key, ValueQuoting::unquoted(TextRules::trimmed(split->afterEquals))};
+    return Parts{key, valueOf(split->afterEquals)};
+}
+
+QStringView valueOf(QStringView afterEquals)
+{
+    return ValueQuoting::unquoted(TextRules::trimmed(afterEquals));
 }
 
 std::optional<QStringView> definedKey(QStringView line)

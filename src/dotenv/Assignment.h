@@ -16,6 +16,9 @@ struct Parts
 // with an empty key.
 std::optional<Parts> read(QStringView line);
 
+// The value a line assigns, read from the text after its "=": trimmed, outer quotes removed.
+QStringView valueOf(QStringView afterEquals);
+
 // The key a line defines for replacement: comments get no special treatment here. None when
 // the line has no "=".
 std::optional<QStringView> definedKey(QStringView line);

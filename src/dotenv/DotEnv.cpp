@@ -37,9 +37,12 @@ void sortInKeyOrder(std::vector<ComparedKey>& keys)
     });
 }
 
+using Variables = QHash<QString, QString>;
+
 // Each key of both sides once, matched by canonical equivalence; a key keeps its left spelling.
-std::vector<ComparedKey> pairKeys(const QHash<QString, QString>& left,
-                                  const QHash<QString, QString>& right)
+// The pairs point into both tables, so the caller keeps them alive while it reads the pairs;
+// temporaries are refused, since they would die before a range-for over the pairs begins.
+std::vector<ComparedKey> pairKeys(const Variables& left, const Variables& right)
 {
     QHash<QString, ComparedKey> byCanonical;
     for (auto it = left.cbegin(); it != left.cend(); ++it) {
@@ -57,6 +60,19 @@ std::vector<ComparedKey> pairKeys(const QHash<QString, QString>& left,
     std::vector<ComparedKey> keys(byCanonical.cbegin(), byCanonical.cend());
     sortInKeyOrder(keys);
     return keys;
+}
+std::vector<ComparedKey> pairKeys(const Variables&& left, const Variables& right) = delete;
+std::vector<ComparedKey> pairKeys(const Variables& left, const Variables&& right) = delete;
+std::vector<ComparedKey> pairKeys(const Variables&& left, const Variables&& right) = delete;
+
+// The keys of a text, each with an empty value, for callers that need no value.
+Variables definedKeys(const QString& text)
+{
+    KeyTable table;
+    forEachAssignment(text, [&table](const Assignment::Parts& parts) {
+        table.insert(parts.key, {}); // the values are not needed, so none is copied
+    });
+    return table.variables();
 }
 
 std::optional<KeyDiff::Change> changeOf(const ComparedKey& key)
@@ -137,11 +153,7 @@ QHash<QString, QString> parse(const QString& text)
 
 QSet<QString> keys(const QString& text)
 {
-    KeyTable table;
-    forEachAssignment(text, [&table](const Assignment::Parts& parts) {
-        table.insert(parts.key, {}); // the values are not needed, so none is copied
-    });
-    const QHash<QString, QString>& variables = table.variables();
+    const Variables variables = definedKeys(text);
     return QSet<QString>(variables.keyBegin(), variables.keyEnd());
 }
 
@@ -200,8 +212,10 @@ QString apply(const QList<QuoteFix>& fixes, const QString& text)
 
 QList<KeyDiff> diff(const QString& left, const QString& right)
 {
+    const Variables leftVariables = parse(left);
+    const Variables rightVariables = parse(right);
     QList<KeyDiff> diffs;
-    for (const ComparedKey& key : pairKeys(parse(left), parse(right))) {
+    for (const ComparedKey& key : pairKeys(leftVariables, rightVariables)) {
         if (const auto change = changeOf(key)) {
             diffs.append({key.key, *change});
         }
@@ -211,8 +225,10 @@ QList<KeyDiff> diff(const QString& left, const QString& right)
 
 QStringList missingKeys(const QString& declaring, const QString& profile)
 {
+    const Variables declared = definedKeys(declaring);
+    const Variables defined = definedKeys(profile);
     QStringList missing;
-    for (const ComparedKey& key : pairKeys(parse(declaring), parse(profile))) {
+    for (const ComparedKey& key : pairKeys(declared, defined)) {
         if (!key.right) {
             missing.append(key.key);
         }

@@ -71,9 +71,14 @@ std::optional<PieceFix> detectInPiece(QStringView piece)
         return std::nullopt;
     }
     const QString quotedValue = ValueQuoting::quoted(parts.bare);
-    // A bare value that starts with a mark or a joiner would fuse with the opening quote, and
-    // the fixed line would be proposed again forever.
-    if (!CharacterView(quotedValue).isBoundary(1)) {
+    // Accepting a fix must not change the value the line assigns. It would when the bare value's
+    // first or last character fuses with a quote (a leading mark, a trailing prepended mark: the
+    // quotes would stay in the value, and the fix be proposed again forever), or when the value
+    // is written with escapes, which the reader keeps as they stand. The comment that a fix
+    // keeps after the quotes is set aside on both sides.
+    const qsizetype bareEnd = parts.bare.data() + parts.bare.size() - piece.data();
+    const QStringView unfixed = piece.sliced(equals + 1, bareEnd - (equals + 1));
+    if (Assignment::valueOf(quotedValue) != Assignment::valueOf(unfixed)) {
         return std::nullopt;
     }
     PieceFix fix;

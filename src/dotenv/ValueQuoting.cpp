@@ -74,6 +74,14 @@ QString doubleQuoted(QStringView value)
     return result;
 }
 
+// Readers such as python-dotenv take "\\" and "\'" for escapes inside single quotes too: two
+// backslashes in a row would lose one, and a final backslash would take the closing quote and
+// everything up to the next single quote of the file, following lines included.
+bool hasBackslashEscape(QStringView value)
+{
+    return value.endsWith(u'\\') || value.contains(u"\\\\");
+}
+
 } // namespace
 
 bool isQuoted(QStringView value)
@@ -104,7 +112,7 @@ QString quoted(QStringView value)
     }
     // Any U+0027, even as the base of a longer cluster, would end a single-quoted value for
     // readers that work on bytes.
-    if (!breaksLine && !value.contains(u'\'')) {
+    if (!breaksLine && !value.contains(u'\'') && !hasBackslashEscape(value)) {
         return u'\'' + value.toString() + u'\'';
     }
     return doubleQuoted(value);

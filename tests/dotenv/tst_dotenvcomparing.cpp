@@ -1,6 +1,7 @@
 #include "DotEnv.h"
 
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,27 @@ QStringList listed(const QList<KeyDiff>& diffs)
         entries.append(diff.key + u' ' + changeName(diff.change));
     }
     return entries;
+}
+
+QString numberedKey(int n)
+{
+    return u"K%1"_s.arg(n, 3, 10, QLatin1Char('0'));
+}
+
+// "K000=<value>" lines for the numbers from first to before end; zero-padded, so that key order
+// is number order. Long values, so that the parsed tables are allocations of their own.
+QString numberedKeys(int first, int end, const std::function<QString(int)>& valueOf)
+{
+    QString text;
+    for (int n = first; n < end; ++n) {
+        text += numberedKey(n) + u'=' + valueOf(n) + u'\n';
+    }
+    return text;
+}
+
+QString longValue(int n)
+{
+    return u"value number %1 of a text long enough to live on the heap"_s.arg(n);
 }
 
 } // namespace
@@ -74,6 +96,25 @@ void TestDotEnvComparing::diff_data()
     QTest::addRow("mixed case and underscore order")
         << u"a=1\n_x=1\nB=1\n1=1"_s << u"B=2"_s
         << QStringList{u"1 onlyLeft"_s, u"B changed"_s, u"_x onlyLeft"_s, u"a onlyLeft"_s};
+
+    // Many keys: the comparison reads values of both parsed texts while it walks the keys.
+    QTest::addRow("100 shared keys with equal values")
+        << numberedKeys(0, 100, longValue) << numberedKeys(0, 100, longValue) << QStringList();
+    QStringList everyThirdChanged;
+    for (int n = 0; n < 150; n += 3) {
+        everyThirdChanged.append(numberedKey(n) + u" changed"_s);
+    }
+    QTest::addRow("150 shared keys, every third value differs")
+        << numberedKeys(0, 150, longValue)
+        << numberedKeys(0, 150, [](int n) { return n % 3 == 0 ? u"other"_s : longValue(n); })
+        << everyThirdChanged;
+    QStringList eachKind{numberedKey(0) + u" onlyLeft"_s};
+    for (int n = 1; n < 120; ++n) {
+        eachKind.append(numberedKey(n) + (n < 100 ? u" changed"_s : u" onlyRight"_s));
+    }
+    QTest::addRow("120 keys, each kind of change")
+        << numberedKeys(0, 100, longValue)
+        << numberedKeys(1, 120, [](int n) { return QString::number(n); }) << eachKind;
 }
 
 void TestDotEnvComparing::diff()
@@ -99,6 +140,18 @@ void TestDotEnvComparing::missingKeys_data()
         << u"\u00C5NGSTR\u00D6M="_s << u"A\u030ANGSTRO\u0308M=1"_s << QStringList();
     QTest::addRow("key order") << u"b=\nB=\n_=\n1=\n\u00E9=\nf="_s << QString()
                                << QStringList{u"1"_s, u"B"_s, u"_"_s, u"b"_s, u"f"_s, u"\u00E9"_s};
+
+    QString evenKeys;
+    QStringList oddKeys;
+    for (int n = 0; n < 200; ++n) {
+        if (n % 2 == 0) {
+            evenKeys += numberedKeys(n, n + 1, longValue);
+        } else {
+            oddKeys.append(numberedKey(n));
+        }
+    }
+    QTest::addRow("200 declared keys, even ones defined")
+        << numberedKeys(0, 200, longValue) << evenKeys << oddKeys;
 }
 
 void TestDotEnvComparing::missingKeys()

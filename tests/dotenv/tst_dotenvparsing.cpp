@@ -1,6 +1,7 @@
 #include "CharacterView.h"
 #include "DotEnv.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -20,6 +21,40 @@ QStringList listed(const QHash<QString, QString>& variables)
     return lines;
 }
 
+// Full segmentation, except that a CR LF pair is never split: Qt's segmentation tailored to
+// Indic and Thai text splits the pair when it lies in a run of such text.
+bool isSegmentedBoundary(QTextBoundaryFinder& segmentation, QStringView text, qsizetype position)
+{
+    if (position > 0 && position < text.size() && text[position - 1] == u'\r' &&
+        text[position] == u'\n') {
+        return false;
+    }
+    segmentation.setPosition(position);
+    return segmentation.isAtBoundary();
+}
+
+// Control characters and everything beyond ASCII as \uXXXX, so that a failing text can be
+// copied into a table.
+QString escaped(QStringView text)
+{
+    QString result;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        result += u >= 0x20 && u < 0x7F ? QString(c) : u"\\u%1"_s.arg(u, 4, 16, QLatin1Char('0'));
+    }
+    return result;
+}
+
+void appendScalar(QString& text, char32_t scalar)
+{
+    if (QChar::requiresSurrogates(scalar)) {
+        text += QChar(QChar::highSurrogate(scalar));
+        text += QChar(QChar::lowSurrogate(scalar));
+    } else {
+        text += QChar(char16_t(scalar)); // lone surrogates included, as hostile text holds them
+    }
+}
+
 } // namespace
 
 class TestDotEnvParsing : public QObject
@@ -33,6 +68,7 @@ private Q_SLOTS:
     void keys();
     void characterBoundaries_data();
     void characterBoundaries();
+    void generatedCharacterBoundaries();
 };
 
 void TestDotEnvParsing::parse_data()
@@ -188,6 +224,13 @@ void TestDotEnvParsing::characterBoundaries_data()
     QTest::addRow("halfwidth sound mark") << u"=\uFF76\uFF9E\""_s;
     QTest::addRow("CJK and Latin") << u"\u6771\u4EAC=Zo\u00EB \u00DC#"_s;
     QTest::addRow("lone surrogates") << u"=\xD800=\xDC00\""_s;
+
+    // Full segmentation splits these CR LF pairs; they stay one character
+    QTest::addRow("CR LF after Devanagari") << u"\u0915\r\nA"_s;
+    QTest::addRow("CR LF before Devanagari") << u"\r\n\u0915\u094D"_s;
+    QTest::addRow("CR LF after Devanagari and blank") << u"\u0915 \r\n"_s;
+    QTest::addRow("CR LF after spacing mark") << u"\u0903\r\n"_s;
+    QTest::addRow("CR LF after Thai vowel") << u"\u0E33\r\n="_s;
 }
 
 void TestDotEnvParsing::characterBoundaries()
@@ -196,9 +239,47 @@ void TestDotEnvParsing::characterBoundaries()
     QTextBoundaryFinder segmentation(QTextBoundaryFinder::Grapheme, text);
     const DotEnv::CharacterView characters(text);
     for (qsizetype position = 0; position <= text.size(); ++position) {
-        segmentation.setPosition(position);
-        QVERIFY2(characters.isBoundary(position) == segmentation.isAtBoundary(),
+        QVERIFY2(characters.isBoundary(position) ==
+                     isSegmentedBoundary(segmentation, text, position),
                  qPrintable(QString::number(position)));
+    }
+}
+
+// Many short texts from code points where clusters form in every way, always the same ones.
+void TestDotEnvParsing::generatedCharacterBoundaries()
+{
+    const QList<char32_t> pool = {
+        // ASCII, blanks and line breaks
+        U'a', U'=', U'"', U'\'', U'#', U' ', U'\\', U'\t', U'\r', U'\n', 0x00A0, 0x0085, 0x2028,
+        // combining and enclosing marks, joiners, format characters
+        0x0301, 0x0308, 0x20DD, 0x3099, 0x200D, 0x200C, 0x200B, 0x2060, 0xFEFF, 0xFE0F,
+        // emoji, modifiers, regional indicators, a tag sequence
+        0x00A9, 0x2764, 0x1F44D, 0x1F3FD, 0x1F468, 0x1F469, 0x1F680, 0x1F1E9, 0x1F1EA, 0x1F1EB,
+        0x1F3F4, 0xE0067, 0xE007F,
+        // Hangul jamo (L, V, T) and syllables (LV, LVT)
+        0x1100, 0x1161, 0x11A8, 0xAC00, 0xAC01,
+        // prepended marks
+        0x0600, 0x070F, 0x0D4E, 0x110BD, 0x111C2, 0x11A84,
+        // Indic letters, virama, spacing marks; Thai and Lao vowels
+        0x0915, 0x094D, 0x093F, 0x0903, 0x0E01, 0x0E33, 0x0EB3,
+        // halfwidth katakana and sound marks
+        0xFF76, 0xFF9E, 0xFF9F,
+        // other letters, beyond the BMP, lone surrogates
+        0x00E9, 0x6771, 0x20000, 0x1D11E, 0xD800, 0xDC00};
+    QRandomGenerator random(20240611);
+    for (int n = 0; n < 100000; ++n) {
+        QString text;
+        for (int length = random.bounded(1, 13); length > 0; --length) {
+            appendScalar(text, pool[random.bounded(int(pool.size()))]);
+        }
+        QTextBoundaryFinder segmentation(QTextBoundaryFinder::Grapheme, text);
+        const DotEnv::CharacterView characters(text);
+        for (qsizetype position = 0; position <= text.size(); ++position) {
+            if (characters.isBoundary(position) !=
+                isSegmentedBoundary(segmentation, text, position)) {
+                QFAIL(qPrintable(escaped(text) + u" at "_s + QString::number(position)));
+            }
+        }
     }
 }
 

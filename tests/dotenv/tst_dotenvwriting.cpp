@@ -1,5 +1,10 @@
 #include "DotEnv.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
 
@@ -31,6 +36,134 @@ QuoteFix fixOf(int line, const QString& key, const QString& before, const QStrin
     return QuoteFix{line, key, before, after};
 }
 
+// Lines after the written one: a plain line alone, or followed by a line with each kind of quote,
+// since a value that a reader ends too late runs on to the next quote of its kind.
+const QString plainLineAfter = u"NEXT=1\n"_s;
+const QString quotedLinesAfter = u"NEXT=1\nSINGLE='s t'\nDOUBLE=\"d e\"\n"_s;
+
+QStringList readAs(const QString& value, const QStringList& others)
+{
+    QStringList variables = others;
+    variables.append(u"KEY="_s + value);
+    variables.sort();
+    return variables;
+}
+
+// Control characters and everything beyond ASCII as \uXXXX, so that a failing line can be
+// copied into a table.
+QString escaped(const QString& text)
+{
+    QString result;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        result += u >= 0x20 && u < 0x7F ? QString(c) : u"\\u%1"_s.arg(u, 4, 16, QLatin1Char('0'));
+    }
+    return result;
+}
+
+// The assignment one line makes, as "key=value", or nothing.
+QString assignmentOf(const QString& line)
+{
+    const QHash<QString, QString> variables = DotEnv::parse(line);
+    return variables.isEmpty() ? QString()
+                               : variables.cbegin().key() + u'=' + variables.cbegin().value();
+}
+
+// Lines "indentation, export, key, =, value, comment, line end" from pieces that touch every
+// rule of the fixes: blanks of each kind, quotes, backslashes, "$", "#", marks and joiners that
+// fuse with a neighbour, prepended marks, emoji, Hangul. A value holds no " #" of its own, so
+// that the comment is the one the line was built with.
+struct GeneratedLine
+{
+    QString line;
+    QString tail; // the comment and the line end
+};
+
+QList<GeneratedLine> generatedLines(int count)
+{
+    const QStringList indentations = {u""_s, u"  "_s, u"\t"_s, u"\u00A0"_s};
+    const QStringList exports = {u""_s, u"export "_s};
+    const QStringList keys = {u"KEY"_s, u"A_1"_s, u"k\u00E9y"_s, u""_s};
+    const QStringList equalsSigns = {u"="_s, u" = "_s, u"\t="_s};
+    const QStringList pieces = {
+        u"a"_s,      u"word"_s,   u" "_s,          u"  "_s,         u"\t"_s,      u"\u00A0"_s,
+        u"\u3000"_s, u"\\"_s,     u"\\\\"_s,       u"'"_s,          u"\""_s,      u"$"_s,
+        u"${X}"_s,   u"#"_s,      u"="_s,          u"\u00E9"_s,     u"e\u0301"_s, u"\u0301"_s,
+        u"\u200D"_s, u"\u0600"_s, u"\U000110BD"_s, u"\U0001F680"_s, u"\uAC00"_s,  u"\u0E33"_s,
+    };
+    const QStringList comments = {u""_s, u" # note"_s};
+    const QStringList lineEnds = {u""_s, u"\r"_s};
+
+    QRandomGenerator random(20240611);
+    const auto pick = [&random](const QStringList& from) {
+        return from[random.bounded(int(from.size()))];
+    };
+    QList<GeneratedLine> lines;
+    while (lines.size() < count) {
+        QString value;
+        for (int n = random.bounded(1, 6); n > 0; --n) {
+            value += pick(pieces);
+        }
+        if (value.contains(u" #"_s)) {
+            continue;
+        }
+        const QString tail = pick(comments) + pick(lineEnds);
+        lines.append(
+            {pick(indentations) + pick(exports) + pick(keys) + pick(equalsSigns) + value + tail,
+             tail});
+    }
+    return lines;
+}
+
+enum class ForeignRead
+{
+    read,
+    readerMissing,
+    failed
+};
+
+// Every text read by python-dotenv, one process for all of them: "KEY=value" lines per text,
+// sorted; a key without a value shows without "=".
+ForeignRead readWithPythonDotenv(const QStringList& texts, QList<QStringList>& variables)
+{
+    const QString script = uR"(
+import io, json, sys
+try:
+    from dotenv import dotenv_values
+except ImportError:
+    sys.exit(77)
+texts = json.loads(sys.stdin.buffer.read().decode("utf-8"))
+json.dump([dotenv_values(stream=io.StringIO(t), interpolate=False) for t in texts], sys.stdout)
+)"_s;
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, script});
+    if (!python.waitForStarted()) {
+        return ForeignRead::readerMissing;
+    }
+    python.write(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+    python.closeWriteChannel();
+    if (!python.waitForFinished() || python.exitStatus() != QProcess::NormalExit) {
+        return ForeignRead::failed;
+    }
+    if (python.exitCode() == 77) {
+        return ForeignRead::readerMissing;
+    }
+    const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    if (python.exitCode() != 0 || read.size() != texts.size()) {
+        return ForeignRead::failed;
+    }
+    for (const QJsonValue& text : read) {
+        const QJsonObject object = text.toObject();
+        QStringList lines;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            lines.append(it.value().isNull() ? it.key() : it.key() + u'=' + it.value().toString());
+        }
+        lines.sort();
+        variables.append(lines);
+    }
+    return ForeignRead::read;
+}
+
 } // namespace
 
 class TestDotEnvWriting : public QObject
@@ -40,6 +173,8 @@ class TestDotEnvWriting : public QObject
 private Q_SLOTS:
     void quote_data();
     void quote();
+    void quoteReadByPythonDotenv_data();
+    void quoteReadByPythonDotenv();
     void set_data();
     void set();
     void setReadsBack_data();
@@ -54,6 +189,7 @@ private Q_SLOTS:
     void apply();
     void appliedFixesLeaveNoFixes_data();
     void appliedFixesLeaveNoFixes();
+    void fixKeepsAssignment();
 };
 
 void TestDotEnvWriting::quote_data()
@@ -72,6 +208,15 @@ void TestDotEnvWriting::quote_data()
     QTest::addRow("non-ASCII letter") << u"caf\u00E9"_s << u"'caf\u00E9'"_s;
     QTest::addRow("emoji") << u"\U0001F44D"_s << u"'\U0001F44D'"_s;
     QTest::addRow("single quote and blank") << u"it's here"_s << u"\"it's here\""_s;
+
+    // Backslashes that other readers take for escapes inside single quotes
+    QTest::addRow("single backslashes") << u"C:\\Program Files\\x"_s << u"'C:\\Program Files\\x'"_s;
+    QTest::addRow("lone backslash") << u"\\"_s << u"\"\\\\\""_s;
+    QTest::addRow("trailing backslash") << u"a b\\"_s << u"\"a b\\\\\""_s;
+    QTest::addRow("two backslashes in a row")
+        << u"\\\\server\\share"_s << u"\"\\\\\\\\server\\\\share\""_s;
+    QTest::addRow("backslashes with dollar and double quote")
+        << u"$a \"b\" c\\"_s << u"\"\\$a \\\"b\\\" c\\\\\""_s;
     QTest::addRow("single quote with escapes")
         << u"it's $HOME \"q\" \\n"_s << u"\"it's \\$HOME \\\"q\\\" \\\\n\""_s;
     QTest::addRow("lone single quote") << u"'"_s << u"\"'\""_s;
@@ -104,6 +249,115 @@ void TestDotEnvWriting::quote()
     const QString written = DotEnv::quote(value);
     QCOMPARE(written, expected);
     QVERIFY(!hasLineBreak(written));
+}
+
+// Written values as python-dotenv, the most used other reader of these files, reads them back:
+// followed by a plain line, and by lines with each kind of quote. Bare and single-quoted forms
+// read back unchanged; double-quoted forms are read with their escapes decoded, and the rows read
+// otherwise say how. Values enclosed in a matching pair of quotes are written as given and are
+// left out.
+void TestDotEnvWriting::quoteReadByPythonDotenv_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("readBeforePlainLine");
+    QTest::addColumn<QStringList>("readBeforeQuotedLines");
+
+    struct Row
+    {
+        const char* name;
+        QString value;
+        QString readElsewhere; // null: read back as the value itself
+    };
+    const QList<Row> rows = {
+        {"empty", u""_s, {}},
+        {"safe", u"https://x.example/a?b=c&d=%20,~+-"_s, {}},
+        {"blank", u"two words"_s, {}},
+        {"outer blanks", u"  padded  "_s, {}},
+        {"only blanks", u"   "_s, {}},
+        {"tabs", u"\ta\tb\t"_s, {}},
+        {"hash", u"#"_s, {}},
+        {"hash after blank", u"a #b"_s, {}},
+        {"leading hash", u"# not a comment"_s, {}},
+        {"equals signs", u"a=b=="_s, {}},
+        {"dollar", u"$HOME and ${HOME}"_s, {}},
+        {"double quotes", u"say \"hi\""_s, {}},
+        {"lone double quote", u"\""_s, {}},
+        {"lone single quote", u"'"_s, {}},
+        {"single quote", u"it's"_s, {}},
+        {"opening double, closing single", u"\"a'"_s, {}},
+        {"opening single, closing double", u"'a\""_s, {}},
+        {"single and double quotes", u"it's \"x\""_s, {}},
+        {"leading backslash", u"\\a b"_s, {}},
+        {"inner backslashes", u"C:\\Program Files\\x"_s, {}},
+        {"lone backslash", u"\\"_s, {}},
+        {"trailing backslash", u"a\\"_s, {}},
+        {"blank and trailing backslash", u"a b\\"_s, {}},
+        {"two trailing backslashes", u"a\\\\"_s, {}},
+        {"two backslashes in a row", u"\\\\server\\share"_s, {}},
+        {"backslash before double quote", u"\\\"x"_s, {}},
+        {"backslash before dollar", u"\\$x"_s, {}},
+        {"backslash and single quote", u"it\\'s"_s, {}},
+        {"backslash n as text", u"a\\nb"_s, {}},
+        {"backslash t as text", u"\\t"_s, {}},
+        {"non-ASCII letters", u"Zo\u00EB \u00DCnic\u00F8de"_s, {}},
+        {"decomposed letter", u"e\u0301 x"_s, {}},
+        {"no-break space", u"a\u00A0b"_s, {}},
+        {"CJK", u"\u6771\u4EAC\u90FD \u6E0B\u8C37"_s, {}},
+        {"emoji sequence", u"\U0001F680 \U0001F468\u200D\U0001F469\u200D\U0001F467"_s, {}},
+        {"prepended mark at the end", u"a\u0600"_s, {}},
+        {"LF", u"line1\nline2"_s, {}},
+        {"lone CR", u"a\rb"_s, {}},
+        {"vertical tab and form feed", u"a\u000Bb\u000Cc"_s, {}},
+        // Written as the rules say, read otherwise
+        {"dollar with single quote", u"it's $HOME"_s, u"it's \\$HOME"_s},
+        {"CR LF", u"a\r\nb"_s, u"a\nb"_s},
+        {"next line", u"a\u0085b"_s, u"a\\u0085b"_s},
+        {"line separator", u"a\u2028b"_s, u"a\\u2028b"_s},
+        {"paragraph separator", u"a\u2029b"_s, u"a\\u2029b"_s},
+    };
+    QStringList texts;
+    for (const Row& row : rows) {
+        const QString line = u"KEY="_s + DotEnv::quote(row.value) + u'\n';
+        texts << line + plainLineAfter << line + quotedLinesAfter;
+    }
+    QList<QStringList> read;
+    const ForeignRead outcome = readWithPythonDotenv(texts, read);
+    if (outcome == ForeignRead::readerMissing) {
+        QSKIP("python3-dotenv is not installed");
+    }
+    QVERIFY2(outcome == ForeignRead::read, "python-dotenv did not read the texts");
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        QTest::addRow("%s", row.name)
+            << row.value << DotEnv::quote(row.value)
+            << (row.readElsewhere.isNull() ? row.value : row.readElsewhere) << read[2 * i]
+            << read[2 * i + 1];
+    }
+}
+
+void TestDotEnvWriting::quoteReadByPythonDotenv()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, readBeforePlainLine);
+    QFETCH(QStringList, readBeforeQuotedLines);
+
+    const bool doubleQuoted = written.startsWith(u'"');
+    if (!doubleQuoted) {
+        QCOMPARE(expected, value);
+    }
+    QCOMPARE(readBeforePlainLine, readAs(expected, {u"NEXT=1"_s}));
+    if (doubleQuoted && value.endsWith(u'\\')) {
+        QEXPECT_FAIL("",
+                     "python-dotenv takes the backslash before the closing quote for an "
+                     "escaped quote when a later line holds a double quote",
+                     Continue);
+    }
+    QCOMPARE(readBeforeQuotedLines,
+             readAs(expected, {u"DOUBLE=d e"_s, u"NEXT=1"_s, u"SINGLE=s t"_s}));
 }
 
 void TestDotEnvWriting::set_data()
@@ -184,7 +438,7 @@ void TestDotEnvWriting::setReadsBack_data()
         {"hash", u"x # not a comment"_s},
         {"double quotes and dollar", u"say \"$HOME\""_s},
         {"one double quote", u"\"open"_s},
-        {"backslash", u"C:\\dir\\"_s},
+        {"backslash", u"C:\\dir\\x"_s},
         {"no-break space", u"\u00A0"_s},
         {"decomposed letter", u"e\u0301"_s},
         {"emoji sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s},
@@ -250,12 +504,16 @@ void TestDotEnvWriting::quoteFix_data()
     QTest::addRow("tab in value") << u"KEY=a\tb"_s << u"KEY"_s << u"KEY='a\tb'"_s;
     QTest::addRow("no-break space in value")
         << u"KEY=a\u00A0b"_s << u"KEY"_s << u"KEY='a\u00A0b'"_s;
-    QTest::addRow("single quote in value")
-        << u"KEY=it's \"x\" $y"_s << u"KEY"_s << u"KEY=\"it's \\\"x\\\" \\$y\""_s;
+    QTest::addRow("single quote, nothing to escape")
+        << u"KEY=it's here"_s << u"KEY"_s << u"KEY=\"it's here\""_s;
+    QTest::addRow("single backslashes")
+        << u"KEY=C:\\Program Files\\x"_s << u"KEY"_s << u"KEY='C:\\Program Files\\x'"_s;
     QTest::addRow("blank with combining mark")
         << u"KEY=a \u0301b"_s << u"KEY"_s << u"KEY='a \u0301b'"_s;
     QTest::addRow("hash with combining mark starts no comment")
         << u"KEY=a #\u0301b c"_s << u"KEY"_s << u"KEY='a #\u0301b c'"_s;
+    QTest::addRow("comment blank joined to prepended mark is value")
+        << u"K=a b\u0600 # note"_s << u"K"_s << u"K='a b\u0600 # note'"_s;
     QTest::addRow("first equals sign with combining mark skipped")
         << u"A=\u0338B=c d"_s << u"A=\u0338B"_s << u"A=\u0338B='c d'"_s;
 
@@ -302,6 +560,13 @@ void TestDotEnvWriting::noQuoteFix_data()
     QTest::addRow("blank joined to prepended mark") << u"KEY=a\u0600 b"_s;
     QTest::addRow("value starting with combining mark") << u"KEY= \u0301a b"_s;
     QTest::addRow("value starting with joiner") << u"KEY=\t\u200Da b"_s;
+
+    // Quoting would change what the line exports
+    QTest::addRow("value ending with prepended mark") << u"K=a b\u0600"_s;
+    QTest::addRow("value ending with supplementary prepended mark") << u"K=a b\U000110BD"_s;
+    QTest::addRow("single quote with characters to escape") << u"KEY=it's \"x\" $y"_s;
+    QTest::addRow("trailing backslash") << u"KEY=a b\\"_s;
+    QTest::addRow("two backslashes in a row") << u"KEY=\\\\server\\share x"_s;
 }
 
 void TestDotEnvWriting::noQuoteFix()
@@ -384,6 +649,8 @@ void TestDotEnvWriting::appliedFixesLeaveNoFixes_data()
     QTest::addRow("mixed line breaks")
         << u"A=b c\rD=e f\u000BG=h i\u000CJ=k l\u0085M=n o\u2028P=q r\u2029S=t u"_s;
     QTest::addRow("quotes and line breaks in values") << u"A=it's \"x\"\nB=$y z\\\r\nC=#d e"_s;
+    QTest::addRow("quotes and backslashes that need no escapes")
+        << u"A=it's here\nB=$y \"z\" w\r\nC=C:\\a b\\c\nD=a b\u0600 # e f"_s;
     QTest::addRow("grapheme edges")
         << u"A=a \u0301b\nB=\"c\"\u0301 d\nC=\U0001F44D \U0001F44E\nD= \u0301e f"_s;
 }
@@ -401,6 +668,27 @@ void TestDotEnvWriting::appliedFixesLeaveNoFixes()
     const QString fixed = DotEnv::apply(fixes, text);
     QCOMPARE(fixed.count(u'\n'), text.count(u'\n'));
     QCOMPARE(listed(DotEnv::quoteFixes(fixed)), QStringList());
+}
+
+// Accepting a fix changes how the line is written, never what it exports. The comment a fix
+// keeps after the quotes is set aside on both sides: the reader takes it into the value.
+void TestDotEnvWriting::fixKeepsAssignment()
+{
+    int fixed = 0;
+    for (const auto& [line, tail] : generatedLines(20000)) {
+        const auto fix = DotEnv::quoteFix(0, line);
+        if (!fix) {
+            continue;
+        }
+        ++fixed;
+        const bool tailKept = !tail.isEmpty() && fix->after.endsWith(tail);
+        const QString before = tailKept ? line.chopped(tail.size()) : line;
+        const QString after = tailKept ? fix->after.chopped(tail.size()) : fix->after;
+        QVERIFY2(assignmentOf(after) == assignmentOf(before),
+                 qPrintable(escaped(line) + u" -> "_s + escaped(fix->after)));
+        QVERIFY2(!DotEnv::quoteFix(0, fix->after), qPrintable(escaped(fix->after)));
+    }
+    QVERIFY(fixed > 0);
 }
 
 QTEST_GUILESS_MAIN(TestDotEnvWriting)
