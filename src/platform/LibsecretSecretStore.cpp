@@ -122,8 +122,8 @@ std::optional<bool> isLocked(SecretService* connection, const QByteArray& collec
     GVariant* reply = g_dbus_connection_call_sync(
         bus, g_dbus_proxy_get_name(G_DBUS_PROXY(connection)), collection.constData(),
         "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
-        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &holder.error);
+        g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &holder.error);
     if (!reply)
         return std::nullopt;
     GVariant* boxed = nullptr;

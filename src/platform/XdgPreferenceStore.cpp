@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -26,8 +25,7 @@ XdgPreferenceStore::XdgPreferenceStore(QString configFolder)
     : m_configFolder(configFolder.isEmpty()
                          ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                          : std::move(configFolder))
-{
-}
+{}
 
 QString XdgPreferenceStore::filePath(const QString& applicationId, const QString& key) const
 {

@@ -1,12 +1,11 @@
 #include "EnvFile.h"
 
 #include "RegularFile.h"
-#include "UuidText.h"
 #include "Utf8.h"
+#include "UuidText.h"
 
 #include <QFile>
 #include <QUuid>
-
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,15 +31,16 @@ std::optional<QString> readText(const QString& filePath)
 bool write(const QString& folder, const QString& text)
 {
     const QByteArray target = QFile::encodeName(envPath(folder));
-    const QByteArray temporary =
-        target + ".quorvel-" + uuidText(QUuid::createUuid()).toLatin1();
-    const int descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const QByteArray temporary = target + ".quorvel-" + uuidText(QUuid::createUuid()).toLatin1();
+    const int descriptor =
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
     const QByteArray bytes = text.toUtf8();
     // The umask can only take bits away, but make the mode certain all the same.
     const bool private_ = ::fchmod(descriptor, 0600) == 0;
-    const ssize_t written = ::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()));
+    const ssize_t written =
+        ::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()));
     const bool closed = ::close(descriptor) == 0;
     if (private_ && closed && written == bytes.size() &&
         ::rename(temporary.constData(), target.constData()) == 0)

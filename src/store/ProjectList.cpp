@@ -113,8 +113,8 @@ std::optional<QList<Project>> ProjectList::decode(const QByteArray& data)
 QList<Project> loadPersistedProjects(const PreferenceStore& preferences)
 {
     for (const char16_t* identifier : identifiers) {
-        const std::optional<QByteArray> data =
-            preferences.value(QString::fromUtf16(identifier), QString::fromUtf16(ProjectList::preferenceKey));
+        const std::optional<QByteArray> data = preferences.value(
+            QString::fromUtf16(identifier), QString::fromUtf16(ProjectList::preferenceKey));
         if (!data)
             continue;
         if (std::optional<QList<Project>> projects = ProjectList::decode(*data))
@@ -126,5 +126,6 @@ QList<Project> loadPersistedProjects(const PreferenceStore& preferences)
 void saveProjects(PreferenceStore& preferences, const QList<Project>& projects)
 {
     preferences.setValue(QString::fromUtf16(ProjectList::applicationId),
-                         QString::fromUtf16(ProjectList::preferenceKey), ProjectList::encode(projects));
+                         QString::fromUtf16(ProjectList::preferenceKey),
+                         ProjectList::encode(projects));
 }

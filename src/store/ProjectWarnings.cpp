@@ -100,8 +100,9 @@ ProjectWarnings::ProjectWarnings(SecretStore& secrets, QString gitProgram)
     : m_secrets(secrets), m_gitProgram(std::move(gitProgram))
 {}
 
-std::optional<QString> ProjectWarnings::activeText(
-    const Project& project, const QHash<QString, QByteArray>& prefetched) const
+std::optional<QString>
+ProjectWarnings::activeText(const Project& project,
+                            const QHash<QString, QByteArray>& prefetched) const
 {
     if (!project.active)
         return QString();

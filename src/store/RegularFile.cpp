@@ -1,7 +1,6 @@
 #include "RegularFile.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,8 +60,7 @@ std::optional<QByteArray> read(const QString& path)
     if (file.get() < 0)
         return std::nullopt;
     struct stat status = {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size > sizeLimit)
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > sizeLimit)
         return std::nullopt;
     return readAtMostLimit(file.get(), status.st_size);
 }

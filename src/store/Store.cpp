@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -42,9 +41,7 @@ QString folderPath(const QString& folder)
 } // namespace
 
 Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
-    : QObject(parent),
-      m_projects(std::move(projects)),
-      m_services(std::move(services)),
+    : QObject(parent), m_projects(std::move(projects)), m_services(std::move(services)),
       m_projectWarnings(
           std::make_unique<ProjectWarnings>(*m_services.secrets, m_services.gitProgram))
 {
@@ -94,8 +91,10 @@ void Store::addProject(const QString& folder)
 
 void Store::importProfiles(Project& project)
 {
-    QStringList names = QDir(project.path).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    QStringList names =
+        QDir(project.path)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::NoSort);
     std::sort(names.begin(), names.end(), DotEnv::precedesInKeyOrder);
     for (const QString& fileName : names) {
         const std::optional<QString> profile = profileNameForFile(fileName);
@@ -103,9 +102,9 @@ void Store::importProfiles(Project& project)
         if (!profile || project.profiles.contains(*profile))
             continue;
         const std::optional<QString> text = EnvFile::readText(project.path + u'/' + fileName);
-        if (!text || !ProfileStorage::keychainWrite(
-                         *m_services.secrets, *text,
-                         ProfileStorage::profileAccount(project.id, *profile)))
+        if (!text ||
+            !ProfileStorage::keychainWrite(*m_services.secrets, *text,
+                                           ProfileStorage::profileAccount(project.id, *profile)))
             continue;
         project.profiles.append(*profile);
         if (fileName == u".env"_s)
@@ -137,8 +136,8 @@ QCoro::Task<bool> Store::removeProject(Project project)
     // A project is forgotten only when none of its texts is left behind in the keyring.
     bool deleted = m_services.secrets->state() == KeyringState::open;
     for (qsizetype i = 0; deleted && i < project.profiles.size(); ++i)
-        deleted = ProfileStorage::deleteProfileText(*m_services.secrets, project.id,
-                                                    project.profiles[i]);
+        deleted =
+            ProfileStorage::deleteProfileText(*m_services.secrets, project.id, project.profiles[i]);
     if (!deleted) {
         announce(noteKeyringState());
         co_return false;

@@ -270,8 +270,9 @@ private:
                                               ProfileStorage::profileAccount(project.id, profile)));
     }
 
-    Outcome quorvel(const QStringList& arguments, const QString& workingDirectory,
-                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    Outcome
+    quorvel(const QStringList& arguments, const QString& workingDirectory,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
         detachFromTerminal(process);
@@ -346,27 +347,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expectedOut");
         QTest::addColumn<QByteArray>("expectedErr");
         QTest::addColumn<int>("expectedStatus");
-        QTest::addRow("project folder") << u"w/app"_s
-                                        << QByteArray("app\n  default\n* staging\n  production\n")
-                                        << QByteArray() << 0;
+        QTest::addRow("project folder")
+            << u"w/app"_s << QByteArray("app\n  default\n* staging\n  production\n") << QByteArray()
+            << 0;
         QTest::addRow("deep below, with further words")
             << u"w/app/src/lib"_s << QByteArray("app\n  default\n* staging\n  production\n")
             << QByteArray() << 0;
-        QTest::addRow("nested resolves innermost") << u"w/app/inner/x"_s
-                                                   << QByteArray("inner\n  only\n")
-                                                   << QByteArray() << 0;
+        QTest::addRow("nested resolves innermost")
+            << u"w/app/inner/x"_s << QByteArray("inner\n  only\n") << QByteArray() << 0;
         QTest::addRow("textual prefix is not containment")
             << u"w/app-old"_s << QByteArray() << notInside << 1;
-        QTest::addRow("through a symbolic link") << u"link-to-app/src"_s
-                                                 << QByteArray("app\n  default\n* staging\n  production\n")
-                                                 << QByteArray() << 0;
-        QTest::addRow("empty profiles") << u"w/empty"_s << QByteArray("empty\n") << QByteArray()
-                                        << 0;
-        QTest::addRow("active not among profiles") << u"w/stale"_s
-                                                   << QByteArray("stale\n  a\n  b\n")
-                                                   << QByteArray() << 0;
-        QTest::addRow("outside every project") << u"elsewhere"_s << QByteArray() << notInside
-                                               << 1;
+        QTest::addRow("through a symbolic link")
+            << u"link-to-app/src"_s << QByteArray("app\n  default\n* staging\n  production\n")
+            << QByteArray() << 0;
+        QTest::addRow("empty profiles")
+            << u"w/empty"_s << QByteArray("empty\n") << QByteArray() << 0;
+        QTest::addRow("active not among profiles")
+            << u"w/stale"_s << QByteArray("stale\n  a\n  b\n") << QByteArray() << 0;
+        QTest::addRow("outside every project") << u"elsewhere"_s << QByteArray() << notInside << 1;
     }
 
     void list()
@@ -380,14 +378,15 @@ private Q_SLOTS:
         addProject(u"w/app"_s, {u"duplicate"_s}); // same folder twice: the first wins
         addProject(u"w/empty"_s, {});
         addProject(u"w/stale"_s, {u"a"_s, u"b"_s}, u"gone"_s);
-        for (const QString& folder : {u"w/app/src/lib"_s, u"w/app/inner/x"_s, u"w/app-old"_s,
-                                      u"elsewhere"_s})
+        for (const QString& folder :
+             {u"w/app/src/lib"_s, u"w/app/inner/x"_s, u"w/app-old"_s, u"elsewhere"_s})
             QDir().mkpath(dir(folder));
         QFile::link(dir(u"w/app"_s), dir(u"link-to-app"_s));
 
-        const QStringList arguments = QTest::currentDataTag() == QByteArray("deep below, with further words")
-                                          ? QStringList{u"list"_s, u"extra"_s, u"words"_s}
-                                          : QStringList{u"list"_s};
+        const QStringList arguments =
+            QTest::currentDataTag() == QByteArray("deep below, with further words")
+                ? QStringList{u"list"_s, u"extra"_s, u"words"_s}
+                : QStringList{u"list"_s};
         const Outcome outcome = quorvel(arguments, dir(workingDirectory));
         QCOMPARE(outcome.out, expectedOut);
         QCOMPARE(outcome.err, expectedErr);
@@ -399,7 +398,8 @@ private Q_SLOTS:
 
     void listWithoutStoredList()
     {
-        QFile::remove(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(u"com.quorvel.app/projects.json"_s));
+        QFile::remove(QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+                          .filePath(u"com.quorvel.app/projects.json"_s));
         const Outcome outcome = quorvel({u"list"_s}, m_root.path());
         QCOMPARE(outcome.status, 1);
         QCOMPARE(outcome.out, QByteArray());
@@ -429,7 +429,9 @@ private Q_SLOTS:
             << "No profile \xe2\x80\x9c--\xe2\x80\x9d in app. " + profiles;
         QTest::addRow("listed but nothing stored")
             << QStringList{u"run"_s, u"empty-slot"_s, u"--"_s, u"true"_s} << true
-            << "No profile \xe2\x80\x9c" "empty-slot\xe2\x80\x9d in app. " + profiles;
+            << "No profile \xe2\x80\x9c"
+               "empty-slot\xe2\x80\x9d in app. " +
+                   profiles;
         QTest::addRow("a second separator is the command")
             << QStringList{u"run"_s, u"staging"_s, u"--"_s, u"--"_s, u"true"_s} << true
             << QByteArray("quorvel: --: No such file or directory\n");
@@ -446,8 +448,8 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(bool, insideProject);
         QFETCH(QByteArray, expectedErr);
-        const Project project = addProject(
-            u"app"_s, {u"default"_s, u"staging"_s, u"production"_s, u"empty-slot"_s});
+        const Project project =
+            addProject(u"app"_s, {u"default"_s, u"staging"_s, u"production"_s, u"empty-slot"_s});
         storeText(project, u"staging"_s, u"A=1\n"_s);
         storeText(project, u"production"_s, u"A=2\n"_s);
         QDir().mkpath(dir(u"outside"_s));
@@ -474,8 +476,7 @@ private Q_SLOTS:
              u"sh"_s, u"--"_s},
             project.path);
         QCOMPARE(outcome.err, QByteArray());
-        QCOMPARE(outcome.out,
-                 QByteArray("two words|it''s|second|/from/profile|caf\xc3\xa9||--|"));
+        QCOMPARE(outcome.out, QByteArray("two words|it''s|second|/from/profile|caf\xc3\xa9||--|"));
         QCOMPARE(outcome.status, 7);
     }
 
@@ -679,7 +680,8 @@ echo "status $?"
         QVERIFY2(outcome.out.contains("unlocked 1\n"), outcome.err.constData());
         QVERIFY(!outcome.out.split('\n').contains("locked 1"));
         QVERIFY(outcome.out.endsWith("status 1\n"));
-        QVERIFY(outcome.err.split('\n').contains("The keyring is locked; unlock it and try again."));
+        QVERIFY(
+            outcome.err.split('\n').contains("The keyring is locked; unlock it and try again."));
         // The bus starts the desktop's unlock prompt on demand; nobody asked for it.
         QVERIFY2(!outcome.err.contains("Prompter"), outcome.err.constData());
     }

@@ -28,9 +28,9 @@ GVariant* callSecrets(const char* path, const char* interface, const char* metho
         g_variant_unref(g_variant_ref_sink(parameters));
         return nullptr;
     }
-    GVariant* reply = g_dbus_connection_call_sync(bus, secretsName, path, interface, method,
-                                                  parameters, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                  10000, nullptr, nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, secretsName, path, interface, method, parameters, nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
     g_object_unref(bus);
     return reply;
 }
@@ -58,8 +58,7 @@ public:
     explicit Prompter(std::atomic<int>& promptsShown)
         : m_promptsShown(promptsShown), m_context(g_main_context_new()),
           m_loop(g_main_loop_new(m_context, FALSE))
-    {
-    }
+    {}
 
     ~Prompter()
     {
@@ -109,8 +108,8 @@ private:
         if (!node)
             return false;
         static const GDBusInterfaceVTable vtable = {
-            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-               GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+               GDBusMethodInvocation* invocation, gpointer self) {
                 static_cast<Prompter*>(self)->m_promptsShown++;
                 // The person looks at the prompt for a moment and closes it.
                 GSource* moment = g_timeout_source_new(200);
@@ -126,10 +125,12 @@ private:
                 g_source_attach(moment, g_main_context_get_thread_default());
                 g_source_unref(moment);
             },
-            nullptr, nullptr, {}};
-        const guint id = g_dbus_connection_register_object(
-            m_connection, "/org/gnome/keyring/Prompter", node->interfaces[0], &vtable, this,
-            nullptr, nullptr);
+            nullptr,
+            nullptr,
+            {}};
+        const guint id =
+            g_dbus_connection_register_object(m_connection, "/org/gnome/keyring/Prompter",
+                                              node->interfaces[0], &vtable, this, nullptr, nullptr);
         g_dbus_node_info_unref(node);
         return id != 0;
     }
@@ -192,13 +193,12 @@ bool KeyringDesk::unlock(const QByteArray& password)
     g_variant_get(opened, "(v&o)", &output, &session);
     GVariant* secret = g_variant_new(
         "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
-        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password.constData(),
-                                  gsize(password.size()), 1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password.constData(), gsize(password.size()),
+                                  1),
         "text/plain");
-    GVariant* reply =
-        callSecrets(servicePath, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
-                    "UnlockWithMasterPassword",
-                    g_variant_new("(o@(oayays))", collection.constData(), secret));
+    GVariant* reply = callSecrets(
+        servicePath, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+        "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", collection.constData(), secret));
     g_variant_unref(output);
     g_variant_unref(opened);
     if (!reply)

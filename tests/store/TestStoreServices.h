@@ -15,7 +15,7 @@ inline StoreServices testStoreServices(const QString& configFolder)
     services.preferences = std::make_unique<XdgPreferenceStore>(configFolder);
     services.secrets = std::make_unique<LibsecretSecretStore>();
     services.watcher = std::make_unique<InotifyFileWatcher>();
-    services.loginItem =
-        std::make_unique<XdgAutostartLoginItem>(QStringLiteral("/opt/quorvel/quorvel"), configFolder);
+    services.loginItem = std::make_unique<XdgAutostartLoginItem>(
+        QStringLiteral("/opt/quorvel/quorvel"), configFolder);
     return services;
 }

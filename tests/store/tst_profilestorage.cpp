@@ -110,7 +110,8 @@ private Q_SLOTS:
         const Project project = freshProject();
         const QString account = profileAccount(project.id, u"staging"_s);
         QVERIFY(secretToolStore(currentService, account, "FROM=outside\n"));
-        QCOMPARE(readProfile(m_secrets, project, u"staging"_s).text, std::optional(u"FROM=outside\n"_s));
+        QCOMPARE(readProfile(m_secrets, project, u"staging"_s).text,
+                 std::optional(u"FROM=outside\n"_s));
         // and ours are found by them
         QVERIFY(keychainWrite(m_secrets, u"FROM=us\n"_s, account));
         QCOMPARE(secretToolLookup(currentService, account), std::optional(QByteArray("FROM=us\n")));

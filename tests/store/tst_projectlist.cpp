@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,14 +85,15 @@ private Q_SLOTS:
         QTest::addRow("older when own missing") << none << b << c << QStringList{u"b"_s};
         QTest::addRow("oldest last") << none << none << c << QStringList{u"c"_s};
         QTest::addRow("own unreadable element")
-            << QByteArray(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"x","path":"/x"}])")
+            << QByteArray(
+                   R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"x","path":"/x"}])")
             << b << c << QStringList{u"b"_s};
-        QTest::addRow("own a string, not an array") << QByteArray(R"("projects")") << b << c
-                                                    << QStringList{u"b"_s};
-        QTest::addRow("own not JSON") << QByteArray("\xff\xfe garbage") << none << c
-                                      << QStringList{u"c"_s};
-        QTest::addRow("all unreadable") << QByteArray("{}") << QByteArray("[1]")
-                                        << QByteArray("null") << QStringList{};
+        QTest::addRow("own a string, not an array")
+            << QByteArray(R"("projects")") << b << c << QStringList{u"b"_s};
+        QTest::addRow("own not JSON")
+            << QByteArray("\xff\xfe garbage") << none << c << QStringList{u"c"_s};
+        QTest::addRow("all unreadable")
+            << QByteArray("{}") << QByteArray("[1]") << QByteArray("null") << QStringList{};
     }
 
     void fallbackOrder()
@@ -157,49 +157,54 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("readable");
-        QTest::addColumn<QVariant>("active");    // QString, or invalid for none
+        QTest::addColumn<QVariant>("active");         // QString, or invalid for none
         QTest::addColumn<QVariant>("protectedNames"); // QStringList, or invalid for none
         const QVariant none;
         QTest::addRow("minimal") << projectJson(u"p"_s) << true << none << none;
-        QTest::addRow("active null") << projectJson(u"p"_s, uR"(,"active":null)"_s) << true
-                                     << none << none;
+        QTest::addRow("active null")
+            << projectJson(u"p"_s, uR"(,"active":null)"_s) << true << none << none;
         QTest::addRow("active set") << projectJson(u"p"_s, uR"(,"active":"staging")"_s) << true
                                     << QVariant(u"staging"_s) << none;
         QTest::addRow("protected null")
             << projectJson(u"p"_s, uR"(,"protected":null)"_s) << true << none << none;
-        QTest::addRow("protected empty")
-            << projectJson(u"p"_s, uR"(,"protected":[])"_s) << true << none
-            << QVariant(QStringList{});
+        QTest::addRow("protected empty") << projectJson(u"p"_s, uR"(,"protected":[])"_s) << true
+                                         << none << QVariant(QStringList{});
         QTest::addRow("unknown member ignored")
-            << projectJson(u"p"_s, uR"(,"colour":"red","extra":{"a":1})"_s) << true << none
-            << none;
+            << projectJson(u"p"_s, uR"(,"colour":"red","extra":{"a":1})"_s) << true << none << none;
         QTest::addRow("lower-case id")
-            << QByteArray(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"p","path":"/p","profiles":[]})")
+            << QByteArray(
+                   R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"p","path":"/p","profiles":[]})")
             << true << none << none;
         QTest::addRow("active wrong type")
             << projectJson(u"p"_s, uR"(,"active":3)"_s) << false << none << none;
         QTest::addRow("protected element wrong type")
             << projectJson(u"p"_s, uR"(,"protected":["a",1])"_s) << false << none << none;
         QTest::addRow("profiles not strings")
-            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"/p","profiles":[1]})")
+            << QByteArray(
+                   R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"/p","profiles":[1]})")
             << false << none << none;
         QTest::addRow("id not a UUID")
             << QByteArray(R"({"id":"not-a-uuid","name":"p","path":"/p","profiles":[]})") << false
             << none << none;
         QTest::addRow("id in braces")
-            << QByteArray(R"({"id":"{0F8FAD5B-D9CB-469F-A165-70867728950E}","name":"p","path":"/p","profiles":[]})")
+            << QByteArray(
+                   R"({"id":"{0F8FAD5B-D9CB-469F-A165-70867728950E}","name":"p","path":"/p","profiles":[]})")
             << false << none << none;
         QTest::addRow("path empty")
-            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"","profiles":[]})")
+            << QByteArray(
+                   R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"","profiles":[]})")
             << false << none << none;
         QTest::addRow("path dot")
-            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":".","profiles":[]})")
+            << QByteArray(
+                   R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":".","profiles":[]})")
             << false << none << none;
         QTest::addRow("path relative")
-            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"code/p","profiles":[]})")
+            << QByteArray(
+                   R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"code/p","profiles":[]})")
             << false << none << none;
         QTest::addRow("name missing")
-            << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","path":"/p","profiles":[]})")
+            << QByteArray(
+                   R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","path":"/p","profiles":[]})")
             << false << none << none;
     }
 
@@ -266,8 +271,8 @@ private Q_SLOTS:
         QVERIFY(!data.contains('\n'));
         QVERIFY(!data.contains(' '));
         const QJsonObject object = QJsonDocument::fromJson(data).array().first().toObject();
-        QCOMPARE(object.keys(), (QStringList{u"active"_s, u"id"_s, u"name"_s, u"path"_s,
-                                              u"profiles"_s}));
+        QCOMPARE(object.keys(),
+                 (QStringList{u"active"_s, u"id"_s, u"name"_s, u"path"_s, u"profiles"_s}));
         QCOMPARE(object.value(u"id").toString(), u"7D444840-9DC0-11D1-B245-5FFDCE74FAD2"_s);
     }
 
@@ -305,13 +310,13 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("explicitSet");
         QTest::addColumn<QStringList>("expected");
         const QStringList names{u"default"_s, u"Production"_s, u"preprod"_s, u"staging"_s,
-                                u"nonprod"_s, u"prd"_s, u"PROD-EU"_s};
-        QTest::addRow("default rule") << names << QVariant()
-                                      << QStringList{u"Production"_s, u"preprod"_s, u"nonprod"_s,
-                                                     u"PROD-EU"_s};
+                                u"nonprod"_s, u"prd"_s,        u"PROD-EU"_s};
+        QTest::addRow("default rule")
+            << names << QVariant()
+            << QStringList{u"Production"_s, u"preprod"_s, u"nonprod"_s, u"PROD-EU"_s};
         QTest::addRow("empty explicit set") << names << QVariant(QStringList{}) << QStringList{};
-        QTest::addRow("explicit set wins") << names << QVariant(QStringList{u"staging"_s})
-                                           << QStringList{u"staging"_s};
+        QTest::addRow("explicit set wins")
+            << names << QVariant(QStringList{u"staging"_s}) << QStringList{u"staging"_s};
     }
 
     void effectiveProtected()
@@ -334,9 +339,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<ProfileTint>("expected");
-        const ProfileTint red{1.00, 0.35, 0.37}, orange{0.96, 0.65, 0.14},
-            green{0.20, 0.78, 0.48}, palette0{0.36, 0.89, 1.00}, palette1{0.44, 0.48, 1.00},
-            palette2{0.71, 0.36, 1.00};
+        const ProfileTint red{1.00, 0.35, 0.37}, orange{0.96, 0.65, 0.14}, green{0.20, 0.78, 0.48},
+            palette0{0.36, 0.89, 1.00}, palette1{0.44, 0.48, 1.00}, palette2{0.71, 0.36, 1.00};
         QTest::addRow("Dev") << u"Dev"_s << green;
         QTest::addRow("latest has test") << u"latest"_s << orange;
         QTest::addRow("staging") << u"staging"_s << orange;
@@ -363,10 +367,10 @@ private Q_SLOTS:
         QTest::addRow("production wins")
             << QStringList{u"default"_s, u"staging"_s, u"production"_s, u"qa"_s}
             << QVariant(u"production"_s);
-        QTest::addRow("equal severity, first wins") << QStringList{u"qa"_s, u"staging"_s}
-                                                    << QVariant(u"qa"_s);
-        QTest::addRow("palette beats green") << QStringList{u"default"_s, u"main"_s}
-                                             << QVariant(u"main"_s);
+        QTest::addRow("equal severity, first wins")
+            << QStringList{u"qa"_s, u"staging"_s} << QVariant(u"qa"_s);
+        QTest::addRow("palette beats green")
+            << QStringList{u"default"_s, u"main"_s} << QVariant(u"main"_s);
         QTest::addRow("empty") << QStringList{} << QVariant();
     }
 

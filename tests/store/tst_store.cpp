@@ -2,14 +2,14 @@
 // made here, the keyring of a private session, inotify, and PAM through pam_wrapper (the
 // password of the current user is "correct-horse").
 #include "EnvFile.h"
-#include "TestEnvironment.h"
-#include "TestFiles.h"
-#include "TestStoreServices.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "Store.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
 #include "XdgPreferenceStore.h"
 
 #include <QCoro/QCoroTask>
@@ -22,13 +22,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <atomic>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,8 +43,7 @@ class TypingConversation : public PresenceConversation
 public:
     TypingConversation(QString password, QStringList& reasons)
         : m_password(std::move(password)), m_reasons(reasons)
-    {
-    }
+    {}
     bool start(const QString& reason) override
     {
         m_reasons.append(reason);
@@ -195,14 +193,13 @@ private Q_SLOTS:
             << QStringList{u".env"_s, u".env.local"_s, u".env.production"_s, u".env.example"_s}
             << QStringList{u"default"_s, u"local"_s, u"production"_s} << u"default"_s;
         QTest::addRow("example files only")
-            << QStringList{u".env.example"_s, u".env.sample"_s, u".env.template"_s,
-                           u".env.dist"_s}
+            << QStringList{u".env.example"_s, u".env.sample"_s, u".env.template"_s, u".env.dist"_s}
             << QStringList{} << QString();
         QTest::addRow("exclusion is case-sensitive")
             << QStringList{u".env.Example"_s} << QStringList{u"Example"_s} << QString();
         QTest::addRow("nothing after the dot, and a directory")
-            << QStringList{u".env."_s, u".env.d/"_s, u".envrc"_s, u"env"_s}
-            << QStringList{} << QString();
+            << QStringList{u".env."_s, u".env.d/"_s, u".envrc"_s, u"env"_s} << QStringList{}
+            << QString();
         QTest::addRow("code point order, upper case first")
             << QStringList{u".env.b"_s, u".env.B"_s, u".env._x"_s, u".env.a"_s}
             << QStringList{u"B"_s, u"_x"_s, u"a"_s, u"b"_s} << QString();
@@ -249,8 +246,8 @@ private Q_SLOTS:
 
     void addProjectEdgeCases()
     {
-        const QString folder = makeFolder(u"edge"_s, {{u".env"_s, "A=\xff\xfe\n"},
-                                                     {u".env.ok"_s, "B=1\n"}});
+        const QString folder =
+            makeFolder(u"edge"_s, {{u".env"_s, "A=\xff\xfe\n"}, {u".env.ok"_s, "B=1\n"}});
         m_store->addProject(u"file://"_s + folder + u'/'); // a file URL with a trailing slash
         QCOMPARE(m_store->projects().size(), 1);
         QCOMPARE(project().path, folder);
@@ -325,7 +322,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(outcome, SwitchOutcome::switched);
-        struct stat status {};
+        struct stat status
+        {};
         QCOMPARE(::lstat(QFile::encodeName(env).constData(), &status), 0);
         QVERIFY(S_ISREG(status.st_mode));
         QCOMPARE(readFile(env), QByteArray("A=2\n"));
@@ -425,7 +423,8 @@ private Q_SLOTS:
 
         QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::switched);
 
-        struct stat status {};
+        struct stat status
+        {};
         QCOMPARE(::lstat(QFile::encodeName(env).constData(), &status), 0);
         QVERIFY(S_ISREG(status.st_mode));
         QCOMPARE(status.st_mode & 07777, mode_t(0600));
@@ -438,7 +437,8 @@ private Q_SLOTS:
     {
         const QByteArray first = QByteArray("A=") + QByteArray(64 * 1024, 'a') + '\n';
         const QByteArray second = QByteArray("B=") + QByteArray(96 * 1024, 'b') + '\n';
-        const QString folder = makeFolder(u"race"_s, {{u".env"_s, first}, {u".env.other"_s, second}});
+        const QString folder =
+            makeFolder(u"race"_s, {{u".env"_s, first}, {u".env.other"_s, second}});
         m_store->addProject(folder);
         const QUuid id = project().id;
         const QString env = EnvFile::envPath(folder);
@@ -507,9 +507,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("gitRepository");
         QTest::addColumn<QByteArray>("gitignore");
         QTest::addColumn<Warnings>("expected");
-        QTest::addRow("clean, ignored")
-            << Files{{u".env"_s, "A=1\n"}, {u".env.example"_s, "A=\n"}} << u"A=1\n"_s << true
-            << QByteArray(".env\n") << Warnings{};
+        QTest::addRow("clean, ignored") << Files{{u".env"_s, "A=1\n"}, {u".env.example"_s, "A=\n"}}
+                                        << u"A=1\n"_s << true << QByteArray(".env\n") << Warnings{};
         QTest::addRow("trailing newline is an edit")
             << Files{{u".env"_s, "A=1\n\n"}} << u"A=1\n"_s << false << QByteArray()
             << Warnings{true, {}, false};
@@ -517,12 +516,13 @@ private Q_SLOTS:
             << Files{{u".env"_s, "B=1\n"}, {u".env.example"_s, "C=\nB=\nA=\n"}} << u"B=1\n"_s
             << false << QByteArray() << Warnings{false, {u"A"_s, u"C"_s}, false};
         QTest::addRow("sample used when example is not UTF-8")
-            << Files{{u".env"_s, "B=1\n"}, {u".env.example"_s, "X=\xff\n"},
+            << Files{{u".env"_s, "B=1\n"},
+                     {u".env.example"_s, "X=\xff\n"},
                      {u".env.sample"_s, "S=\nB=\n"}}
             << u"B=1\n"_s << false << QByteArray() << Warnings{false, {u"S"_s}, false};
         QTest::addRow("item gone, .env not empty")
-            << Files{{u".env"_s, "A=1\n"}, {u".env.example"_s, "A=\nB=\n"}} << u"<none>"_s
-            << false << QByteArray() << Warnings{true, {u"A"_s, u"B"_s}, false};
+            << Files{{u".env"_s, "A=1\n"}, {u".env.example"_s, "A=\nB=\n"}} << u"<none>"_s << false
+            << QByteArray() << Warnings{true, {u"A"_s, u"B"_s}, false};
         QTest::addRow("item gone, .env empty")
             << Files{{u".env"_s, ""}} << u"<none>"_s << false << QByteArray() << Warnings{};
         QTest::addRow("not ignored in a work tree")
@@ -562,8 +562,8 @@ private Q_SLOTS:
 
     void warningsWithoutActiveOrEnv()
     {
-        const QString folder = makeFolder(u"w"_s, {{u".env.staging"_s, "A=1\n"},
-                                                  {u".env.example"_s, "A=\nB=\n"}});
+        const QString folder =
+            makeFolder(u"w"_s, {{u".env.staging"_s, "A=1\n"}, {u".env.example"_s, "A=\nB=\n"}});
         QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
         m_store->addProject(folder);
         QCOMPARE(warnings(), Warnings{}); // no active profile, no .env
@@ -584,7 +584,8 @@ private Q_SLOTS:
 
     void watcherRefreshesWarnings()
     {
-        const QString folder = makeFolder(u"w"_s, {{u".env"_s, "A=1\n"}, {u".gitignore"_s, ".env\n"}});
+        const QString folder =
+            makeFolder(u"w"_s, {{u".env"_s, "A=1\n"}, {u".gitignore"_s, ".env\n"}});
         QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
         m_store->addProject(folder);
         QCOMPARE(warnings(), Warnings{});
@@ -625,8 +626,8 @@ private Q_SLOTS:
 
     void renameProfile()
     {
-        const QString folder = makeFolder(u"r"_s, {{u".env"_s, "A=1\n"},
-                                                  {u".env.production"_s, "P=1\n"}});
+        const QString folder =
+            makeFolder(u"r"_s, {{u".env"_s, "A=1\n"}, {u".env.production"_s, "P=1\n"}});
         m_store->addProject(folder);
         const Project added = project();
         QVERIFY(!added.protectedProfiles.has_value());
@@ -727,15 +728,15 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(bool, verified);
         makeStore(password);
-        const QString folder = makeFolder(u"p"_s, {{u".env"_s, "A=1\n"},
-                                                  {u".env.production"_s, "P=1\n"}});
+        const QString folder =
+            makeFolder(u"p"_s, {{u".env"_s, "A=1\n"}, {u".env.production"_s, "P=1\n"}});
         m_store->addProject(folder);
         const Project added = project();
 
         QCOMPARE(QCoro::waitFor(m_store->authorizeProfile(u"default"_s, added, u"show"_s)), true);
         QVERIFY(m_reasons.isEmpty()); // unprotected: no prompt
-        QCOMPARE(QCoro::waitFor(m_store->authorizeProfile(
-                     u"production"_s, added, u"switch p/.env to"_s)),
+        QCOMPARE(QCoro::waitFor(
+                     m_store->authorizeProfile(u"production"_s, added, u"switch p/.env to"_s)),
                  verified);
         QCOMPARE(m_reasons.takeFirst(), u"switch p/.env to \u201Cproduction\u201D of p"_s);
 

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -55,25 +54,33 @@ struct OperationCase
 };
 
 const QList<OperationCase> operationCases = {
-    {"add", Operation::addProject,
+    {"add",
+     Operation::addProject,
      {{"projects", &Store::projectsChanged}, {"warnings", &Store::warningsChanged}}},
-    {"remove", Operation::removeProject,
+    {"remove",
+     Operation::removeProject,
      {{"projects", &Store::projectsChanged}, {"warnings", &Store::warningsChanged}}},
-    {"switch", Operation::switchProfile,
+    {"switch",
+     Operation::switchProfile,
      {{"projects", &Store::projectsChanged}, {"warnings", &Store::warningsChanged}}},
-    {"save new", Operation::saveNewProfile,
+    {"save new",
+     Operation::saveNewProfile,
      {{"revision", &Store::revisionChanged},
       {"projects", &Store::projectsChanged},
       {"warnings", &Store::warningsChanged}}},
-    {"save active", Operation::saveActiveProfile,
+    {"save active",
+     Operation::saveActiveProfile,
      {{"revision", &Store::revisionChanged}, {"warnings", &Store::warningsChanged}}},
-    {"rename", Operation::renameProfile,
+    {"rename",
+     Operation::renameProfile,
      {{"projects", &Store::projectsChanged}, {"warnings", &Store::warningsChanged}}},
-    {"delete", Operation::deleteProfile,
+    {"delete",
+     Operation::deleteProfile,
      {{"projects", &Store::projectsChanged}, {"warnings", &Store::warningsChanged}}},
     {"protect", Operation::setProtected, {{"projects", &Store::projectsChanged}}},
     {"refresh", Operation::refreshWarnings, {{"warnings", &Store::warningsChanged}}},
-    {"launch at login", Operation::setLaunchAtLogin,
+    {"launch at login",
+     Operation::setLaunchAtLogin,
      {{"launch at login", &Store::launchAtLoginChanged}}},
 };
 
@@ -273,8 +280,7 @@ private Q_SLOTS:
         for (const OperationCase& operation : operationCases) {
             for (const auto& [signalName, signal] : operation.signals_) {
                 for (const auto& [reentryName, reentry] : reentries) {
-                    QTest::addRow("%s, %s signal, slot %s", operation.name, signalName,
-                                  reentryName)
+                    QTest::addRow("%s, %s signal, slot %s", operation.name, signalName, reentryName)
                         << operation.operation << signal << reentry;
                 }
             }
