@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "AppLauncher.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,5 @@ int main(int argc, char* argv[])
     if (const std::optional<int> status = handleCommandLine(argc, argv))
         return *status;
 
-    std::fputs("The Quorvel application is not part of this build yet; try \"quorvel help\".\n",
-               stderr);
-    return EXIT_SUCCESS;
+    return launchApplication(argc, argv);
 }

@@ -1,0 +1,52 @@
+#include "MenuBarLabel.h"
+
+#include "AppMark.h"
+#include "ProfileTint.h"
+#include "Store.h"
+#include "SymbolIcons.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Tray hosts pick a pixmap by its size in pixels and ignore device pixel ratios.
+constexpr int trayPixelSizes[] = {16, 22, 24, 32, 48, 64};
+
+} // namespace
+
+QString MenuBarLabel::accessibleName() const
+{
+    if (needsAttention)
+        return u"Quorvel, needs attention"_s;
+    if (mostSevereActive)
+        return u"Quorvel, "_s + *mostSevereActive + u" active"_s;
+    return u"Quorvel"_s;
+}
+
+std::optional<QColor> MenuBarLabel::tint() const
+{
+    if (!mostSevereActive)
+        return std::nullopt;
+    const ProfileTint tint = profileTint(*mostSevereActive);
+    return QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue));
+}
+
+QIcon MenuBarLabel::icon(const QColor& markColour) const
+{
+    if (needsAttention)
+        return symbolIcon(u"exclamationmark.triangle.fill");
+    QIcon icon;
+    for (const int pixels : trayPixelSizes)
+        icon.addPixmap(appMarkPixmap(pixels, 1.0, markColour, tint()));
+    return icon;
+}
+
+MenuBarLabel menuBarLabel(const Store& store)
+{
+    QStringList activeProfiles;
+    for (const Project& project : store.projects()) {
+        if (project.active)
+            activeProfiles.append(*project.active);
+    }
+    return {store.hasWarnings(), mostSevereProfile(activeProfiles)};
+}

@@ -1,0 +1,44 @@
+#include "SymbolIcons.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace {
+
+struct SymbolIcon
+{
+    QStringView symbol;
+    QStringView themeName;
+    QStyle::StandardPixmap fallback;
+};
+
+constexpr SymbolIcon symbolIcons[] = {
+    {u"exclamationmark.triangle.fill", u"dialog-warning", QStyle::SP_MessageBoxWarning},
+    {u"folder.badge.plus", u"folder-new", QStyle::SP_FileDialogNewFolder},
+    {u"plus", u"list-add", QStyle::SP_FileDialogNewFolder},
+    {u"slider.horizontal.3", u"document-properties", QStyle::SP_FileDialogDetailedView},
+    {u"arrow.up.right", u"window-new", QStyle::SP_ArrowForward},
+    {u"gearshape", u"preferences-system", QStyle::SP_ComputerIcon},
+    {u"chevron.right", u"go-next", QStyle::SP_ArrowRight},
+    {u"power", u"application-exit", QStyle::SP_TitleBarCloseButton},
+    {u"terminal", u"utilities-terminal", QStyle::SP_ComputerIcon},
+    {u"arrow.triangle.2.circlepath", u"view-refresh", QStyle::SP_BrowserReload},
+    {u"folder", u"folder", QStyle::SP_DirIcon},
+    {u"trash", u"edit-delete", QStyle::SP_TrashIcon},
+    {u"lock.fill", u"changes-prevent", QStyle::SP_MessageBoxInformation},
+};
+
+} // namespace
+
+QIcon symbolIcon(QStringView symbol)
+{
+    for (const SymbolIcon& entry : symbolIcons) {
+        if (entry.symbol != symbol)
+            continue;
+        const QIcon themed = QIcon::fromTheme(entry.themeName.toString());
+        if (!themed.isNull())
+            return themed;
+        return QApplication::style()->standardIcon(entry.fallback);
+    }
+    return {};
+}

@@ -1,0 +1,234 @@
+// The tray application's frame: the mark, the tray label that follows a real store, the install
+// command, the update configuration, and the real executable's start as a user meets it.
+#include "AppMark.h"
+#include "InstallCommand.h"
+#include "MenuBarLabel.h"
+#include "ProfileStorage.h"
+#include "Store.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
+#include "Updater.h"
+#include "XdgAutostartLoginItem.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor markColour(30, 30, 30);
+
+// The colour at a point of the 18 by 18 canvas, in an image drawn at the given pixel ratio.
+QColor colourAt(const QImage& image, qreal x, qreal y, qreal ratio)
+{
+    return image.pixelColor(int(x * ratio), int(y * ratio));
+}
+
+// Drawn in that colour, edges smoothed: at 1x the 1.4-point lines cover no pixel completely.
+bool isPaintedWith(const QColor& pixel, const QColor& colour)
+{
+    return pixel.alpha() >= 0x80 && pixel.rgb() == colour.rgb();
+}
+
+QProcessEnvironment environmentWithout(const QStringList& names)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : names)
+        environment.remove(name);
+    return environment;
+}
+
+} // namespace
+
+class ApplicationTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+
+    QString dir(const QString& relative) const { return m_root.path() + u'/' + relative; }
+
+    Project addProject(Store& store, const QString& name, const QByteArray& env)
+    {
+        const QString folder = dir(name);
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, env);
+        store.addProject(folder);
+        return store.projects().last();
+    }
+
+private Q_SLOTS:
+    void markPixels_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("tinted");
+        for (const qreal ratio : {1.0, 2.0}) {
+            QTest::addRow("%gx, no tint", ratio) << ratio << false;
+            QTest::addRow("%gx, tint", ratio) << ratio << true;
+        }
+    }
+
+    // The hole of the bar shows through without a tint and is covered by the dot with one; the
+    // bar and both rows are drawn in the mark's colour.
+    void markPixels()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(bool, tinted);
+        const QColor red = QColor::fromRgbF(1.0f, 0.35f, 0.37f);
+        const QPixmap pixmap =
+            appMarkPixmap(18, ratio, markColour, tinted ? std::optional(red) : std::nullopt);
+        QCOMPARE(pixmap.size(), QSize(qRound(18 * ratio), qRound(18 * ratio)));
+        const QImage image = pixmap.toImage();
+
+        const QColor hole = colourAt(image, 4, 4.5, ratio);
+        if (tinted)
+            QVERIFY(isPaintedWith(hole, red));
+        else
+            QCOMPARE(hole.alpha(), 0);
+        QVERIFY(isPaintedWith(colourAt(image, 12, 4.5, ratio), markColour));   // the bar
+        QVERIFY(isPaintedWith(colourAt(image, 3.5, 10.5, ratio), markColour)); // first dot
+        QVERIFY(isPaintedWith(colourAt(image, 11, 10.5, ratio), markColour));  // first line
+        QVERIFY(isPaintedWith(colourAt(image, 3.5, 14.5, ratio), markColour)); // second dot
+        QVERIFY(isPaintedWith(colourAt(image, 10, 14.5, ratio), markColour));  // second line
+        QCOMPARE(colourAt(image, 14.5, 15, ratio).alpha(), 0); // the second line is shorter
+        QCOMPARE(colourAt(image, 9, 8.5, ratio).alpha(), 0);   // between the bar and the rows
+    }
+
+    // Tray hosts pick a pixmap by pixel size; every size they ask for is there, drawn for it.
+    void trayIconSizes()
+    {
+        const QIcon icon = MenuBarLabel{}.icon(markColour);
+        for (const int pixels : {16, 22, 24, 32, 48, 64})
+            QCOMPARE(icon.pixmap(QSize(pixels, pixels), 1.0).size(), QSize(pixels, pixels));
+    }
+
+    void labelFollowsStore()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        Store store({}, testStoreServices(dir(u"config"_s)));
+        QCOMPARE(menuBarLabel(store), MenuBarLabel{});
+        QCOMPARE(MenuBarLabel{}.accessibleName(), u"Quorvel"_s);
+        QVERIFY(!MenuBarLabel{}.tint());
+
+        addProject(store, u"web"_s, "A=1\n");
+        const MenuBarLabel greenActive = menuBarLabel(store);
+        QCOMPARE(greenActive.accessibleName(), u"Quorvel, default active"_s);
+        QCOMPARE(greenActive.tint()->rgb(), QColor::fromRgbF(0.20f, 0.78f, 0.48f).rgb());
+        const Project api = addProject(store, u"api"_s, "A=1\n");
+        QVERIFY(store.saveProfile(u"P=1\n"_s, u"production"_s, api));
+        QCOMPARE(store.switchProfile(u"production"_s, api.id, false), SwitchOutcome::switched);
+        const MenuBarLabel redActive = menuBarLabel(store);
+        QCOMPARE(redActive.mostSevereActive, std::optional(u"production"_s));
+        QCOMPARE(redActive.accessibleName(), u"Quorvel, production active"_s);
+        QCOMPARE(redActive.tint()->rgb(), QColor::fromRgbF(1.0f, 0.35f, 0.37f).rgb());
+
+        writeFile(dir(u"web/.env"_s), "A=1\nEDITED=1\n");
+        store.refreshWarnings();
+        const MenuBarLabel attention = menuBarLabel(store);
+        QVERIFY(attention.needsAttention);
+        QCOMPARE(attention.accessibleName(), u"Quorvel, needs attention"_s);
+        QVERIFY(!attention.icon(markColour).isNull());
+    }
+
+    void installCommand_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("command");
+        QTest::addRow("plain path, quoted all the same")
+            << u"/opt/quorvel/quorvel"_s
+            << u"sudo mkdir -p /usr/local/bin && sudo ln -sf '/opt/quorvel/quorvel' "
+               "/usr/local/bin/quorvel"_s;
+        QTest::addRow("a single quote and a blank")
+            << u"/home/o'neil/my apps/quorvel"_s
+            << u"sudo mkdir -p /usr/local/bin && sudo ln -sf '/home/o'\\''neil/my apps/quorvel' "
+               "/usr/local/bin/quorvel"_s;
+    }
+
+    // The command is run by a real shell: the link it would make names the path exactly.
+    void installCommand()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, command);
+        QCOMPARE(::installCommand(path), command);
+        const QString linkArguments = command.section(u" && "_s, 1).mid(u"sudo ln -sf "_s.size());
+        QProcess shell;
+        shell.start(u"sh"_s, {u"-c"_s, u"printf '%s\\n' "_s + linkArguments});
+        QVERIFY(shell.waitForFinished(5000));
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+                 path + u"\n/usr/local/bin/quorvel\n"_s);
+    }
+
+    void updaterConfiguration_data()
+    {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("configured");
+        QTest::addRow("https and a key") << u"https://example.org/feed.xml"_s << u"k3y"_s << true;
+        QTest::addRow("blanks trimmed") << u"  https://example.org/f  "_s << u" k3y\n"_s << true;
+        QTest::addRow("http") << u"http://example.org/feed.xml"_s << u"k3y"_s << false;
+        QTest::addRow("no key") << u"https://example.org/feed.xml"_s << u"   "_s << false;
+        QTest::addRow("no feed") << QString() << u"k3y"_s << false;
+        QTest::addRow("not a URL") << u"https://exa mple.org/"_s << u"k3y"_s << false;
+    }
+
+    void updaterConfiguration()
+    {
+        QFETCH(QString, feed);
+        QFETCH(QString, key);
+        QFETCH(bool, configured);
+        QCOMPARE(Updater::isConfigured(feed, key), configured);
+    }
+
+    void defaultBuildHasNoUpdates() { QVERIFY(!Updater::isConfigured()); }
+
+    void withoutDesktopSaysSoInOneLine()
+    {
+        QProcess quorvel;
+        quorvel.setProcessEnvironment(
+            environmentWithout({u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s}));
+        quorvel.start(QStringLiteral(QUORVEL_BINARY), {});
+        QVERIFY(quorvel.waitForFinished(10000));
+        QCOMPARE(quorvel.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quorvel.exitCode(), 1);
+        QCOMPARE(quorvel.readAllStandardError(),
+                 QByteArray("quorvel: the tray application needs a desktop session (DISPLAY or "
+                            "WAYLAND_DISPLAY); the command line works without one: quorvel "
+                            "help\n"));
+    }
+
+    // Only one instance of the user runs, so only one ever writes the project list; one that
+    // was killed does not keep the next from starting.
+    void oneInstance()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QProcess first;
+        first.start(QStringLiteral(QUORVEL_BINARY), {});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(!first.waitForFinished(1500)); // it stays
+
+        QProcess second;
+        second.start(QStringLiteral(QUORVEL_BINARY), {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput(), QByteArray("Quorvel is already running.\n"));
+
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(5000));
+        QProcess third;
+        third.start(QStringLiteral(QUORVEL_BINARY), {});
+        QVERIFY(third.waitForStarted());
+        QVERIFY2(!third.waitForFinished(1500), third.readAllStandardOutput().constData());
+        third.kill();
+        third.waitForFinished(5000);
+    }
+};
+
+QTEST_MAIN(ApplicationTest)
+#include "tst_application.moc"
