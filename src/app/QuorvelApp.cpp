@@ -1,23 +1,30 @@
 #include "QuorvelApp.h"
 
+#include "AddProjectPanel.h"
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
 #include "MenuBarLabel.h"
+#include "MenuView.h"
 #include "ProjectList.h"
 #include "Store.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLockFile>
 #include <QPalette>
+#include <QScreen>
 #include <QStandardPaths>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int panelWidth = 360;
+constexpr int maxListHeight = 460;
 
 std::unique_ptr<Store> makeStore()
 {
@@ -49,12 +56,63 @@ QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, QObject* parent)
     for (auto changed : {&Store::projectsChanged, &Store::warningsChanged})
         connect(m_store.get(), changed, this, &QuorvelApp::showLabel);
     showLabel();
-    // Without a tray the panel will open as a window instead.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+
+    m_panel = std::make_unique<MenuView>(*m_store, panelWidth, maxListHeight);
+    connect(m_panel.get(), &MenuView::addProjectRequested, this,
+            [this] { showAddProjectPanel(*m_store); });
+    connect(m_panel.get(), &MenuView::profilesRequested, this, &QuorvelApp::showProfilesWindow);
+    connect(m_panel.get(), &MenuView::quitRequested, qApp, &QCoreApplication::quit);
+    connect(&m_trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    togglePanel();
+            });
+    // Without a tray the panel is an ordinary window, so the program can still be used.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
         m_trayIcon.show();
+    } else {
+        m_panel->setWindowTitle(u"Quorvel"_s);
+        m_panel->show();
+    }
 }
 
 QuorvelApp::~QuorvelApp() = default;
+
+void QuorvelApp::togglePanel()
+{
+    if (m_panel->isVisible()) {
+        m_panel->hide();
+        return;
+    }
+    m_panel->adjustSize();
+    const QRect tray = m_trayIcon.geometry();
+    const QPoint anchor = tray.isValid() ? tray.center() : QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(anchor);
+    const QRect available =
+        (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    QRect frame(QPoint(anchor.x() - m_panel->width() / 2, anchor.y()), m_panel->size());
+    if (anchor.y() > available.center().y())
+        frame.moveBottom(anchor.y());
+    frame.moveLeft(qBound(available.left(), frame.left(), available.right() - frame.width()));
+    frame.moveTop(qBound(available.top(), frame.top(), available.bottom() - frame.height()));
+    m_panel->move(frame.topLeft());
+    m_panel->show();
+}
+
+// The profiles window opens here until it has content of its own.
+void QuorvelApp::showProfilesWindow()
+{
+    if (!m_profilesWindow) {
+        m_profilesWindow = std::make_unique<QWidget>();
+        m_profilesWindow->setObjectName(u"profiles"_s);
+        m_profilesWindow->setWindowTitle(u"Profiles"_s);
+        m_profilesWindow->resize(760, 480);
+    }
+    m_profilesWindow->show();
+    m_profilesWindow->raise();
+    m_profilesWindow->activateWindow();
+}
 
 void QuorvelApp::showLabel()
 {

@@ -4,6 +4,7 @@
 #include <QSystemTrayIcon>
 #include <memory>
 
+class MenuView;
 class Store;
 
 // The tray application: the one store of the process and the tray item that follows it.
@@ -20,8 +21,12 @@ public:
 
 private:
     void showLabel();
+    void togglePanel();
+    void showProfilesWindow();
 
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<MenuView> m_panel;
+    std::unique_ptr<QWidget> m_profilesWindow;
     QSystemTrayIcon m_trayIcon;
 };
 

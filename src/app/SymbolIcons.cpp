@@ -26,6 +26,9 @@ constexpr SymbolIcon symbolIcons[] = {
     {u"folder", u"folder", QStyle::SP_DirIcon},
     {u"trash", u"edit-delete", QStyle::SP_TrashIcon},
     {u"lock.fill", u"changes-prevent", QStyle::SP_MessageBoxInformation},
+    {u"lock.open.fill", u"changes-allow", QStyle::SP_MessageBoxCritical},
+    {u"pencil.circle.fill", u"document-edit", QStyle::SP_FileDialogContentsView},
+    {u"exclamationmark.circle.fill", u"dialog-warning", QStyle::SP_MessageBoxWarning},
 };
 
 } // namespace

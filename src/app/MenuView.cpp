@@ -1,0 +1,334 @@
+#include "MenuView.h"
+
+#include "AppMark.h"
+#include "InlineActionStyle.h"
+#include "InstallCommand.h"
+#include "MenuRowLabel.h"
+#include "PanelStyle.h"
+#include "ProjectRow.h"
+#include "Store.h"
+#include "SymbolIcons.h"
+#include "Updater.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A thin line across the panel, optionally inset.
+class Divider : public QWidget
+{
+public:
+    explicit Divider(int inset = 0, QWidget* parent = nullptr) : QWidget(parent), m_inset(inset)
+    {
+        setFixedHeight(1);
+        setObjectName(u"divider"_s);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(m_inset, 0, -m_inset, 0),
+                         PanelStyle::withOpacity(PanelStyle::primary(this), 0.15 * 0.6));
+    }
+
+private:
+    int m_inset;
+};
+
+QLabel* makeText(const QString& text, const QFont& font, const QColor& colour)
+{
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QString rgba(const QColor& colour)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alphaF());
+}
+
+// The desktop's own quit shortcut where its theme names one, else the usual Ctrl+Q.
+QKeySequence quitShortcut()
+{
+    const QKeySequence platform(QKeySequence::Quit);
+    return platform.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : platform;
+}
+
+int attentionCount(const Store& store)
+{
+    int count = 0;
+    for (const Warnings& warnings : store.warnings())
+        count += warnings.isEmpty() ? 0 : 1;
+    return count;
+}
+
+} // namespace
+
+MenuView::MenuView(Store& store, int width, int maxListHeight, QWidget* parent)
+    : QWidget(parent), m_store(store), m_maxListHeight(maxListHeight)
+{
+    setObjectName(u"menuView"_s);
+    setFixedWidth(width);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader());
+    layout->addWidget(makeKeyringLine());
+    layout->addWidget(new Divider);
+    m_emptyState = makeEmptyState();
+    layout->addWidget(m_emptyState);
+
+    m_list = new QScrollArea;
+    m_list->setObjectName(u"projectList"_s);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listContent = new QWidget;
+    m_listLayout = new QVBoxLayout(m_listContent);
+    m_listLayout->setContentsMargins(6, 6, 6, 6);
+    m_listLayout->setSpacing(0);
+    m_list->setWidget(m_listContent);
+    layout->addWidget(m_list);
+
+    layout->addWidget(new Divider);
+    layout->addWidget(makeFooter());
+
+    auto* quit = new QShortcut(quitShortcut(), this);
+    connect(quit, &QShortcut::activated, this, &MenuView::quitRequested);
+    for (auto changed : {&Store::projectsChanged, &Store::warningsChanged,
+                         &Store::launchAtLoginChanged, &Store::keyringStateChanged})
+        connect(&m_store, changed, this, &MenuView::showStore);
+    showStore();
+}
+
+QString MenuView::attentionText(int count)
+{
+    if (count <= 0)
+        return {};
+    if (count == 1)
+        return u"1 needs attention"_s;
+    return QString::number(count) + u" need attention"_s;
+}
+
+QWidget* MenuView::makeHeader()
+{
+    auto* header = new QWidget;
+    header->setObjectName(u"header"_s);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(8);
+    auto* mark = new QLabel;
+    mark->setObjectName(u"appMark"_s);
+    mark->setPixmap(appMarkPixmap(18, devicePixelRatioF(), PanelStyle::accent(this), std::nullopt));
+    layout->addWidget(mark);
+    auto* title =
+        makeText(u"Quorvel"_s, PanelStyle::font(13, QFont::DemiBold), PanelStyle::primary(this));
+    title->setObjectName(u"title"_s);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    m_badge = makeText({}, PanelStyle::font(11, QFont::Medium), PanelStyle::orange());
+    m_badge->setObjectName(u"attentionBadge"_s);
+    m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
+    m_badge->setStyleSheet(u"QLabel { background: %1; border-radius: %2px; padding: 3px 8px; }"_s
+                               .arg(rgba(PanelStyle::withOpacity(PanelStyle::orange(), 0.14)))
+                               .arg(badgeHeight / 2));
+    layout->addWidget(m_badge);
+    return header;
+}
+
+// One line under the header while no profile can be read or stored, saying why.
+QWidget* MenuView::makeKeyringLine()
+{
+    m_keyringLine = new QWidget;
+    m_keyringLine->setObjectName(u"keyringLine"_s);
+    auto* layout = new QHBoxLayout(m_keyringLine);
+    layout->setContentsMargins(14, 0, 14, 8);
+    layout->setSpacing(6);
+    m_keyringText = makeText({}, PanelStyle::font(11), PanelStyle::secondary(this));
+    m_keyringText->setObjectName(u"keyringText"_s);
+    m_keyringText->setWordWrap(true);
+    layout->addWidget(m_keyringText, 1);
+    m_unlockButton = new QPushButton(u"Unlock"_s);
+    m_unlockButton->setObjectName(u"unlockButton"_s);
+    InlineActionStyle::apply(m_unlockButton);
+    connect(m_unlockButton, &QPushButton::clicked, this, [this] { m_store.unlockKeyring(); });
+    layout->addWidget(m_unlockButton);
+    return m_keyringLine;
+}
+
+QWidget* MenuView::makeEmptyState()
+{
+    auto* empty = new QWidget;
+    empty->setObjectName(u"emptyState"_s);
+    auto* layout = new QVBoxLayout(empty);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(10);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(symbolIcon(u"folder.badge.plus").pixmap(28, 28));
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol);
+    auto* title = makeText(u"No projects yet"_s, PanelStyle::font(13, QFont::DemiBold),
+                           PanelStyle::primary(this));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto* text = makeText(u"Add a folder and its .env files become profiles you can switch "
+                          u"between."_s,
+                          PanelStyle::font(12), PanelStyle::secondary(this));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addSpacing(2);
+    auto* add = new QPushButton(u"Add Project\u2026"_s);
+    add->setObjectName(u"emptyStateAddButton"_s);
+    add->setDefault(true);
+    add->setStyleSheet(
+        u"QPushButton { background: %1; color: %2; border: none; "
+        "border-radius: 5px; padding: 3px 10px; }"_s.arg(
+            rgba(PanelStyle::accent(this)), rgba(palette().color(QPalette::HighlightedText))));
+    connect(add, &QPushButton::clicked, this, &MenuView::addProjectRequested);
+    layout->addWidget(add, 0, Qt::AlignHCenter);
+    return empty;
+}
+
+QWidget* MenuView::makeFooter()
+{
+    auto* footer = new QWidget;
+    footer->setObjectName(u"footer"_s);
+    auto* layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(0);
+
+    auto* add = new MenuRowLabel(u"Add Project\u2026"_s, u"plus"_s);
+    add->setObjectName(u"addProjectRow"_s);
+    connect(add, &MenuRowLabel::clicked, this, &MenuView::addProjectRequested);
+    layout->addWidget(add);
+
+    auto* profiles = new MenuRowLabel(u"Edit Profiles"_s, u"slider.horizontal.3"_s);
+    profiles->setObjectName(u"editProfilesRow"_s);
+    profiles->setTrailingSymbol(u"arrow.up.right"_s);
+    connect(profiles, &MenuRowLabel::clicked, this, &MenuView::profilesRequested);
+    layout->addWidget(profiles);
+
+    auto* dividerFrame = new QWidget;
+    auto* dividerLayout = new QVBoxLayout(dividerFrame);
+    dividerLayout->setContentsMargins(8, 4, 8, 4);
+    dividerLayout->addWidget(new Divider);
+    layout->addWidget(dividerFrame);
+
+    m_settingsRow = new MenuRowLabel(u"Settings"_s, u"gearshape"_s);
+    m_settingsRow->setObjectName(u"settingsRow"_s);
+    m_settingsRow->setTrailingSymbol(u"chevron.right"_s);
+    connect(m_settingsRow, &MenuRowLabel::clicked, this, [this] {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(u"settingsMenu"_s);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* launch = menu->addAction(u"Launch at Login"_s);
+        launch->setObjectName(u"launchAtLoginAction"_s);
+        launch->setCheckable(true);
+        launch->setChecked(m_store.launchAtLogin());
+        connect(launch, &QAction::triggered, this,
+                [this] { m_store.setLaunchAtLogin(!m_store.launchAtLogin()); });
+        QAction* copy = menu->addAction(symbolIcon(u"terminal"),
+                                        u"Copy \u201Cquorvel\u201D Command-Line Install Command"_s,
+                                        this, [] { copyInstallCommand(); });
+        copy->setObjectName(u"copyInstallCommandAction"_s);
+        if (Updater::isConfigured()) {
+            QAction* update = menu->addAction(symbolIcon(u"arrow.triangle.2.circlepath"),
+                                              u"Check for Updates\u2026"_s);
+            update->setObjectName(u"checkForUpdatesAction"_s);
+        }
+        menu->popup(m_settingsRow->mapToGlobal(QPoint(m_settingsRow->width(), 0)));
+    });
+    layout->addWidget(m_settingsRow);
+
+    auto* quit = new MenuRowLabel(u"Quit Quorvel"_s, u"power"_s,
+                                  quitShortcut().toString(QKeySequence::NativeText));
+    quit->setObjectName(u"quitRow"_s);
+    connect(quit, &MenuRowLabel::clicked, this, &MenuView::quitRequested);
+    layout->addWidget(quit);
+    return footer;
+}
+
+void MenuView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_store.refreshWarnings();
+}
+
+void MenuView::showStore()
+{
+    m_badge->setText(attentionText(attentionCount(m_store)));
+    m_badge->setVisible(!m_badge->text().isEmpty());
+    showKeyringState();
+    showProjects();
+}
+
+void MenuView::showKeyringState()
+{
+    const KeyringState state = m_store.keyringState();
+    m_keyringLine->setVisible(state != KeyringState::open);
+    m_unlockButton->setVisible(state == KeyringState::locked);
+    m_keyringText->setText(state == KeyringState::locked
+                               ? u"The keyring is locked: profiles can't be read or stored."_s
+                               : u"The keyring can't be reached: profiles can't be read or "
+                                 u"stored."_s);
+}
+
+// Rows are kept by project and updated in place, so a lit segment can slide to its new place.
+void MenuView::showProjects()
+{
+    const QList<Project>& projects = m_store.projects();
+    m_emptyState->setVisible(projects.isEmpty());
+    m_list->setVisible(!projects.isEmpty());
+
+    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
+        if (item->widget() && item->widget()->objectName() == u"divider")
+            delete item->widget();
+        delete item;
+    }
+    QHash<QUuid, ProjectRow*> rows;
+    for (const Project& project : projects) {
+        ProjectRow* row = m_rows.take(project.id);
+        if (!row)
+            row = new ProjectRow(m_store, m_listContent);
+        row->showProject(project, m_store.warnings().value(project.id));
+        // Widgets added to a panel that is already shown stay hidden until shown themselves.
+        if (!rows.isEmpty()) {
+            auto* divider = new Divider(10, m_listContent);
+            m_listLayout->addWidget(divider);
+            divider->show();
+        }
+        m_listLayout->addWidget(row);
+        row->show();
+        rows.insert(project.id, row);
+    }
+    qDeleteAll(m_rows);
+    m_rows = rows;
+    fitListHeight();
+}
+
+void MenuView::fitListHeight()
+{
+    m_listLayout->activate();
+    m_list->setFixedHeight(qMin(m_listContent->sizeHint().height(), m_maxListHeight));
+    adjustSize();
+}

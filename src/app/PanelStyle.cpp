@@ -1,0 +1,59 @@
+#include "PanelStyle.h"
+
+#include "ProfileTint.h"
+
+#include <QWidget>
+
+namespace PanelStyle {
+
+QColor primary(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
+QColor secondary(const QWidget* widget)
+{
+    return withOpacity(primary(widget), 0.55);
+}
+
+QColor tertiary(const QWidget* widget)
+{
+    return withOpacity(primary(widget), 0.35);
+}
+
+QColor accent(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Highlight);
+}
+
+QColor orange()
+{
+    return QColor::fromRgbF(1.0f, 0.58f, 0.0f);
+}
+
+QColor red()
+{
+    const ProfileTint tint = profileTint(QStringLiteral("prod"));
+    return QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue));
+}
+
+QColor withOpacity(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+bool isDark(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QFont font(int pixels, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace PanelStyle

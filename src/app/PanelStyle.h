@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+// The panel's colours and fonts. Sizes are device-independent pixels, the panel's points.
+namespace PanelStyle {
+
+QColor primary(const QWidget* widget);
+QColor secondary(const QWidget* widget);
+QColor tertiary(const QWidget* widget);
+QColor accent(const QWidget* widget);
+QColor orange();
+// The colour profile names of the red class get.
+QColor red();
+QColor withOpacity(QColor colour, qreal opacity);
+bool isDark(const QWidget* widget);
+
+QFont font(int pixels, QFont::Weight weight = QFont::Normal);
+
+} // namespace PanelStyle

@@ -1,0 +1,297 @@
+// The tray panel against a real store on temporary folders and the private keyring: what it
+// shows, and switching from a row with the alerts answered as a person would, by clicking their
+// buttons. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the states checked here.
+#include "MenuView.h"
+#include "ProfileSegment.h"
+#include "ProfileStorage.h"
+#include "ProjectRow.h"
+#include "SegmentGrid.h"
+#include "Store.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QMessageBox* openAlert(const QString& objectName)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->objectName() == objectName && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
+}
+
+} // namespace
+
+class MenuViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<MenuView> m_view;
+    LibsecretSecretStore m_secrets;
+
+    QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
+
+    // A project with default (active, "A=1") and staging ("A=2"), and more files if given.
+    Project addProject(const QString& name, const QMap<QString, QByteArray>& more = {})
+    {
+        const QString folder = dir(name);
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.staging"_s, "A=2\n");
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            writeFile(folder + u'/' + it.key(), it.value());
+        m_store->addProject(folder);
+        return m_store->projects().last();
+    }
+
+    ProjectRow* row(const QString& name) const
+    {
+        return m_view->findChild<ProjectRow*>(u"projectRow:"_s + name);
+    }
+
+    ProfileSegment* segment(const QString& project, const QString& profile) const
+    {
+        return row(project)->findChild<ProfileSegment*>(u"segment:"_s + profile);
+    }
+
+    QString stored(const Project& project, const QString& profile)
+    {
+        return ProfileStorage::readProfile(m_secrets, project, profile).text.value_or(u"<none>"_s);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QUORVEL_REQUIRE_PRIVATE_KEYRING(); }
+
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        m_store = std::make_unique<Store>(QList<Project>{}, testStoreServices(dir(u"config"_s)));
+        m_view = std::make_unique<MenuView>(*m_store, 360, 460);
+        m_view->show();
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_store.reset();
+        m_root.reset();
+    }
+
+    void attentionText_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("none") << 0 << QString();
+        QTest::addRow("one") << 1 << u"1 needs attention"_s;
+        QTest::addRow("two") << 2 << u"2 need attention"_s;
+        QTest::addRow("three") << 3 << u"3 need attention"_s;
+    }
+
+    void attentionText()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(MenuView::attentionText(count), text);
+    }
+
+    void emptyState()
+    {
+        QVERIFY(m_view->findChild<QWidget*>(u"emptyState"_s)->isVisible());
+        QVERIFY(!m_view->findChild<QWidget*>(u"projectList"_s)->isVisible());
+        QVERIFY(!m_view->findChild<QLabel*>(u"attentionBadge"_s)->isVisible());
+        QVERIFY(!m_view->findChild<QWidget*>(u"keyringLine"_s)->isVisible());
+        QCOMPARE(m_view->width(), 360);
+        saveScreenshot(m_view.get(), u"panel-empty"_s);
+    }
+
+    // Each project counts once, however many of its warnings are up.
+    void badgeCountsProjects()
+    {
+        addProject(u"clean"_s);
+        addProject(u"everything"_s, {{u".env.example"_s, "A=\nB=\n"}});
+        writeFile(dir(u"everything/.env"_s), "A=1\nEDITED=1\n");
+        addProject(u"missing"_s, {{u".env.example"_s, "A=\nC=\n"}});
+        m_store->refreshWarnings();
+        auto* badge = m_view->findChild<QLabel*>(u"attentionBadge"_s);
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->text(), u"2 need attention"_s);
+        QVERIFY(row(u"everything"_s)->findChild<QWidget*>(u"saveToActiveButton"_s));
+        saveScreenshot(m_view.get(), u"panel-projects"_s);
+    }
+
+    void dividerAboveEveryRowButTheFirst()
+    {
+        const Project first = addProject(u"one"_s);
+        addProject(u"two"_s);
+        addProject(u"three"_s);
+        QWidget* list = m_view->findChild<QWidget*>(u"projectList"_s);
+        QCOMPARE(list->findChildren<QWidget*>(u"divider"_s).size(), 2);
+        QVERIFY(QCoro::waitFor(m_store->removeProject(first)));
+        QCOMPARE(list->findChildren<QWidget*>(u"divider"_s).size(), 1);
+        QVERIFY(!row(u"one"_s));
+    }
+
+    void gridHasAtMostThreeColumns()
+    {
+        addProject(u"five"_s,
+                   {{u".env.b"_s, "B=1\n"}, {u".env.c"_s, "C=1\n"}, {u".env.d"_s, "D=1\n"}});
+        const QList<ProfileSegment*> segments = row(u"five"_s)->segmentGrid()->segments();
+        QCOMPARE(segments.size(), 5);
+        QCOMPARE(segments[3]->y(), segments[4]->y());
+        QVERIFY(segments[3]->y() > segments[0]->y());
+        QCOMPARE(segments[3]->x(), segments[0]->x());
+    }
+
+    void quitRowShowsTheShortcut()
+    {
+        auto* quit = m_view->findChild<QAbstractButton*>(u"quitRow"_s);
+        QVERIFY(quit);
+        QSignalSpy quitRequested(m_view.get(), &MenuView::quitRequested);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QTest::keyClick(m_view.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quitRequested.size(), 1);
+        QTest::mouseClick(quit, Qt::LeftButton);
+        QCOMPARE(quitRequested.size(), 2);
+    }
+
+    void settingsMenuWithoutUpdates()
+    {
+        auto* settings = m_view->findChild<QAbstractButton*>(u"settingsRow"_s);
+        QTest::mouseClick(settings, Qt::LeftButton);
+        QMenu* menu = m_view->findChild<QMenu*>(u"settingsMenu"_s);
+        QVERIFY(menu);
+        QStringList items;
+        for (const QAction* action : menu->actions())
+            items.append(action->text());
+        QCOMPARE(items, (QStringList{u"Launch at Login"_s,
+                                     u"Copy \u201Cquorvel\u201D Command-Line Install Command"_s}));
+        menu->close();
+    }
+
+    void switchFromRow()
+    {
+        const Project project = addProject(u"app"_s);
+        QCOMPARE(segment(u"app"_s, u"staging"_s)->toolTip(), u"Switch .env to staging"_s);
+        QTest::mouseClick(segment(u"app"_s, u"staging"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_store->projects().first().active, std::optional(u"staging"_s));
+        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=2\n"));
+        QVERIFY(segment(u"app"_s, u"staging"_s)->isActive());
+        QCOMPARE(segment(u"app"_s, u"staging"_s)->toolTip(), u"staging is in .env"_s);
+        QTRY_VERIFY(!row(u"app"_s)->segmentGrid()->isSliding());
+        QCOMPARE(row(u"app"_s)->segmentGrid()->litRect(),
+                 QRectF(segment(u"app"_s, u"staging"_s)->geometry()));
+    }
+
+    // With nobody to confirm, a protected profile is not switched to.
+    void protectedProfileRefused()
+    {
+        addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}});
+        QCOMPARE(segment(u"api"_s, u"production"_s)->toolTip(),
+                 u"Switch .env to production (Touch ID)"_s);
+        QTest::mouseClick(segment(u"api"_s, u"production"_s), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(m_store->projects().first().active, std::optional(u"default"_s));
+        QCOMPARE(readFile(dir(u"api/.env"_s)), QByteArray("A=1\n"));
+    }
+
+    void unsavedEditsAlert_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("envAfter");
+        QTest::addColumn<QString>("defaultAfter");
+        QTest::addColumn<QString>("activeAfter");
+        QTest::addRow("Cancel") << u"cancelButton"_s << QByteArray("A=1\nEDIT=1\n") << u"A=1\n"_s
+                                << u"default"_s;
+        QTest::addRow("Discard Edits")
+            << u"discardEditsButton"_s << QByteArray("A=2\n") << u"A=1\n"_s << u"staging"_s;
+        QTest::addRow("Save Edits, Then Switch")
+            << u"saveEditsButton"_s << QByteArray("A=2\n") << u"A=1\nEDIT=1\n"_s << u"staging"_s;
+    }
+
+    void unsavedEditsAlert()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, envAfter);
+        QFETCH(QString, defaultAfter);
+        QFETCH(QString, activeAfter);
+        const Project project = addProject(u"app"_s);
+        writeFile(dir(u"app/.env"_s), "A=1\nEDIT=1\n");
+
+        QTest::mouseClick(segment(u"app"_s, u"staging"_s), Qt::LeftButton);
+        QTRY_VERIFY(openAlert(u"unsavedEditsAlert"_s));
+        QMessageBox* alert = openAlert(u"unsavedEditsAlert"_s);
+        QCOMPARE(alert->text(), u"app/.env has unsaved edits"_s);
+        QCOMPARE(alert->informativeText(),
+                 u"They aren't in \u201Cdefault\u201D. Switching to \u201Cstaging\u201D replaces "
+                 u"them."_s);
+        QStringList buttons;
+        for (const QAbstractButton* each : alert->buttons())
+            buttons.append(each->text());
+        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(alert->defaultButton()->objectName(), u"saveEditsButton"_s);
+        if (button == u"cancelButton")
+            saveScreenshot(alert, u"alert-unsaved-edits"_s);
+        alert->findChild<QAbstractButton*>(button)->click();
+
+        QTRY_VERIFY(!openAlert(u"unsavedEditsAlert"_s));
+        QTRY_COMPARE(m_store->projects().first().active, std::optional(activeAfter));
+        QCOMPARE(readFile(dir(u"app/.env"_s)), envAfter);
+        QCOMPARE(stored(project, u"default"_s), defaultAfter);
+        QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
+    }
+
+    void writeFailureAlert()
+    {
+        addProject(u"gone"_s);
+        QVERIFY(QDir(dir(u"gone"_s)).removeRecursively());
+        QTest::mouseClick(segment(u"gone"_s, u"staging"_s), Qt::LeftButton);
+        QTRY_VERIFY(openAlert(u"writeFailureAlert"_s));
+        QMessageBox* alert = openAlert(u"writeFailureAlert"_s);
+        QCOMPARE(alert->text(), u"Couldn't write gone/.env"_s);
+        QCOMPARE(alert->informativeText(), u"Check the folder still exists and is writable."_s);
+        alert->findChild<QAbstractButton*>(u"okButton"_s)->click();
+        QTRY_VERIFY(!openAlert(u"writeFailureAlert"_s));
+        QCOMPARE(m_store->projects().first().active, std::optional(u"default"_s));
+    }
+
+    void clickingTheLitSegmentDoesNothing()
+    {
+        addProject(u"app"_s);
+        writeFile(dir(u"app/.env"_s), "A=1\nEDIT=1\n");
+        QTest::mouseClick(segment(u"app"_s, u"default"_s), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(!openAlert(u"unsavedEditsAlert"_s));
+        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\nEDIT=1\n"));
+    }
+};
+
+QTEST_MAIN(MenuViewTest)
+#include "tst_menuview.moc"
