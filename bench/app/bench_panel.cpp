@@ -48,7 +48,8 @@ private Q_SLOTS:
 
     void openPanel()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             m_view->show();
             m_view->grab(); // laid out and painted, as the user sees it
             m_view->hide();

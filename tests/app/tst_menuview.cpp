@@ -282,6 +282,53 @@ private Q_SLOTS:
         QCOMPARE(m_store->projects().first().active, std::optional(u"default"_s));
     }
 
+    void removeFromRow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("Remove Project and Its Profiles") << u"removeButton"_s << true;
+        QTest::addRow("Cancel") << u"cancelButton"_s << false;
+    }
+
+    void removeFromRow()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, removed);
+        const Project project = addProject(u"app"_s);
+        row(u"app"_s)->findChild<QAbstractButton*>(u"removeButton"_s)->click();
+        QTRY_VERIFY(openAlert(u"removeProjectAlert"_s));
+        QMessageBox* alert = openAlert(u"removeProjectAlert"_s);
+        QCOMPARE(alert->text(), u"Remove app?"_s);
+        QCOMPARE(alert->informativeText(),
+                 u"Its profiles are deleted from the Keychain. The project's .env file stays as "
+                 u"it is."_s);
+        alert->findChild<QAbstractButton*>(button)->click();
+        QTRY_COMPARE(m_store->projects().isEmpty(), removed);
+        QTest::qWait(50);
+        QCOMPARE(m_store->projects().isEmpty(), removed);
+        QCOMPARE(stored(project, u"staging"_s), removed ? u"<none>"_s : u"A=2\n"_s);
+        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\n"));
+    }
+
+    // The row's buttons appear under the pointer and keep their place when hidden.
+    void rowButtonsAppearOnHover()
+    {
+        addProject(u"app"_s);
+        ProjectRow* projectRow = row(u"app"_s);
+        auto* reveal = projectRow->findChild<QWidget*>(u"revealButton"_s);
+        auto* name = projectRow->findChild<QWidget*>(u"projectName"_s);
+        QVERIFY(!reveal->isVisible());
+        const QRect nameBefore = name->geometry();
+        QHoverEvent hoverEnter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+        QApplication::sendEvent(projectRow, &hoverEnter);
+        QVERIFY(reveal->isVisible());
+        QCOMPARE(reveal->toolTip(), u"Reveal in Finder"_s);
+        QCOMPARE(name->geometry(), nameBefore);
+        QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
+        QApplication::sendEvent(projectRow, &hoverLeave);
+        QVERIFY(!reveal->isVisible());
+    }
+
     void clickingTheLitSegmentDoesNothing()
     {
         addProject(u"app"_s);
