@@ -136,9 +136,9 @@ QStringList shownMessages(QDialog* dialog)
 
 Q_DECLARE_METATYPE(Action)
 
-// Ticks on the main thread and notes the deepest event loop it ticked in. A dialog run with
-// exec() would hold the test's own code until it closed, so a tick inside such a loop closes
-// the dialog itself and the test can report it instead of waiting for ever.
+// Ticks on the main thread and notes the deepest event loop it ticked in; every test runs with
+// one. A dialog run with exec() would hold the test's own code until it closed, so a tick inside
+// such a loop closes the dialog itself and the test can report it instead of waiting for ever.
 class Heartbeat : public QObject
 {
 public:
@@ -189,8 +189,26 @@ private:
         return result;
     }
 
+    // Open, or closed by the heartbeat because it ran in an event loop of its own.
+    bool questionOpenOrNested(const QString& fieldName) const
+    {
+        return openQuestion(fieldName) || m_heartbeat->deepestLoop() > 0;
+    }
+
+    std::unique_ptr<Heartbeat> m_heartbeat;
+
 private Q_SLOTS:
     void initTestCase() { QUORVEL_REQUIRE_PAM_WRAPPER(); }
+
+    void init() { m_heartbeat = std::make_unique<Heartbeat>(); }
+
+    // The test's own loop is the only one: no dialog may run one of its own.
+    void cleanup()
+    {
+        const int deepestLoop = m_heartbeat->deepestLoop();
+        m_heartbeat.reset();
+        QCOMPARE(deepestLoop, 0);
+    }
 
     void answers_data()
     {
@@ -213,11 +231,11 @@ private Q_SLOTS:
         QFETCH(Action, action);
         QFETCH(bool, verified);
 
-        Heartbeat heartbeat;
         std::unique_ptr<PresencePrompt> prompt = makePrompt();
         const auto result = startCheck(*prompt, kReason);
 
-        QTRY_VERIFY_WITH_TIMEOUT(openQuestion(u"passwordField"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
+        QVERIFY(openQuestion(u"passwordField"_s));
         QDialog* dialog = shownDialog();
         auto* field = dialog->findChild<QLineEdit*>(u"passwordField"_s);
         QCOMPARE(field->echoMode(), QLineEdit::Password);
@@ -225,10 +243,9 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowTitle(), u"Quorvel"_s);
 
         // The question is open and the main thread's own loop goes on around it.
-        const int ticksWhenShown = heartbeat.ticks();
-        QTRY_VERIFY(heartbeat.ticks() >= ticksWhenShown + 5);
+        const int ticksWhenShown = m_heartbeat->ticks();
+        QTRY_VERIFY(m_heartbeat->ticks() >= ticksWhenShown + 5);
         QVERIFY(!result->has_value());
-        QCOMPARE(heartbeat.deepestLoop(), 0);
         QVERIFY(shownDialog());
 
         QTest::keyClicks(field, typed);
@@ -257,7 +274,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 20000);
         QCOMPARE(**result, verified);
         QVERIFY(!shownDialog());
-        QCOMPARE(heartbeat.deepestLoop(), 0);
     }
 
     void reasonShownAsGiven_data()
@@ -278,7 +294,8 @@ private Q_SLOTS:
 
         std::unique_ptr<PresencePrompt> prompt = makePrompt();
         const auto result = startCheck(*prompt, reason);
-        QTRY_VERIFY_WITH_TIMEOUT(openQuestion(u"passwordField"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
+        QVERIFY(openQuestion(u"passwordField"_s));
         QDialog* dialog = shownDialog();
         auto* label = dialog->findChild<QLabel*>(u"reasonLabel"_s);
         QVERIFY(label->isVisible());
@@ -318,7 +335,8 @@ private Q_SLOTS:
                               std::make_unique<PresenceDialog>());
         const auto result = startCheck(prompt, kReason);
 
-        QTRY_VERIFY_WITH_TIMEOUT(openQuestion(u"textField"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"textField"_s), 20000);
+        QVERIFY(openQuestion(u"textField"_s));
         QDialog* dialog = shownDialog();
         QLineEdit* codeField = openQuestion(u"textField"_s);
         QCOMPARE(codeField->echoMode(), QLineEdit::Normal);
@@ -330,7 +348,8 @@ private Q_SLOTS:
                        u"visible question, "_s + QString::fromLatin1(QTest::currentDataTag()));
         QTest::keyClick(codeField, Qt::Key_Return);
 
-        QTRY_VERIFY_WITH_TIMEOUT(openQuestion(u"passwordField"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
+        QVERIFY(openQuestion(u"passwordField"_s));
         QCOMPARE(*code, std::optional<QString>(u"042 917"_s));
         QVERIFY(!dialog->findChild<QLineEdit*>(u"textField"_s)->isVisible());
         QCOMPARE(dialog->findChild<QLabel*>(u"promptLabel"_s)->text(), u"Password: "_s);
@@ -349,14 +368,16 @@ private Q_SLOTS:
     {
         std::unique_ptr<PresencePrompt> prompt = makePrompt();
         const auto first = startCheck(*prompt, u"show \u201Cprod\u201D of shop"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(openQuestion(u"passwordField"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
+        QVERIFY(openQuestion(u"passwordField"_s));
         QTest::keyClicks(openQuestion(u"passwordField"_s), u"half-typed"_s);
         QVERIFY(shownDialog()->close());
         QTRY_VERIFY_WITH_TIMEOUT(first->has_value(), 20000);
         QVERIFY(!**first);
 
         const auto second = startCheck(*prompt, kReason);
-        QTRY_VERIFY_WITH_TIMEOUT(openQuestion(u"passwordField"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
+        QVERIFY(openQuestion(u"passwordField"_s));
         QLineEdit* field = openQuestion(u"passwordField"_s);
         QVERIFY(field->text().isEmpty());
         QCOMPARE(shownDialog()->findChild<QLabel*>(u"reasonLabel"_s)->text(), kReason);
@@ -372,7 +393,8 @@ private Q_SLOTS:
     {
         std::unique_ptr<PresencePrompt> prompt = makePrompt();
         const auto result = startCheck(*prompt, kReason);
-        QTRY_VERIFY_WITH_TIMEOUT(openQuestion(u"passwordField"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
+        QVERIFY(openQuestion(u"passwordField"_s));
         QTest::keyClicks(openQuestion(u"passwordField"_s), kPassword);
 
         prompt.reset();
