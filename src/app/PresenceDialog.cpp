@@ -135,14 +135,16 @@ void PresenceDialog::tell(const QString& message, bool isError)
     adjustSize();
 }
 
-void PresenceDialog::finish()
+bool PresenceDialog::finish()
 {
+    const bool kept = !m_cancelled;
     answerWith(std::nullopt);
     hideQuestion();
     clearMessages();
     m_reasonLabel->clear();
     m_cancelled = false;
     hide();
+    return kept;
 }
 
 void PresenceDialog::reject()

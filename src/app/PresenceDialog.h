@@ -30,7 +30,7 @@ public:
     std::optional<QString> ask(const QString& prompt, bool echo) override;
     void askLater(const QString& prompt, bool echo, Answer answer) override;
     void tell(const QString& message, bool isError) override;
-    void finish() override;
+    bool finish() override;
 
 public Q_SLOTS:
     void reject() override;

@@ -27,6 +27,8 @@ public:
         answer(ask(prompt, echo));
     }
     virtual void tell(const QString& message, bool isError) = 0;
-    // The check is over; whatever start() brought onto the screen may go.
-    virtual void finish() {}
+    // The check is over; whatever start() brought onto the screen may go. False when the user
+    // called the check off while the service was busy, a fingerprint reader say: the check then
+    // answers no, whatever the service found.
+    virtual bool finish() { return true; }
 };

@@ -99,9 +99,11 @@ public:
         deliver([&] { m_target.tell(message, isError); });
     }
 
-    void finish() override
+    // A check that can no longer reach the user's side was not seen through by the user.
+    bool finish() override
     {
-        deliver([&] { m_target.finish(); });
+        bool kept = false;
+        return deliver([&] { kept = m_target.finish(); }) && kept;
     }
 
 private:
@@ -159,8 +161,9 @@ QFuture<bool> PresencePrompt::startCheck(QString reason)
     PresenceConversation* relay = m_relay.get();
     return QtConcurrent::run(&m_worker, [check, relay, reason = std::move(reason)] {
         const bool verified = check->confirm(reason, *relay);
-        relay->finish();
-        return verified;
+        // Always called: it is what takes the dialog down.
+        const bool kept = relay->finish();
+        return verified && kept;
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -118,6 +119,26 @@ private:
     PamPresenceCheck m_pam;
     int m_notes;
     std::shared_ptr<std::optional<QString>> m_code;
+};
+
+// Stands in for a fingerprint module: it tells the user to touch the reader and waits for the
+// touch without asking anything, so Cancel finds no question to answer.
+class FingerprintReader : public PresenceCheck
+{
+public:
+    void touch() { m_touched.release(); }
+
+    bool confirm(const QString& reason, PresenceConversation& conversation) override
+    {
+        if (!conversation.start(reason))
+            return false;
+        conversation.tell(u"Place your finger on the reader"_s, false);
+        // Bounded, so that a failing test still ends.
+        return m_touched.tryAcquire(1, 20000);
+    }
+
+private:
+    QSemaphore m_touched;
 };
 
 QStringList shownMessages(QDialog* dialog)
@@ -359,6 +380,41 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 20000);
         QVERIFY(**result);
+        QVERIFY(!shownDialog());
+    }
+
+    void cancelWhileTheServiceWaits_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("verified");
+
+        QTest::addRow("finger touched") << false << true;
+        // The reader still reports the finger afterwards; the user had already said no.
+        QTest::addRow("cancelled, then finger touched") << true << false;
+    }
+
+    void cancelWhileTheServiceWaits()
+    {
+        QFETCH(bool, cancelled);
+        QFETCH(bool, verified);
+
+        auto reader = std::make_unique<FingerprintReader>();
+        FingerprintReader* finger = reader.get();
+        PresencePrompt prompt(std::move(reader), std::make_unique<PresenceDialog>());
+        const auto result = startCheck(prompt, kReason);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog() && !shownMessages(shownDialog()).isEmpty(), 20000);
+        QCOMPARE(shownMessages(shownDialog()),
+                 QStringList{u"infoLabel: Place your finger on the reader"_s});
+        QVERIFY(!shownDialog()->findChild<QPushButton*>(u"okButton"_s)->isEnabled());
+
+        if (cancelled) {
+            QTest::mouseClick(shownDialog()->findChild<QPushButton*>(u"cancelButton"_s),
+                              Qt::LeftButton);
+            QVERIFY(!shownDialog());
+        }
+        finger->touch();
+        QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 20000);
+        QCOMPARE(**result, verified);
         QVERIFY(!shownDialog());
     }
 
