@@ -5,6 +5,8 @@
 #include "LibsecretSecretStore.h"
 #include "MenuBarLabel.h"
 #include "MenuView.h"
+#include "PamPresenceCheck.h"
+#include "PresenceDialog.h"
 #include "ProjectList.h"
 #include "Store.h"
 #include "XdgAutostartLoginItem.h"
@@ -34,6 +36,8 @@ std::unique_ptr<Store> makeStore()
     services.watcher = std::make_unique<InotifyFileWatcher>();
     services.loginItem =
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
+    services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
+                                                         std::make_unique<PresenceDialog>());
     const QList<Project> projects = loadPersistedProjects(*services.preferences);
     return std::make_unique<Store>(projects, std::move(services));
 }

@@ -6,8 +6,39 @@
 #include <QObject>
 #include <QSemaphore>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+#include <optional>
 
 namespace {
+
+// An answer given on one thread and awaited on another. Only the first answer counts, so the
+// prompt can cancel a question that a dialog may still answer later.
+class PendingAnswer
+{
+public:
+    void give(std::optional<QString> answer)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_given)
+            return;
+        m_given = true;
+        m_answer = std::move(answer);
+        m_ready.release();
+    }
+
+    std::optional<QString> take()
+    {
+        m_ready.acquire();
+        const QMutexLocker lock(&m_mutex);
+        return std::move(m_answer);
+    }
+
+private:
+    QMutex m_mutex;
+    QSemaphore m_ready;
+    bool m_given = false;
+    std::optional<QString> m_answer;
+};
 
 // Hands each call of the conversation over to the thread that owns it and waits for the answer.
 // Once closed, calls fail without reaching the conversation, and calls still waiting to be
@@ -25,6 +56,11 @@ public:
         m_closed = true;
         // Dropping the receiver drops its pending calls, which wakes their workers.
         m_receiver.reset();
+        // A question already on the screen is cancelled: nobody can answer it once this thread
+        // stops listening.
+        if (m_question)
+            m_question->give(std::nullopt);
+        m_question.reset();
     }
 
     bool start(const QString& reason) override
@@ -33,17 +69,41 @@ public:
         return deliver([&] { reached = m_target.start(reason); }) && reached;
     }
 
+    // The owning thread only puts the question; the answer may come much later, and that thread
+    // goes back to its event loop meanwhile. Only this worker waits.
     std::optional<QString> ask(const QString& prompt, bool echo) override
     {
-        std::optional<QString> answer;
-        if (!deliver([&] { answer = m_target.ask(prompt, echo); }))
-            return std::nullopt;
+        auto question = std::make_shared<PendingAnswer>();
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_closed)
+                return std::nullopt;
+            m_question = question;
+        }
+        const bool asked = deliver([&] {
+            m_target.askLater(prompt, echo, [question](std::optional<QString> answer) {
+                question->give(std::move(answer));
+            });
+        });
+        if (!asked)
+            question->give(std::nullopt);
+        std::optional<QString> answer = question->take();
+        const QMutexLocker lock(&m_mutex);
+        if (m_question == question)
+            m_question.reset();
         return answer;
     }
 
     void tell(const QString& message, bool isError) override
     {
         deliver([&] { m_target.tell(message, isError); });
+    }
+
+    // A check that can no longer reach the user's side was not seen through by the user.
+    bool finish() override
+    {
+        bool kept = false;
+        return deliver([&] { kept = m_target.finish(); }) && kept;
     }
 
 private:
@@ -75,6 +135,8 @@ private:
     QMutex m_mutex;
     bool m_closed = false;
     std::unique_ptr<QObject> m_receiver;
+    // The question the worker waits for, if any.
+    std::shared_ptr<PendingAnswer> m_question;
 };
 
 } // namespace
@@ -98,7 +160,10 @@ QFuture<bool> PresencePrompt::startCheck(QString reason)
     PresenceCheck* check = m_check.get();
     PresenceConversation* relay = m_relay.get();
     return QtConcurrent::run(&m_worker, [check, relay, reason = std::move(reason)] {
-        return check->confirm(reason, *relay);
+        const bool verified = check->confirm(reason, *relay);
+        // Always called: it is what takes the dialog down.
+        const bool kept = relay->finish();
+        return verified && kept;
     });
 }
 

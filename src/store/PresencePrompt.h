@@ -11,15 +11,16 @@
 
 // The presence check for the thread that runs the event loop. The blocking check runs on a
 // worker thread while the caller is suspended; every call of the conversation is made on the
-// thread that created the prompt, and the caller resumes there. Checks run one at a time, in
-// the order they were asked for.
+// thread that created the prompt, and the caller resumes there. Questions are put with
+// askLater(), so a dialog can wait for the user while that thread runs its event loop; every
+// check ends with finish(). Checks run one at a time, in the order they were asked for.
 class PresencePrompt
 {
 public:
     PresencePrompt(std::unique_ptr<PresenceCheck> check,
                    std::unique_ptr<PresenceConversation> conversation);
     // Waits for checks still running or queued; from now on they cannot reach the user and
-    // answer no.
+    // answer no, and a question still open is cancelled.
     ~PresencePrompt();
     PresencePrompt(const PresencePrompt&) = delete;
     PresencePrompt& operator=(const PresencePrompt&) = delete;
