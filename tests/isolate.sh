@@ -8,20 +8,24 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-keyring=0 pam=0
+keyring=0 own_keyring=0 pam=0 flags=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --keyring) keyring=1; shift ;;
-    --own-keyring)
-      shift
-      exec env QUORVEL_TEST_KEYRING= "$here/../scripts/with-test-keyring.sh" "$0" --keyring "$@" ;;
-    --pam) pam=1; shift ;;
+    --keyring) keyring=1; flags+=("$1"); shift ;;
+    --own-keyring) own_keyring=1; shift ;;
+    --pam) pam=1; flags+=("$1"); shift ;;
     *) break ;;
   esac
 done
 
+# A session is started here when the test needs one and none runs, or always for its own;
+# every other option goes along.
+if [ "$own_keyring" = 1 ]; then
+  exec env QUORVEL_TEST_KEYRING= "$here/../scripts/with-test-keyring.sh" \
+    "$0" "${flags[@]}" --keyring "$@"
+fi
 if [ "$keyring" = 1 ] && [ "${QUORVEL_TEST_KEYRING:-}" != 1 ]; then
-  exec "$here/../scripts/with-test-keyring.sh" "$0" "$@"
+  exec "$here/../scripts/with-test-keyring.sh" "$0" "${flags[@]}" "$@"
 fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")

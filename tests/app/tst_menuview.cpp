@@ -2,6 +2,8 @@
 // shows, and switching from a row with the alerts answered as a person would, by clicking their
 // buttons. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the states checked here.
 #include "MenuView.h"
+#include "PamPresenceCheck.h"
+#include "PresenceDialog.h"
 #include "ProfileSegment.h"
 #include "ProfileStorage.h"
 #include "ProjectRow.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +35,15 @@ QMessageBox* openAlert(const QString& objectName)
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (box && box->objectName() == objectName && box->isVisible())
             return box;
+    }
+    return nullptr;
+}
+
+PresenceDialog* findPresenceDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<PresenceDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
     }
     return nullptr;
 }
@@ -220,6 +232,48 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(m_store->projects().first().active, std::optional(u"default"_s));
         QCOMPARE(readFile(dir(u"api/.env"_s)), QByteArray("A=1\n"));
+    }
+
+    void protectedProfileAsksForPassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("switched");
+        QTest::addRow("right password") << u"correct-horse"_s << true;
+        QTest::addRow("wrong password") << u"battery-staple"_s << false;
+    }
+
+    // The real password dialog and PAM (pam_wrapper): the reason names the switch.
+    void protectedProfileAsksForPassword()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QFETCH(QString, password);
+        QFETCH(bool, switched);
+        m_view.reset();
+        StoreServices services = testStoreServices(dir(u"config"_s));
+        services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
+                                                             std::make_unique<PresenceDialog>());
+        m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
+        m_view = std::make_unique<MenuView>(*m_store, 360, 460);
+        m_view->show();
+        addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}});
+
+        QTest::mouseClick(segment(u"api"_s, u"production"_s), Qt::LeftButton);
+        PresenceDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = findPresenceDialog()) &&
+                                     dialog->findChild<QLineEdit*>(u"passwordField"_s)->isVisible(),
+                                 10000);
+        QCOMPARE(dialog->findChild<QLabel*>(u"reasonLabel"_s)->text(),
+                 u"switch api/.env to \u201Cproduction\u201D of api"_s);
+        saveScreenshot(dialog, u"presence-dialog"_s);
+        dialog->findChild<QLineEdit*>(u"passwordField"_s)->setText(password);
+        dialog->findChild<QAbstractButton*>(u"okButton"_s)->click();
+
+        const std::optional<QString> expected = switched ? u"production"_s : u"default"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->projects().first().active, expected, 10000);
+        QTest::qWait(100);
+        QCOMPARE(m_store->projects().first().active, expected);
+        QCOMPARE(readFile(dir(u"api/.env"_s)),
+                 switched ? QByteArray("P=1\n") : QByteArray("A=1\n"));
     }
 
     void unsavedEditsAlert_data()
