@@ -321,7 +321,11 @@ void MenuView::showProjects()
         row->show();
         rows.insert(project.id, row);
     }
-    qDeleteAll(m_rows);
+    for (ProjectRow* gone : std::as_const(m_rows)) {
+        gone->hide();
+        gone->setObjectName({});
+        gone->deleteLater();
+    }
     m_rows = rows;
     fitListHeight();
 }

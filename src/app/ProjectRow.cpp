@@ -129,8 +129,10 @@ void ProjectRow::showPath()
 
 void ProjectRow::showWarnings(const Warnings& warnings)
 {
+    // The click that changed the store may still be running in one of them: they go later.
     while (QLayoutItem* item = m_warningLayout->takeAt(0)) {
-        delete item->widget();
+        item->widget()->hide();
+        item->widget()->deleteLater();
         delete item;
     }
     if (warnings.edited) {

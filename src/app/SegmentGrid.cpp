@@ -41,7 +41,13 @@ SegmentGrid::SegmentGrid(QWidget* parent) : QWidget(parent), m_layout(new QGridL
 void SegmentGrid::showProfiles(const Project& project)
 {
     const QRectF previous = m_lit;
-    qDeleteAll(m_segments);
+    // The click that changed the store may still be running in one of them: they go later.
+    for (ProfileSegment* segment : std::as_const(m_segments)) {
+        m_layout->removeWidget(segment);
+        segment->hide();
+        segment->setObjectName({});
+        segment->deleteLater();
+    }
     m_segments.clear();
     const int columns = qMin(maximumColumns, int(project.profiles.size()));
     for (int column = 0; column < columns; ++column) {
