@@ -4,15 +4,17 @@
 #include "LibsecretSecretStore.h"
 #include "MenuBarLabel.h"
 #include "ProjectList.h"
+#include "SingleInstance.h"
 #include "Store.h"
+#include "TrayPopup.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QPalette>
 #include <QStandardPaths>
+#include <QWidget>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,15 @@ std::unique_ptr<Store> makeStore()
     return std::make_unique<Store>(projects, std::move(services));
 }
 
+// The panel's size until its content arrives.
+std::unique_ptr<QWidget> makePanel()
+{
+    auto panel = std::make_unique<QWidget>();
+    panel->setObjectName(u"menuView"_s);
+    panel->resize(360, 300);
+    return panel;
+}
+
 // The first instance of the user holds this lock for its whole run; only it ever writes the
 // project list. A lock left by a killed instance is taken over.
 QString instanceLockPath()
@@ -44,17 +55,21 @@ QString instanceLockPath()
 } // namespace
 
 QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, QObject* parent)
-    : QObject(parent), m_store(std::move(store))
+    : QObject(parent), m_store(std::move(store)), m_panel(makePanel()),
+      m_popup(std::make_unique<TrayPopup>(*m_panel, m_trayIcon))
 {
     for (auto changed : {&Store::projectsChanged, &Store::warningsChanged})
         connect(m_store.get(), changed, this, &QuorvelApp::showLabel);
     showLabel();
-    // Without a tray the panel will open as a window instead.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_trayIcon.show();
+    m_popup->start();
 }
 
 QuorvelApp::~QuorvelApp() = default;
+
+void QuorvelApp::showPanel()
+{
+    m_popup->showPanel();
+}
 
 void QuorvelApp::showLabel()
 {
@@ -69,12 +84,13 @@ int runQuorvelApp(int argc, char* argv[])
     QApplication::setApplicationName(u"Quorvel"_s);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QLockFile instanceLock(instanceLockPath());
-    instanceLock.setStaleLockTime(0);
-    if (!instanceLock.tryLock()) {
+    SingleInstance instance(instanceLockPath());
+    if (!instance.becomeInstance()) {
+        SingleInstance::handOver();
         std::fputs("Quorvel is already running.\n", stdout);
         return 0;
     }
     QuorvelApp app(makeStore());
+    QObject::connect(&instance, &SingleInstance::showPanelRequested, &app, &QuorvelApp::showPanel);
     return QApplication::exec();
 }

@@ -4,9 +4,12 @@
 #include <QSystemTrayIcon>
 #include <memory>
 
+class QWidget;
 class Store;
+class TrayPopup;
 
-// The tray application: the one store of the process and the tray item that follows it.
+// The tray application: the one store of the process, the tray item that follows it and the
+// panel that the item opens.
 class QuorvelApp : public QObject
 {
     Q_OBJECT
@@ -17,12 +20,16 @@ public:
 
     Store& store() { return *m_store; }
     const QSystemTrayIcon& trayIcon() const { return m_trayIcon; }
+    // What a later start of the application asks the running one for.
+    void showPanel();
 
 private:
     void showLabel();
 
     std::unique_ptr<Store> m_store;
     QSystemTrayIcon m_trayIcon;
+    std::unique_ptr<QWidget> m_panel;
+    std::unique_ptr<TrayPopup> m_popup;
 };
 
 // Runs the tray application and returns the process's exit status.
