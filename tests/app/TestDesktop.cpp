@@ -1,5 +1,6 @@
 #include "TestDesktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -83,14 +84,30 @@ bool TestDesktop::start()
     if (!address)
         return false;
     m_busAddress = *address;
-    // Xvfb picks a free display itself and writes its number to the descriptor given.
-    QProcess& xvfb = startProgram(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
-                                              u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s});
-    const std::optional<QString> display = readFirstLine(xvfb);
-    if (!display)
-        return false;
-    m_display = u":"_s + *display;
-    return true;
+    return startXvfb();
+}
+
+bool TestDesktop::startXvfb()
+{
+    // Away from the low numbers that xvfb-run and -displayfd hand out, so that other desktops
+    // of this machine are rarely met; a number that is taken makes Xvfb end at once.
+    static int desktops = 0;
+    const int base = 1000 + int(QCoreApplication::applicationPid() % 5000) * 10;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString display = u":"_s + QString::number(base + desktops++ % 10);
+        QProcess& xvfb =
+            startProgram(u"Xvfb"_s, {display, u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s,
+                                     u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s});
+        // It ends at once if the display is taken. It writes the number when it listens, but
+        // under load a first client may still be refused then: ready is when one gets in.
+        if (!readFirstLine(xvfb))
+            continue;
+        m_xvfb = &xvfb;
+        m_display = display;
+        return QTest::qWaitFor(
+            [this] { return run(u"xdotool"_s, {u"getdisplaygeometry"_s}).has_value(); }, startMs);
+    }
+    return false;
 }
 
 bool TestDesktop::startTrayer(const QStringList& arguments)
@@ -107,9 +124,11 @@ bool TestDesktop::startTrayer(const QStringList& arguments)
                         .isEmpty();
         },
         startMs);
-    if (!running)
-        qWarning("trayer on %s did not start: %s", qPrintable(m_display),
-                 trayer.readAllStandardError().constData());
+    if (!running) {
+        const bool xvfbRuns = m_xvfb && m_xvfb->state() == QProcess::Running;
+        qWarning("trayer on %s did not start (Xvfb %s): %s", qPrintable(m_display),
+                 xvfbRuns ? "runs" : "does not run", trayer.readAllStandardError().constData());
+    }
     return running;
 }
 

@@ -51,11 +51,13 @@ public:
     QRect screen() const { return {0, 0, 1024, 768}; }
 
 private:
+    bool startXvfb();
     QProcess& startProgram(const QString& program, const QStringList& arguments);
     std::optional<QString> readFirstLine(QProcess& process) const;
     QProcessEnvironment environment() const;
 
     QString m_folder;
+    QProcess* m_xvfb = nullptr;
     QString m_display;
     QString m_busAddress;
     std::vector<std::unique_ptr<QProcess>> m_processes;
