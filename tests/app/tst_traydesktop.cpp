@@ -273,6 +273,37 @@ private Q_SLOTS:
         QVERIFY2(waitForWindow(desktop, third.processId(), panelSize),
                  "the new instance did not take the hand-over");
     }
+
+    // Without a session bus there is no one to hand over to: the second start says so and
+    // ends, and the instance keeps running.
+    void secondStartWithoutBus()
+    {
+        const QString runtime = desktopFolder();
+        QVERIFY(
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        environment.remove(u"DISPLAY"_s);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(QStringLiteral(QUORVEL_BINARY), {});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runtime + u"/com.quorvel.app.lock"_s); },
+                                desktopMs));
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(QUORVEL_BINARY), {});
+        QVERIFY(second.waitForFinished(desktopMs));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput(), QByteArray("Quorvel is already running.\n"));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished(desktopMs);
+    }
 };
 
 QTEST_MAIN(TrayDesktopTest)
