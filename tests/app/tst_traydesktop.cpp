@@ -17,7 +17,7 @@ namespace {
 
 const QSize panelSize(360, 300);
 const QSize iconSize(22, 22);
-// The tray host polls and retries; a late tray costs the application up to 25 s.
+// The application looks for a tray that starts late five times, 5 s apart.
 constexpr int desktopMs = 15000;
 constexpr int lateTrayMs = 40000;
 
