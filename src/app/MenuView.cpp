@@ -268,12 +268,6 @@ QWidget* MenuView::makeFooter()
     return footer;
 }
 
-void MenuView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_store.refreshWarnings();
-}
-
 void MenuView::showStore()
 {
     m_badge->setText(attentionText(attentionCount(m_store)));

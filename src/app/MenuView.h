@@ -13,8 +13,8 @@ class ProjectRow;
 class Store;
 
 // The panel of the tray item: a header with the attention badge, the projects (or an empty
-// state) and the footer of commands. Everything it shows comes from the store; it refreshes the
-// warnings every time it is shown.
+// state) and the footer of commands. Everything it shows comes from the store; whoever opens it
+// refreshes the warnings first.
 class MenuView : public QWidget
 {
     Q_OBJECT
@@ -29,9 +29,6 @@ Q_SIGNALS:
     void profilesRequested();
     void addProjectRequested();
     void quitRequested();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makeHeader();

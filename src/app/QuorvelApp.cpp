@@ -8,25 +8,22 @@
 #include "PamPresenceCheck.h"
 #include "PresenceDialog.h"
 #include "ProjectList.h"
+#include "SingleInstance.h"
 #include "Store.h"
+#include "TrayPopup.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
-#include <QLockFile>
 #include <QPalette>
-#include <QScreen>
 #include <QStandardPaths>
+#include <QWidget>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int panelWidth = 360;
-constexpr int maxListHeight = 460;
 
 std::unique_ptr<Store> makeStore()
 {
@@ -42,6 +39,9 @@ std::unique_ptr<Store> makeStore()
     return std::make_unique<Store>(projects, std::move(services));
 }
 
+constexpr int panelWidth = 360;
+constexpr int maxListHeight = 460;
+
 // The first instance of the user holds this lock for its whole run; only it ever writes the
 // project list. A lock left by a killed instance is taken over.
 QString instanceLockPath()
@@ -55,53 +55,30 @@ QString instanceLockPath()
 } // namespace
 
 QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, QObject* parent)
-    : QObject(parent), m_store(std::move(store))
+    : QObject(parent), m_store(std::move(store)),
+      m_panel(std::make_unique<MenuView>(*m_store, panelWidth, maxListHeight)),
+      m_popup(std::make_unique<TrayPopup>(*m_panel, m_trayIcon))
 {
     for (auto changed : {&Store::projectsChanged, &Store::warningsChanged})
         connect(m_store.get(), changed, this, &QuorvelApp::showLabel);
     showLabel();
-
-    m_panel = std::make_unique<MenuView>(*m_store, panelWidth, maxListHeight);
+    // Fresh warnings every time the panel opens, and its size for them before it is placed.
+    connect(m_popup.get(), &TrayPopup::aboutToShow, this, [this] {
+        m_store->refreshWarnings();
+        m_panel->adjustSize();
+    });
     connect(m_panel.get(), &MenuView::addProjectRequested, this,
             [this] { showAddProjectPanel(*m_store); });
     connect(m_panel.get(), &MenuView::profilesRequested, this, &QuorvelApp::showProfilesWindow);
     connect(m_panel.get(), &MenuView::quitRequested, qApp, &QCoreApplication::quit);
-    connect(&m_trayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    togglePanel();
-            });
-    // Without a tray the panel is an ordinary window, so the program can still be used.
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-        m_trayIcon.show();
-    } else {
-        m_panel->setWindowTitle(u"Quorvel"_s);
-        m_panel->show();
-    }
+    m_popup->start();
 }
 
 QuorvelApp::~QuorvelApp() = default;
 
-void QuorvelApp::togglePanel()
+void QuorvelApp::showPanel()
 {
-    if (m_panel->isVisible()) {
-        m_panel->hide();
-        return;
-    }
-    m_panel->adjustSize();
-    const QRect tray = m_trayIcon.geometry();
-    const QPoint anchor = tray.isValid() ? tray.center() : QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(anchor);
-    const QRect available =
-        (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
-    QRect frame(QPoint(anchor.x() - m_panel->width() / 2, anchor.y()), m_panel->size());
-    if (anchor.y() > available.center().y())
-        frame.moveBottom(anchor.y());
-    frame.moveLeft(qBound(available.left(), frame.left(), available.right() - frame.width()));
-    frame.moveTop(qBound(available.top(), frame.top(), available.bottom() - frame.height()));
-    m_panel->move(frame.topLeft());
-    m_panel->show();
+    m_popup->showPanel();
 }
 
 // The profiles window opens here until it has content of its own.
@@ -131,12 +108,13 @@ int runQuorvelApp(int argc, char* argv[])
     QApplication::setApplicationName(u"Quorvel"_s);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QLockFile instanceLock(instanceLockPath());
-    instanceLock.setStaleLockTime(0);
-    if (!instanceLock.tryLock()) {
+    SingleInstance instance(instanceLockPath());
+    if (!instance.becomeInstance()) {
+        SingleInstance::handOver();
         std::fputs("Quorvel is already running.\n", stdout);
         return 0;
     }
     QuorvelApp app(makeStore());
+    QObject::connect(&instance, &SingleInstance::showPanelRequested, &app, &QuorvelApp::showPanel);
     return QApplication::exec();
 }

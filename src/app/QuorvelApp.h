@@ -5,9 +5,12 @@
 #include <memory>
 
 class MenuView;
+class QWidget;
 class Store;
+class TrayPopup;
 
-// The tray application: the one store of the process and the tray item that follows it.
+// The tray application: the one store of the process, the tray item that follows it, the panel
+// that the item opens and the profiles window.
 class QuorvelApp : public QObject
 {
     Q_OBJECT
@@ -18,16 +21,18 @@ public:
 
     Store& store() { return *m_store; }
     const QSystemTrayIcon& trayIcon() const { return m_trayIcon; }
+    // What a later start of the application asks the running one for.
+    void showPanel();
 
 private:
     void showLabel();
-    void togglePanel();
     void showProfilesWindow();
 
     std::unique_ptr<Store> m_store;
-    std::unique_ptr<MenuView> m_panel;
-    std::unique_ptr<QWidget> m_profilesWindow;
     QSystemTrayIcon m_trayIcon;
+    std::unique_ptr<MenuView> m_panel;
+    std::unique_ptr<TrayPopup> m_popup;
+    std::unique_ptr<QWidget> m_profilesWindow;
 };
 
 // Runs the tray application and returns the process's exit status.
