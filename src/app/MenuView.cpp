@@ -46,25 +46,6 @@ private:
     int m_inset;
 };
 
-QLabel* makeText(const QString& text, const QFont& font, const QColor& colour)
-{
-    auto* label = new QLabel(text);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-QString rgba(const QColor& colour)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alphaF());
-}
-
 // The desktop's own quit shortcut where its theme names one, else the usual Ctrl+Q.
 QKeySequence quitShortcut()
 {
@@ -139,18 +120,19 @@ QWidget* MenuView::makeHeader()
     mark->setObjectName(u"appMark"_s);
     mark->setPixmap(appMarkPixmap(18, devicePixelRatioF(), PanelStyle::accent(this), std::nullopt));
     layout->addWidget(mark);
-    auto* title =
-        makeText(u"Quorvel"_s, PanelStyle::font(13, QFont::DemiBold), PanelStyle::primary(this));
+    auto* title = PanelStyle::label(u"Quorvel"_s, PanelStyle::font(13, QFont::DemiBold),
+                                    PanelStyle::primary(this));
     title->setObjectName(u"title"_s);
     layout->addWidget(title);
     layout->addStretch(1);
-    m_badge = makeText({}, PanelStyle::font(11, QFont::Medium), PanelStyle::orange());
+    m_badge = PanelStyle::label({}, PanelStyle::font(11, QFont::Medium), PanelStyle::orange());
     m_badge->setObjectName(u"attentionBadge"_s);
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
-    m_badge->setStyleSheet(u"QLabel { background: %1; border-radius: %2px; padding: 3px 8px; }"_s
-                               .arg(rgba(PanelStyle::withOpacity(PanelStyle::orange(), 0.14)))
-                               .arg(badgeHeight / 2));
+    m_badge->setStyleSheet(
+        u"QLabel { background: %1; border-radius: %2px; padding: 3px 8px; }"_s
+            .arg(PanelStyle::css(PanelStyle::withOpacity(PanelStyle::orange(), 0.14)))
+            .arg(badgeHeight / 2));
     layout->addWidget(m_badge);
     return header;
 }
@@ -163,7 +145,7 @@ QWidget* MenuView::makeKeyringLine()
     auto* layout = new QHBoxLayout(m_keyringLine);
     layout->setContentsMargins(14, 0, 14, 8);
     layout->setSpacing(6);
-    m_keyringText = makeText({}, PanelStyle::font(11), PanelStyle::secondary(this));
+    m_keyringText = PanelStyle::label({}, PanelStyle::font(11), PanelStyle::secondary(this));
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     layout->addWidget(m_keyringText, 1);
@@ -186,11 +168,12 @@ QWidget* MenuView::makeEmptyState()
     symbol->setPixmap(symbolIcon(u"folder.badge.plus").pixmap(28, 28));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    auto* title = makeText(u"No projects yet"_s, PanelStyle::font(13, QFont::DemiBold),
-                           PanelStyle::primary(this));
+    auto* title = PanelStyle::label(u"No projects yet"_s, PanelStyle::font(13, QFont::DemiBold),
+                                    PanelStyle::primary(this));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* text = makeText(u"Add a folder and its .env files become profiles you can switch "
+    auto* text =
+        PanelStyle::label(u"Add a folder and its .env files become profiles you can switch "
                           u"between."_s,
                           PanelStyle::font(12), PanelStyle::secondary(this));
     text->setWordWrap(true);
@@ -200,10 +183,10 @@ QWidget* MenuView::makeEmptyState()
     auto* add = new QPushButton(u"Add Project\u2026"_s);
     add->setObjectName(u"emptyStateAddButton"_s);
     add->setDefault(true);
-    add->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; "
-        "border-radius: 5px; padding: 3px 10px; }"_s.arg(
-            rgba(PanelStyle::accent(this)), rgba(palette().color(QPalette::HighlightedText))));
+    add->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; "
+                       "border-radius: 5px; padding: 3px 10px; }"_s.arg(
+                           PanelStyle::css(PanelStyle::accent(this)),
+                           PanelStyle::css(palette().color(QPalette::HighlightedText))));
     connect(add, &QPushButton::clicked, this, &MenuView::addProjectRequested);
     layout->addWidget(add, 0, Qt::AlignHCenter);
     return empty;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 
+class QLabel;
 class QWidget;
 
 // The panel's colours and fonts. Sizes are device-independent pixels, the panel's points.
@@ -19,5 +20,11 @@ QColor withOpacity(QColor colour, qreal opacity);
 bool isDark(const QWidget* widget);
 
 QFont font(int pixels, QFont::Weight weight = QFont::Normal);
+
+// A plain-text label in that font and colour.
+QLabel* label(const QString& text, const QFont& font, const QColor& colour,
+              QWidget* parent = nullptr);
+// The colour as a style sheet writes it.
+QString css(const QColor& colour);
 
 } // namespace PanelStyle

@@ -27,13 +27,8 @@ namespace {
 QLabel* makeLabel(const QString& objectName, const QFont& font, const QColor& colour,
                   QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = PanelStyle::label({}, font, colour, parent);
     label->setObjectName(objectName);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 
