@@ -14,7 +14,6 @@ class HoverFade : public QObject
 public:
     explicit HoverFade(QWidget* widget);
 
-    bool isHovered() const { return m_hovered; }
     // 0 when not hovered, 1 when hovered, in between while fading.
     qreal level() const { return m_level; }
     void setHovered(bool hovered);

@@ -15,17 +15,12 @@ constexpr int symbolSize = 12;
 } // namespace
 
 IconButton::IconButton(const QString& title, const QString& symbol, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_hover(new HoverFade(this))
+    : QAbstractButton(parent), m_icon(symbolIcon(symbol)), m_hover(new HoverFade(this))
 {
     setToolTip(title);
     setAccessibleName(title);
     setFixedSize(side, side);
     setFocusPolicy(Qt::TabFocus);
-}
-
-bool IconButton::isHovered() const
-{
-    return m_hover->isHovered();
 }
 
 QSize IconButton::sizeHint() const
@@ -46,6 +41,6 @@ void IconButton::paintEvent(QPaintEvent*)
     }
     // Secondary at rest, primary under the pointer.
     painter.setOpacity(0.55 + 0.45 * level);
-    symbolIcon(m_symbol).paint(
-        &painter, QRect((side - symbolSize) / 2, (side - symbolSize) / 2, symbolSize, symbolSize));
+    m_icon.paint(&painter,
+                 QRect((side - symbolSize) / 2, (side - symbolSize) / 2, symbolSize, symbolSize));
 }

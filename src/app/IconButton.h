@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QIcon>
 
 class HoverFade;
 
@@ -13,13 +14,12 @@ class IconButton : public QAbstractButton
 public:
     IconButton(const QString& title, const QString& symbol, QWidget* parent = nullptr);
 
-    bool isHovered() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_symbol;
+    QIcon m_icon; // looked up once: a hover fade repaints the button many times
     HoverFade* m_hover;
 };

@@ -1,6 +1,7 @@
 #include "MenuBarLabel.h"
 
 #include "AppMark.h"
+#include "PanelStyle.h"
 #include "ProfileTint.h"
 #include "Store.h"
 #include "SymbolIcons.h"
@@ -27,8 +28,7 @@ std::optional<QColor> MenuBarLabel::tint() const
 {
     if (!mostSevereActive)
         return std::nullopt;
-    const ProfileTint tint = profileTint(*mostSevereActive);
-    return QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue));
+    return PanelStyle::tint(*mostSevereActive);
 }
 
 QIcon MenuBarLabel::icon(const QColor& markColour) const

@@ -21,7 +21,7 @@ constexpr int trailingSymbolSize = 11;
 
 MenuRowLabel::MenuRowLabel(const QString& title, const QString& symbol, const QString& trailingText,
                            QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_trailingText(trailingText),
+    : QAbstractButton(parent), m_icon(symbolIcon(symbol)), m_trailingText(trailingText),
       m_hover(new HoverFade(this))
 {
     setText(title);
@@ -33,13 +33,8 @@ MenuRowLabel::MenuRowLabel(const QString& title, const QString& symbol, const QS
 
 void MenuRowLabel::setTrailingSymbol(const QString& symbol)
 {
-    m_trailingSymbol = symbol;
+    m_trailingIcon = symbolIcon(symbol);
     update();
-}
-
-bool MenuRowLabel::isHovered() const
-{
-    return m_hover->isHovered();
 }
 
 QSize MenuRowLabel::sizeHint() const
@@ -48,7 +43,7 @@ QSize MenuRowLabel::sizeHint() const
     int width = padding + iconColumn + gap + metrics.horizontalAdvance(text()) + minimumGap;
     if (!m_trailingText.isEmpty())
         width += metrics.horizontalAdvance(m_trailingText);
-    else if (!m_trailingSymbol.isEmpty())
+    else if (!m_trailingIcon.isNull())
         width += trailingSymbolSize;
     return {width + padding, rowHeight};
 }
@@ -73,7 +68,7 @@ void MenuRowLabel::paintEvent(QPaintEvent*)
     const QRect iconFrame(padding, 0, iconColumn, rowHeight);
     const QRect iconRect(iconFrame.center().x() - symbolSize / 2, (rowHeight - symbolSize) / 2,
                          symbolSize, symbolSize);
-    symbolIcon(m_symbol).paint(&painter, iconRect);
+    m_icon.paint(&painter, iconRect);
 
     int trailingLeft = width() - padding;
     if (!m_trailingText.isEmpty()) {
@@ -83,11 +78,10 @@ void MenuRowLabel::paintEvent(QPaintEvent*)
         trailingLeft -= textWidth;
         painter.drawText(QRect(trailingLeft, 0, textWidth, rowHeight), Qt::AlignVCenter,
                          m_trailingText);
-    } else if (!m_trailingSymbol.isEmpty()) {
+    } else if (!m_trailingIcon.isNull()) {
         trailingLeft -= trailingSymbolSize;
-        symbolIcon(m_trailingSymbol)
-            .paint(&painter, QRect(trailingLeft, (rowHeight - trailingSymbolSize) / 2,
-                                   trailingSymbolSize, trailingSymbolSize));
+        m_trailingIcon.paint(&painter, QRect(trailingLeft, (rowHeight - trailingSymbolSize) / 2,
+                                             trailingSymbolSize, trailingSymbolSize));
     }
 
     const int titleLeft = iconFrame.right() + 1 + gap;

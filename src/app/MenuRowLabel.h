@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QString>
 
 class HoverFade;
@@ -17,7 +18,6 @@ public:
 
     // A symbol at the right end instead of a text.
     void setTrailingSymbol(const QString& symbol);
-    bool isHovered() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,8 +26,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_symbol;
+    // Looked up once: a hover fade repaints the row many times.
+    QIcon m_icon;
     QString m_trailingText;
-    QString m_trailingSymbol;
+    QIcon m_trailingIcon;
     HoverFade* m_hover;
 };

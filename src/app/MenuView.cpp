@@ -6,6 +6,7 @@
 #include "MenuRowLabel.h"
 #include "PanelStyle.h"
 #include "ProjectRow.h"
+#include "RetiredWidget.h"
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "Updater.h"
@@ -298,11 +299,8 @@ void MenuView::showProjects()
         row->show();
         rows.insert(project.id, row);
     }
-    for (ProjectRow* gone : std::as_const(m_rows)) {
-        gone->hide();
-        gone->setObjectName({});
-        gone->deleteLater();
-    }
+    for (ProjectRow* gone : std::as_const(m_rows))
+        retireWidget(gone);
     m_rows = rows;
     fitListHeight();
 }

@@ -34,8 +34,18 @@ QColor orange()
 
 QColor red()
 {
-    const ProfileTint tint = profileTint(QStringLiteral("prod"));
-    return QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue));
+    return tint(QStringLiteral("prod"));
+}
+
+QColor tint(const QString& profile)
+{
+    const ProfileTint components = profileTint(profile);
+    return QColor::fromRgbF(float(components.red), float(components.green), float(components.blue));
+}
+
+bool isRedClass(const QString& profile)
+{
+    return tint(profile).rgb() == red().rgb();
 }
 
 QColor withOpacity(QColor colour, qreal opacity)

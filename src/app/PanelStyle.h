@@ -16,6 +16,9 @@ QColor accent(const QWidget* widget);
 QColor orange();
 // The colour profile names of the red class get.
 QColor red();
+// The colour of a profile name, and whether it is the red class's.
+QColor tint(const QString& profile);
+bool isRedClass(const QString& profile);
 QColor withOpacity(QColor colour, qreal opacity);
 bool isDark(const QWidget* widget);
 

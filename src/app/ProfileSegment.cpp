@@ -1,7 +1,6 @@
 #include "ProfileSegment.h"
 
 #include "PanelStyle.h"
-#include "ProfileTint.h"
 #include "SymbolIcons.h"
 
 #include <QEvent>
@@ -18,17 +17,12 @@ constexpr int gap = 5;
 constexpr int lockSize = 8;
 constexpr int segmentHeight = 24;
 
-QColor tintOf(const QString& name)
-{
-    const ProfileTint tint = profileTint(name);
-    return QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue));
-}
-
 } // namespace
 
 ProfileSegment::ProfileSegment(const QString& name, bool isActive, bool isProtected,
                                QWidget* parent)
-    : QAbstractButton(parent), m_active(isActive), m_protected(isProtected)
+    : QAbstractButton(parent), m_active(isActive), m_protected(isProtected),
+      m_lockIcon(isProtected ? symbolIcon(u"lock.fill") : QIcon())
 {
     setText(name);
     setObjectName(u"segment:"_s + name);
@@ -69,8 +63,7 @@ bool ProfileSegment::event(QEvent* event)
 QColor ProfileSegment::foreground() const
 {
     if (m_active) {
-        const QColor tint = tintOf(text());
-        return tint.rgb() == PanelStyle::red().rgb() ? tint : PanelStyle::primary(this);
+        return PanelStyle::isRedClass(text()) ? PanelStyle::red() : PanelStyle::primary(this);
     }
     return m_hovered ? PanelStyle::primary(this) : PanelStyle::secondary(this);
 }
@@ -94,7 +87,7 @@ void ProfileSegment::paintEvent(QPaintEvent*)
     const int middle = height() / 2;
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(PanelStyle::withOpacity(tintOf(text()), m_active ? 1.0 : 0.55));
+    painter.setBrush(PanelStyle::withOpacity(PanelStyle::tint(text()), m_active ? 1.0 : 0.55));
     painter.drawEllipse(QRectF(x, middle - dotSize / 2.0, dotSize, dotSize));
     x += dotSize + gap;
 
@@ -108,7 +101,6 @@ void ProfileSegment::paintEvent(QPaintEvent*)
 
     if (m_protected) {
         painter.setOpacity(0.75);
-        symbolIcon(u"lock.fill")
-            .paint(&painter, QRect(x + gap, middle - lockSize / 2, lockSize, lockSize));
+        m_lockIcon.paint(&painter, QRect(x + gap, middle - lockSize / 2, lockSize, lockSize));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QIcon>
 
 // One profile in a project row's grid: a dot in the profile's colour, its name and, when it is
 // protected, a lock. The lit background of the active segment is drawn by the grid beneath.
@@ -11,10 +12,7 @@ class ProfileSegment : public QAbstractButton
 public:
     ProfileSegment(const QString& name, bool isActive, bool isProtected, QWidget* parent = nullptr);
 
-    QString name() const { return text(); }
     bool isActive() const { return m_active; }
-    bool isProtected() const { return m_protected; }
-    bool isHovered() const { return m_hovered; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -28,5 +26,6 @@ private:
 
     bool m_active;
     bool m_protected;
+    QIcon m_lockIcon; // only for a protected profile
     bool m_hovered = false;
 };

@@ -4,6 +4,7 @@
 #include "IconButton.h"
 #include "InlineActionStyle.h"
 #include "PanelStyle.h"
+#include "RetiredWidget.h"
 #include "RowActions.h"
 #include "SegmentGrid.h"
 #include "Store.h"
@@ -124,10 +125,8 @@ void ProjectRow::showPath()
 
 void ProjectRow::showWarnings(const Warnings& warnings)
 {
-    // The click that changed the store may still be running in one of them: they go later.
     while (QLayoutItem* item = m_warningLayout->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
+        retireWidget(item->widget());
         delete item;
     }
     if (warnings.edited) {

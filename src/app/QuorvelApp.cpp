@@ -98,6 +98,9 @@ void QuorvelApp::showProfilesWindow()
 void QuorvelApp::showLabel()
 {
     const MenuBarLabel label = menuBarLabel(*m_store);
+    if (m_label == label)
+        return;
+    m_label = label;
     m_trayIcon.setIcon(label.icon(QApplication::palette().color(QPalette::WindowText)));
     m_trayIcon.setToolTip(label.accessibleName());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MenuBarLabel.h"
+
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <memory>
@@ -19,8 +21,6 @@ public:
     explicit QuorvelApp(std::unique_ptr<Store> store, QObject* parent = nullptr);
     ~QuorvelApp() override;
 
-    Store& store() { return *m_store; }
-    const QSystemTrayIcon& trayIcon() const { return m_trayIcon; }
     // What a later start of the application asks the running one for.
     void showPanel();
 
@@ -30,6 +30,9 @@ private:
 
     std::unique_ptr<Store> m_store;
     QSystemTrayIcon m_trayIcon;
+    // What the item shows now; every refresh of the warnings would otherwise redraw six
+    // pixmaps and, through a StatusNotifierItem host, send them over the bus again.
+    std::optional<MenuBarLabel> m_label;
     std::unique_ptr<MenuView> m_panel;
     std::unique_ptr<TrayPopup> m_popup;
     std::unique_ptr<QWidget> m_profilesWindow;

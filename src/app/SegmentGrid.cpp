@@ -2,9 +2,9 @@
 
 #include "PanelStyle.h"
 #include "ProfileSegment.h"
-#include "ProfileTint.h"
 #include "Project.h"
 #include "ReducedMotion.h"
+#include "RetiredWidget.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -13,13 +13,6 @@
 namespace {
 
 constexpr int maximumColumns = 3;
-
-bool isRedClass(const QString& profile)
-{
-    const ProfileTint tint = profileTint(profile);
-    return QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue)).rgb() ==
-           PanelStyle::red().rgb();
-}
 
 } // namespace
 
@@ -41,12 +34,9 @@ SegmentGrid::SegmentGrid(QWidget* parent) : QWidget(parent), m_layout(new QGridL
 void SegmentGrid::showProfiles(const Project& project)
 {
     const QRectF previous = m_lit;
-    // The click that changed the store may still be running in one of them: they go later.
     for (ProfileSegment* segment : std::as_const(m_segments)) {
         m_layout->removeWidget(segment);
-        segment->hide();
-        segment->setObjectName({});
-        segment->deleteLater();
+        retireWidget(segment);
     }
     m_segments.clear();
     const int columns = qMin(maximumColumns, int(project.profiles.size()));
@@ -64,7 +54,7 @@ void SegmentGrid::showProfiles(const Project& project)
         segment->show();
         m_segments.append(segment);
     }
-    m_redTint = project.active && isRedClass(*project.active);
+    m_redTint = project.active && PanelStyle::isRedClass(*project.active);
     m_layout->activate();
 
     const QRectF target = activeSegmentRect();
