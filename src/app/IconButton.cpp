@@ -1,7 +1,7 @@
 #include "IconButton.h"
 
 #include "HoverFade.h"
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 
 #include <QPainter>
@@ -37,7 +37,7 @@ void IconButton::paintEvent(QPaintEvent*)
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(background,
-                         PanelStyle::withOpacity(PanelStyle::primary(this), 0.10 * level));
+                         InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.10 * level));
     }
     // Secondary at rest, primary under the pointer.
     painter.setOpacity(0.55 + 0.45 * level);

@@ -1,6 +1,6 @@
 #include "InlineActionStyle.h"
 
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 
 #include <QPushButton>
 
@@ -8,8 +8,8 @@ namespace InlineActionStyle {
 
 void apply(QPushButton* button)
 {
-    const QColor text = PanelStyle::primary(button);
-    button->setFont(PanelStyle::font(11, QFont::Medium));
+    const QColor text = InterfaceStyle::primary(button);
+    button->setFont(InterfaceStyle::font(11, QFont::Medium));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     const int capsuleHeight = QFontMetrics(button->font()).height() + 4;
@@ -18,9 +18,9 @@ void apply(QPushButton* button)
         QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                        " border-radius: %3px; padding: 2px 8px; }"
                        "QPushButton:pressed { background: %4; }")
-            .arg(PanelStyle::css(PanelStyle::withOpacity(text, 0.08)), PanelStyle::css(text))
+            .arg(InterfaceStyle::css(InterfaceStyle::withOpacity(text, 0.08)), InterfaceStyle::css(text))
             .arg(capsuleHeight / 2)
-            .arg(PanelStyle::css(PanelStyle::withOpacity(text, 0.16))));
+            .arg(InterfaceStyle::css(InterfaceStyle::withOpacity(text, 0.16))));
 }
 
 } // namespace InlineActionStyle

@@ -1,7 +1,7 @@
 #include "MenuBarLabel.h"
 
 #include "AppMark.h"
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 #include "ProfileTint.h"
 #include "Store.h"
 #include "SymbolIcons.h"
@@ -28,7 +28,7 @@ std::optional<QColor> MenuBarLabel::tint() const
 {
     if (!mostSevereActive)
         return std::nullopt;
-    return PanelStyle::tint(*mostSevereActive);
+    return InterfaceStyle::tint(*mostSevereActive);
 }
 
 QIcon MenuBarLabel::icon(const QColor& markColour) const

@@ -1,7 +1,7 @@
 #include "MenuRowLabel.h"
 
 #include "HoverFade.h"
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 
 #include <QPainter>
@@ -26,7 +26,7 @@ MenuRowLabel::MenuRowLabel(const QString& title, const QString& symbol, const QS
 {
     setText(title);
     setAccessibleName(title);
-    setFont(PanelStyle::font(13));
+    setFont(InterfaceStyle::font(13));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -62,7 +62,7 @@ void MenuRowLabel::paintEvent(QPaintEvent*)
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(background,
-                         PanelStyle::withOpacity(PanelStyle::primary(this), 0.08 * level));
+                         InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.08 * level));
     }
 
     const QRect iconFrame(padding, 0, iconColumn, rowHeight);
@@ -73,7 +73,7 @@ void MenuRowLabel::paintEvent(QPaintEvent*)
     int trailingLeft = width() - padding;
     if (!m_trailingText.isEmpty()) {
         painter.setFont(font());
-        painter.setPen(PanelStyle::secondary(this));
+        painter.setPen(InterfaceStyle::secondary(this));
         const int textWidth = QFontMetrics(font()).horizontalAdvance(m_trailingText);
         trailingLeft -= textWidth;
         painter.drawText(QRect(trailingLeft, 0, textWidth, rowHeight), Qt::AlignVCenter,
@@ -87,7 +87,7 @@ void MenuRowLabel::paintEvent(QPaintEvent*)
     const int titleLeft = iconFrame.right() + 1 + gap;
     const int titleWidth = qMax(0, trailingLeft - minimumGap - titleLeft);
     painter.setFont(font());
-    painter.setPen(PanelStyle::primary(this));
+    painter.setPen(InterfaceStyle::primary(this));
     painter.drawText(QRect(titleLeft, 0, titleWidth, rowHeight), Qt::AlignVCenter,
                      QFontMetrics(font()).elidedText(text(), Qt::ElideRight, titleWidth));
 }

@@ -4,7 +4,7 @@
 #include "InlineActionStyle.h"
 #include "InstallCommand.h"
 #include "MenuRowLabel.h"
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 #include "ProjectRow.h"
 #include "RetiredWidget.h"
 #include "Store.h"
@@ -40,7 +40,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect().adjusted(m_inset, 0, -m_inset, 0),
-                         PanelStyle::withOpacity(PanelStyle::primary(this), 0.15 * 0.6));
+                         InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.15 * 0.6));
     }
 
 private:
@@ -119,20 +119,20 @@ QWidget* MenuView::makeHeader()
     layout->setSpacing(8);
     auto* mark = new QLabel;
     mark->setObjectName(u"appMark"_s);
-    mark->setPixmap(appMarkPixmap(18, devicePixelRatioF(), PanelStyle::accent(this), std::nullopt));
+    mark->setPixmap(appMarkPixmap(18, devicePixelRatioF(), InterfaceStyle::accent(this), std::nullopt));
     layout->addWidget(mark);
-    auto* title = PanelStyle::label(u"Quorvel"_s, PanelStyle::font(13, QFont::DemiBold),
-                                    PanelStyle::primary(this));
+    auto* title = InterfaceStyle::label(u"Quorvel"_s, InterfaceStyle::font(13, QFont::DemiBold),
+                                    InterfaceStyle::primary(this));
     title->setObjectName(u"title"_s);
     layout->addWidget(title);
     layout->addStretch(1);
-    m_badge = PanelStyle::label({}, PanelStyle::font(11, QFont::Medium), PanelStyle::orange());
+    m_badge = InterfaceStyle::label({}, InterfaceStyle::font(11, QFont::Medium), InterfaceStyle::orange());
     m_badge->setObjectName(u"attentionBadge"_s);
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
     m_badge->setStyleSheet(
         u"QLabel { background: %1; border-radius: %2px; padding: 3px 8px; }"_s
-            .arg(PanelStyle::css(PanelStyle::withOpacity(PanelStyle::orange(), 0.14)))
+            .arg(InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::orange(), 0.14)))
             .arg(badgeHeight / 2));
     layout->addWidget(m_badge);
     return header;
@@ -146,7 +146,7 @@ QWidget* MenuView::makeKeyringLine()
     auto* layout = new QHBoxLayout(m_keyringLine);
     layout->setContentsMargins(14, 0, 14, 8);
     layout->setSpacing(6);
-    m_keyringText = PanelStyle::label({}, PanelStyle::font(11), PanelStyle::secondary(this));
+    m_keyringText = InterfaceStyle::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary(this));
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     layout->addWidget(m_keyringText, 1);
@@ -169,14 +169,14 @@ QWidget* MenuView::makeEmptyState()
     symbol->setPixmap(symbolIcon(u"folder.badge.plus").pixmap(28, 28));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    auto* title = PanelStyle::label(u"No projects yet"_s, PanelStyle::font(13, QFont::DemiBold),
-                                    PanelStyle::primary(this));
+    auto* title = InterfaceStyle::label(u"No projects yet"_s, InterfaceStyle::font(13, QFont::DemiBold),
+                                    InterfaceStyle::primary(this));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* text =
-        PanelStyle::label(u"Add a folder and its .env files become profiles you can switch "
+        InterfaceStyle::label(u"Add a folder and its .env files become profiles you can switch "
                           u"between."_s,
-                          PanelStyle::font(12), PanelStyle::secondary(this));
+                          InterfaceStyle::font(12), InterfaceStyle::secondary(this));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
@@ -186,8 +186,8 @@ QWidget* MenuView::makeEmptyState()
     add->setDefault(true);
     add->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; "
                        "border-radius: 5px; padding: 3px 10px; }"_s.arg(
-                           PanelStyle::css(PanelStyle::accent(this)),
-                           PanelStyle::css(palette().color(QPalette::HighlightedText))));
+                           InterfaceStyle::css(InterfaceStyle::accent(this)),
+                           InterfaceStyle::css(palette().color(QPalette::HighlightedText))));
     connect(add, &QPushButton::clicked, this, &MenuView::addProjectRequested);
     layout->addWidget(add, 0, Qt::AlignHCenter);
     return empty;

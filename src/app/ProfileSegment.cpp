@@ -1,6 +1,6 @@
 #include "ProfileSegment.h"
 
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 
 #include <QEvent>
@@ -26,7 +26,7 @@ ProfileSegment::ProfileSegment(const QString& name, bool isActive, bool isProtec
 {
     setText(name);
     setObjectName(u"segment:"_s + name);
-    setFont(PanelStyle::font(12, QFont::Medium));
+    setFont(InterfaceStyle::font(12, QFont::Medium));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -63,9 +63,9 @@ bool ProfileSegment::event(QEvent* event)
 QColor ProfileSegment::foreground() const
 {
     if (m_active) {
-        return PanelStyle::isRedClass(text()) ? PanelStyle::red() : PanelStyle::primary(this);
+        return InterfaceStyle::isRedClass(text()) ? InterfaceStyle::red() : InterfaceStyle::primary(this);
     }
-    return m_hovered ? PanelStyle::primary(this) : PanelStyle::secondary(this);
+    return m_hovered ? InterfaceStyle::primary(this) : InterfaceStyle::secondary(this);
 }
 
 void ProfileSegment::paintEvent(QPaintEvent*)
@@ -75,7 +75,7 @@ void ProfileSegment::paintEvent(QPaintEvent*)
     if (!m_active && (m_hovered || hasFocus())) {
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), 7, 7);
-        painter.fillPath(background, PanelStyle::withOpacity(PanelStyle::primary(this), 0.07));
+        painter.fillPath(background, InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.07));
     }
 
     const QFontMetrics metrics(font());
@@ -87,7 +87,7 @@ void ProfileSegment::paintEvent(QPaintEvent*)
     const int middle = height() / 2;
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(PanelStyle::withOpacity(PanelStyle::tint(text()), m_active ? 1.0 : 0.55));
+    painter.setBrush(InterfaceStyle::withOpacity(InterfaceStyle::tint(text()), m_active ? 1.0 : 0.55));
     painter.drawEllipse(QRectF(x, middle - dotSize / 2.0, dotSize, dotSize));
     x += dotSize + gap;
 

@@ -1,9 +1,10 @@
 #include "ProjectRow.h"
 
+#include "FileManagerReveal.h"
 #include "HoverFade.h"
 #include "IconButton.h"
 #include "InlineActionStyle.h"
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 #include "RetiredWidget.h"
 #include "RowActions.h"
 #include "SegmentGrid.h"
@@ -28,7 +29,7 @@ namespace {
 QLabel* makeLabel(const QString& objectName, const QFont& font, const QColor& colour,
                   QWidget* parent)
 {
-    QLabel* label = PanelStyle::label({}, font, colour, parent);
+    QLabel* label = InterfaceStyle::label({}, font, colour, parent);
     label->setObjectName(objectName);
     return label;
 }
@@ -55,13 +56,15 @@ void keepPlaceWhenHidden(QWidget* widget)
 
 ProjectRow::ProjectRow(Store& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_hover(new HoverFade(this)),
-      m_name(makeLabel(u"projectName"_s, PanelStyle::font(13, QFont::DemiBold),
-                       PanelStyle::primary(this), this)),
-      m_path(makeLabel(u"projectPath"_s, PanelStyle::font(11), PanelStyle::tertiary(this), this)),
+      m_name(makeLabel(u"projectName"_s, InterfaceStyle::font(13, QFont::DemiBold),
+                       InterfaceStyle::primary(this), this)),
+      m_path(makeLabel(u"projectPath"_s, InterfaceStyle::font(11), InterfaceStyle::tertiary(this),
+                       this)),
       m_revealButton(new IconButton(u"Reveal in Finder"_s, u"folder"_s, this)),
       m_removeButton(new IconButton(u"Remove Project\u2026"_s, u"trash"_s, this)),
-      m_grid(new SegmentGrid(this)), m_noProfiles(makeLabel(u"noProfiles"_s, PanelStyle::font(11),
-                                                            PanelStyle::secondary(this), this)),
+      m_grid(new SegmentGrid(this)),
+      m_noProfiles(makeLabel(u"noProfiles"_s, InterfaceStyle::font(11),
+                             InterfaceStyle::secondary(this), this)),
       m_warnings(new QWidget(this)), m_warningLayout(new QVBoxLayout(m_warnings))
 {
     m_revealButton->setObjectName(u"revealButton"_s);
@@ -135,19 +138,19 @@ void ProjectRow::showWarnings(const Warnings& warnings)
         InlineActionStyle::apply(save);
         connect(save, &QPushButton::clicked, this, [this] { m_store.saveEnvEdits(m_project); });
         m_warningLayout->addWidget(new WarningLine(u"Edited outside Quorvel"_s,
-                                                   u"pencil.circle.fill"_s, PanelStyle::orange(),
-                                                   save, m_warnings));
+                                                   u"pencil.circle.fill"_s,
+                                                   InterfaceStyle::orange(), save, m_warnings));
     }
     if (!warnings.missing.isEmpty()) {
         auto* line = new WarningLine(u"Missing "_s + warnings.missing.join(u", "_s),
-                                     u"exclamationmark.circle.fill"_s, PanelStyle::orange(),
+                                     u"exclamationmark.circle.fill"_s, InterfaceStyle::orange(),
                                      nullptr, m_warnings);
         line->setToolTip(u"Declared in .env.example but not in this profile"_s);
         m_warningLayout->addWidget(line);
     }
     if (warnings.notIgnored) {
         auto* line = new WarningLine(u".env isn't in .gitignore"_s, u"lock.open.fill"_s,
-                                     PanelStyle::red(), nullptr, m_warnings);
+                                     InterfaceStyle::red(), nullptr, m_warnings);
         line->setToolTip(u"Secrets in .env could be committed"_s);
         m_warningLayout->addWidget(line);
     }
@@ -164,8 +167,8 @@ void ProjectRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), 10, 10);
-    painter.fillPath(background,
-                     PanelStyle::withOpacity(PanelStyle::primary(this), 0.04 * m_hover->level()));
+    painter.fillPath(background, InterfaceStyle::withOpacity(InterfaceStyle::primary(this),
+                                                             0.04 * m_hover->level()));
 }
 
 void ProjectRow::resizeEvent(QResizeEvent* event)
@@ -197,5 +200,5 @@ void ProjectRow::requestRemoval()
 
 void ProjectRow::reveal()
 {
-    RowActions::revealInFileManager(m_project.path);
+    revealInFileManager(m_project.path);
 }

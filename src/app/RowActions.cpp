@@ -3,14 +3,9 @@
 #include "Store.h"
 
 #include <QCoro/QCoroSignal>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -111,23 +106,6 @@ QCoro::Task<> requestRemoval(Store* store, Project project)
     const QString choice = co_await answerOf(alert);
     if (choice == u"removeButton")
         co_await store->removeProject(project);
-}
-
-void revealInFileManager(const QString& folder)
-{
-    const QUrl url = QUrl::fromLocalFile(folder);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
-        u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
-    call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
-    auto* watcher =
-        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, url](QDBusPendingCallWatcher*) {
-                         if (watcher->isError())
-                             QDesktopServices::openUrl(url);
-                         watcher->deleteLater();
-                     });
 }
 
 } // namespace RowActions

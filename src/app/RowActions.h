@@ -17,7 +17,5 @@ namespace RowActions {
 QCoro::Task<> requestSwitch(Store* store, Project project, QString profile);
 // Asks whether to remove the project and its profiles, then removes it.
 QCoro::Task<> requestRemoval(Store* store, Project project);
-// Shows the folder in the desktop's file manager, or opens it where none answers.
-void revealInFileManager(const QString& folder);
 
 } // namespace RowActions

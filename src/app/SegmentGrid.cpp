@@ -1,6 +1,6 @@
 #include "SegmentGrid.h"
 
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 #include "ProfileSegment.h"
 #include "Project.h"
 #include "ReducedMotion.h"
@@ -54,7 +54,7 @@ void SegmentGrid::showProfiles(const Project& project)
         segment->show();
         m_segments.append(segment);
     }
-    m_redTint = project.active && PanelStyle::isRedClass(*project.active);
+    m_redTint = project.active && InterfaceStyle::isRedClass(*project.active);
     m_layout->activate();
 
     const QRectF target = activeSegmentRect();
@@ -93,13 +93,13 @@ void SegmentGrid::paintEvent(QPaintEvent*)
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), 9, 9);
     painter.fillPath(background, m_redTint
-                                     ? PanelStyle::withOpacity(PanelStyle::red(), 0.13)
-                                     : PanelStyle::withOpacity(PanelStyle::primary(this), 0.055));
+                                     ? InterfaceStyle::withOpacity(InterfaceStyle::red(), 0.13)
+                                     : InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.055));
     if (m_lit.isEmpty())
         return;
     QPainterPath lit;
     lit.addRoundedRect(m_lit, 7, 7);
     // A soft shadow one pixel below, then the lit face.
     painter.fillPath(lit.translated(0, 1), QColor(0, 0, 0, 31));
-    painter.fillPath(lit, PanelStyle::isDark(this) ? QColor(255, 255, 255, 41) : Qt::white);
+    painter.fillPath(lit, InterfaceStyle::isDark(this) ? QColor(255, 255, 255, 41) : Qt::white);
 }

@@ -1,6 +1,6 @@
 #include "WarningLine.h"
 
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -37,11 +37,11 @@ WarningLine::WarningLine(const QString& text, const QString& symbol, const QColo
     layout->addWidget(icon, 0, Qt::AlignTop);
 
     m_text->setObjectName(QStringLiteral("warningText"));
-    m_text->setFont(PanelStyle::font(11));
+    m_text->setFont(InterfaceStyle::font(11));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, PanelStyle::secondary(this));
+    palette.setColor(QPalette::WindowText, InterfaceStyle::secondary(this));
     m_text->setPalette(palette);
     // At most two lines; what does not fit is cut off.
     m_text->setMaximumHeight(2 * QFontMetrics(m_text->font()).lineSpacing());

@@ -66,6 +66,8 @@ public:
     ProfileRead readProfile(const Project& project, const QString& profile);
     bool saveProfile(const QString& text, const QString& profile, const Project& project);
     QCoro::Task<bool> authorizeProfile(QString profile, Project project, QString actionPhrase);
+    // Puts the reason to the user's presence check; true only when the user was verified.
+    QCoro::Task<bool> confirm(QString reason);
     void refreshWarnings();
     // Asks the user, through the desktop's prompt, to unlock the keyring; true when it is open.
     QCoro::Task<bool> unlockKeyring();
@@ -103,7 +105,6 @@ private:
 
     std::optional<qsizetype> indexOfProject(const QUuid& id) const;
     void importProfiles(Project& project);
-    QCoro::Task<bool> confirm(QString reason);
     bool writeEnvFile(const QString& text, const Project& project);
 
     // The steps that change state without telling anyone; `announce` tells, last.

@@ -1,7 +1,7 @@
 // Revealing a project folder: the desktop's file manager is asked over the session bus; where
 // none answers, the folder is opened instead. A stand-in file manager on the test's private bus
 // records what it was asked to show.
-#include "RowActions.h"
+#include "FileManagerReveal.h"
 #include "TestEnvironment.h"
 
 #include <QDBusConnection>
@@ -46,7 +46,7 @@ private Q_SLOTS:
     {
         OpenedUrls urls;
         QDesktopServices::setUrlHandler(u"file"_s, &urls, "open");
-        RowActions::revealInFileManager(u"/work/my app"_s);
+        revealInFileManager(u"/work/my app"_s);
         QTRY_COMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(u"/work/my app"_s)});
         QDesktopServices::unsetUrlHandler(u"file"_s);
     }
@@ -61,7 +61,7 @@ private Q_SLOTS:
         OpenedUrls urls;
         QDesktopServices::setUrlHandler(u"file"_s, &urls, "open");
 
-        RowActions::revealInFileManager(u"/work/my app"_s);
+        revealInFileManager(u"/work/my app"_s);
 
         QTRY_COMPARE(fileManager.shown, QStringList{u"file:///work/my%20app"_s});
         QTest::qWait(100);

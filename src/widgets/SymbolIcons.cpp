@@ -29,6 +29,20 @@ constexpr SymbolIcon symbolIcons[] = {
     {u"lock.open.fill", u"changes-allow", QStyle::SP_MessageBoxCritical},
     {u"pencil.circle.fill", u"document-edit", QStyle::SP_FileDialogContentsView},
     {u"exclamationmark.circle.fill", u"dialog-warning", QStyle::SP_MessageBoxWarning},
+    {u"key.horizontal", u"dialog-password", QStyle::SP_DialogApplyButton},
+    {u"key", u"dialog-password", QStyle::SP_DialogApplyButton},
+    {u"checkmark", u"object-select", QStyle::SP_DialogApplyButton},
+    {u"checkmark.circle.fill", u"emblem-ok", QStyle::SP_DialogApplyButton},
+    {u"arrow.left.arrow.right", u"view-dual", QStyle::SP_BrowserReload},
+    {u"ellipsis.circle", u"view-more", QStyle::SP_TitleBarMenuButton},
+    {u"list.bullet", u"view-list", QStyle::SP_FileDialogListView},
+    {u"doc.text", u"text-x-generic", QStyle::SP_FileIcon},
+    {u"circle.fill", u"media-record", QStyle::SP_DialogYesButton},
+    {u"minus.circle", u"list-remove", QStyle::SP_DialogNoButton},
+    {u"plus.circle", u"list-add", QStyle::SP_DialogYesButton},
+    {u"equal.circle", u"view-refresh", QStyle::SP_BrowserReload},
+    {u"eye.slash", u"view-conceal", QStyle::SP_DialogCloseButton},
+    {u"quote.opening", u"insert-text", QStyle::SP_FileDialogContentsView},
 };
 
 } // namespace

@@ -6,14 +6,17 @@
 class QLabel;
 class QWidget;
 
-// The panel's colours and fonts. Sizes are device-independent pixels, the panel's points.
-namespace PanelStyle {
+// The colours and fonts of the panel and the profiles window. Sizes are device-independent
+// pixels, the interface's points.
+namespace InterfaceStyle {
 
 QColor primary(const QWidget* widget);
 QColor secondary(const QWidget* widget);
 QColor tertiary(const QWidget* widget);
 QColor accent(const QWidget* widget);
 QColor orange();
+QColor blue();
+QColor green();
 // The colour profile names of the red class get.
 QColor red();
 // The colour of a profile name, and whether it is the red class's.
@@ -30,4 +33,4 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour,
 // The colour as a style sheet writes it.
 QString css(const QColor& colour);
 
-} // namespace PanelStyle
+} // namespace InterfaceStyle

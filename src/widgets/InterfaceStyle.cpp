@@ -1,11 +1,11 @@
-#include "PanelStyle.h"
+#include "InterfaceStyle.h"
 
 #include "ProfileTint.h"
 
 #include <QLabel>
 #include <QWidget>
 
-namespace PanelStyle {
+namespace InterfaceStyle {
 
 QColor primary(const QWidget* widget)
 {
@@ -30,6 +30,16 @@ QColor accent(const QWidget* widget)
 QColor orange()
 {
     return QColor::fromRgbF(1.0f, 0.58f, 0.0f);
+}
+
+QColor blue()
+{
+    return QColor::fromRgbF(0.0f, 0.48f, 1.0f);
+}
+
+QColor green()
+{
+    return QColor::fromRgbF(0.2f, 0.78f, 0.35f);
 }
 
 QColor red()
@@ -87,4 +97,4 @@ QString css(const QColor& colour)
         .arg(colour.alphaF());
 }
 
-} // namespace PanelStyle
+} // namespace InterfaceStyle
