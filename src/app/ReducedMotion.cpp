@@ -31,7 +31,9 @@ std::optional<QVariant> portalSetting(const QString& settingsNamespace, const QS
     return unwrapped(reply.arguments().first());
 }
 
-bool readFromPortal()
+} // namespace
+
+bool readDesktopSetting()
 {
     if (const auto reduced = portalSetting(QStringLiteral("org.freedesktop.appearance"),
                                            QStringLiteral("reduced-motion")))
@@ -45,11 +47,10 @@ bool readFromPortal()
     return false;
 }
 
-} // namespace
-
 bool isOn()
 {
-    static const bool on = qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION") || readFromPortal();
+    static const bool on =
+        qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION") || readDesktopSetting();
     return on;
 }
 

@@ -5,6 +5,10 @@
 // speed). Without a portal, animations stay on.
 namespace ReducedMotion {
 
+// As read once, at the first call: the setting is asked for over the bus, which takes a round
+// trip, and a panel is rebuilt often.
 bool isOn();
+// Asks the desktop now.
+bool readDesktopSetting();
 
 } // namespace ReducedMotion

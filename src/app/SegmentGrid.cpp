@@ -16,7 +16,8 @@ constexpr int maximumColumns = 3;
 
 } // namespace
 
-SegmentGrid::SegmentGrid(QWidget* parent) : QWidget(parent), m_layout(new QGridLayout(this))
+SegmentGrid::SegmentGrid(QWidget* parent)
+    : QWidget(parent), m_layout(new QGridLayout(this)), m_animated(!ReducedMotion::isOn())
 {
     m_layout->setContentsMargins(2, 2, 2, 2);
     m_layout->setSpacing(0);
@@ -59,7 +60,7 @@ void SegmentGrid::showProfiles(const Project& project)
 
     const QRectF target = activeSegmentRect();
     m_slide.stop();
-    if (previous.isEmpty() || target.isEmpty() || previous == target || ReducedMotion::isOn()) {
+    if (previous.isEmpty() || target.isEmpty() || previous == target || !m_animated) {
         m_lit = target;
     } else {
         m_slide.setStartValue(previous);
@@ -92,9 +93,9 @@ void SegmentGrid::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), 9, 9);
-    painter.fillPath(background, m_redTint
-                                     ? InterfaceStyle::withOpacity(InterfaceStyle::red(), 0.13)
-                                     : InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.055));
+    painter.fillPath(background,
+                     m_redTint ? InterfaceStyle::withOpacity(InterfaceStyle::red(), 0.13)
+                               : InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.055));
     if (m_lit.isEmpty())
         return;
     QPainterPath lit;

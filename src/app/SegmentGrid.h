@@ -24,6 +24,8 @@ public:
     // Where the lit background is drawn right now; empty without an active profile.
     QRectF litRect() const { return m_lit; }
     bool isSliding() const { return m_slide.state() == QAbstractAnimation::Running; }
+    // On unless the desktop turns animations off.
+    void setAnimated(bool animated) { m_animated = animated; }
 
 Q_SIGNALS:
     void segmentClicked(const QString& profile);
@@ -38,6 +40,7 @@ private:
     QGridLayout* m_layout;
     QList<ProfileSegment*> m_segments;
     bool m_redTint = false;
+    bool m_animated;
     QRectF m_lit;
     QVariantAnimation m_slide;
 };

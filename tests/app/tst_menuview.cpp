@@ -1,6 +1,7 @@
 // The tray panel against a real store on temporary folders and the private keyring: what it
 // shows, and switching from a row with the alerts answered as a person would, by clicking their
 // buttons. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the states checked here.
+#include "InstallCommand.h"
 #include "MenuView.h"
 #include "PamPresenceCheck.h"
 #include "PresenceDialog.h"
@@ -15,7 +16,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -90,6 +93,14 @@ private:
     ProfileSegment* segment(const QString& project, const QString& profile) const
     {
         return row(project)->findChild<ProfileSegment*>(u"segment:"_s + profile);
+    }
+
+    QMenu* openSettingsMenu() const
+    {
+        // A closed menu deletes itself later; let it go before looking for the new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseClick(m_view->findChild<QAbstractButton*>(u"settingsRow"_s), Qt::LeftButton);
+        return m_view->findChild<QMenu*>(u"settingsMenu"_s);
     }
 
     QString stored(const Project& project, const QString& profile)
@@ -196,9 +207,7 @@ private Q_SLOTS:
 
     void settingsMenuWithoutUpdates()
     {
-        auto* settings = m_view->findChild<QAbstractButton*>(u"settingsRow"_s);
-        QTest::mouseClick(settings, Qt::LeftButton);
-        QMenu* menu = m_view->findChild<QMenu*>(u"settingsMenu"_s);
+        QMenu* menu = openSettingsMenu();
         QVERIFY(menu);
         QStringList items;
         for (const QAction* action : menu->actions())
@@ -206,6 +215,37 @@ private Q_SLOTS:
         QCOMPARE(items, (QStringList{u"Launch at Login"_s,
                                      u"Copy \u201Cquorvel\u201D Command-Line Install Command"_s}));
         menu->close();
+    }
+
+    // The settings menu is rebuilt each time it opens, so its check mark follows the store.
+    void launchAtLoginToggles()
+    {
+        const QString entry = dir(u"config/autostart/com.quorvel.app.desktop"_s);
+        for (const bool expected : {true, false}) {
+            QMenu* menu = openSettingsMenu();
+            QVERIFY(menu);
+            QAction* launch = menu->findChild<QAction*>(u"launchAtLoginAction"_s);
+            QVERIFY(launch);
+            QCOMPARE(launch->isChecked(), !expected);
+            launch->trigger();
+            menu->close();
+            QCOMPARE(m_store->launchAtLogin(), expected);
+            QCOMPARE(QFileInfo::exists(entry), expected);
+        }
+        QMenu* menu = openSettingsMenu();
+        QVERIFY(!menu->findChild<QAction*>(u"launchAtLoginAction"_s)->isChecked());
+        menu->close();
+    }
+
+    void installCommandGoesToTheClipboard()
+    {
+        QGuiApplication::clipboard()->clear();
+        QMenu* menu = openSettingsMenu();
+        QVERIFY(menu);
+        menu->findChild<QAction*>(u"copyInstallCommandAction"_s)->trigger();
+        menu->close();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 installCommand(QCoreApplication::applicationFilePath()));
     }
 
     void switchFromRow()

@@ -1,0 +1,157 @@
+// Animations and the desktop's wish to leave them out. The desktop's setting is read from the
+// settings portal; a stand-in portal on the test's private bus answers as GNOME's, KDE's or the
+// freedesktop one does. The lit segment slides with the spring, or jumps where animations are
+// off.
+#include "ProfileSegment.h"
+#include "Project.h"
+#include "ReducedMotion.h"
+#include "SegmentGrid.h"
+#include "TestEnvironment.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Answers Read for one namespace and key, as the portal does: the value in a variant, which some
+// portal versions wrap in a second one.
+class SettingsPortalStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    QString settingsNamespace;
+    QString key;
+    QVariant value;
+    bool doublyWrapped = false;
+
+public Q_SLOTS:
+    Q_SCRIPTABLE QDBusVariant Read(const QString& askedNamespace, const QString& askedKey,
+                                   const QDBusMessage& message)
+    {
+        if (askedNamespace != settingsNamespace || askedKey != key) {
+            message.setDelayedReply(true);
+            QDBusConnection::sessionBus().send(message.createErrorReply(
+                u"org.freedesktop.portal.Error.NotFound"_s, u"Requested setting not found"_s));
+            return {};
+        }
+        if (doublyWrapped)
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
+        return QDBusVariant(value);
+    }
+};
+
+class ReducedMotionTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    SettingsPortalStandIn m_portal;
+
+    static Project projectWithActive(const QString& active)
+    {
+        Project project;
+        project.name = u"app"_s;
+        project.path = u"/work/app"_s;
+        project.profiles = {u"default"_s, u"staging"_s, u"prod"_s};
+        project.active = active;
+        return project;
+    }
+
+    static QRectF segmentRect(const SegmentGrid& grid, const QString& profile)
+    {
+        return QRectF(grid.findChild<ProfileSegment*>(u"segment:"_s + profile)->geometry());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.registerService(u"org.freedesktop.portal.Desktop"_s));
+        QVERIFY(bus.registerObject(u"/org/freedesktop/portal/desktop"_s, &m_portal,
+                                   QDBusConnection::ExportScriptableSlots));
+    }
+
+    void desktopSetting_data()
+    {
+        QTest::addColumn<QString>("settingsNamespace");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("reduced");
+        const QString appearance = u"org.freedesktop.appearance"_s;
+        const QString gnome = u"org.gnome.desktop.interface"_s;
+        const QString kde = u"org.kde.kdeglobals.KDE"_s;
+        QTest::addRow("reduced motion asked for")
+            << appearance << u"reduced-motion"_s << QVariant(1u) << true;
+        QTest::addRow("no preference")
+            << appearance << u"reduced-motion"_s << QVariant(0u) << false;
+        QTest::addRow("GNOME animations off")
+            << gnome << u"enable-animations"_s << QVariant(false) << true;
+        QTest::addRow("GNOME animations on")
+            << gnome << u"enable-animations"_s << QVariant(true) << false;
+        QTest::addRow("KDE instant animations")
+            << kde << u"AnimationDurationFactor"_s << QVariant(0.0) << true;
+        QTest::addRow("KDE slow animations")
+            << kde << u"AnimationDurationFactor"_s << QVariant(2.0) << false;
+        QTest::addRow("nothing known") << u"org.example"_s << u"other"_s << QVariant(1u) << false;
+    }
+
+    void desktopSetting()
+    {
+        QFETCH(QString, settingsNamespace);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(bool, reduced);
+        m_portal.settingsNamespace = settingsNamespace;
+        m_portal.key = key;
+        m_portal.value = value;
+        for (const bool doublyWrapped : {false, true}) {
+            m_portal.doublyWrapped = doublyWrapped;
+            QCOMPARE(ReducedMotion::readDesktopSetting(), reduced);
+        }
+    }
+
+    void litSegmentFollowsTheActiveProfile_data()
+    {
+        QTest::addColumn<bool>("animated");
+        QTest::addRow("animated") << true;
+        QTest::addRow("animations off") << false;
+    }
+
+    void litSegmentFollowsTheActiveProfile()
+    {
+        QFETCH(bool, animated);
+        SegmentGrid grid;
+        grid.setAnimated(animated);
+        grid.resize(336, 40);
+        grid.showProfiles(projectWithActive(u"default"_s));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QRectF from = segmentRect(grid, u"default"_s);
+        QCOMPARE(grid.litRect(), from);
+
+        grid.showProfiles(projectWithActive(u"prod"_s));
+        const QRectF to = segmentRect(grid, u"prod"_s);
+        QCOMPARE(grid.isSliding(), animated);
+        if (!animated) {
+            QCOMPARE(grid.litRect(), to);
+            return;
+        }
+        // The spring passes the target a little before it settles there.
+        qreal furthest = from.left();
+        while (grid.isSliding()) {
+            QTest::qWait(5);
+            furthest = qMax(furthest, grid.litRect().left());
+        }
+        QVERIFY2(furthest > to.left(), qPrintable(u"%1 <= %2"_s.arg(furthest).arg(to.left())));
+        QCOMPARE(grid.litRect(), to);
+    }
+};
+
+QTEST_MAIN(ReducedMotionTest)
+#include "tst_reducedmotion.moc"
