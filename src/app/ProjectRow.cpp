@@ -5,6 +5,7 @@
 #include "IconButton.h"
 #include "InlineActionStyle.h"
 #include "InterfaceStyle.h"
+#include "ProjectRemoval.h"
 #include "RetiredWidget.h"
 #include "RowActions.h"
 #include "SegmentGrid.h"
@@ -195,7 +196,7 @@ void ProjectRow::requestSwitch(const QString& profile)
 
 void ProjectRow::requestRemoval()
 {
-    RowActions::requestRemoval(&m_store, m_project);
+    requestProjectRemoval(&m_store, m_project);
 }
 
 void ProjectRow::reveal()

@@ -15,7 +15,5 @@ namespace RowActions {
 // Switches the project's .env to the profile, asking first for a protected profile and
 // asking what to do with edits that no profile has.
 QCoro::Task<> requestSwitch(Store* store, Project project, QString profile);
-// Asks whether to remove the project and its profiles, then removes it.
-QCoro::Task<> requestRemoval(Store* store, Project project);
 
 } // namespace RowActions

@@ -1,0 +1,44 @@
+#include "Alert.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace Alert {
+
+QMessageBox* make(const QString& objectName, QMessageBox::Icon icon, const QString& text,
+                  const QString& informativeText, const QList<Button>& buttons, QWidget* parent)
+{
+    auto* box = new QMessageBox(icon, u"Quorvel"_s, text, QMessageBox::NoButton, parent);
+    box->setObjectName(objectName);
+    box->setInformativeText(informativeText);
+    if (parent)
+        box->setWindowModality(Qt::WindowModal);
+    for (const Button& button : buttons) {
+        QPushButton* added = box->addButton(button.text, button.role);
+        added->setObjectName(button.objectName);
+        if (!box->defaultButton())
+            box->setDefaultButton(added);
+    }
+    return box;
+}
+
+QCoro::Task<QString> answer(QMessageBox* alert)
+{
+    QPointer<QMessageBox> box = alert;
+    box->open();
+    box->raise();
+    box->activateWindow();
+    co_await qCoro(alert, &QMessageBox::finished);
+    QString chosen;
+    if (box) {
+        if (const QAbstractButton* clicked = box->clickedButton())
+            chosen = clicked->objectName();
+        box->deleteLater();
+    }
+    co_return chosen;
+}
+
+} // namespace Alert
