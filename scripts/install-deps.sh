@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qcoro-qt6-dev libsecret-1-dev libpam0g-dev
   libsecret-tools gnome-keyring dbus libglib2.0-bin
+  # the symbols of the interface: GNOME's icon theme, drawn through Qt's SVG icon engine
+  adwaita-icon-theme libqt6svg6
   # the session bus gnome-keyring asks for; named so that apt never picks dbus-x11, which starts
   # a stray bus and keyring for any program that sees a DISPLAY
   dbus-user-session

@@ -1,6 +1,7 @@
 #include "SymbolIcons.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QStyle>
 
 namespace {
@@ -45,6 +46,26 @@ constexpr SymbolIcon symbolIcons[] = {
     {u"quote.opening", u"insert-text", QStyle::SP_FileDialogContentsView},
 };
 
+// The desktop's own theme; where it names none (a bare X session says hicolor, the offscreen
+// platform nothing and knows no icon folders), GNOME's theme when it is installed. Symbolic
+// forms first: they are drawn in one colour, as the interface's symbols are.
+QIcon themedIcon(QStringView name)
+{
+    static const bool themeChosen = [] {
+        if (!QIcon::themeName().isEmpty() && QIcon::themeName() != u"hicolor")
+            return true;
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() +
+                                   QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                             QStringLiteral("icons"),
+                                                             QStandardPaths::LocateDirectory));
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(themeChosen);
+    const QIcon symbolic = QIcon::fromTheme(name.toString() + QStringLiteral("-symbolic"));
+    return symbolic.isNull() ? QIcon::fromTheme(name.toString()) : symbolic;
+}
+
 } // namespace
 
 QIcon symbolIcon(QStringView symbol)
@@ -52,7 +73,7 @@ QIcon symbolIcon(QStringView symbol)
     for (const SymbolIcon& entry : symbolIcons) {
         if (entry.symbol != symbol)
             continue;
-        const QIcon themed = QIcon::fromTheme(entry.themeName.toString());
+        const QIcon themed = themedIcon(entry.themeName);
         if (!themed.isNull())
             return themed;
         return QApplication::style()->standardIcon(entry.fallback);

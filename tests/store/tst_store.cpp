@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestStoreServices.h"
+#include "TypingConversation.h"
 #include "XdgPreferenceStore.h"
 
 #include <QCoro/QCoroTask>
@@ -38,25 +39,6 @@ namespace {
 using Files = QMap<QString, QByteArray>;
 
 // Stands in for the person at the password dialog.
-class TypingConversation : public PresenceConversation
-{
-public:
-    TypingConversation(QString password, QStringList& reasons)
-        : m_password(std::move(password)), m_reasons(reasons)
-    {}
-    bool start(const QString& reason) override
-    {
-        m_reasons.append(reason);
-        return true;
-    }
-    std::optional<QString> ask(const QString&, bool) override { return m_password; }
-    void tell(const QString&, bool) override {}
-
-private:
-    QString m_password;
-    QStringList& m_reasons;
-};
-
 bool git(const QString& folder, const QStringList& arguments)
 {
     QProcess process;
@@ -120,6 +102,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<Store> m_store;
     QStringList m_reasons;
+    QString m_password;
     LibsecretSecretStore m_secrets; // the same keyring, seen from outside the store
 
     QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
@@ -137,10 +120,11 @@ private:
                    const QString& gitProgram = u"/usr/bin/git"_s)
     {
         m_store.reset();
+        m_password = password;
         StoreServices services = testStoreServices(dir(u"config"_s));
         services.presence = std::make_unique<PresencePrompt>(
             std::make_unique<PamPresenceCheck>(),
-            std::make_unique<TypingConversation>(password, m_reasons));
+            std::make_unique<TypingConversation>(m_password, m_reasons));
         services.gitProgram = gitProgram;
         XdgPreferenceStore preferences(dir(u"config"_s));
         m_store = std::make_unique<Store>(loadPersistedProjects(preferences), std::move(services));
