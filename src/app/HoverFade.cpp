@@ -1,9 +1,12 @@
 #include "HoverFade.h"
 
+#include "ReducedMotion.h"
+
 #include <QEvent>
 #include <QWidget>
 
-HoverFade::HoverFade(QWidget* widget) : QObject(widget), m_widget(widget)
+HoverFade::HoverFade(QWidget* widget)
+    : QObject(widget), m_widget(widget), m_animated(!ReducedMotion::isOn())
 {
     widget->setAttribute(Qt::WA_Hover);
     widget->installEventFilter(this);
@@ -21,9 +24,14 @@ void HoverFade::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     m_fade.stop();
-    m_fade.setStartValue(m_level);
-    m_fade.setEndValue(hovered ? 1.0 : 0.0);
-    m_fade.start();
+    if (m_animated) {
+        m_fade.setStartValue(m_level);
+        m_fade.setEndValue(hovered ? 1.0 : 0.0);
+        m_fade.start();
+    } else {
+        m_level = hovered ? 1.0 : 0.0;
+        m_widget->update();
+    }
     Q_EMIT hoveredChanged(hovered);
 }
 

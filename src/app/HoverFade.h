@@ -6,7 +6,8 @@
 class QWidget;
 
 // The faint highlight of the panel's rows and buttons: follows the pointer over a widget and
-// fades in and out with an ease-out curve of 0.12 s, repainting the widget as it goes.
+// fades in and out with an ease-out curve of 0.12 s, repainting the widget as it goes; it
+// switches at once where the desktop turns animations off.
 class HoverFade : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
     // 0 when not hovered, 1 when hovered, in between while fading.
     qreal level() const { return m_level; }
     void setHovered(bool hovered);
+    void setAnimated(bool animated) { m_animated = animated; }
 
 Q_SIGNALS:
     void hoveredChanged(bool hovered);
@@ -28,5 +30,6 @@ private:
     QWidget* m_widget;
     bool m_hovered = false;
     qreal m_level = 0;
+    bool m_animated;
     QVariantAnimation m_fade;
 };

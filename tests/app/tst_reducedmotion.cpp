@@ -1,7 +1,8 @@
 // Animations and the desktop's wish to leave them out. The desktop's setting is read from the
 // settings portal; a stand-in portal on the test's private bus answers as GNOME's, KDE's or the
 // freedesktop one does. The lit segment slides with the spring, or jumps where animations are
-// off.
+// off; so does the hover highlight fade.
+#include "HoverFade.h"
 #include "ProfileSegment.h"
 #include "Project.h"
 #include "ReducedMotion.h"
@@ -12,6 +13,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +152,31 @@ private Q_SLOTS:
         }
         QVERIFY2(furthest > to.left(), qPrintable(u"%1 <= %2"_s.arg(furthest).arg(to.left())));
         QCOMPARE(grid.litRect(), to);
+    }
+
+    void hoverFadesInAndOut_data() { litSegmentFollowsTheActiveProfile_data(); }
+
+    void hoverFadesInAndOut()
+    {
+        QFETCH(bool, animated);
+        QWidget row;
+        HoverFade fade(&row);
+        fade.setAnimated(animated);
+        QSignalSpy hovered(&fade, &HoverFade::hoveredChanged);
+        for (const qreal target : {1.0, 0.0}) {
+            QEvent event(target == 1.0 ? QEvent::HoverEnter : QEvent::HoverLeave);
+            QCoreApplication::sendEvent(&row, &event);
+            QCOMPARE(hovered.size(), target == 1.0 ? 1 : 2);
+            QCOMPARE(hovered.last().first().toBool(), target == 1.0);
+            if (!animated) {
+                QCOMPARE(fade.level(), target);
+                continue;
+            }
+            bool passedBetween = false;
+            QTRY_VERIFY((passedBetween |= fade.level() > 0.0 && fade.level() < 1.0,
+                         fade.level() == target));
+            QVERIFY(passedBetween);
+        }
     }
 };
 
