@@ -15,6 +15,7 @@
 #include "TestStoreServices.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -49,6 +50,19 @@ PresenceDialog* findPresenceDialog()
             return dialog;
     }
     return nullptr;
+}
+
+void collectAccessibleNames(QAccessibleInterface* node,
+                            QMultiHash<QAccessible::Role, QString>& names)
+{
+    if (!node)
+        return;
+    if (node->object() && node->object()->isWidgetType() &&
+        !static_cast<QWidget*>(node->object())->isVisible())
+        return;
+    names.insert(node->role(), node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i)
+        collectAccessibleNames(node->child(i), names);
 }
 
 void saveScreenshot(QWidget* widget, const QString& name)
@@ -246,6 +260,24 @@ private Q_SLOTS:
         menu->close();
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  installCommand(QCoreApplication::applicationFilePath()));
+    }
+
+    // What a screen reader is given: the accessibility tree Qt hands to AT-SPI. Every control
+    // has a name, and the names say what the eye sees.
+    void accessibleNames()
+    {
+        addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}, {u".env.example"_s, "A=\nB=\n"}});
+        QMultiHash<QAccessible::Role, QString> names;
+        collectAccessibleNames(QAccessible::queryAccessibleInterface(m_view.get()), names);
+        const QStringList buttons = names.values(QAccessible::Button);
+        for (const QString& name : buttons)
+            QVERIFY2(!name.isEmpty(), "a button without a name");
+        for (const QString& expected :
+             {u"default, active"_s, u"staging"_s, u"production"_s, u"Add Project\u2026"_s,
+              u"Edit Profiles"_s, u"Settings"_s, u"Quit Quorvel"_s})
+            QVERIFY2(buttons.contains(expected), qPrintable(buttons.join(u" | "_s)));
+        QVERIFY2(names.values().contains(u"Missing B"_s),
+                 qPrintable(names.values().join(u" | "_s)));
     }
 
     void switchFromRow()
