@@ -17,6 +17,9 @@ packages=(
   # a real X desktop for the tray tests: a display, a tray host, clicks, window queries and a
   # screenshot; the watcher gives the other tray protocol a host
   xvfb xauth trayer xdotool x11-utils imagemagick haskell-status-notifier-item-utils
+  # a Wayland desktop for the tray popup: a compositor nested in the X server, and Qt's Wayland
+  # platform
+  weston qt6-wayland
 )
 
 missing=()

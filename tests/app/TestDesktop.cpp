@@ -68,6 +68,16 @@ QStringList TestDesktop::missing(const QStringList& tools)
 
 bool TestDesktop::start()
 {
+    return startBus() && startXvfb();
+}
+
+bool TestDesktop::startWayland()
+{
+    return startBus() && startXvfb() && startWeston();
+}
+
+bool TestDesktop::startBus()
+{
     const QString configuration = m_folder + u"/bus.conf"_s;
     QFile file(configuration);
     if (!file.open(QIODevice::WriteOnly) || file.write(busConfiguration) < 0)
@@ -84,7 +94,20 @@ bool TestDesktop::start()
     if (!address)
         return false;
     m_busAddress = *address;
-    return startXvfb();
+    return true;
+}
+
+bool TestDesktop::startWeston()
+{
+    const QString socket = u"wayland-quorvel-test"_s;
+    // Nested in the X server, which gives it a keyboard and a pointer: a headless compositor has
+    // no seat, and so no focus to take away.
+    startProgram(u"weston"_s, {u"--backend=x11-backend.so"_s, u"--socket="_s + socket,
+                               u"--idle-time=0"_s, u"--width=1024"_s, u"--height=768"_s});
+    if (!QTest::qWaitFor([&] { return QFile::exists(m_folder + u"/run/"_s + socket); }, startMs))
+        return false;
+    m_waylandDisplay = socket;
+    return true;
 }
 
 bool TestDesktop::startXvfb()
@@ -142,6 +165,26 @@ bool TestDesktop::startStatusNotifierWatcher()
                             u"/StatusNotifierWatcher"_s, u"--method"_s,
                             watcher + u".RegisterStatusNotifierHost"_s, watcher})
         .has_value();
+}
+
+QString TestDesktop::registeredItem() const
+{
+    const QString watcher = u"org.kde.StatusNotifierWatcher"_s;
+    const QString items = run(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, watcher,
+                                           u"--object-path"_s, u"/StatusNotifierWatcher"_s,
+                                           u"--method"_s, u"org.freedesktop.DBus.Properties.Get"_s,
+                                           watcher, u"RegisteredStatusNotifierItems"_s})
+                              .value_or(QString());
+    const QString item = QRegularExpression(u"'([^']+)'"_s).match(items).captured(1);
+    return item.section(u'/', 0, 0);
+}
+
+void TestDesktop::activateItem(const QString& item, const QPoint& pointer)
+{
+    startProgram(u"gdbus"_s,
+                 {u"call"_s, u"--session"_s, u"--dest"_s, item, u"--object-path"_s,
+                  u"/StatusNotifierItem"_s, u"--method"_s, u"org.kde.StatusNotifierItem.Activate"_s,
+                  QString::number(pointer.x()), QString::number(pointer.y())});
 }
 
 QProcess& TestDesktop::startQuorvel()
@@ -230,12 +273,16 @@ std::optional<QString> TestDesktop::readFirstLine(QProcess& process) const
 QProcessEnvironment TestDesktop::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The test runs offscreen; the programs here meet the X server as on a desktop.
+    // The test runs offscreen; the programs here meet the display server as on a desktop.
     environment.remove(u"QT_QPA_PLATFORM"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.insert(u"XDG_RUNTIME_DIR"_s, m_folder + u"/run"_s);
     if (!m_display.isEmpty())
         environment.insert(u"DISPLAY"_s, m_display);
+    if (!m_waylandDisplay.isEmpty()) {
+        environment.insert(u"WAYLAND_DISPLAY"_s, m_waylandDisplay);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+    }
     if (!m_busAddress.isEmpty())
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
     return environment;

@@ -33,10 +33,20 @@ public:
     // The programs of `tools` that are not installed.
     static QStringList missing(const QStringList& tools);
 
+    // The bus and an X server.
     bool start();
+    // The bus, the X server and in it a Wayland compositor, whose clients the programs are.
+    bool startWayland();
+    QString busAddress() const { return m_busAddress; }
+    QString waylandDisplay() const { return m_waylandDisplay; }
     bool startTrayer(const QStringList& arguments);
     // A StatusNotifierItem watcher with one registered host, as a desktop's panel has.
     bool startStatusNotifierWatcher();
+    // The bus name of the first item registered with that watcher; empty while there is none.
+    QString registeredItem() const;
+    // What the host does when the item is clicked. Not waited for: the item may be this
+    // process's own.
+    void activateItem(const QString& item, const QPoint& pointer);
     // The real executable, with the display and the bus and without the offscreen platform.
     QProcess& startQuorvel();
 
@@ -50,15 +60,20 @@ public:
     QString screenshot(const QString& name) const;
     QRect screen() const { return {0, 0, 1024, 768}; }
 
+    // What the programs of this desktop run with.
+    QProcessEnvironment environment() const;
+
 private:
+    bool startBus();
     bool startXvfb();
+    bool startWeston();
     QProcess& startProgram(const QString& program, const QStringList& arguments);
     std::optional<QString> readFirstLine(QProcess& process) const;
-    QProcessEnvironment environment() const;
 
     QString m_folder;
     QProcess* m_xvfb = nullptr;
     QString m_display;
+    QString m_waylandDisplay;
     QString m_busAddress;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };

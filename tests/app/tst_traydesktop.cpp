@@ -73,20 +73,6 @@ void printScreenshot(const TestDesktop& desktop, const char* name)
 }
 
 // The bus name of the one item registered with the watcher, read as gdbus prints it.
-QString registeredItem(const TestDesktop& desktop)
-{
-    const QString watcher = u"org.kde.StatusNotifierWatcher"_s;
-    const QString items =
-        desktop
-            .run(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, watcher, u"--object-path"_s,
-                              u"/StatusNotifierWatcher"_s, u"--method"_s,
-                              u"org.freedesktop.DBus.Properties.Get"_s, watcher,
-                              u"RegisteredStatusNotifierItems"_s})
-            .value_or(QString());
-    const QString item = QRegularExpression(u"'([^']+)'"_s).match(items).captured(1);
-    return item.section(u'/', 0, 0);
-}
-
 } // namespace
 
 class TrayDesktopTest : public QObject
@@ -200,16 +186,13 @@ private Q_SLOTS:
         QProcess& quorvel = desktop.startQuorvel();
         QVERIFY(quorvel.waitForStarted());
         QString item;
-        QVERIFY2(
-            QTest::qWaitFor([&] { return !(item = registeredItem(desktop)).isEmpty(); }, desktopMs),
-            "the item never registered with the watcher");
+        QVERIFY2(QTest::qWaitFor([&] { return !(item = desktop.registeredItem()).isEmpty(); },
+                                 desktopMs),
+                 "the item never registered with the watcher");
 
         const QPoint pointer(700, 600);
         QVERIFY(desktop.run(u"xdotool"_s, {u"mousemove"_s, u"700"_s, u"600"_s}));
-        QVERIFY(desktop.run(u"gdbus"_s,
-                            {u"call"_s, u"--session"_s, u"--dest"_s, item, u"--object-path"_s,
-                             u"/StatusNotifierItem"_s, u"--method"_s,
-                             u"org.kde.StatusNotifierItem.Activate"_s, u"700"_s, u"600"_s}));
+        desktop.activateItem(item, pointer);
         const std::optional<TestDesktop::Window> panel =
             waitForWindow(desktop, quorvel.processId(), panelSize);
         QVERIFY2(panel, "no panel after the host activated the item");
