@@ -1,0 +1,74 @@
+#include "ProfileNameDialog.h"
+
+#include "InterfaceStyle.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ProfileNameDialog* ProfileNameDialog::forNewProfile(QWidget* parent)
+{
+    return new ProfileNameDialog({u"newProfileDialog"_s, u"New Profile"_s,
+                                  u"Starts as a copy of the active profile."_s, u"staging"_s,
+                                  u"Create"_s, u"createButton"_s},
+                                 parent);
+}
+
+ProfileNameDialog* ProfileNameDialog::forRename(const QString& currentName, QWidget* parent)
+{
+    auto* dialog = new ProfileNameDialog(
+        {u"renameDialog"_s, u"Rename Profile"_s, {}, u"name"_s, u"Rename"_s, u"renameButton"_s},
+        parent);
+    dialog->m_field->setText(currentName);
+    dialog->m_field->selectAll();
+    return dialog;
+}
+
+ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
+    : QDialog(parent), m_field(new QLineEdit(this))
+{
+    setObjectName(texts.objectName);
+    setWindowTitle(texts.title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(8);
+    QLabel* title = InterfaceStyle::label(texts.title, InterfaceStyle::font(13, QFont::Bold),
+                                          InterfaceStyle::primary(this), this);
+    title->setObjectName(u"titleLabel"_s);
+    layout->addWidget(title);
+    if (!texts.message.isEmpty()) {
+        QLabel* message = InterfaceStyle::label(texts.message, InterfaceStyle::font(11),
+                                                InterfaceStyle::primary(this), this);
+        message->setObjectName(u"messageLabel"_s);
+        message->setWordWrap(true);
+        layout->addWidget(message);
+    }
+
+    m_field->setObjectName(u"nameField"_s);
+    m_field->setPlaceholderText(texts.placeholder);
+    m_field->setMinimumWidth(240);
+    layout->addSpacing(4);
+    layout->addWidget(m_field);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* accept = buttons->addButton(texts.acceptText, QDialogButtonBox::AcceptRole);
+    accept->setObjectName(texts.acceptObjectName);
+    accept->setDefault(true);
+    QPushButton* cancel = buttons->addButton(u"Cancel"_s, QDialogButtonBox::RejectRole);
+    cancel->setObjectName(u"cancelButton"_s);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addSpacing(6);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString ProfileNameDialog::name() const
+{
+    return m_field->text();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Project.h"
+#include "Selection.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class ProfileEditor;
+class ProfileNameDialog;
+class QMessageBox;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Store;
+
+// The profiles window: a sidebar with a section per project and a row per profile, and beside
+// it the editor of the chosen profile or a placeholder. It follows the store: whenever the
+// projects change it is drawn anew from them, and it changes them only through the store.
+class ProfilesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProfilesView(Store& store, QWidget* parent = nullptr);
+    ~ProfilesView() override;
+
+    // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
+    // come back in the same project, it is shown again.
+    const std::optional<Selection>& selection() const { return m_selection; }
+
+private:
+    QWidget* makeSidebarColumn();
+    QWidget* makeDetailPane();
+
+    void showProjects();
+    void fillSidebar();
+    void addSection(const Project& project);
+    void showDetail();
+    void retireEditor();
+    std::optional<Project> storedProject(const QUuid& id) const;
+    std::optional<Project> selectedProject() const;
+
+    void select(const Selection& selection);
+    void followSidebar();
+    void showSelectedRow();
+    QTreeWidgetItem* itemOf(const Selection& selection) const;
+
+    void requestNewProfile(const Project& project);
+    void requestRename(const Selection& row);
+    void requestRemoval(const Project& project);
+    QCoro::Task<> askForNewProfile(ProfileNameDialog* dialog);
+    QCoro::Task<> askForNewName(ProfileNameDialog* dialog);
+    QCoro::Task<> confirmRemoval(QMessageBox* confirmation);
+    void createProfile(const QString& typed);
+    void renameProfile(const QString& typed);
+
+    Store& m_store;
+    std::optional<Selection> m_selection;
+    // Set exactly while the dialog of the same purpose is open.
+    std::optional<Project> m_newProfileFor;
+    std::optional<Selection> m_renaming;
+    std::optional<Project> m_removing;
+
+    QTreeWidget* m_sidebar = nullptr;
+    QStackedWidget* m_detail = nullptr;
+    QWidget* m_selectProfilePlaceholder = nullptr;
+    QWidget* m_noProjectsPlaceholder = nullptr;
+    QPointer<ProfileEditor> m_editor;
+    Selection m_editorSelection;
+    // Set while the view itself moves the sidebar's selection, which is then no choice of the
+    // user's.
+    bool m_isFilling = false;
+};

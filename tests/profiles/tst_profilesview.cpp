@@ -1,0 +1,872 @@
+// The profiles window against a real store on temporary folders and the private keyring: what
+// the sidebar and the detail pane show, and creating, renaming and removing with the dialogs
+// answered as a person would, by typing and clicking. Set QUORVEL_SCREENSHOTS to a folder to
+// keep pictures of the states checked here.
+#include "PamPresenceCheck.h"
+#include "ProfileEditor.h"
+#include "ProfileStorage.h"
+#include "ProfilesView.h"
+#include "SectionHeader.h"
+#include "SidebarRow.h"
+#include "Store.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+
+// A project with default (active, "A=1") and staging ("A=2").
+const Files defaultAndStaging{{u".env"_s, "A=1\n"}, {u".env.staging"_s, "A=2\n"}};
+
+void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
+}
+
+// What the person at the password prompt was asked, and whether the check is over.
+struct PromptLog
+{
+    QStringList reasons;
+    int finished = 0;
+};
+
+// Stands in for the person at the password prompt.
+class TypingConversation : public PresenceConversation
+{
+public:
+    TypingConversation(QString password, std::shared_ptr<PromptLog> log)
+        : m_password(std::move(password)), m_log(std::move(log))
+    {}
+    bool start(const QString& reason) override
+    {
+        m_log->reasons.append(reason);
+        return true;
+    }
+    std::optional<QString> ask(const QString&, bool) override { return m_password; }
+    void tell(const QString&, bool) override {}
+    bool finish() override
+    {
+        ++m_log->finished;
+        return true;
+    }
+
+private:
+    QString m_password;
+    std::shared_ptr<PromptLog> m_log;
+};
+
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+class ProfilesViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<ProfilesView> m_view;
+    LibsecretSecretStore m_secrets;
+
+    QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
+
+    void makeStore(StoreServices services)
+    {
+        m_view.reset();
+        m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
+        m_view = std::make_unique<ProfilesView>(*m_store);
+        m_view->resize(760, 480);
+        m_view->show();
+    }
+
+    Project addProject(const QString& name, const Files& files = defaultAndStaging)
+    {
+        const QString folder = dir(name);
+        QDir().mkpath(folder);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeFile(folder + u'/' + it.key(), it.value());
+        m_store->addProject(folder);
+        return m_store->projects().last();
+    }
+
+    Project current(const QUuid& id) const
+    {
+        for (const Project& project : m_store->projects()) {
+            if (project.id == id)
+                return project;
+        }
+        return {};
+    }
+
+    QString stored(const Project& project, const QString& profile)
+    {
+        return ProfileStorage::readProfile(m_secrets, project, profile).text.value_or(u"<none>"_s);
+    }
+
+    QTreeWidget* sidebar() const { return m_view->findChild<QTreeWidget*>(u"sidebar"_s); }
+
+    // What the sidebar lists, top to bottom: "# " and the name for a section, the row's
+    // accessible name for a profile.
+    QStringList sidebarLines() const
+    {
+        QStringList lines;
+        QTreeWidget* list = sidebar();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QWidget* line = list->itemWidget(list->topLevelItem(i), 0);
+            if (qobject_cast<SectionHeader*>(line))
+                lines.append(u"# "_s + line->accessibleName());
+            else
+                lines.append(qobject_cast<SidebarRow*>(line) ? line->accessibleName() : u"?"_s);
+        }
+        return lines;
+    }
+
+    SidebarRow* row(const QString& project, const QString& profile) const
+    {
+        // The rows below the project's header, up to the next header.
+        QTreeWidget* list = sidebar();
+        bool inSection = false;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QWidget* line = list->itemWidget(list->topLevelItem(i), 0);
+            if (qobject_cast<SectionHeader*>(line))
+                inSection = line->accessibleName() == project;
+            else if (auto* each = qobject_cast<SidebarRow*>(line);
+                     inSection && each && each->name() == profile)
+                return each;
+        }
+        return nullptr;
+    }
+
+    SectionHeader* header(const QString& project) const
+    {
+        for (SectionHeader* each : m_view->findChildren<SectionHeader*>(u"sectionHeader"_s)) {
+            if (each->accessibleName() == project)
+                return each;
+        }
+        return nullptr;
+    }
+
+    // The row the sidebar shows as selected; empty when none.
+    QString selectedRow() const
+    {
+        const QList<QTreeWidgetItem*> selected = sidebar()->selectedItems();
+        if (selected.size() != 1)
+            return {};
+        return qobject_cast<SidebarRow*>(sidebar()->itemWidget(selected.first(), 0))->name();
+    }
+
+    QTreeWidgetItem* itemOf(const QWidget* widget) const
+    {
+        QTreeWidget* list = sidebar();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->itemWidget(list->topLevelItem(i), 0) == widget)
+                return list->topLevelItem(i);
+        }
+        return nullptr;
+    }
+
+    void click(SidebarRow* row)
+    {
+        QVERIFY(row);
+        sidebar()->scrollToItem(itemOf(row));
+        QTRY_VERIFY(row->isVisible());
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+    }
+
+    ProfileEditor* editor() const { return m_view->findChild<ProfileEditor*>(u"profileEditor"_s); }
+
+    bool isShown(const QString& objectName) const
+    {
+        const QWidget* widget = m_view->findChild<QWidget*>(objectName);
+        return widget && widget->isVisible();
+    }
+
+    template <typename Dialog> Dialog* openDialog(const QString& objectName) const
+    {
+        for (Dialog* dialog : m_view->findChildren<Dialog*>(objectName)) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    static QFileDialog* openChooser()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == u"addProjectPanel" && widget->isVisible())
+                return qobject_cast<QFileDialog*>(widget);
+        }
+        return nullptr;
+    }
+
+    QMenu* openContextMenu(QWidget* widget, const QString& menuName)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                widget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(widget, &event);
+        return widget->findChild<QMenu*>(menuName);
+    }
+
+    static QStringList itemTexts(const QMenu* menu)
+    {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts.append(action->isSeparator() ? u"---"_s : action->text());
+        return texts;
+    }
+
+    static QAction* action(const QMenu* menu, const QString& text)
+    {
+        for (QAction* each : menu->actions()) {
+            if (each->text() == text)
+                return each;
+        }
+        return nullptr;
+    }
+
+    // Opens the new-profile dialog from the project's header and answers it.
+    void createFromHeader(const QString& project, const QString& typed, const QString& button)
+    {
+        header(project)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        QTRY_VERIFY(openDialog<QDialog>(u"newProfileDialog"_s));
+        QPointer<QDialog> dialog = openDialog<QDialog>(u"newProfileDialog"_s);
+        auto* field = dialog->findChild<QLineEdit*>(u"nameField"_s);
+        QCOMPARE(field->text(), QString());
+        field->setText(typed);
+        dialog->findChild<QAbstractButton*>(button)->click();
+        QVERIFY(!dialog->isVisible());
+        // Gone once the answer is acted on.
+        QTRY_VERIFY(!dialog);
+    }
+
+    // Opens the rename dialog from the row's context menu and answers it.
+    void renameFromRow(const QString& project, const QString& profile, const QString& typed,
+                       const QString& button)
+    {
+        QMenu* menu = openContextMenu(row(project, profile), u"rowMenu"_s);
+        QVERIFY(menu);
+        QCOMPARE(itemTexts(menu), QStringList{u"Rename\u2026"_s});
+        menu->actions().first()->trigger();
+        menu->close();
+        QTRY_VERIFY(openDialog<QDialog>(u"renameDialog"_s));
+        QPointer<QDialog> dialog = openDialog<QDialog>(u"renameDialog"_s);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog->findChild<QLabel*>(u"titleLabel"_s)->text(), u"Rename Profile"_s);
+        QVERIFY(!dialog->findChild<QLabel*>(u"messageLabel"_s));
+        QCOMPARE(dialog->findChild<QAbstractButton*>(u"renameButton"_s)->text(), u"Rename"_s);
+        QCOMPARE(dialog->findChild<QAbstractButton*>(u"cancelButton"_s)->text(), u"Cancel"_s);
+        auto* field = dialog->findChild<QLineEdit*>(u"nameField"_s);
+        QCOMPARE(field->placeholderText(), u"name"_s);
+        QCOMPARE(field->text(), profile);
+        field->setText(typed);
+        dialog->findChild<QAbstractButton*>(button)->click();
+        QVERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog);
+    }
+
+    QMessageBox* openRemoveConfirmation(const QString& project)
+    {
+        QMenu* menu = openContextMenu(header(project), u"sectionMenu"_s);
+        if (!menu)
+            return nullptr;
+        action(menu, u"Remove Project\u2026"_s)->trigger();
+        menu->close();
+        return openDialog<QMessageBox>(u"removeProjectDialog"_s);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        // The offscreen platform knows no icon theme; the pictures show the window as a desktop
+        // with one does.
+        QIcon::setThemeSearchPaths(QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, u"icons"_s, QStandardPaths::LocateDirectory));
+        QIcon::setThemeName(u"Adwaita"_s);
+    }
+
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        makeStore(testStoreServices(dir(u"config"_s)));
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_store.reset();
+        m_root.reset();
+    }
+
+    void placeholders()
+    {
+        QVERIFY(isShown(u"noProjectsPlaceholder"_s));
+        QVERIFY(!isShown(u"selectProfilePlaceholder"_s));
+        QVERIFY(!editor());
+        QWidget* empty = m_view->findChild<QWidget*>(u"noProjectsPlaceholder"_s);
+        QCOMPARE(empty->findChild<QLabel*>(u"placeholderTitle"_s)->text(), u"No Projects"_s);
+        QCOMPARE(empty->findChild<QLabel*>(u"placeholderDescription"_s)->text(),
+                 u"Add a project folder. Its .env and .env.<name> files become profiles."_s);
+        auto* add = empty->findChild<QAbstractButton*>(u"addProjectPlaceholderButton"_s);
+        QVERIFY(add && add->isVisible());
+        QCOMPARE(add->text(), u"Add Project\u2026"_s);
+        QCOMPARE(m_view->windowTitle(), u"Profiles"_s);
+        QWidget* column = m_view->findChild<QWidget*>(u"sidebarColumn"_s);
+        QCOMPARE(column->width(), 230);
+        saveScreenshot(m_view.get(), u"profiles-empty"_s);
+
+        addProject(u"app"_s);
+        QVERIFY(isShown(u"selectProfilePlaceholder"_s));
+        QVERIFY(!isShown(u"noProjectsPlaceholder"_s));
+        QWidget* select = m_view->findChild<QWidget*>(u"selectProfilePlaceholder"_s);
+        QCOMPARE(select->findChild<QLabel*>(u"placeholderTitle"_s)->text(), u"Select a Profile"_s);
+        QCOMPARE(select->findChild<QLabel*>(u"placeholderDescription"_s)->text(),
+                 u"Pick a profile in the sidebar to edit or compare it."_s);
+        QVERIFY(!select->findChild<QAbstractButton*>());
+        QCOMPARE(m_view->windowTitle(), u"Profiles"_s);
+        QVERIFY(!editor());
+    }
+
+    void sidebarIsAtLeast200Wide()
+    {
+        auto* splitter = m_view->findChild<QSplitter*>();
+        QWidget* column = m_view->findChild<QWidget*>(u"sidebarColumn"_s);
+        splitter->setSizes({100, 660});
+        QCOMPARE(column->width(), 200);
+        splitter->setSizes({400, 360});
+        QCOMPARE(column->width(), 400);
+    }
+
+    void sidebarListsProjectsAndProfiles()
+    {
+        addProject(
+            u"api"_s,
+            {{u".env"_s, "A=1\n"}, {u".env.production"_s, "P=1\n"}, {u".env.staging"_s, "S=1\n"}});
+        addProject(u"bare"_s, {});
+        const Project web = addProject(u"web"_s, {{u".env.local"_s, "L=1\n"}});
+        addProject(u"ops"_s, {{u".env"_s, "O=1\n"}, {u".env.prod-eu"_s, "E=1\n"}});
+        m_store->setProtected(true, u"default"_s, current(m_store->projects()[3].id));
+
+        QCOMPARE(sidebarLines(),
+                 (QStringList{u"# api"_s, u"default, active"_s, u"production, protected"_s,
+                              u"staging"_s, u"# bare"_s, u"# web"_s, u"local"_s, u"# ops"_s,
+                              u"default, active, protected"_s, u"prod-eu, protected"_s}));
+        // Screen readers read the list's lines, not the widgets over them.
+        QTreeWidgetItem* firstRow = sidebar()->topLevelItem(1);
+        QCOMPARE(firstRow->data(0, Qt::AccessibleTextRole).toString(), u"default, active"_s);
+
+        SectionHeader* webHeader = header(u"web"_s);
+        QCOMPARE(webHeader->findChild<QLabel*>(u"projectName"_s)->toolTip(), web.path);
+        auto* newProfile = webHeader->findChild<QAbstractButton*>(u"newProfileButton"_s);
+        QCOMPARE(newProfile->toolTip(), u"New profile in web"_s);
+        QCOMPARE(newProfile->accessibleName(), u"New Profile"_s);
+        QVERIFY(header(u"bare"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->isVisible());
+
+        QVERIFY(isShown(u"selectProfilePlaceholder"_s));
+        saveScreenshot(m_view.get(), u"profiles-sidebar"_s);
+        click(row(u"ops"_s, u"default"_s));
+        QCOMPARE(selectedRow(), u"default"_s);
+        saveScreenshot(m_view.get(), u"profiles-sidebar-selected"_s);
+    }
+
+    void lockTooltip_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("overLock");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addRow("protected, over the lock")
+            << u"production"_s << true << u"Touch ID required"_s;
+        QTest::addRow("protected, over the name") << u"production"_s << false << QString();
+        QTest::addRow("not protected") << u"staging"_s << true << QString();
+    }
+
+    void lockTooltip()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, overLock);
+        QFETCH(QString, tooltip);
+        addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}, {u".env.staging"_s, "S=1\n"}});
+        SidebarRow* protectedRow = row(u"api"_s, u"production"_s);
+        SidebarRow* target = row(u"api"_s, profile);
+        const QPoint at = overLock ? protectedRow->lockRect().center() : QPoint(30, 10);
+        QVERIFY(!protectedRow->lockRect().isEmpty());
+        QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &help);
+        QTRY_COMPARE(QToolTip::text(), tooltip);
+        QToolTip::hideText();
+        QTRY_VERIFY(QToolTip::text().isEmpty());
+    }
+
+    void addProjectButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addRow("sidebar's toolbar") << u"addProjectButton"_s;
+        QTest::addRow("placeholder") << u"addProjectPlaceholderButton"_s;
+    }
+
+    void addProjectButtons()
+    {
+        QFETCH(QString, button);
+        const QString folder = dir(u"chosen"_s);
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, "C=1\n");
+        auto* add = m_view->findChild<QAbstractButton*>(button);
+        QVERIFY(add && add->isVisible());
+        QCOMPARE(add->accessibleName().isEmpty() ? add->text() : add->accessibleName(),
+                 button == u"addProjectButton" ? u"Add Project"_s : u"Add Project\u2026"_s);
+        add->click();
+        QTRY_VERIFY(openChooser());
+        QFileDialog* chooser = openChooser();
+        chooser->setDirectory(m_root->path());
+        chooser->selectFile(folder);
+        static_cast<QDialog*>(chooser)->accept();
+        QTRY_COMPARE(sidebarLines(), (QStringList{u"# chosen"_s, u"default, active"_s}));
+        QVERIFY(isShown(u"selectProfilePlaceholder"_s));
+    }
+
+    void createProfile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("created"); // empty: nothing is created
+        QTest::addRow("plain name") << u"qa"_s << u"createButton"_s << u"qa"_s;
+        QTest::addRow("blanks around") << u"  qa\t "_s << u"createButton"_s << u"qa"_s;
+        QTest::addRow("line breaks around") << u"\nqa\r\n"_s << u"createButton"_s << u"qa"_s;
+        QTest::addRow("wide spaces around") << u"\u3000qa\u00A0"_s << u"createButton"_s << u"qa"_s;
+        QTest::addRow("blank inside kept") << u" q a "_s << u"createButton"_s << u"q a"_s;
+        QTest::addRow("slash") << u"qa/eu"_s << u"createButton"_s << QString();
+        QTest::addRow("only a slash") << u"/"_s << u"createButton"_s << QString();
+        QTest::addRow("existing name") << u"staging"_s << u"createButton"_s << QString();
+        QTest::addRow("existing name with blanks")
+            << u" staging "_s << u"createButton"_s << QString();
+        QTest::addRow("only blanks") << u" \t \n"_s << u"createButton"_s << QString();
+        QTest::addRow("empty") << QString() << u"createButton"_s << QString();
+        QTest::addRow("cancelled") << u"qa"_s << u"cancelButton"_s << QString();
+    }
+
+    // A new profile starts as a copy of the active profile's stored text, not of .env as it is
+    // on disk now, and changes neither .env nor which profile is active.
+    void createProfile()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, created);
+        const Project project = addProject(u"app"_s);
+        writeFile(dir(u"app/.env"_s), "A=1\nEDITED=1\n");
+        ProfileEditor* editorBefore = editor();
+
+        createFromHeader(u"app"_s, typed, button);
+
+        const Project after = current(project.id);
+        QCOMPARE(after.active, std::optional(u"default"_s));
+        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\nEDITED=1\n"));
+        QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
+        if (created.isEmpty()) {
+            QCOMPARE(after.profiles, project.profiles);
+            QVERIFY(!m_view->selection());
+            QCOMPARE(editor(), editorBefore);
+            QVERIFY(isShown(u"selectProfilePlaceholder"_s));
+            return;
+        }
+        QCOMPARE(after.profiles, (QStringList{u"default"_s, u"staging"_s, created}));
+        QCOMPARE(stored(project, created), u"A=1\n"_s);
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, created}));
+        QCOMPARE(selectedRow(), created);
+        QVERIFY(editor() && editor()->isVisible());
+        QCOMPARE(m_view->windowTitle(), u"app"_s);
+    }
+
+    void newProfileStartingText_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<bool>("dropActiveText");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("active profile") << defaultAndStaging << false << u"A=1\n"_s;
+        QTest::addRow("no active profile")
+            << Files{{u".env.local"_s, "L=1\n"}} << false << QString();
+        QTest::addRow("no profiles") << Files{} << false << QString();
+        QTest::addRow("active profile without stored text")
+            << defaultAndStaging << true << QString();
+    }
+
+    void newProfileStartingText()
+    {
+        QFETCH(Files, files);
+        QFETCH(bool, dropActiveText);
+        QFETCH(QString, text);
+        const Project project = addProject(u"app"_s, files);
+        if (dropActiveText)
+            QVERIFY(ProfileStorage::deleteProfileText(m_secrets, project.id, u"default"_s));
+
+        createFromHeader(u"app"_s, u"qa"_s, u"createButton"_s);
+
+        const Project after = current(project.id);
+        QCOMPARE(after.profiles.value(after.profiles.size() - 1), u"qa"_s);
+        QCOMPARE(after.active, project.active);
+        QCOMPARE(stored(project, u"qa"_s), text);
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"qa"_s}));
+    }
+
+    void newProfileDialog()
+    {
+        addProject(u"app"_s);
+        header(u"app"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        QTRY_VERIFY(openDialog<QDialog>(u"newProfileDialog"_s));
+        QDialog* dialog = openDialog<QDialog>(u"newProfileDialog"_s);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog->parentWidget(), m_view.get());
+        QCOMPARE(dialog->findChild<QLabel*>(u"titleLabel"_s)->text(), u"New Profile"_s);
+        QCOMPARE(dialog->findChild<QLabel*>(u"messageLabel"_s)->text(),
+                 u"Starts as a copy of the active profile."_s);
+        QCOMPARE(dialog->findChild<QLineEdit*>(u"nameField"_s)->placeholderText(), u"staging"_s);
+        QCOMPARE(dialog->findChild<QAbstractButton*>(u"createButton"_s)->text(), u"Create"_s);
+        QCOMPARE(dialog->findChild<QAbstractButton*>(u"cancelButton"_s)->text(), u"Cancel"_s);
+        QVERIFY(dialog->findChild<QAbstractButton*>(u"createButton"_s)->isEnabled());
+        saveScreenshot(dialog, u"profiles-new-profile-dialog"_s);
+        // Return in the field creates.
+        QLineEdit* field = dialog->findChild<QLineEdit*>(u"nameField"_s);
+        QTest::keyClicks(field, u"qa"_s);
+        QPointer<QDialog> guarded = dialog;
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!guarded);
+        QCOMPARE(m_store->projects().first().profiles.value(2), u"qa"_s);
+    }
+
+    void renameProfile_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("profiles");
+        QTest::addColumn<QString>("selectedAfter");
+        const QStringList unchanged{u"default"_s, u"staging"_s};
+        QTest::addRow("the selected profile")
+            << u"staging"_s << u"staging"_s << u" qa\n"_s << u"renameButton"_s
+            << QStringList{u"default"_s, u"qa"_s} << u"qa"_s;
+        QTest::addRow("another profile")
+            << u"default"_s << u"staging"_s << u"qa"_s << u"renameButton"_s
+            << QStringList{u"default"_s, u"qa"_s} << u"default"_s;
+        QTest::addRow("the active profile")
+            << u"default"_s << u"default"_s << u"local"_s << u"renameButton"_s
+            << QStringList{u"local"_s, u"staging"_s} << u"local"_s;
+        QTest::addRow("an existing name") << u"staging"_s << u"staging"_s << u"default"_s
+                                          << u"renameButton"_s << unchanged << u"staging"_s;
+        QTest::addRow("a slash") << u"staging"_s << u"staging"_s << u"st/aging"_s
+                                 << u"renameButton"_s << unchanged << u"staging"_s;
+        QTest::addRow("only blanks") << u"staging"_s << u"staging"_s << u"  "_s << u"renameButton"_s
+                                     << unchanged << u"staging"_s;
+        QTest::addRow("the same name") << u"staging"_s << u"staging"_s << u"staging"_s
+                                       << u"renameButton"_s << unchanged << u"staging"_s;
+        QTest::addRow("cancelled") << u"staging"_s << u"staging"_s << u"qa"_s << u"cancelButton"_s
+                                   << unchanged << u"staging"_s;
+    }
+
+    void renameProfile()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, renamed);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QStringList, profiles);
+        QFETCH(QString, selectedAfter);
+        const Project project = addProject(u"app"_s);
+        const QString text = stored(project, renamed);
+        click(row(u"app"_s, selected));
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selected}));
+        QPointer<ProfileEditor> editorBefore = editor();
+        QVERIFY(editorBefore);
+
+        renameFromRow(u"app"_s, renamed, typed, button);
+
+        const Project after = current(project.id);
+        QCOMPARE(after.profiles, profiles);
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selectedAfter}));
+        QCOMPARE(selectedRow(), selectedAfter);
+        QVERIFY(editor() && editor()->isVisible());
+        // The editor is the selection's: a new one only when the selected profile's name changed.
+        QCOMPARE(editor() == editorBefore.data(), selectedAfter == selected);
+        const QString newName = profiles.contains(renamed) ? renamed : typed.trimmed();
+        QCOMPARE(stored(project, newName), text);
+        if (newName != renamed)
+            QCOMPARE(stored(project, renamed), u"<none>"_s);
+    }
+
+    void answeredAfterTheStoreChanged_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("qaText"); // what the keyring holds for "qa" afterwards
+        QTest::addRow("new profile, project removed")
+            << u"newProfileDialog"_s << u"remove"_s << u"<none>"_s;
+        QTest::addRow("rename, project removed") << u"renameDialog"_s << u"remove"_s << u"<none>"_s;
+        QTest::addRow("new profile, name taken meanwhile")
+            << u"newProfileDialog"_s << u"take"_s << u"Q=9\n"_s;
+        QTest::addRow("rename, name taken meanwhile")
+            << u"renameDialog"_s << u"take"_s << u"Q=9\n"_s;
+    }
+
+    // The panel may change the project while a dialog is up: the answer then acts on the project
+    // as it is, and never leaves a text behind in the keyring or overwrites one.
+    void answeredAfterTheStoreChanged()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, change);
+        QFETCH(QString, qaText);
+        const Project project = addProject(u"app"_s);
+        if (dialog == u"newProfileDialog") {
+            header(u"app"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        } else {
+            QMenu* menu = openContextMenu(row(u"app"_s, u"staging"_s), u"rowMenu"_s);
+            menu->actions().first()->trigger();
+            menu->close();
+        }
+        QTRY_VERIFY(openDialog<QDialog>(dialog));
+        QPointer<QDialog> open = openDialog<QDialog>(dialog);
+        if (change == u"remove") {
+            QVERIFY(QCoro::waitFor(m_store->removeProject(project)));
+            QVERIFY(isShown(u"noProjectsPlaceholder"_s));
+        } else {
+            QVERIFY(m_store->saveProfile(u"Q=9\n"_s, u"qa"_s, project));
+        }
+        QVERIFY(open->isVisible());
+        open->findChild<QLineEdit*>(u"nameField"_s)->setText(u"qa"_s);
+        open->findChild<QAbstractButton*>(dialog == u"newProfileDialog" ? u"createButton"_s
+                                                                        : u"renameButton"_s)
+            ->click();
+        QTRY_VERIFY(!open);
+        QCOMPARE(stored(project, u"qa"_s), qaText);
+        if (change == u"take") {
+            QCOMPARE(current(project.id).profiles,
+                     (QStringList{u"default"_s, u"staging"_s, u"qa"_s}));
+            QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
+            QVERIFY(!m_view->selection());
+        }
+    }
+
+    void removeProject_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("placeholder"); // empty: the editor stays
+        QTest::addRow("another project left")
+            << true << u"removeButton"_s << u"selectProfilePlaceholder"_s;
+        QTest::addRow("the last project")
+            << false << u"removeButton"_s << u"noProjectsPlaceholder"_s;
+        QTest::addRow("cancelled") << false << u"cancelButton"_s << QString();
+    }
+
+    void removeProject()
+    {
+        QFETCH(bool, another);
+        QFETCH(QString, button);
+        QFETCH(QString, placeholder);
+        if (another)
+            addProject(u"other"_s);
+        const Project project = addProject(u"app"_s);
+        click(row(u"app"_s, u"staging"_s));
+        QVERIFY(editor());
+
+        QMenu* menu = openContextMenu(header(u"app"_s), u"sectionMenu"_s);
+        QVERIFY(menu);
+        QCOMPARE(itemTexts(menu),
+                 (QStringList{u"Reveal in Finder"_s, u"---"_s, u"Remove Project\u2026"_s}));
+        menu->close();
+        QMessageBox* confirmation = openRemoveConfirmation(u"app"_s);
+        QVERIFY(confirmation);
+        QCOMPARE(confirmation->windowModality(), Qt::WindowModal);
+        QCOMPARE(confirmation->text(), u"Remove app?"_s);
+        QCOMPARE(confirmation->informativeText(),
+                 u"Its profiles are deleted from the Keychain. The project's .env file stays as "
+                 u"it is."_s);
+        QCOMPARE(confirmation->findChild<QAbstractButton*>(u"removeButton"_s)->text(),
+                 u"Remove Project and Its Profiles"_s);
+        QCOMPARE(
+            confirmation->buttonRole(confirmation->findChild<QAbstractButton*>(u"removeButton"_s)),
+            QMessageBox::DestructiveRole);
+        if (!another && placeholder.isEmpty())
+            saveScreenshot(confirmation, u"profiles-remove-project"_s);
+        confirmation->findChild<QAbstractButton*>(button)->click();
+
+        if (placeholder.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(m_store->projects().size(), 1);
+            QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
+            QVERIFY(editor() && editor()->isVisible());
+            QCOMPARE(m_view->windowTitle(), u"app"_s);
+            return;
+        }
+        QTRY_VERIFY(isShown(placeholder));
+        QVERIFY(!editor());
+        QCOMPARE(m_store->projects().size(), another ? 1 : 0);
+        QCOMPARE(stored(project, u"staging"_s), u"<none>"_s);
+        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\n"));
+        QCOMPARE(m_view->windowTitle(), u"Profiles"_s);
+        QVERIFY(!header(u"app"_s));
+        // Kept, not pruned: a profile of that name in that project would be shown again.
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+    }
+
+    void removeProtectedProjectAsksForPresence_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("right password") << u"correct-horse"_s << true;
+        QTest::addRow("wrong password") << u"battery-staple"_s << false;
+    }
+
+    void removeProtectedProjectAsksForPresence()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QFETCH(QString, password);
+        QFETCH(bool, removed);
+        auto log = std::make_shared<PromptLog>();
+        StoreServices services = testStoreServices(dir(u"config"_s));
+        services.presence =
+            std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
+                                             std::make_unique<TypingConversation>(password, log));
+        makeStore(std::move(services));
+        const Project project = addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}});
+
+        QMessageBox* confirmation = openRemoveConfirmation(u"api"_s);
+        QVERIFY(confirmation);
+        confirmation->findChild<QAbstractButton*>(u"removeButton"_s)->click();
+
+        QTRY_COMPARE_WITH_TIMEOUT(log->finished, 1, 10000);
+        QCOMPARE(log->reasons, QStringList{u"remove api and its protected profiles"_s});
+        QTRY_COMPARE(m_store->projects().isEmpty(), removed);
+        QTest::qWait(100);
+        QCOMPARE(m_store->projects().isEmpty(), removed);
+        QCOMPARE(stored(project, u"production"_s), removed ? u"<none>"_s : u"P=1\n"_s);
+        QCOMPARE(isShown(u"noProjectsPlaceholder"_s), removed);
+    }
+
+    void revealInFinder()
+    {
+        OpenedUrls urls;
+        QDesktopServices::setUrlHandler(u"file"_s, &urls, "open");
+        const Project project = addProject(u"my app"_s);
+        QMenu* menu = openContextMenu(header(u"my app"_s), u"sectionMenu"_s);
+        QVERIFY(menu);
+        action(menu, u"Reveal in Finder"_s)->trigger();
+        menu->close();
+        QTRY_COMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(project.path)});
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+    }
+
+    // A click chooses a row; the keyboard walks the rows and passes over the headers.
+    void choosingRows()
+    {
+        const Project app = addProject(u"app"_s);
+        const Project web = addProject(u"web"_s);
+        click(row(u"app"_s, u"staging"_s));
+        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(m_view->windowTitle(), u"app"_s);
+        QPointer<ProfileEditor> first = editor();
+        QVERIFY(first && first->isVisible());
+
+        QTest::mouseClick(header(u"web"_s), Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(selectedRow(), u"staging"_s);
+        // Control-click would let go of the row; the selection and its row stay.
+        QTest::mouseClick(row(u"app"_s, u"staging"_s), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(40, 10));
+        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(selectedRow(), u"staging"_s);
+        QCOMPARE(editor(), first.data());
+
+        sidebar()->setFocus();
+        QTest::keyClick(sidebar(), Qt::Key_Down);
+        QCOMPARE(m_view->selection(), std::optional(Selection{web.id, u"default"_s}));
+        QCOMPARE(m_view->windowTitle(), u"web"_s);
+        QTRY_VERIFY(!first);
+        QVERIFY(editor() && editor()->isVisible());
+    }
+
+    // Redrawn from the store, the sidebar keeps its place, its row and the editor; a selected
+    // profile that goes and comes back is shown again by a new editor.
+    void followsTheStore()
+    {
+        QList<Project> projects;
+        for (int i = 0; i < 12; ++i)
+            projects.append(addProject(u"project%1"_s.arg(i, 2, 10, QChar(u'0'))));
+        const Project last = projects.last();
+        QScrollBar* scroll = sidebar()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QVERIFY(scroll->value() > 0);
+        click(row(last.name, u"staging"_s));
+        const int scrolled = scroll->value();
+        QPointer<ProfileEditor> shown = editor();
+        QVERIFY(shown);
+
+        m_store->setProtected(true, u"staging"_s, current(projects.first().id));
+        QCOMPARE(sidebarLines()[2], u"staging, protected"_s);
+        QCOMPARE(scroll->value(), scrolled);
+        QCOMPARE(selectedRow(), u"staging"_s);
+        QCOMPARE(editor(), shown.data());
+
+        QVERIFY(m_store->deleteProfile(u"staging"_s, current(last.id)));
+        QVERIFY(isShown(u"selectProfilePlaceholder"_s));
+        QCOMPARE(selectedRow(), QString());
+        QCOMPARE(m_view->selection(), std::optional(Selection{last.id, u"staging"_s}));
+        QTRY_VERIFY(!shown);
+
+        QVERIFY(m_store->saveProfile(u"B=1\n"_s, u"staging"_s, current(last.id)));
+        QVERIFY(editor() && editor()->isVisible());
+        QCOMPARE(selectedRow(), u"staging"_s);
+        QCOMPARE(m_view->windowTitle(), last.name);
+    }
+
+    // Closed while a dialog is up: the dialog goes with the window and nothing is created.
+    void closedWithADialogOpen()
+    {
+        const Project project = addProject(u"app"_s);
+        header(u"app"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        QTRY_VERIFY(openDialog<QDialog>(u"newProfileDialog"_s));
+        QPointer<QDialog> dialog = openDialog<QDialog>(u"newProfileDialog"_s);
+        dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u"qa"_s);
+        m_view.reset();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(m_store->projects().first().profiles, project.profiles);
+    }
+};
+
+QTEST_MAIN(ProfilesViewTest)
+#include "tst_profilesview.moc"
