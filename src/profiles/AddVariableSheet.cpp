@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -148,7 +149,11 @@ QString AddVariableSheet::trimmedKey() const
 
 QString AddVariableSheet::value() const
 {
-    return m_valueField->toPlainText();
+    // toPlainText would turn non-breaking spaces into spaces and line separators into line
+    // feeds; only the field's own block breaks stand for line feeds the user typed.
+    QString text = m_valueField->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
 }
 
 bool AddVariableSheet::isValid() const

@@ -19,6 +19,8 @@ constexpr int symbolSize = 10;
 QPixmap tintedSymbol(QStringView symbol, const QColor& tint, qreal ratio)
 {
     QPixmap pixmap = symbolIcon(symbol).pixmap(QSize(symbolSize, symbolSize), ratio);
+    if (pixmap.isNull())
+        return pixmap;
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), tint);
@@ -36,6 +38,8 @@ Tag::Tag(const QString& text, QStringView symbol, const QColor& tint, QWidget* p
     auto* icon = new QLabel(this);
     icon->setObjectName(u"tagSymbol"_s);
     icon->setPixmap(tintedSymbol(symbol, tint, devicePixelRatioF()));
+    // A symbol without an icon leaves no gap before the text.
+    icon->setVisible(!icon->pixmap().isNull());
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 3, 8, 3);

@@ -163,6 +163,12 @@ private Q_SLOTS:
                                                  << quoted << Tone::secondary << u"K"_s;
         QTest::addRow("value with blanks around it kept")
             << none << u"K"_s << u" x "_s << u"K=' x '"_s << quoted << Tone::secondary << u"K"_s;
+        QTest::addRow("value with a non-breaking space")
+            << none << u"K"_s << u"a\u00A0b"_s << u"K='a\u00A0b'"_s << quoted << Tone::secondary
+            << u"K"_s;
+        QTest::addRow("value with a line separator")
+            << none << u"K"_s << u"a\u2028b"_s << u"K=\"a\\u2028b\""_s << quoted << Tone::secondary
+            << u"K"_s;
         QTest::addRow("value already quoted") << none << u"K"_s << u"'a b'"_s << u"K='a b'"_s
                                               << QString() << Tone::secondary << u"K"_s;
         QTest::addRow("safe URL") << none << u"URL"_s << u"https://x.org/a?b=c&d=e"_s

@@ -148,8 +148,23 @@ private Q_SLOTS:
             for (const QString& value : values)
                 QVERIFY2(!text.contains(value), qPrintable(text));
         }
+        // Positively: nothing but the keys, the two names and the sheet's own words.
+        const QStringList allowed{QString(),
+                                  u"Compare"_s,
+                                  u"local"_s,
+                                  u"production"_s,
+                                  u"3 different"_s,
+                                  u"NEW"_s,
+                                  u"OLD"_s,
+                                  u"SECRET"_s,
+                                  u"Only in local"_s,
+                                  u"Only in production"_s,
+                                  u"Different value"_s,
+                                  u"Values are never shown"_s,
+                                  u"Done"_s};
+        for (const QString& text : texts)
+            QVERIFY2(allowed.contains(text), qPrintable(text));
         QVERIFY(texts.contains(u"SECRET"_s));
-        QVERIFY(texts.contains(u"Values are never shown"_s));
         saveScreenshot(&view, u"compare-sheet"_s);
     }
 
@@ -229,6 +244,17 @@ private Q_SLOTS:
         QCOMPARE(tag->findChild<QLabel*>(u"tagText"_s)->font().pixelSize(), 11);
         QCOMPARE(tag->findChild<QLabel*>(u"tagText"_s)->mapTo(tag, QPoint()).x() >= 8, true);
         QCOMPARE(tag->height(), tag->findChild<QLabel*>(u"tagText"_s)->height() + 6);
+    }
+
+    // A symbol the icon table does not know leaves the text where the padding puts it.
+    void tagWithoutSymbol()
+    {
+        QWidget window;
+        auto* tag = new Tag(u"Touch ID"_s, u"no.such.symbol", InterfaceStyle::blue(), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(tag->findChild<QLabel*>(u"tagText"_s)->mapTo(tag, QPoint()).x(), 8);
+        QCOMPARE(tag->text(), u"Touch ID"_s);
     }
 
     void dotLabel()
