@@ -1,0 +1,72 @@
+#include "Tag.h"
+
+#include "InterfaceStyle.h"
+#include "SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A symbol at a small scale beside 11 px text.
+constexpr int symbolSize = 10;
+
+// Theme icons come in their own colours; the capsule wants its tint.
+QPixmap tintedSymbol(QStringView symbol, const QColor& tint, qreal ratio)
+{
+    QPixmap pixmap = symbolIcon(symbol).pixmap(QSize(symbolSize, symbolSize), ratio);
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), tint);
+    return pixmap;
+}
+
+} // namespace
+
+Tag::Tag(const QString& text, QStringView symbol, const QColor& tint, QWidget* parent)
+    : QWidget(parent),
+      m_text(InterfaceStyle::label(text, InterfaceStyle::font(11, QFont::DemiBold), tint, this)),
+      m_tint(tint)
+{
+    m_text->setObjectName(u"tagText"_s);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(u"tagSymbol"_s);
+    icon->setPixmap(tintedSymbol(symbol, tint, devicePixelRatioF()));
+    // A symbol without an icon leaves no gap before the text.
+    icon->setVisible(!icon->pixmap().isNull());
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 3, 8, 3);
+    layout->setSpacing(4);
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    layout->addWidget(m_text, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+QString Tag::text() const
+{
+    return m_text->text();
+}
+
+QColor Tag::tint() const
+{
+    return m_tint;
+}
+
+void Tag::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const qreal radius = bounds.height() / 2;
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, radius, radius);
+    painter.fillPath(capsule, InterfaceStyle::withOpacity(m_tint, 0.14));
+}
