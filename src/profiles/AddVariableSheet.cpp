@@ -86,15 +86,6 @@ QList<qsizetype> lineStarts(const QString& text, const QFont& font, int width)
     return starts;
 }
 
-QPixmap tintedSymbol(QStringView symbol, const QColor& tint, qreal ratio)
-{
-    QPixmap pixmap = symbolIcon(symbol).pixmap(QSize(noteSymbolSize, noteSymbolSize), ratio);
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), tint);
-    return pixmap;
-}
-
 void setForeground(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
@@ -351,7 +342,7 @@ void AddVariableSheet::showNote()
     m_note->setVisible(!text.isEmpty());
     m_noteSymbol->setVisible(!text.isEmpty());
     if (!text.isEmpty())
-        m_noteSymbol->setPixmap(tintedSymbol(symbol, colour, devicePixelRatioF()));
+        m_noteSymbol->setPixmap(tintedSymbol(symbol, noteSymbolSize, colour, devicePixelRatioF()));
 }
 
 void AddVariableSheet::fitValueField()

@@ -28,15 +28,6 @@ constexpr int rowRadius = 7;
 // A profile name inside a tag gets at most this much, so the key keeps room beside it.
 constexpr int tagNameWidth = 170;
 
-QPixmap tintedSymbol(QStringView symbol, int size, const QColor& tint, qreal ratio)
-{
-    QPixmap pixmap = symbolIcon(symbol).pixmap(QSize(size, size), ratio);
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), tint);
-    return pixmap;
-}
-
 QLabel* symbolLabel(QStringView symbol, int size, const QColor& tint, QWidget* parent)
 {
     auto* label = new QLabel(parent);

@@ -1,22 +1,541 @@
 #include "ProfileEditor.h"
 
+#include "AddVariableSheet.h"
+#include "Alert.h"
+#include "CompareView.h"
+#include "DotEnv.h"
+#include "DotLabelStyle.h"
+#include "EnvTextView.h"
+#include "InterfaceStyle.h"
+#include "QuoteFixesView.h"
+#include "StatusLabel.h"
+#include "Store.h"
+#include "SymbolIcons.h"
+#include "Tag.h"
+
+#include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-// A stand-in that only names its profile, so that the window around it can be built and tried.
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int bandHeight = 150;
+
+// The folder with the home folder written as "~", as a person reads it.
+QString abbreviatedPath(const QString& path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return u"~"_s;
+    if (path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
+QToolButton* toolButton(const QString& text, QStringView symbol, const QString& toolTip,
+                        const QString& objectName)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setIcon(symbolIcon(symbol));
+    button->setToolTip(toolTip);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
 ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString& profile,
                              QWidget* parent)
     : QWidget(parent), m_store(store), m_project(project), m_profile(profile)
 {
-    setObjectName(QStringLiteral("profileEditor"));
-    auto* name = new QLabel(profile, this);
-    name->setTextFormat(Qt::PlainText);
-    name->setAlignment(Qt::AlignCenter);
+    setObjectName(u"profileEditor"_s);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(name);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    m_body = new QStackedWidget;
+    m_lockPanel = buildLockPanel();
+    m_keyringPanel = buildKeyringPanel();
+    m_editingArea = buildEditingArea();
+    m_body->addWidget(m_lockPanel);
+    m_body->addWidget(m_keyringPanel);
+    m_body->addWidget(m_editingArea);
+    layout->addWidget(m_body, 1);
+
+    connect(&m_store, &Store::revisionChanged, this, &ProfileEditor::revisionChanged);
+    connect(&m_store, &Store::keyringStateChanged, this, &ProfileEditor::keyringStateChanged);
+    showState();
 }
 
 void ProfileEditor::setProject(const Project& project)
 {
     m_project = project;
+    showState();
+}
+
+// ---- Building
+
+QWidget* ProfileEditor::buildHeader()
+{
+    auto* header = new QWidget;
+    header->setObjectName(u"editorHeader"_s);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    m_toolbar = buildToolbar();
+    column->addWidget(m_toolbar);
+
+    auto* titleBlock = new QVBoxLayout;
+    titleBlock->setContentsMargins(24, 20, 24, 0);
+    titleBlock->setSpacing(5);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    QFont titleFont = InterfaceStyle::font(24, QFont::Bold);
+    m_title = InterfaceStyle::label(m_profile, titleFont, InterfaceStyle::primary(this));
+    m_title->setObjectName(u"profileTitle"_s);
+    titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
+    m_activeTag = new Tag(u"In .env"_s, u"checkmark", InterfaceStyle::tint(m_profile));
+    m_activeTag->setObjectName(u"activeTag"_s);
+    titleRow->addWidget(m_activeTag, 0, Qt::AlignVCenter);
+    m_protectedTag = new Tag(u"Touch ID"_s, u"lock.fill", InterfaceStyle::secondary(this));
+    m_protectedTag->setObjectName(u"protectedTag"_s);
+    titleRow->addWidget(m_protectedTag, 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    titleBlock->addLayout(titleRow);
+    m_folder = InterfaceStyle::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary(this));
+    m_folder->setObjectName(u"projectFolder"_s);
+    m_folder->setMinimumWidth(40);
+    titleBlock->addWidget(m_folder);
+    column->addLayout(titleBlock);
+    return header;
+}
+
+QWidget* ProfileEditor::buildToolbar()
+{
+    auto* toolbar = new QWidget;
+    toolbar->setObjectName(u"editorToolbar"_s);
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(12, 8, 12, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+
+    QToolButton* add = toolButton(u"Add Variable"_s, u"plus",
+                                  u"Add a KEY=value line, quoted for you when the value needs it"_s,
+                                  u"addVariableButton"_s);
+    connect(add, &QToolButton::clicked, this, &ProfileEditor::showAddVariableSheet);
+    row->addWidget(add);
+
+    m_compareButton = toolButton(u"Compare"_s, u"arrow.left.arrow.right",
+                                 u"Which keys differ from another profile"_s, u"compareButton"_s);
+    m_compareMenu = new QMenu(m_compareButton);
+    m_compareMenu->setObjectName(u"compareMenu"_s);
+    m_compareButton->setMenu(m_compareMenu);
+    m_compareButton->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(m_compareButton);
+
+    QToolButton* more =
+        toolButton(u"More"_s, u"ellipsis.circle", u"Touch ID, delete"_s, u"moreButton"_s);
+    auto* moreMenu = new QMenu(more);
+    moreMenu->setObjectName(u"moreMenu"_s);
+    m_protectAction = moreMenu->addAction(u"Require Touch ID"_s);
+    m_protectAction->setObjectName(u"requireTouchIdAction"_s);
+    m_protectAction->setCheckable(true);
+    connect(m_protectAction, &QAction::triggered, this, [this](bool on) {
+        if (on)
+            m_store.setProtected(true, m_profile, m_project);
+        else
+            turnProtectionOff();
+    });
+    moreMenu->addSeparator();
+    QAction* remove = moreMenu->addAction(u"Delete Profile\u2026"_s);
+    remove->setObjectName(u"deleteProfileAction"_s);
+    connect(remove, &QAction::triggered, this, [this] { confirmDeletion(); });
+    more->setMenu(moreMenu);
+    more->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(more);
+
+    m_switchButton = new QPushButton(u"Switch To"_s);
+    m_switchButton->setObjectName(u"switchToButton"_s);
+    m_switchButton->setToolTip(u"Writes this profile to .env, replacing what's there"_s);
+    m_switchButton->setAutoDefault(false);
+    connect(m_switchButton, &QPushButton::clicked, this,
+            [this] { m_store.switchProfile(m_profile, m_project.id, true); });
+    row->addWidget(m_switchButton);
+
+    m_saveButton = new QPushButton(u"Save"_s);
+    m_saveButton->setObjectName(u"saveButton"_s);
+    m_saveButton->setAutoDefault(false);
+    connect(m_saveButton, &QPushButton::clicked, this, &ProfileEditor::save);
+    row->addWidget(m_saveButton);
+    auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
+    saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveShortcut, &QShortcut::activated, this, [this] {
+        if (m_body->currentWidget() == m_editingArea && isUnsaved())
+            save();
+    });
+    return toolbar;
+}
+
+QWidget* ProfileEditor::buildLockPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(u"lockPanel"_s);
+    auto* column = new QVBoxLayout(panel);
+    column->setSpacing(12);
+    column->addStretch(1);
+    auto* symbol = new QLabel;
+    symbol->setFixedSize(56, 56);
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(
+        tintedSymbol(u"lock.fill", 26, InterfaceStyle::secondary(this), devicePixelRatioF()));
+    symbol->setStyleSheet(u"background: %1; border-radius: 28px;"_s.arg(
+        InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.06))));
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    column->addWidget(InterfaceStyle::label(u"This profile is protected"_s,
+                                            InterfaceStyle::font(14, QFont::DemiBold),
+                                            InterfaceStyle::primary(this)),
+                      0, Qt::AlignHCenter);
+    column->addWidget(
+        InterfaceStyle::label(u"Touch ID is needed to show, switch to or delete it."_s,
+                              InterfaceStyle::font(12), InterfaceStyle::secondary(this)),
+        0, Qt::AlignHCenter);
+    column->addSpacing(4);
+    auto* unlockButton = new QPushButton(u"Unlock with Touch ID"_s);
+    unlockButton->setObjectName(u"unlockProfileButton"_s);
+    unlockButton->setDefault(true);
+    connect(unlockButton, &QPushButton::clicked, this, [this] { unlock(); });
+    column->addWidget(unlockButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return panel;
+}
+
+QWidget* ProfileEditor::buildKeyringPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(u"keyringPanel"_s);
+    auto* column = new QVBoxLayout(panel);
+    column->setSpacing(12);
+    column->addStretch(1);
+    m_keyringText = InterfaceStyle::label({}, InterfaceStyle::font(13, QFont::Medium),
+                                          InterfaceStyle::primary(this));
+    m_keyringText->setObjectName(u"keyringText"_s);
+    m_keyringText->setWordWrap(true);
+    m_keyringText->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_keyringText);
+    m_unlockKeyringButton = new QPushButton(u"Unlock"_s);
+    m_unlockKeyringButton->setObjectName(u"unlockKeyringButton"_s);
+    connect(m_unlockKeyringButton, &QPushButton::clicked, this,
+            [this] { m_store.unlockKeyring(); });
+    column->addWidget(m_unlockKeyringButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return panel;
+}
+
+QWidget* ProfileEditor::buildEditingArea()
+{
+    auto* area = new QWidget;
+    area->setObjectName(u"editingArea"_s);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(20, 0, 20, 0);
+    column->setSpacing(0);
+
+    auto* box = new QFrame;
+    box->setObjectName(u"textBox"_s);
+    box->setStyleSheet(
+        u"QFrame#textBox { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            InterfaceStyle::css(InterfaceStyle::withOpacity(palette().color(QPalette::Base), 0.55)),
+            InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.08))));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(4, 4, 4, 4);
+    m_textView = new EnvTextView;
+    m_textView->setAccent(InterfaceStyle::tint(m_profile));
+    connect(m_textView, &EnvTextView::textEdited, this, [this](const QString& text) {
+        m_text = text;
+        showStatusLine();
+    });
+    boxLayout->addWidget(m_textView);
+    column->addWidget(box, 1);
+    column->addWidget(buildStatusLine());
+    return area;
+}
+
+QWidget* ProfileEditor::buildStatusLine()
+{
+    auto* line = new QWidget;
+    line->setObjectName(u"statusLine"_s);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(4, 10, 4, 10);
+    row->setSpacing(14);
+    m_variableCount = new StatusLabel;
+    m_variableCount->setObjectName(u"variableCount"_s);
+    row->addWidget(m_variableCount);
+    m_storage = new StatusLabel;
+    m_storage->setObjectName(u"storageLabel"_s);
+    row->addWidget(m_storage);
+    row->addStretch(1);
+
+    m_quoteButton = new QToolButton;
+    m_quoteButton->setObjectName(u"quoteButton"_s);
+    m_quoteButton->setIcon(tintedSymbol(u"exclamationmark.triangle.fill", 12,
+                                        InterfaceStyle::orange(), devicePixelRatioF()));
+    m_quoteButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_quoteButton->setAutoRaise(true);
+    m_quoteButton->setFont(InterfaceStyle::font(11));
+    m_quoteButton->setStyleSheet(
+        u"color: %1;"_s.arg(InterfaceStyle::css(InterfaceStyle::orange())));
+    m_quoteButton->setToolTip(
+        u"Spaces in an unquoted value: shells and some loaders stop at the first space"_s);
+    connect(m_quoteButton, &QToolButton::clicked, this, &ProfileEditor::showQuoteFixes);
+    row->addWidget(m_quoteButton);
+
+    m_unsavedLabel = new DotLabelStyle(u"Unsaved changes"_s);
+    m_unsavedLabel->setObjectName(u"unsavedLabel"_s);
+    row->addWidget(m_unsavedLabel);
+    return line;
+}
+
+// ---- State
+
+bool ProfileEditor::isLocked() const
+{
+    return !m_unlocked && m_project.isProtected(m_profile);
+}
+
+bool ProfileEditor::isActive() const
+{
+    return m_project.active == m_profile;
+}
+
+void ProfileEditor::load(bool keepEdits)
+{
+    const ProfileRead read = m_store.readProfile(m_project, m_profile);
+    if (read.keyring != KeyringState::open) {
+        m_unreadable = read.keyring;
+        showState();
+        return;
+    }
+    m_unreadable.reset();
+    m_loaded = true;
+    const bool edited = keepEdits && isUnsaved();
+    m_saved = read.text.value_or(QString());
+    if (!edited)
+        m_text = m_saved;
+    m_textView->setText(m_text);
+    showState();
+}
+
+void ProfileEditor::replaceText(const QString& text)
+{
+    m_text = text;
+    m_textView->setText(text);
+    showStatusLine();
+}
+
+void ProfileEditor::save()
+{
+    const QString text = m_text;
+    if (!m_store.saveProfile(text, m_profile, m_project))
+        return;
+    m_saved = text;
+    showStatusLine();
+}
+
+void ProfileEditor::revisionChanged()
+{
+    if (m_loaded && !isLocked() && !isUnsaved())
+        load();
+}
+
+void ProfileEditor::keyringStateChanged()
+{
+    if (m_unreadable && m_store.keyringState() == KeyringState::open)
+        load(true);
+    else if (m_unreadable)
+        showState();
+}
+
+QCoro::Task<> ProfileEditor::unlock()
+{
+    QPointer<ProfileEditor> self = this;
+    const bool allowed = co_await m_store.authorizeProfile(m_profile, m_project, u"show"_s);
+    if (!self || !allowed)
+        co_return;
+    m_unlocked = true;
+    // Protection may have been turned on over unsaved edits; they are kept.
+    load(true);
+}
+
+QCoro::Task<> ProfileEditor::confirmDeletion()
+{
+    QMessageBox* alert =
+        Alert::make(u"deleteProfileAlert"_s, QMessageBox::Warning,
+                    u"Delete \u201C"_s + m_profile + u"\u201D?"_s,
+                    u"Its variables are removed from the Keychain. This can't be undone."_s,
+                    {{u"Delete Profile"_s, QMessageBox::DestructiveRole, u"deleteButton"_s},
+                     {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
+                    this);
+    // The editor may go while the user answers; the deletion they asked for still happens.
+    Store* store = &m_store;
+    const Project project = m_project;
+    const QString profile = m_profile;
+    if (co_await Alert::answer(alert) != u"deleteButton")
+        co_return;
+    if (co_await store->authorizeProfile(profile, project, u"delete"_s))
+        store->deleteProfile(profile, project);
+}
+
+QCoro::Task<> ProfileEditor::turnProtectionOff()
+{
+    QPointer<ProfileEditor> self = this;
+    Store* store = &m_store;
+    const Project project = m_project;
+    const QString profile = m_profile;
+    // Until the user is verified the profile stays protected, and the toggle shows it.
+    showToolbar();
+    const bool verified = co_await store->confirm(u"stop protecting \u201C"_s + profile +
+                                                  u"\u201D of "_s + project.name);
+    if (verified)
+        store->setProtected(false, profile, project);
+    if (self)
+        showToolbar();
+}
+
+// ---- Sheets
+
+void ProfileEditor::showComparison(const QString& other)
+{
+    const ProfileRead read = m_store.readProfile(m_project, other);
+    auto* sheet = new CompareView(m_profile, other,
+                                  DotEnv::diff(m_text, read.text.value_or(QString())), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void ProfileEditor::showAddVariableSheet()
+{
+    auto* sheet = new AddVariableSheet(DotEnv::keys(m_text), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &AddVariableSheet::added, this,
+            [this](const QString& key, const QString& value) {
+                replaceText(DotEnv::set(key, value, m_text));
+            });
+    sheet->open();
+}
+
+void ProfileEditor::showQuoteFixes()
+{
+    const QList<QuoteFix> fixes = DotEnv::quoteFixes(m_text);
+    auto* popover = new QuoteFixesView(fixes, this);
+    popover->setWindowFlags(Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    connect(popover, &QuoteFixesView::fixAllRequested, this, [this, fixes, popover] {
+        replaceText(DotEnv::apply(fixes, m_text));
+        popover->close();
+    });
+    popover->adjustSize();
+    const QPoint anchor = m_quoteButton->mapToGlobal(QPoint(m_quoteButton->width(), 0));
+    popover->move(anchor - QPoint(popover->width(), popover->height() + 4));
+    popover->show();
+}
+
+// ---- Showing
+
+void ProfileEditor::showState()
+{
+    showHeader();
+    QWidget* body = m_editingArea;
+    if (isLocked())
+        body = m_lockPanel;
+    else if (m_unreadable)
+        body = m_keyringPanel;
+    m_body->setCurrentWidget(body);
+    m_toolbar->setVisible(body == m_editingArea);
+    if (body == m_editingArea && !m_loaded) {
+        load();
+        return;
+    }
+    if (m_unreadable) {
+        const bool locked = m_store.keyringState() == KeyringState::locked;
+        m_keyringText->setText(locked
+                                   ? u"The keyring is locked: profiles can't be read or stored."_s
+                                   : u"The keyring can't be reached: profiles can't be read or "
+                                     u"stored."_s);
+        m_unlockKeyringButton->setVisible(locked);
+    }
+    showToolbar();
+    showStatusLine();
+}
+
+void ProfileEditor::showHeader()
+{
+    m_activeTag->setVisible(isActive());
+    m_protectedTag->setVisible(m_project.isProtected(m_profile));
+    const QString folder = abbreviatedPath(m_project.path);
+    m_folder->setToolTip(folder);
+    m_folder->setText(
+        m_folder->fontMetrics().elidedText(folder, Qt::ElideLeft, qMax(40, width() - 48)));
+}
+
+void ProfileEditor::showToolbar()
+{
+    m_compareMenu->clear();
+    m_compareMenu->addSection(u"Compare with"_s);
+    for (const QString& other : std::as_const(m_project.profiles)) {
+        if (other == m_profile)
+            continue;
+        QAction* item = m_compareMenu->addAction(other);
+        connect(item, &QAction::triggered, this, [this, other] { showComparison(other); });
+    }
+    m_compareButton->setVisible(m_project.profiles.size() > 1);
+    m_protectAction->setChecked(m_project.isProtected(m_profile));
+    m_switchButton->setVisible(!isActive());
+    m_saveButton->setEnabled(isUnsaved());
+}
+
+void ProfileEditor::showStatusLine()
+{
+    const qsizetype variables = DotEnv::keys(m_text).size();
+    m_variableCount->setContent(variables == 1 ? u"1 variable"_s
+                                               : QString::number(variables) + u" variables"_s,
+                                u"list.bullet");
+    if (isActive())
+        m_storage->setContent(u"Saving also updates .env"_s, u"doc.text");
+    else
+        m_storage->setContent(u"Stored in your Keychain"_s, u"key");
+    const qsizetype fixes = DotEnv::quoteFixes(m_text).size();
+    m_quoteButton->setVisible(fixes > 0);
+    m_quoteButton->setText(fixes == 1 ? u"1 value needs quotes"_s
+                                      : QString::number(fixes) + u" values need quotes"_s);
+    m_unsavedLabel->setVisible(isUnsaved());
+    m_saveButton->setEnabled(isUnsaved());
+}
+
+void ProfileEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showHeader();
+}
+
+void ProfileEditor::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient band(0, 0, 0, bandHeight);
+    const QColor tint = InterfaceStyle::tint(m_profile);
+    band.setColorAt(0, InterfaceStyle::withOpacity(tint, 0.22));
+    band.setColorAt(1, InterfaceStyle::withOpacity(tint, 0.0));
+    painter.fillRect(QRect(0, 0, width(), bandHeight), band);
 }

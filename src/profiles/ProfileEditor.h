@@ -1,14 +1,29 @@
 #pragma once
 
+#include "KeyringState.h"
 #include "Project.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
+class DotLabelStyle;
+class EnvTextView;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class StatusLabel;
 class Store;
+class Tag;
 
-// Edits one profile of one project. The profile it was made for is its identity: the window
-// makes a new editor whenever another profile is chosen.
+// One profile of one project in the profiles window: its name, tags and folder over a band in
+// its colour; below, the text in the colouring editor with the status line, or the lock panel
+// while a protected profile has not been unlocked here. The text being edited lives only here
+// until it is saved through the store.
 class ProfileEditor : public QWidget
 {
     Q_OBJECT
@@ -20,8 +35,71 @@ public:
     // The store's current copy of the project, given again whenever the store's projects change.
     void setProject(const Project& project);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    QWidget* buildHeader();
+    QWidget* buildToolbar();
+    QWidget* buildLockPanel();
+    QWidget* buildKeyringPanel();
+    QWidget* buildEditingArea();
+    QWidget* buildStatusLine();
+
+    bool isLocked() const;
+    bool isActive() const;
+    bool isUnsaved() const { return m_text != m_saved; }
+
+    // Reads the stored text; the user's edits are kept when `keepEdits` is set.
+    void load(bool keepEdits = false);
+    void replaceText(const QString& text);
+    void save();
+    void revisionChanged();
+    void keyringStateChanged();
+    QCoro::Task<> unlock();
+    QCoro::Task<> confirmDeletion();
+    QCoro::Task<> turnProtectionOff();
+    void showComparison(const QString& other);
+    void showAddVariableSheet();
+    void showQuoteFixes();
+
+    // Brings every widget in line with the project and the editor's state.
+    void showState();
+    void showHeader();
+    void showToolbar();
+    void showStatusLine();
+
     Store& m_store;
     Project m_project;
-    QString m_profile;
+    const QString m_profile;
+    QString m_text;
+    QString m_saved;
+    bool m_unlocked = false;
+    bool m_loaded = false;
+    // Set while the last read could not reach the keyring: no text is shown then, so that a save
+    // can never write an empty text over the stored one.
+    std::optional<KeyringState> m_unreadable;
+
+    QLabel* m_title = nullptr;
+    Tag* m_activeTag = nullptr;
+    Tag* m_protectedTag = nullptr;
+    QLabel* m_folder = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_lockPanel = nullptr;
+    QWidget* m_keyringPanel = nullptr;
+    QLabel* m_keyringText = nullptr;
+    QPushButton* m_unlockKeyringButton = nullptr;
+    QWidget* m_editingArea = nullptr;
+    QWidget* m_toolbar = nullptr;
+    QToolButton* m_compareButton = nullptr;
+    QMenu* m_compareMenu = nullptr;
+    QAction* m_protectAction = nullptr;
+    QPushButton* m_switchButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    EnvTextView* m_textView = nullptr;
+    StatusLabel* m_variableCount = nullptr;
+    StatusLabel* m_storage = nullptr;
+    QToolButton* m_quoteButton = nullptr;
+    DotLabelStyle* m_unsavedLabel = nullptr;
 };

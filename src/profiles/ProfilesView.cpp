@@ -5,6 +5,7 @@
 #include "InterfaceStyle.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
+#include "ProjectRemoval.h"
 #include "SectionHeader.h"
 #include "SidebarRow.h"
 #include "Store.h"
@@ -93,25 +94,6 @@ QPushButton* makeProminentButton(const QString& text, QWidget* parent)
         u" QPushButton:pressed { background: %2; }"_s.arg(InterfaceStyle::css(accent),
                                                           InterfaceStyle::css(accent.darker(115))));
     return button;
-}
-
-QMessageBox* makeRemoveConfirmation(const Project& project, QWidget* parent)
-{
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, u"Quorvel"_s, u"Remove "_s + project.name + u"?"_s,
-                        QMessageBox::NoButton, parent);
-    box->setObjectName(u"removeProjectDialog"_s);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(
-        u"Its profiles are deleted from the Keychain. The project's .env file stays as it is."_s);
-    QPushButton* remove =
-        box->addButton(u"Remove Project and Its Profiles"_s, QMessageBox::DestructiveRole);
-    remove->setObjectName(u"removeButton"_s);
-    QPushButton* cancel = box->addButton(u"Cancel"_s, QMessageBox::RejectRole);
-    cancel->setObjectName(u"cancelButton"_s);
-    box->setDefaultButton(remove);
-    box->setEscapeButton(cancel);
-    return box;
 }
 
 // Opens the dialog over its window and waits for it to close, without an event loop of its
@@ -471,7 +453,7 @@ void ProfilesView::requestRemoval(const Project& project)
     if (m_removing)
         return;
     m_removing = project;
-    confirmRemoval(makeRemoveConfirmation(project, this));
+    confirmRemoval(projectRemovalQuestion(project, this));
 }
 
 QCoro::Task<> ProfilesView::confirmRemoval(QMessageBox* confirmation)

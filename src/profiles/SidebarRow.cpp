@@ -146,12 +146,7 @@ void SidebarRow::paintLock(QPainter& painter) const
         return;
     const QColor colour = m_isHighlighted ? palette().color(QPalette::HighlightedText)
                                           : InterfaceStyle::secondary(this);
-    QPixmap tinted = m_lock;
-    QPainter tint(&tinted);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(tinted.rect(), colour);
-    tint.end();
-    painter.drawPixmap(lockRect(), tinted);
+    painter.drawPixmap(lockRect(), tinted(m_lock, colour));
 }
 
 void SidebarRow::contextMenuEvent(QContextMenuEvent* event)

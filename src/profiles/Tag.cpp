@@ -15,18 +15,6 @@ namespace {
 // A symbol at a small scale beside 11 px text.
 constexpr int symbolSize = 10;
 
-// Theme icons come in their own colours; the capsule wants its tint.
-QPixmap tintedSymbol(QStringView symbol, const QColor& tint, qreal ratio)
-{
-    QPixmap pixmap = symbolIcon(symbol).pixmap(QSize(symbolSize, symbolSize), ratio);
-    if (pixmap.isNull())
-        return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), tint);
-    return pixmap;
-}
-
 } // namespace
 
 Tag::Tag(const QString& text, QStringView symbol, const QColor& tint, QWidget* parent)
@@ -37,7 +25,7 @@ Tag::Tag(const QString& text, QStringView symbol, const QColor& tint, QWidget* p
     m_text->setObjectName(u"tagText"_s);
     auto* icon = new QLabel(this);
     icon->setObjectName(u"tagSymbol"_s);
-    icon->setPixmap(tintedSymbol(symbol, tint, devicePixelRatioF()));
+    icon->setPixmap(tintedSymbol(symbol, symbolSize, tint, devicePixelRatioF()));
     // A symbol without an icon leaves no gap before the text.
     icon->setVisible(!icon->pixmap().isNull());
 

@@ -1,6 +1,7 @@
 #include "Alert.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -13,7 +14,11 @@ QMessageBox* make(const QString& objectName, QMessageBox::Icon icon, const QStri
 {
     auto* box = new QMessageBox(icon, u"Quorvel"_s, text, QMessageBox::NoButton, parent);
     box->setObjectName(objectName);
+    // Names of projects and profiles are shown as typed, never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setInformativeText(informativeText);
+    if (auto* label = box->findChild<QLabel*>(u"qt_msgbox_informativelabel"_s))
+        label->setTextFormat(Qt::PlainText);
     if (parent)
         box->setWindowModality(Qt::WindowModal);
     for (const Button& button : buttons) {

@@ -1,6 +1,7 @@
 #include "SymbolIcons.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QStyle>
 
@@ -79,4 +80,19 @@ QIcon symbolIcon(QStringView symbol)
         return QApplication::style()->standardIcon(entry.fallback);
     }
     return {};
+}
+
+QPixmap tinted(QPixmap pixmap, const QColor& colour)
+{
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), colour);
+    return pixmap;
+}
+
+QPixmap tintedSymbol(QStringView symbol, int size, const QColor& colour, qreal ratio)
+{
+    return tinted(symbolIcon(symbol).pixmap(QSize(size, size), ratio), colour);
 }

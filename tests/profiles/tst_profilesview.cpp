@@ -307,19 +307,11 @@ private:
             return nullptr;
         action(menu, u"Remove Project\u2026"_s)->trigger();
         menu->close();
-        return openDialog<QMessageBox>(u"removeProjectDialog"_s);
+        return openDialog<QMessageBox>(u"removeProjectAlert"_s);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QUORVEL_REQUIRE_PRIVATE_KEYRING();
-        // The offscreen platform knows no icon theme; the pictures show the window as a desktop
-        // with one does.
-        QIcon::setThemeSearchPaths(QStandardPaths::locateAll(
-            QStandardPaths::GenericDataLocation, u"icons"_s, QStandardPaths::LocateDirectory));
-        QIcon::setThemeName(u"Adwaita"_s);
-    }
+    void initTestCase() { QUORVEL_REQUIRE_PRIVATE_KEYRING(); }
 
     void init()
     {

@@ -1,0 +1,35 @@
+#include "StatusLabel.h"
+
+#include "InterfaceStyle.h"
+#include "SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+StatusLabel::StatusLabel(QWidget* parent)
+    : QWidget(parent), m_symbol(new QLabel(this)),
+      m_title(InterfaceStyle::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary(this),
+                                    this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_symbol);
+    layout->addWidget(m_title);
+}
+
+void StatusLabel::setContent(const QString& title, QStringView symbol)
+{
+    m_title->setText(title);
+    if (m_symbolName != symbol) {
+        m_symbolName = symbol.toString();
+        m_symbol->setPixmap(
+            tintedSymbol(symbol, 11, InterfaceStyle::secondary(this), devicePixelRatioF()));
+    }
+    setAccessibleName(title);
+}
+
+QString StatusLabel::title() const
+{
+    return m_title->text();
+}

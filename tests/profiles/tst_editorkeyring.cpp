@@ -1,0 +1,71 @@
+// The profile editor while the keyring is locked, against a real keyring daemon on a private
+// bus of this test's own: it shows the keyring's state, never an empty text that a save could
+// write over the stored one, and loads the text once the keyring is open again.
+#include "EnvTextView.h"
+#include "KeyringDesk.h"
+#include "ProfileEditor.h"
+#include "Store.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class EditorKeyringTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    KeyringDesk m_desk;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QVERIFY(m_desk.standInForPrompter());
+    }
+
+    void lockedKeyringShowsItsStateAndNoText()
+    {
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/app"_s;
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.staging"_s, "A=2\n");
+        Store store({}, testStoreServices(root.path() + u"/config"_s));
+        store.addProject(folder);
+
+        QVERIFY(m_desk.lock());
+        ProfileEditor editor(store, store.projects().first(), u"staging"_s);
+        editor.resize(760, 480);
+        editor.show();
+        auto* body = editor.findChild<QStackedWidget*>();
+        QCOMPARE(body->currentWidget()->objectName(), u"keyringPanel"_s);
+        QVERIFY(!editor.findChild<QWidget*>(u"editorToolbar"_s)->isVisible());
+        QCOMPARE(editor.findChild<QLabel*>(u"keyringText"_s)->text(),
+                 u"The keyring is locked: profiles can't be read or stored."_s);
+        auto* unlock = editor.findChild<QAbstractButton*>(u"unlockKeyringButton"_s);
+        QVERIFY(unlock->isVisible());
+
+        // The desktop's prompt comes up; the stand-in dismisses it and nothing changes.
+        unlock->click();
+        QTRY_COMPARE(m_desk.promptsShown(), 1);
+        QTest::qWait(300);
+        QCOMPARE(body->currentWidget()->objectName(), u"keyringPanel"_s);
+
+        QVERIFY(m_desk.unlock());
+        store.refreshWarnings();
+        QCOMPARE(body->currentWidget()->objectName(), u"editingArea"_s);
+        QCOMPARE(editor.findChild<EnvTextView*>()->text(), u"A=2\n"_s);
+    }
+};
+
+QTEST_MAIN(EditorKeyringTest)
+#include "tst_editorkeyring.moc"

@@ -1,0 +1,533 @@
+// The profile editor against a real store on temporary folders, the private keyring and the
+// system's password check (pam_wrapper), with a person at the prompt who types a password the
+// test chooses. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the editor.
+#include "CompareView.h"
+#include "DotLabelStyle.h"
+#include "EnvTextView.h"
+#include "LibsecretSecretStore.h"
+#include "PamPresenceCheck.h"
+#include "ProfileEditor.h"
+#include "ProfileStorage.h"
+#include "QuoteFixesView.h"
+#include "StatusLabel.h"
+#include "Store.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
+#include "TypingConversation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString rightPassword = u"correct-horse"_s;
+
+template <typename T> T* openWindow(const QString& objectName)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<T*>(widget);
+        if (window && window->objectName() == objectName && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
+}
+
+void answerAlert(const QString& alertName, const QString& buttonName)
+{
+    QMessageBox* alert = nullptr;
+    QTRY_VERIFY((alert = openWindow<QMessageBox>(alertName)));
+    alert->findChild<QAbstractButton*>(buttonName)->click();
+}
+
+} // namespace
+
+class ProfileEditorTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<ProfileEditor> m_editor;
+    QStringList m_reasons;
+    QString m_password;
+    LibsecretSecretStore m_secrets;
+
+    QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
+
+    // A store whose presence prompt is answered with m_password.
+    void makeStore(const QString& password = rightPassword)
+    {
+        m_password = password;
+        StoreServices services = testStoreServices(dir(u"config"_s));
+        services.presence = std::make_unique<PresencePrompt>(
+            std::make_unique<PamPresenceCheck>(),
+            std::make_unique<TypingConversation>(m_password, m_reasons));
+        m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
+    }
+
+    // "app" with default (active), staging and production (protected by its name).
+    Project addProject(const QByteArray& defaultText = "A=1\n")
+    {
+        const QString folder = dir(u"app"_s);
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, defaultText);
+        writeFile(folder + u"/.env.staging"_s, "A=2\nB=3\n");
+        writeFile(folder + u"/.env.production"_s, "A=9\n");
+        m_store->addProject(folder);
+        return project();
+    }
+
+    Project project() const { return m_store->projects().first(); }
+
+    ProfileEditor* openEditor(const QString& profile)
+    {
+        m_editor = std::make_unique<ProfileEditor>(*m_store, project(), profile);
+        QObject::connect(m_store.get(), &Store::projectsChanged, m_editor.get(),
+                         [this] { m_editor->setProject(project()); });
+        m_editor->resize(760, 480);
+        m_editor->show();
+        return m_editor.get();
+    }
+
+    template <typename T = QWidget> T* child(const QString& objectName) const
+    {
+        return m_editor->findChild<T*>(objectName);
+    }
+
+    QWidget* body() const { return child<QStackedWidget>(QString())->currentWidget(); }
+    EnvTextView* textView() const { return child<EnvTextView>(u"envTextView"_s); }
+    QString status(const QString& objectName) const
+    {
+        return child<StatusLabel>(objectName)->title();
+    }
+    bool isUnsavedShown() const { return child(u"unsavedLabel"_s)->isVisible(); }
+    bool isSaveEnabled() const { return child<QAbstractButton>(u"saveButton"_s)->isEnabled(); }
+
+    void typeAtEnd(const QString& text)
+    {
+        textView()->setFocus();
+        textView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(textView(), text);
+    }
+
+    QString stored(const QString& profile)
+    {
+        return ProfileStorage::readProfile(m_secrets, project(), profile)
+            .text.value_or(u"<none>"_s);
+    }
+
+    QAction* menuAction(const QString& buttonName, const QString& actionName) const
+    {
+        return child<QToolButton>(buttonName)->menu()->findChild<QAction*>(actionName);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+    }
+
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        m_reasons.clear();
+    }
+
+    void cleanup()
+    {
+        m_editor.reset();
+        m_store.reset();
+        m_root.reset();
+    }
+
+    void unprotectedProfileLoadsAtOnce()
+    {
+        makeStore();
+        addProject();
+        openEditor(u"default"_s);
+        QCOMPARE(body()->objectName(), u"editingArea"_s);
+        QCOMPARE(textView()->text(), u"A=1\n"_s);
+        QVERIFY(child(u"activeTag"_s)->isVisible());
+        QVERIFY(!child(u"protectedTag"_s)->isVisible());
+        QVERIFY(!child(u"switchToButton"_s)->isVisible());
+        QVERIFY(child(u"compareButton"_s)->isVisible());
+        QCOMPARE(status(u"storageLabel"_s), u"Saving also updates .env"_s);
+        QVERIFY(!isUnsavedShown());
+        QVERIFY(!isSaveEnabled());
+        QVERIFY(m_reasons.isEmpty());
+    }
+
+    void protectedProfileUnlocks_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("unlocked");
+        QTest::addRow("right password") << rightPassword << true;
+        QTest::addRow("wrong password") << u"wrong"_s << false;
+    }
+
+    void protectedProfileUnlocks()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, unlocked);
+        makeStore(password);
+        addProject();
+        openEditor(u"production"_s);
+        QCOMPARE(body()->objectName(), u"lockPanel"_s);
+        QVERIFY(!child(u"editorToolbar"_s)->isVisible());
+        QVERIFY(child(u"protectedTag"_s)->isVisible());
+        QVERIFY(textView()->text().isEmpty());
+        saveScreenshot(m_editor.get(), u"profile-locked"_s);
+
+        child<QAbstractButton>(u"unlockProfileButton"_s)->click();
+        QTRY_COMPARE(m_reasons.size(), 1);
+        QVERIFY2(m_reasons.first().contains(u"show"_s), qPrintable(m_reasons.first()));
+        if (unlocked) {
+            QTRY_COMPARE(body()->objectName(), u"editingArea"_s);
+            QCOMPARE(textView()->text(), u"A=9\n"_s);
+            QVERIFY(child(u"editorToolbar"_s)->isVisible());
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(body()->objectName(), u"lockPanel"_s);
+            QVERIFY(textView()->text().isEmpty());
+        }
+    }
+
+    void savingRewritesEnvOnlyForTheActiveProfile_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("storage");
+        QTest::addColumn<QByteArray>("envAfter");
+        QTest::addRow("active") << u"default"_s << u"Saving also updates .env"_s
+                                << QByteArray("A=1\nC=4");
+        QTest::addRow("not active")
+            << u"staging"_s << u"Stored in your Keychain"_s << QByteArray("A=1\n");
+    }
+
+    void savingRewritesEnvOnlyForTheActiveProfile()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, storage);
+        QFETCH(QByteArray, envAfter);
+        makeStore();
+        addProject();
+        openEditor(profile);
+        const QString before = textView()->text();
+        typeAtEnd(u"C=4"_s);
+        QVERIFY(isUnsavedShown());
+        QVERIFY(isSaveEnabled());
+        QCOMPARE(status(u"storageLabel"_s), storage);
+        saveScreenshot(m_editor.get(), u"profile-unsaved"_s);
+
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+        QTest::keySequence(textView(), QKeySequence::Save);
+        QVERIFY(!isUnsavedShown());
+        QVERIFY(!isSaveEnabled());
+        QCOMPARE(stored(profile), before + u"C=4"_s);
+        QCOMPARE(readFile(dir(u"app/.env"_s)), envAfter);
+        QCOMPARE(textView()->text(), before + u"C=4"_s);
+    }
+
+    void switchToWritesTheStoredText()
+    {
+        makeStore();
+        addProject();
+        openEditor(u"staging"_s);
+        writeFile(dir(u"app/.env"_s), "EDITED=outside\n");
+        typeAtEnd(u"UNSAVED=1"_s);
+        child<QAbstractButton>(u"switchToButton"_s)->click();
+        QCOMPARE(project().active, std::optional(u"staging"_s));
+        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=2\nB=3\n"));
+        QVERIFY(!child(u"switchToButton"_s)->isVisible());
+        QVERIFY(child(u"activeTag"_s)->isVisible());
+        QCOMPARE(textView()->text(), u"A=2\nB=3\nUNSAVED=1"_s);
+    }
+
+    void variableCount_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("count");
+        QTest::addRow("no keys") << QByteArray("# only a comment\n") << u"0 variables"_s;
+        QTest::addRow("empty") << QByteArray() << u"0 variables"_s;
+        QTest::addRow("one key") << QByteArray("A=1\n") << u"1 variable"_s;
+        QTest::addRow("a key on two lines") << QByteArray("A=1\nA=2\n") << u"1 variable"_s;
+        QTest::addRow("two keys") << QByteArray("A=1\nB=2\n") << u"2 variables"_s;
+    }
+
+    void variableCount()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, count);
+        makeStore();
+        addProject(text);
+        openEditor(u"default"_s);
+        QCOMPARE(status(u"variableCount"_s), count);
+    }
+
+    void quoteFixes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("buttonText");
+        QTest::addColumn<QString>("fixText");
+        QTest::addColumn<QString>("fixed");
+        QTest::addRow("two") << QByteArray("A=one two\nB=ok\nC=three four\n")
+                             << u"2 values need quotes"_s << u"Fix All"_s
+                             << u"A='one two'\nB=ok\nC='three four'\n"_s;
+        QTest::addRow("one") << QByteArray("A=one two\n") << u"1 value needs quotes"_s << u"Fix"_s
+                             << u"A='one two'\n"_s;
+    }
+
+    void quoteFixes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, buttonText);
+        QFETCH(QString, fixText);
+        QFETCH(QString, fixed);
+        makeStore();
+        addProject(text);
+        openEditor(u"default"_s);
+        auto* quoteButton = child<QAbstractButton>(u"quoteButton"_s);
+        QVERIFY(quoteButton->isVisible());
+        QCOMPARE(quoteButton->text(), buttonText);
+        quoteButton->click();
+        QuoteFixesView* popover = nullptr;
+        QTRY_VERIFY((popover = openWindow<QuoteFixesView>(u"quoteFixesView"_s)));
+        auto* fixAll = popover->findChild<QAbstractButton*>(u"fixAllButton"_s);
+        QCOMPARE(fixAll->text(), fixText);
+        fixAll->click();
+        QTRY_VERIFY(!openWindow<QuoteFixesView>(u"quoteFixesView"_s));
+        QCOMPARE(textView()->text(), fixed);
+        QVERIFY(isUnsavedShown());
+        QVERIFY(!quoteButton->isVisible());
+        QCOMPARE(stored(u"default"_s), QString::fromUtf8(text));
+    }
+
+    // Another save of the profile raises the revision: the editor follows it unless the user has
+    // edits of their own.
+    void revisionReloadsOnlyWithoutEdits_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addRow("no edits") << false;
+        QTest::addRow("unsaved edits") << true;
+    }
+
+    void revisionReloadsOnlyWithoutEdits()
+    {
+        QFETCH(bool, edited);
+        makeStore();
+        addProject();
+        openEditor(u"staging"_s);
+        if (edited)
+            typeAtEnd(u"MINE=1"_s);
+        QVERIFY(m_store->saveProfile(u"FROM=elsewhere\n"_s, u"staging"_s, project()));
+        QCOMPARE(textView()->text(), edited ? u"A=2\nB=3\nMINE=1"_s : u"FROM=elsewhere\n"_s);
+        QCOMPARE(isUnsavedShown(), edited);
+    }
+
+    void deletion_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("deleted");
+        QTest::addRow("unprotected") << u"staging"_s << u"wrong"_s << true;
+        QTest::addRow("protected, right password") << u"production"_s << rightPassword << true;
+        QTest::addRow("protected, wrong password") << u"production"_s << u"wrong"_s << false;
+    }
+
+    void deletion()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, password);
+        QFETCH(bool, deleted);
+        makeStore();
+        addProject();
+        openEditor(profile);
+        const bool isProtected = project().isProtected(profile);
+        if (isProtected) {
+            child<QAbstractButton>(u"unlockProfileButton"_s)->click();
+            QTRY_COMPARE(body()->objectName(), u"editingArea"_s);
+        }
+        m_reasons.clear();
+        m_password = password;
+
+        menuAction(u"moreButton"_s, u"deleteProfileAction"_s)->trigger();
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = openWindow<QMessageBox>(u"deleteProfileAlert"_s)));
+        QCOMPARE(alert->text(), u"Delete \u201C"_s + profile + u"\u201D?"_s);
+        QCOMPARE(alert->informativeText(),
+                 u"Its variables are removed from the Keychain. This can't be undone."_s);
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        alert->findChild<QAbstractButton*>(u"deleteButton"_s)->click();
+
+        QTRY_COMPARE(!project().profiles.contains(profile), deleted);
+        QTest::qWait(100);
+        QCOMPARE(!project().profiles.contains(profile), deleted);
+        QCOMPARE(m_reasons.size(), isProtected ? 1 : 0);
+        if (isProtected)
+            QVERIFY2(m_reasons.first().contains(u"delete"_s), qPrintable(m_reasons.first()));
+        QCOMPARE(stored(profile) == u"<none>"_s, deleted);
+    }
+
+    void deletionCancelled()
+    {
+        makeStore();
+        addProject();
+        openEditor(u"staging"_s);
+        menuAction(u"moreButton"_s, u"deleteProfileAction"_s)->trigger();
+        answerAlert(u"deleteProfileAlert"_s, u"cancelButton"_s);
+        QTRY_VERIFY(!openWindow<QMessageBox>(u"deleteProfileAlert"_s));
+        QVERIFY(project().profiles.contains(u"staging"_s));
+    }
+
+    void protectionOffAsksFirst_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("stillProtected");
+        QTest::addRow("verified") << rightPassword << false;
+        QTest::addRow("refused") << u"wrong"_s << true;
+    }
+
+    void protectionOffAsksFirst()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, stillProtected);
+        makeStore();
+        addProject();
+        openEditor(u"production"_s);
+        child<QAbstractButton>(u"unlockProfileButton"_s)->click();
+        QTRY_COMPARE(body()->objectName(), u"editingArea"_s);
+        m_reasons.clear();
+        m_password = password;
+
+        QAction* toggle = menuAction(u"moreButton"_s, u"requireTouchIdAction"_s);
+        QVERIFY(toggle->isChecked());
+        toggle->trigger();
+        QTRY_COMPARE(m_reasons.size(), 1);
+        QCOMPARE(m_reasons.first(), u"stop protecting \u201Cproduction\u201D of app"_s);
+        QTRY_COMPARE(project().isProtected(u"production"_s), stillProtected);
+        QTest::qWait(100);
+        QCOMPARE(project().isProtected(u"production"_s), stillProtected);
+        QCOMPARE(toggle->isChecked(), stillProtected);
+        QCOMPARE(child(u"protectedTag"_s)->isVisible(), stillProtected);
+    }
+
+    // Protection turned on over unsaved edits locks the editor at once; unlocking brings the
+    // edits back rather than dropping them.
+    void protectionOnLocksAndKeepsEdits()
+    {
+        makeStore();
+        addProject();
+        openEditor(u"staging"_s);
+        typeAtEnd(u"MINE=1"_s);
+        QAction* toggle = menuAction(u"moreButton"_s, u"requireTouchIdAction"_s);
+        QVERIFY(!toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(m_reasons.isEmpty());
+        QVERIFY(project().isProtected(u"staging"_s));
+        QCOMPARE(body()->objectName(), u"lockPanel"_s);
+
+        child<QAbstractButton>(u"unlockProfileButton"_s)->click();
+        QTRY_COMPARE(body()->objectName(), u"editingArea"_s);
+        QCOMPARE(textView()->text(), u"A=2\nB=3\nMINE=1"_s);
+        QVERIFY(isUnsavedShown());
+    }
+
+    // The sheet compares the text in the editor, unsaved edits included, with the other
+    // profile's stored text, and shows no value.
+    void compareWithAnotherProfile()
+    {
+        makeStore();
+        addProject();
+        openEditor(u"default"_s);
+        typeAtEnd(u"SECRET=hunter2"_s);
+        QMenu* menu = child<QToolButton>(u"compareButton"_s)->menu();
+        QStringList items;
+        QAction* staging = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            items.append(action->text());
+            if (action->text() == u"staging")
+                staging = action;
+        }
+        QStringList others = project().profiles;
+        others.removeOne(u"default"_s);
+        QCOMPARE(items, others);
+        staging->trigger();
+        CompareView* sheet = nullptr;
+        QTRY_VERIFY((sheet = openWindow<CompareView>(u"compareView"_s)));
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->findChild<QLabel*>(u"compareSummary"_s)->text(), u"3 different"_s);
+        for (const QLabel* label : sheet->findChildren<QLabel*>()) {
+            QVERIFY2(!label->text().contains(u"hunter2"_s), qPrintable(label->text()));
+            QVERIFY2(!label->text().contains(u'='), qPrintable(label->text()));
+        }
+        saveScreenshot(sheet, u"compare-from-editor"_s);
+        sheet->findChild<QAbstractButton*>(u"doneButton"_s)->click();
+        QTRY_VERIFY(!openWindow<CompareView>(u"compareView"_s));
+    }
+
+    void compareMenuNeedsAnotherProfile()
+    {
+        makeStore();
+        const QString folder = dir(u"solo"_s);
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        m_store->addProject(folder);
+        openEditor(u"default"_s);
+        QVERIFY(!child(u"compareButton"_s)->isVisible());
+        QVERIFY(child(u"addVariableButton"_s)->isVisible());
+    }
+
+    void addVariableReplacesTheText()
+    {
+        makeStore();
+        addProject();
+        openEditor(u"staging"_s);
+        child<QAbstractButton>(u"addVariableButton"_s)->click();
+        QDialog* sheet = nullptr;
+        QTRY_VERIFY((sheet = openWindow<QDialog>(u"addVariableSheet"_s)));
+        QTest::keyClicks(sheet->findChild<QWidget*>(u"keyField"_s), u" B "_s);
+        QTest::keyClicks(sheet->findChild<QWidget*>(u"valueField"_s), u"two words"_s);
+        sheet->findChild<QAbstractButton*>(u"addButton"_s)->click();
+        QTRY_VERIFY(!openWindow<QDialog>(u"addVariableSheet"_s));
+        QCOMPARE(textView()->text(), u"A=2\nB='two words'\n"_s);
+        QVERIFY(isUnsavedShown());
+        QCOMPARE(stored(u"staging"_s), u"A=2\nB=3\n"_s);
+    }
+
+    void screenshotOfAColourfulProfile()
+    {
+        makeStore();
+        addProject("# Local development\nexport DATABASE_URL=postgres://localhost/app\n"
+                   "API_KEY=sk-test-123\nGREETING=hello world\nDEBUG=true\n");
+        openEditor(u"default"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        saveScreenshot(m_editor.get(), u"profile-editor"_s);
+        QCOMPARE(child<QAbstractButton>(u"quoteButton"_s)->text(), u"1 value needs quotes"_s);
+    }
+};
+
+QTEST_MAIN(ProfileEditorTest)
+#include "tst_profileeditor.moc"
