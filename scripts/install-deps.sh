@@ -15,6 +15,10 @@ packages=(
   # a real X desktop for the tray tests: a display, a tray host, clicks, window queries and a
   # screenshot; the watcher gives the other tray protocol a host
   xvfb xauth trayer xdotool x11-utils imagemagick haskell-status-notifier-item-utils
+  # the Debian package and its checks: CPack reads the binary's library dependencies with
+  # dpkg-shlibdeps and file; the package test validates the desktop entry, the AppStream file
+  # and the man page, and tries the completion scripts in the shells they are for
+  dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion zsh fish qt6-svg-dev
 )
 
 missing=()
