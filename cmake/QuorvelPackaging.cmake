@@ -56,7 +56,8 @@ foreach(text quorvel.1 changelog)
 endforeach()
 add_custom_target(packaging-texts ALL DEPENDS ${compressed})
 
-install(FILES ${packaging}/com.quorvel.app.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging}/com.quorvel.app.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging}/com.quorvel.app.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${generated}/com.quorvel.app.metainfo.xml

@@ -1,5 +1,6 @@
 // The packaged completion scripts in the shells they are for, against the real quorvel and a
-// real project list: after `quorvel run ` they offer exactly the current project's profiles.
+// real project list: after `quorvel run ` they offer exactly the current project's profiles,
+// the active one and a name with a blank included.
 #include "ProjectList.h"
 #include "XdgPreferenceStore.h"
 
@@ -28,8 +29,8 @@ struct Outcome
 Outcome shell(const QStringList& arguments, const QString& folder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PATH"_s, QFileInfo(QStringLiteral(QUORVEL_BINARY)).absolutePath() +
-                                       u':' + environment.value(u"PATH"_s));
+    environment.insert(u"PATH"_s, QFileInfo(QStringLiteral(QUORVEL_BINARY)).absolutePath() + u':' +
+                                      environment.value(u"PATH"_s));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
@@ -57,9 +58,9 @@ read -r -a COMP_WORDS <<<"$COMP_LINE"
 COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
 _quorvel quorvel "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
 printf '%s\n' "${COMPREPLY[@]}")"_s;
-    const Outcome outcome = shell({u"bash"_s, u"-c"_s, script, u"bash"_s,
-                                   completionFolder + u"quorvel.bash"_s, line},
-                                  folder);
+    const Outcome outcome =
+        shell({u"bash"_s, u"-c"_s, script, u"bash"_s, completionFolder + u"quorvel.bash"_s, line},
+              folder);
     QStringList offers = QString::fromUtf8(outcome.out).split(u'\n', Qt::SkipEmptyParts);
     offers.removeDuplicates();
     offers.sort();
@@ -76,6 +77,20 @@ QStringList fishOffers(const QString& line, const QString& folder)
     QStringList offers;
     for (const QString& entry : QString::fromUtf8(outcome.out).split(u'\n', Qt::SkipEmptyParts))
         offers.append(entry.section(u'\t', 0, 0));
+    offers.removeDuplicates();
+    offers.sort();
+    return offers;
+}
+
+// zsh completes only in its line editor: a real interactive zsh under zpty is given the line
+// and a Tab, and every match the completion adds is written down.
+QStringList zshOffers(const QString& line, const QString& folder)
+{
+    const Outcome outcome = shell(
+        {u"zsh"_s, u"-f"_s, QStringLiteral(QUORVEL_SOURCE_DIR "/tests/package/zsh-complete.zsh"),
+         completionFolder, line},
+        folder);
+    QStringList offers = QString::fromUtf8(outcome.out).split(u'\n', Qt::SkipEmptyParts);
     offers.removeDuplicates();
     offers.sort();
     return offers;
@@ -137,32 +152,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("bash");
         QTest::addColumn<QStringList>("fish");
-        // bash offers names as they must be typed; fish quotes them itself when inserting.
+        QTest::addColumn<QStringList>("zsh");
+        // bash offers names as they must be typed; fish and zsh quote them when inserting.
         const QStringList all{u"* odd"_s, u"default"_s, u"production"_s, u"staging"_s,
                               u"two words"_s};
         QTest::addRow("profiles in the project folder")
             << u"quorvel run "_s << u"api"_s
             << QStringList{uR"(\*\ odd)"_s, u"default"_s, u"production"_s, u"staging"_s,
                            uR"(two\ words)"_s}
-            << all;
+            << all << all;
         QTest::addRow("profiles below the project folder")
             << u"quorvel run "_s << u"api/src"_s
             << QStringList{uR"(\*\ odd)"_s, u"default"_s, u"production"_s, u"staging"_s,
                            uR"(two\ words)"_s}
-            << all;
-        QTest::addRow("a started name") << u"quorvel run st"_s << u"api"_s
-                                        << QStringList{u"staging"_s} << QStringList{u"staging"_s};
+            << all << all;
+        QTest::addRow("a started name")
+            << u"quorvel run st"_s << u"api"_s << QStringList{u"staging"_s}
+            << QStringList{u"staging"_s} << QStringList{u"staging"_s};
         QTest::addRow("a started name with a blank")
             << u"quorvel run tw"_s << u"api"_s << QStringList{uR"(two\ words)"_s}
-            << QStringList{u"two words"_s};
-        QTest::addRow("outside every project")
-            << u"quorvel run "_s << u"elsewhere"_s << QStringList{} << QStringList{};
-        QTest::addRow("command words") << u"quorvel "_s << u"api"_s
-                                       << QStringList{u"--help"_s, u"--version"_s, u"-V"_s,
-                                                      u"-h"_s, u"help"_s, u"list"_s, u"run"_s}
-                                       << QStringList{u"help"_s, u"list"_s, u"run"_s};
+            << QStringList{u"two words"_s} << QStringList{u"two words"_s};
+        QTest::addRow("outside every project") << u"quorvel run "_s << u"elsewhere"_s
+                                               << QStringList{} << QStringList{} << QStringList{};
+        const QStringList words{u"--help"_s, u"--version"_s, u"-V"_s, u"-h"_s,
+                                u"help"_s,   u"list"_s,      u"run"_s};
+        QTest::addRow("command words") << u"quorvel "_s << u"api"_s << words
+                                       << QStringList{u"help"_s, u"list"_s, u"run"_s} << words;
         QTest::addRow("no profiles after list")
-            << u"quorvel list "_s << u"api"_s << QStringList{} << QStringList{};
+            << u"quorvel list "_s << u"api"_s << QStringList{} << QStringList{} << QStringList{};
     }
 
     void offers()
@@ -171,8 +188,10 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QStringList, bash);
         QFETCH(QStringList, fish);
+        QFETCH(QStringList, zsh);
         QCOMPARE(bashOffers(line, this->folder(folder)), bash);
         QCOMPARE(fishOffers(line, this->folder(folder)), fish);
+        QCOMPARE(zshOffers(line, this->folder(folder)), zsh);
     }
 
     // After the profile, and after a "--", the command completes as if typed alone.
@@ -190,6 +209,8 @@ private Q_SLOTS:
                  qPrintable(bashOffers(line, folder(u"api"_s)).join(u' ')));
         QVERIFY2(fishOffers(line, folder(u"api"_s)).contains(u"bash"_s),
                  qPrintable(fishOffers(line, folder(u"api"_s)).join(u' ')));
+        QVERIFY2(zshOffers(line, folder(u"api"_s)).contains(u"bash"_s),
+                 qPrintable(zshOffers(line, folder(u"api"_s)).join(u' ')));
     }
 };
 

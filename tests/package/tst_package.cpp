@@ -74,10 +74,9 @@ private Q_SLOTS:
         m_version = projectVersion();
         QVERIFY(!m_version.isEmpty());
 
-        const Outcome built = execute(u"cpack"_s, {u"--config"_s,
-                                                   QStringLiteral(QUORVEL_BUILD_DIR
-                                                                  "/CPackConfig.cmake"),
-                                                   u"-G"_s, u"DEB"_s, u"-B"_s, m_work.path()});
+        const Outcome built = execute(
+            u"cpack"_s, {u"--config"_s, QStringLiteral(QUORVEL_BUILD_DIR "/CPackConfig.cmake"),
+                         u"-G"_s, u"DEB"_s, u"-B"_s, m_work.path()});
         QVERIFY2(built.status == 0, built.out + built.err);
         const QStringList debs = QDir(m_work.path()).entryList({u"*.deb"_s}, QDir::Files);
         QCOMPARE(debs.size(), 1);
@@ -91,9 +90,9 @@ private Q_SLOTS:
     void fileNameHasVersionAndArchitecture()
     {
         const Outcome architecture = execute(u"dpkg"_s, {u"--print-architecture"_s});
-        QCOMPARE(QFileInfo(m_deb).fileName(), u"quorvel_%1_%2.deb"_s.arg(
-                                                  m_version, QString::fromUtf8(architecture.out)
-                                                                 .trimmed()));
+        QCOMPARE(
+            QFileInfo(m_deb).fileName(),
+            u"quorvel_%1_%2.deb"_s.arg(m_version, QString::fromUtf8(architecture.out).trimmed()));
     }
 
     void contents_data()
@@ -161,13 +160,13 @@ private Q_SLOTS:
     // Libraries come from the binaries; a keyring and git are recommended, not required.
     void controlFields()
     {
-        const Outcome fields = execute(u"dpkg-deb"_s, {u"-f"_s, m_deb, u"Version"_s,
-                                                        u"Depends"_s, u"Recommends"_s});
+        const Outcome fields =
+            execute(u"dpkg-deb"_s, {u"-f"_s, m_deb, u"Version"_s, u"Depends"_s, u"Recommends"_s});
         QCOMPARE(fields.status, 0);
         const QString text = QString::fromUtf8(fields.out);
         QVERIFY2(text.contains(u"Version: "_s + m_version + u'\n'), qPrintable(text));
-        for (const QString& library : {u"libc6"_s, u"libqt6core6"_s, u"libqt6widgets6"_s,
-                                       u"libsecret-1-0"_s, u"libpam0g"_s})
+        for (const QString& library :
+             {u"libc6"_s, u"libqt6core6"_s, u"libqt6widgets6"_s, u"libsecret-1-0"_s, u"libpam0g"_s})
             QVERIFY2(text.contains(QRegularExpression(u"Depends: .*\\b"_s + library + u" \\("_s)),
                      qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(u"Recommends: .*gnome-keyring.*\\bgit\\b"_s)),
@@ -182,8 +181,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addRow("man page") << u"/usr/share/man/man1/quorvel.1.gz"_s
                                   << u"^\\.TH QUORVEL 1 \"[0-9-]+\" \"Quorvel %1\""_s;
-        QTest::addRow("changelog") << u"/usr/share/doc/quorvel/changelog.gz"_s
-                                   << u"^quorvel \\(%1\\) "_s;
+        QTest::addRow("changelog")
+            << u"/usr/share/doc/quorvel/changelog.gz"_s << u"^quorvel \\(%1\\) "_s;
         QTest::addRow("AppStream") << u"/usr/share/metainfo/com.quorvel.app.metainfo.xml"_s
                                    << u"<release version=\"%1\" date=\"[0-9-]+\"/>"_s;
     }
@@ -202,7 +201,8 @@ private Q_SLOTS:
     // No error; warnings are shown in the log, where the closing note of a change lists them.
     void lintianFindsNoError()
     {
-        const Outcome lintian = execute(u"lintian"_s, {u"--fail-on"_s, u"error"_s, u"--display-info"_s, m_deb});
+        const Outcome lintian =
+            execute(u"lintian"_s, {u"--fail-on"_s, u"error"_s, u"--display-info"_s, m_deb});
         qInfo("lintian:\n%s", lintian.out.constData());
         QVERIFY2(lintian.status == 0, lintian.out + lintian.err);
         QVERIFY2(!lintian.out.contains("\nE: ") && !lintian.out.startsWith("E: "), lintian.out);
@@ -213,9 +213,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("path");
-        QTest::addRow("desktop entry")
-            << u"desktop-file-validate"_s << QStringList{}
-            << u"/usr/share/applications/com.quorvel.app.desktop"_s;
+        QTest::addRow("desktop entry") << u"desktop-file-validate"_s << QStringList{}
+                                       << u"/usr/share/applications/com.quorvel.app.desktop"_s;
         QTest::addRow("AppStream")
             << u"appstreamcli"_s << QStringList{u"validate"_s, u"--no-net"_s, u"--pedantic"_s}
             << u"/usr/share/metainfo/com.quorvel.app.metainfo.xml"_s;
@@ -238,8 +237,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("start");
         QTest::addRow("help") << QStringList{u"help"_s} << QByteArray("usage: quorvel list ");
-        QTest::addRow("--version") << QStringList{u"--version"_s}
-                                   << "quorvel " + m_version.toUtf8() + '\n';
+        QTest::addRow("--version")
+            << QStringList{u"--version"_s} << "quorvel " + m_version.toUtf8() + '\n';
     }
 
     void unpackedBinaryAnswers()
@@ -265,9 +264,8 @@ private Q_SLOTS:
         application.start(unpacked(u"/usr/bin/quorvel"_s), {});
         QVERIFY(application.waitForStarted());
         const QString lock = runtime.filePath(u"com.quorvel.app.lock"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock) ||
-                                     application.state() == QProcess::NotRunning,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(lock) || application.state() == QProcess::NotRunning, 30000);
         const QByteArray errors = application.readAllStandardError();
         QVERIFY2(application.state() == QProcess::Running, errors);
         QVERIFY2(QFileInfo::exists(lock), errors);

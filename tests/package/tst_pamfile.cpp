@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 #include <pwd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -62,10 +62,11 @@ private Q_SLOTS:
         // pam_wrapper, so the copy names the folder of the test; every other byte stays.
         QFile packaged(QStringLiteral(QUORVEL_SOURCE_DIR "/packaging/quorvel.pam"));
         QVERIFY(packaged.open(QIODevice::ReadOnly));
-        const QString service = QString::fromUtf8(packaged.readAll())
-                                    .replace(QRegularExpression(u"^@include (?!/)"_s,
-                                                                QRegularExpression::MultilineOption),
-                                             u"@include "_s + m_services.path() + u'/');
+        const QString service =
+            QString::fromUtf8(packaged.readAll())
+                .replace(
+                    QRegularExpression(u"^@include (?!/)"_s, QRegularExpression::MultilineOption),
+                    u"@include "_s + m_services.path() + u'/');
         QVERIFY(writeFile(m_services.filePath(u"quorvel"_s), service.toUtf8()));
         const QByteArray module = matrix.toUtf8();
         QVERIFY(writeFile(m_services.filePath(u"common-auth"_s), "auth required " + module + '\n'));
