@@ -20,6 +20,10 @@ packages=(
   # a Wayland desktop for the tray popup: a compositor nested in the X server, and Qt's Wayland
   # platform
   weston qt6-wayland
+  # the Debian package and its checks: CPack reads the binary's library dependencies with
+  # dpkg-shlibdeps and file; the package test validates the desktop entry, the AppStream file
+  # and the man page, and tries the completion scripts in the shells they are for
+  dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion zsh fish qt6-svg-dev
 )
 
 missing=()

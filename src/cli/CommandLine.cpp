@@ -106,8 +106,12 @@ std::optional<Project> currentProject()
 
 std::optional<int> handleCommandLine(int argc, char* argv[])
 {
-    if (argc < 2 || !isOneOf(argv[1], {"list", "run", "help", "--help", "-h"}))
+    if (argc < 2 || !isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
         return std::nullopt;
+    if (isOneOf(argv[1], {"--version", "-V"})) {
+        printLine(u"quorvel "_s + QStringLiteral(QUORVEL_VERSION));
+        return 0;
+    }
     if (std::strcmp(argv[1], "list") == 0)
         return listProfiles();
     if (std::strcmp(argv[1], "run") == 0)

@@ -8,8 +8,9 @@
 
 // The command-line side of the executable, decided before anything graphical exists.
 
-// Runs "list", "run" and the help words and returns the exit status; none for every other
-// start, which belongs to the application. `run` does not return when the command starts.
+// Runs "list", "run", the help words and the version words and returns the exit status; none
+// for every other start, which belongs to the application. `run` does not return when the
+// command starts.
 std::optional<int> handleCommandLine(int argc, char* argv[]);
 
 // Writes the message and a line feed to standard error in one write; returns 1.

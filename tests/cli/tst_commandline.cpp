@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -305,7 +306,8 @@ private Q_SLOTS:
         QTest::addRow("LIST") << QStringList{u"LIST"_s};
         QTest::addRow("List") << QStringList{u"List"_s};
         QTest::addRow("ls") << QStringList{u"ls"_s};
-        QTest::addRow("--version") << QStringList{u"--version"_s};
+        QTest::addRow("-v") << QStringList{u"-v"_s};
+        QTest::addRow("version without dashes") << QStringList{u"version"_s};
         QTest::addRow("an option before list") << QStringList{u"-psn_0_1"_s, u"list"_s};
     }
 
@@ -331,6 +333,34 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 0);
         QCOMPARE(outcome.out, usage + '\n');
         QCOMPARE(outcome.err, QByteArray());
+    }
+
+    void version_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addRow("--version") << QStringList{u"--version"_s};
+        QTest::addRow("-V") << QStringList{u"-V"_s};
+        QTest::addRow("-V with more words") << QStringList{u"-V"_s, u"list"_s};
+    }
+
+    // The version printed is the one the project's CMakeLists.txt sets, and the application never
+    // starts: without a display or a Qt platform it would fail at once.
+    void version()
+    {
+        QFETCH(QStringList, arguments);
+        QFile cmakeLists(QStringLiteral(QUORVEL_SOURCE_DIR "/CMakeLists.txt"));
+        QVERIFY(cmakeLists.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch declared =
+            QRegularExpression(uR"(project\(Quorvel VERSION ([0-9.]+))"_s)
+                .match(QString::fromUtf8(cmakeLists.readAll()));
+        QVERIFY(declared.hasMatch());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+
+        const Outcome outcome = quorvel(arguments, m_root.path(), environment);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.out, "quorvel " + declared.captured(1).toUtf8() + '\n');
+        QCOMPARE(outcome.status, 0);
     }
 
     void usageColumns()
