@@ -7,6 +7,7 @@
 #include "MenuView.h"
 #include "PamPresenceCheck.h"
 #include "PresenceDialog.h"
+#include "ProfilesView.h"
 #include "ProjectList.h"
 #include "SingleInstance.h"
 #include "Store.h"
@@ -74,20 +75,21 @@ QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, QObject* parent)
     m_popup->start();
 }
 
-QuorvelApp::~QuorvelApp() = default;
+QuorvelApp::~QuorvelApp()
+{
+    delete m_profilesWindow.data();
+}
 
 void QuorvelApp::showPanel()
 {
     m_popup->showPanel();
 }
 
-// The profiles window opens here until it has content of its own.
 void QuorvelApp::showProfilesWindow()
 {
     if (!m_profilesWindow) {
-        m_profilesWindow = std::make_unique<QWidget>();
-        m_profilesWindow->setObjectName(u"profiles"_s);
-        m_profilesWindow->setWindowTitle(u"Profiles"_s);
+        m_profilesWindow = new ProfilesView(*m_store);
+        m_profilesWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_profilesWindow->resize(760, 480);
     }
     m_profilesWindow->show();
@@ -109,6 +111,8 @@ int runQuorvelApp(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Quorvel"_s);
+    // Lets a Wayland compositor match the windows to the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(u"com.quorvel.app"_s);
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(instanceLockPath());

@@ -3,11 +3,12 @@
 #include "MenuBarLabel.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <memory>
 
 class MenuView;
-class QWidget;
+class ProfilesView;
 class Store;
 class TrayPopup;
 
@@ -35,7 +36,8 @@ private:
     std::optional<MenuBarLabel> m_label;
     std::unique_ptr<MenuView> m_panel;
     std::unique_ptr<TrayPopup> m_popup;
-    std::unique_ptr<QWidget> m_profilesWindow;
+    // Made when asked for and deleted when closed: reopened, it starts afresh.
+    QPointer<ProfilesView> m_profilesWindow;
 };
 
 // Runs the tray application and returns the process's exit status.

@@ -1,9 +1,13 @@
 // The tray application's frame: the mark, the tray label that follows a real store, the install
-// command, the update configuration, and the real executable's start as a user meets it.
+// command, the update configuration, the profiles window opened from the panel, and the real
+// executable's start as a user meets it.
 #include "AppMark.h"
 #include "InstallCommand.h"
 #include "MenuBarLabel.h"
+#include "MenuView.h"
 #include "ProfileStorage.h"
+#include "ProfilesView.h"
+#include "QuorvelApp.h"
 #include "Store.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -11,8 +15,11 @@
 #include "Updater.h"
 #include "XdgAutostartLoginItem.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +69,16 @@ private:
         writeFile(folder + u"/.env"_s, env);
         store.addProject(folder);
         return store.projects().last();
+    }
+
+    static ProfilesView* visibleProfilesWindow()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<ProfilesView*>(widget);
+            if (window && window->isVisible())
+                return window;
+        }
+        return nullptr;
     }
 
 private Q_SLOTS:
@@ -227,6 +244,38 @@ private Q_SLOTS:
         QVERIFY2(!third.waitForFinished(1500), third.readAllStandardOutput().constData());
         third.kill();
         third.waitForFinished(5000);
+    }
+
+    // "Edit Profiles" opens the profiles window; closed, it goes, and opens afresh.
+    void profilesWindowFromThePanel()
+    {
+        QTemporaryDir root;
+        QuorvelApp app(std::make_unique<Store>(QList<Project>{},
+                                               testStoreServices(root.path() + u"/config"_s)));
+        MenuView* panel = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* view = qobject_cast<MenuView*>(widget))
+                panel = view;
+        }
+        QVERIFY(panel);
+        QPointer<ProfilesView> first;
+        for (int opening = 0; opening < 2; ++opening) {
+            panel->findChild<QAbstractButton*>(u"editProfilesRow"_s)->click();
+            ProfilesView* window = nullptr;
+            QTRY_VERIFY((window = visibleProfilesWindow()));
+            QCOMPARE(window->windowTitle(), u"Profiles"_s);
+            QCOMPARE(window->size(), QSize(760, 480));
+            if (opening == 0) {
+                first = window;
+                // A second click shows the same window.
+                panel->findChild<QAbstractButton*>(u"editProfilesRow"_s)->click();
+                QCOMPARE(visibleProfilesWindow(), window);
+                window->close();
+                QTRY_VERIFY(!first);
+            } else {
+                QVERIFY(window != first.data());
+            }
+        }
     }
 };
 
