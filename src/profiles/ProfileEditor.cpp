@@ -176,7 +176,7 @@ QWidget* ProfileEditor::buildToolbar()
             [this] { m_store.switchProfile(m_profile, m_project.id, true); });
     row->addWidget(m_switchButton);
 
-    m_saveButton = new QPushButton(u"Save"_s);
+    m_saveButton = InterfaceStyle::prominentButton(u"Save"_s);
     m_saveButton->setObjectName(u"saveButton"_s);
     m_saveButton->setAutoDefault(false);
     connect(m_saveButton, &QPushButton::clicked, this, &ProfileEditor::save);
@@ -214,7 +214,7 @@ QWidget* ProfileEditor::buildLockPanel()
                               InterfaceStyle::font(12), InterfaceStyle::secondary(this)),
         0, Qt::AlignHCenter);
     column->addSpacing(4);
-    auto* unlockButton = new QPushButton(u"Unlock with Touch ID"_s);
+    QPushButton* unlockButton = InterfaceStyle::prominentButton(u"Unlock with Touch ID"_s);
     unlockButton->setObjectName(u"unlockProfileButton"_s);
     unlockButton->setDefault(true);
     connect(unlockButton, &QPushButton::clicked, this, [this] { unlock(); });

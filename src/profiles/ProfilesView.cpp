@@ -83,19 +83,6 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
     return placeholder;
 }
 
-// Filled with the accent colour: the one thing to do in an empty window.
-QPushButton* makeProminentButton(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    const QColor accent = InterfaceStyle::accent(parent);
-    button->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-        u" padding: 5px 14px; font-size: 13px; }"
-        u" QPushButton:pressed { background: %2; }"_s.arg(InterfaceStyle::css(accent),
-                                                          InterfaceStyle::css(accent.darker(115))));
-    return button;
-}
-
 // Opens the dialog over its window and waits for it to close, without an event loop of its
 // own; the dialog's result, none when it went without closing.
 QCoro::Task<std::optional<int>> resultOf(QDialog* dialog)
@@ -207,7 +194,7 @@ QWidget* ProfilesView::makeDetailPane()
                         u"Pick a profile in the sidebar to edit or compare it."_s);
     m_detail->addWidget(m_selectProfilePlaceholder);
 
-    QPushButton* addProject = makeProminentButton(u"Add Project\u2026"_s, m_detail);
+    QPushButton* addProject = InterfaceStyle::prominentButton(u"Add Project\u2026"_s, m_detail);
     addProject->setObjectName(u"addProjectPlaceholderButton"_s);
     connect(addProject, &QPushButton::clicked, this, [this] { showAddProjectPanel(m_store); });
     m_noProjectsPlaceholder = makePlaceholder(

@@ -3,6 +3,7 @@
 #include "ProfileTint.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace InterfaceStyle {
@@ -86,6 +87,20 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+QPushButton* prominentButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    const QColor accent = InterfaceStyle::accent(button);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                       " border-radius: 6px; padding: 5px 14px; font-size: 13px; }"
+                       " QPushButton:pressed { background: %2; }"
+                       " QPushButton:disabled { background: %3; color: %4; }")
+            .arg(css(accent), css(accent.darker(115)), css(withOpacity(primary(button), 0.08)),
+                 css(tertiary(button))));
+    return button;
 }
 
 QString css(const QColor& colour)

@@ -4,6 +4,7 @@
 #include <QFont>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // The colours and fonts of the panel and the profiles window. Sizes are device-independent
@@ -30,6 +31,8 @@ QFont font(int pixels, QFont::Weight weight = QFont::Normal);
 // A plain-text label in that font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& colour,
               QWidget* parent = nullptr);
+// A push button filled with the accent colour: the one main thing to do where it stands.
+QPushButton* prominentButton(const QString& text, QWidget* parent = nullptr);
 // The colour as a style sheet writes it.
 QString css(const QColor& colour);
 
