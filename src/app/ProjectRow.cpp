@@ -11,10 +11,10 @@
 #include "SegmentGrid.h"
 #include "Store.h"
 #include "SymbolIcons.h"
+#include "TildePath.h"
 #include "WarningLine.h"
 
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -33,16 +33,6 @@ QLabel* makeLabel(const QString& objectName, const QFont& font, const QColor& co
     QLabel* label = InterfaceStyle::label({}, font, colour, parent);
     label->setObjectName(objectName);
     return label;
-}
-
-QString abbreviatedHome(const QString& path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return u"~"_s;
-    if (path.startsWith(home + u'/'))
-        return u'~' + path.mid(home.size());
-    return path;
 }
 
 // Kept in its place while hidden, so the name line does not move on hover.
@@ -120,7 +110,7 @@ void ProjectRow::showProject(const Project& project, const Warnings& warnings)
 
 void ProjectRow::showPath()
 {
-    const QString path = abbreviatedHome(m_project.path);
+    const QString path = tildePath(m_project.path);
     m_path->setToolTip(m_project.path);
     // The end of the path stays visible.
     m_path->setText(

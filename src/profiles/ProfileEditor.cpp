@@ -12,8 +12,8 @@
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "Tag.h"
+#include "TildePath.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -31,17 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int bandHeight = 150;
-
-// The folder with the home folder written as "~", as a person reads it.
-QString abbreviatedPath(const QString& path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return u"~"_s;
-    if (path.startsWith(home + u'/'))
-        return u'~' + path.mid(home.size());
-    return path;
-}
 
 QToolButton* toolButton(const QString& text, QStringView symbol, const QString& toolTip,
                         const QString& objectName)
@@ -484,7 +473,7 @@ void ProfileEditor::showHeader()
 {
     m_activeTag->setVisible(isActive());
     m_protectedTag->setVisible(m_project.isProtected(m_profile));
-    const QString folder = abbreviatedPath(m_project.path);
+    const QString folder = tildePath(m_project.path);
     m_folder->setToolTip(folder);
     m_folder->setText(
         m_folder->fontMetrics().elidedText(folder, Qt::ElideLeft, qMax(40, width() - 48)));

@@ -67,7 +67,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<ProfileEditor> m_editor;
-    QStringList m_reasons;
+    PromptLog m_prompts;
     QString m_password;
     LibsecretSecretStore m_secrets;
 
@@ -80,7 +80,7 @@ private:
         StoreServices services = testStoreServices(dir(u"config"_s));
         services.presence = std::make_unique<PresencePrompt>(
             std::make_unique<PamPresenceCheck>(),
-            std::make_unique<TypingConversation>(m_password, m_reasons));
+            std::make_unique<TypingConversation>(m_password, m_prompts));
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
     }
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
     {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_root->isValid());
-        m_reasons.clear();
+        m_prompts = {};
     }
 
     void cleanup()
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(status(u"storageLabel"_s), u"Saving also updates .env"_s);
         QVERIFY(!isUnsavedShown());
         QVERIFY(!isSaveEnabled());
-        QVERIFY(m_reasons.isEmpty());
+        QVERIFY(m_prompts.reasons.isEmpty());
     }
 
     void protectedProfileUnlocks_data()
@@ -200,8 +200,9 @@ private Q_SLOTS:
         saveScreenshot(m_editor.get(), u"profile-locked"_s);
 
         child<QAbstractButton>(u"unlockProfileButton"_s)->click();
-        QTRY_COMPARE(m_reasons.size(), 1);
-        QVERIFY2(m_reasons.first().contains(u"show"_s), qPrintable(m_reasons.first()));
+        QTRY_COMPARE(m_prompts.reasons.size(), 1);
+        QVERIFY2(m_prompts.reasons.first().contains(u"show"_s),
+                 qPrintable(m_prompts.reasons.first()));
         if (unlocked) {
             QTRY_COMPARE(body()->objectName(), u"editingArea"_s);
             QCOMPARE(textView()->text(), u"A=9\n"_s);
@@ -368,7 +369,7 @@ private Q_SLOTS:
             child<QAbstractButton>(u"unlockProfileButton"_s)->click();
             QTRY_COMPARE(body()->objectName(), u"editingArea"_s);
         }
-        m_reasons.clear();
+        m_prompts = {};
         m_password = password;
 
         menuAction(u"moreButton"_s, u"deleteProfileAction"_s)->trigger();
@@ -383,9 +384,10 @@ private Q_SLOTS:
         QTRY_COMPARE(!project().profiles.contains(profile), deleted);
         QTest::qWait(100);
         QCOMPARE(!project().profiles.contains(profile), deleted);
-        QCOMPARE(m_reasons.size(), isProtected ? 1 : 0);
+        QCOMPARE(m_prompts.reasons.size(), isProtected ? 1 : 0);
         if (isProtected)
-            QVERIFY2(m_reasons.first().contains(u"delete"_s), qPrintable(m_reasons.first()));
+            QVERIFY2(m_prompts.reasons.first().contains(u"delete"_s),
+                     qPrintable(m_prompts.reasons.first()));
         QCOMPARE(stored(profile) == u"<none>"_s, deleted);
     }
 
@@ -417,14 +419,14 @@ private Q_SLOTS:
         openEditor(u"production"_s);
         child<QAbstractButton>(u"unlockProfileButton"_s)->click();
         QTRY_COMPARE(body()->objectName(), u"editingArea"_s);
-        m_reasons.clear();
+        m_prompts = {};
         m_password = password;
 
         QAction* toggle = menuAction(u"moreButton"_s, u"requireTouchIdAction"_s);
         QVERIFY(toggle->isChecked());
         toggle->trigger();
-        QTRY_COMPARE(m_reasons.size(), 1);
-        QCOMPARE(m_reasons.first(), u"stop protecting \u201Cproduction\u201D of app"_s);
+        QTRY_COMPARE(m_prompts.reasons.size(), 1);
+        QCOMPARE(m_prompts.reasons.first(), u"stop protecting \u201Cproduction\u201D of app"_s);
         QTRY_COMPARE(project().isProtected(u"production"_s), stillProtected);
         QTest::qWait(100);
         QCOMPARE(project().isProtected(u"production"_s), stillProtected);
@@ -443,7 +445,7 @@ private Q_SLOTS:
         QAction* toggle = menuAction(u"moreButton"_s, u"requireTouchIdAction"_s);
         QVERIFY(!toggle->isChecked());
         toggle->trigger();
-        QVERIFY(m_reasons.isEmpty());
+        QVERIFY(m_prompts.reasons.isEmpty());
         QVERIFY(project().isProtected(u"staging"_s));
         QCOMPARE(body()->objectName(), u"lockPanel"_s);
 

@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestStoreServices.h"
+#include "TypingConversation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,38 +49,6 @@ void saveScreenshot(QWidget* widget, const QString& name)
     if (!folder.isEmpty())
         QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
 }
-
-// What the person at the password prompt was asked, and whether the check is over.
-struct PromptLog
-{
-    QStringList reasons;
-    int finished = 0;
-};
-
-// Stands in for the person at the password prompt.
-class TypingConversation : public PresenceConversation
-{
-public:
-    TypingConversation(QString password, std::shared_ptr<PromptLog> log)
-        : m_password(std::move(password)), m_log(std::move(log))
-    {}
-    bool start(const QString& reason) override
-    {
-        m_log->reasons.append(reason);
-        return true;
-    }
-    std::optional<QString> ask(const QString&, bool) override { return m_password; }
-    void tell(const QString&, bool) override {}
-    bool finish() override
-    {
-        ++m_log->finished;
-        return true;
-    }
-
-private:
-    QString m_password;
-    std::shared_ptr<PromptLog> m_log;
-};
 
 class OpenedUrls : public QObject
 {
@@ -749,7 +718,7 @@ private Q_SLOTS:
         QUORVEL_REQUIRE_PAM_WRAPPER();
         QFETCH(QString, password);
         QFETCH(bool, removed);
-        auto log = std::make_shared<PromptLog>();
+        PromptLog log;
         StoreServices services = testStoreServices(dir(u"config"_s));
         services.presence =
             std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
@@ -761,8 +730,8 @@ private Q_SLOTS:
         QVERIFY(confirmation);
         confirmation->findChild<QAbstractButton*>(u"removeButton"_s)->click();
 
-        QTRY_COMPARE_WITH_TIMEOUT(log->finished, 1, 10000);
-        QCOMPARE(log->reasons, QStringList{u"remove api and its protected profiles"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(log.finished, 1, 10000);
+        QCOMPARE(log.reasons, QStringList{u"remove api and its protected profiles"_s});
         QTRY_COMPARE(m_store->projects().isEmpty(), removed);
         QTest::qWait(100);
         QCOMPARE(m_store->projects().isEmpty(), removed);

@@ -101,7 +101,7 @@ class StoreTest : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<Store> m_store;
-    QStringList m_reasons;
+    PromptLog m_prompts;
     QString m_password;
     LibsecretSecretStore m_secrets; // the same keyring, seen from outside the store
 
@@ -124,7 +124,7 @@ private:
         StoreServices services = testStoreServices(dir(u"config"_s));
         services.presence = std::make_unique<PresencePrompt>(
             std::make_unique<PamPresenceCheck>(),
-            std::make_unique<TypingConversation>(m_password, m_reasons));
+            std::make_unique<TypingConversation>(m_password, m_prompts));
         services.gitProgram = gitProgram;
         XdgPreferenceStore preferences(dir(u"config"_s));
         m_store = std::make_unique<Store>(loadPersistedProjects(preferences), std::move(services));
@@ -158,7 +158,7 @@ private Q_SLOTS:
     {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_root->isValid());
-        m_reasons.clear();
+        m_prompts = {};
         makeStore();
     }
 
@@ -718,14 +718,14 @@ private Q_SLOTS:
         const Project added = project();
 
         QCOMPARE(QCoro::waitFor(m_store->authorizeProfile(u"default"_s, added, u"show"_s)), true);
-        QVERIFY(m_reasons.isEmpty()); // unprotected: no prompt
+        QVERIFY(m_prompts.reasons.isEmpty()); // unprotected: no prompt
         QCOMPARE(QCoro::waitFor(
                      m_store->authorizeProfile(u"production"_s, added, u"switch p/.env to"_s)),
                  verified);
-        QCOMPARE(m_reasons.takeFirst(), u"switch p/.env to \u201Cproduction\u201D of p"_s);
+        QCOMPARE(m_prompts.reasons.takeFirst(), u"switch p/.env to \u201Cproduction\u201D of p"_s);
 
         QCoro::waitFor(m_store->removeProject(added));
-        QCOMPARE(m_reasons, QStringList{u"remove p and its protected profiles"_s});
+        QCOMPARE(m_prompts.reasons, QStringList{u"remove p and its protected profiles"_s});
         QCOMPARE(m_store->projects().isEmpty(), verified);
         QCOMPARE(stored(added, u"production"_s), verified ? u"<none>"_s : u"P=1\n"_s);
         QCOMPARE(readFile(EnvFile::envPath(folder)), QByteArray("A=1\n")); // files stay
@@ -736,7 +736,7 @@ private Q_SLOTS:
         makeStore(u"wrong"_s);
         const Project added = addTwoProfileProject();
         QCoro::waitFor(m_store->removeProject(added));
-        QVERIFY(m_reasons.isEmpty());
+        QVERIFY(m_prompts.reasons.isEmpty());
         QVERIFY(m_store->projects().isEmpty());
         QCOMPARE(m_store->warnings().size(), 0);
     }
