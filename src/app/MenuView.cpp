@@ -3,8 +3,9 @@
 #include "AppMark.h"
 #include "InlineActionStyle.h"
 #include "InstallCommand.h"
-#include "MenuRowLabel.h"
 #include "InterfaceStyle.h"
+#include "KeyringStateText.h"
+#include "MenuRowLabel.h"
 #include "ProjectRow.h"
 #include "RetiredWidget.h"
 #include "Store.h"
@@ -119,14 +120,16 @@ QWidget* MenuView::makeHeader()
     layout->setSpacing(8);
     auto* mark = new QLabel;
     mark->setObjectName(u"appMark"_s);
-    mark->setPixmap(appMarkPixmap(18, devicePixelRatioF(), InterfaceStyle::accent(this), std::nullopt));
+    mark->setPixmap(
+        appMarkPixmap(18, devicePixelRatioF(), InterfaceStyle::accent(this), std::nullopt));
     layout->addWidget(mark);
     auto* title = InterfaceStyle::label(u"Quorvel"_s, InterfaceStyle::font(13, QFont::DemiBold),
-                                    InterfaceStyle::primary(this));
+                                        InterfaceStyle::primary(this));
     title->setObjectName(u"title"_s);
     layout->addWidget(title);
     layout->addStretch(1);
-    m_badge = InterfaceStyle::label({}, InterfaceStyle::font(11, QFont::Medium), InterfaceStyle::orange());
+    m_badge = InterfaceStyle::label({}, InterfaceStyle::font(11, QFont::Medium),
+                                    InterfaceStyle::orange());
     m_badge->setObjectName(u"attentionBadge"_s);
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
@@ -146,7 +149,8 @@ QWidget* MenuView::makeKeyringLine()
     auto* layout = new QHBoxLayout(m_keyringLine);
     layout->setContentsMargins(14, 0, 14, 8);
     layout->setSpacing(6);
-    m_keyringText = InterfaceStyle::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary(this));
+    m_keyringText =
+        InterfaceStyle::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary(this));
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     layout->addWidget(m_keyringText, 1);
@@ -169,14 +173,15 @@ QWidget* MenuView::makeEmptyState()
     symbol->setPixmap(symbolIcon(u"folder.badge.plus").pixmap(28, 28));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    auto* title = InterfaceStyle::label(u"No projects yet"_s, InterfaceStyle::font(13, QFont::DemiBold),
-                                    InterfaceStyle::primary(this));
+    auto* title =
+        InterfaceStyle::label(u"No projects yet"_s, InterfaceStyle::font(13, QFont::DemiBold),
+                              InterfaceStyle::primary(this));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* text =
         InterfaceStyle::label(u"Add a folder and its .env files become profiles you can switch "
-                          u"between."_s,
-                          InterfaceStyle::font(12), InterfaceStyle::secondary(this));
+                              u"between."_s,
+                              InterfaceStyle::font(12), InterfaceStyle::secondary(this));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
@@ -265,10 +270,7 @@ void MenuView::showKeyringState()
     const KeyringState state = m_store.keyringState();
     m_keyringLine->setVisible(state != KeyringState::open);
     m_unlockButton->setVisible(state == KeyringState::locked);
-    m_keyringText->setText(state == KeyringState::locked
-                               ? u"The keyring is locked: profiles can't be read or stored."_s
-                               : u"The keyring can't be reached: profiles can't be read or "
-                                 u"stored."_s);
+    m_keyringText->setText(keyringStateText(state));
 }
 
 // Rows are kept by project and updated in place, so a lit segment can slide to its new place.

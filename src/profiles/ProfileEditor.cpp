@@ -7,6 +7,7 @@
 #include "DotLabelStyle.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
+#include "KeyringStateText.h"
 #include "QuoteFixesView.h"
 #include "StatusLabel.h"
 #include "Store.h"
@@ -459,10 +460,7 @@ void ProfileEditor::showState()
     }
     if (m_unreadable) {
         const bool locked = m_store.keyringState() == KeyringState::locked;
-        m_keyringText->setText(locked
-                                   ? u"The keyring is locked: profiles can't be read or stored."_s
-                                   : u"The keyring can't be reached: profiles can't be read or "
-                                     u"stored."_s);
+        m_keyringText->setText(keyringStateText(m_store.keyringState()));
         m_unlockKeyringButton->setVisible(locked);
     }
     showToolbar();
