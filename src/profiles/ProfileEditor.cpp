@@ -206,8 +206,13 @@ QWidget* ProfileEditor::buildLockPanel()
     column->addSpacing(4);
     QPushButton* unlockButton = InterfaceStyle::prominentButton(u"Unlock with Touch ID"_s);
     unlockButton->setObjectName(u"unlockProfileButton"_s);
-    unlockButton->setDefault(true);
     connect(unlockButton, &QPushButton::clicked, this, [this] { unlock(); });
+    // The default action: outside a dialog a default button does not answer Return by itself.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), panel);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, unlockButton, &QPushButton::click);
+    }
     column->addWidget(unlockButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return panel;

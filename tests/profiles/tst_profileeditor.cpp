@@ -199,7 +199,11 @@ private Q_SLOTS:
         QVERIFY(textView()->text().isEmpty());
         saveScreenshot(m_editor.get(), u"profile-locked"_s);
 
-        child<QAbstractButton>(u"unlockProfileButton"_s)->click();
+        // Return is the lock panel's default action.
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+        child(u"lockPanel"_s)->setFocus();
+        QTest::keyClick(child(u"lockPanel"_s), Qt::Key_Return);
         QTRY_COMPARE(m_prompts.reasons.size(), 1);
         QVERIFY2(m_prompts.reasons.first().contains(u"show"_s),
                  qPrintable(m_prompts.reasons.first()));
