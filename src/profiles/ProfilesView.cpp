@@ -6,6 +6,7 @@
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
 #include "ProjectRemoval.h"
+#include "RetiredWidget.h"
 #include "SectionHeader.h"
 #include "SidebarRow.h"
 #include "Store.h"
@@ -302,12 +303,9 @@ void ProfilesView::retireEditor()
 {
     if (!m_editor)
         return;
-    // The change that ends the editor may have come from inside it: it goes once control is
-    // back in the event loop, out of sight and out of lookups until then.
+    // The change that ends the editor may have come from inside it.
     m_detail->removeWidget(m_editor);
-    m_editor->hide();
-    m_editor->setObjectName({});
-    m_editor->deleteLater();
+    retireWidget(m_editor);
     m_editor = nullptr;
 }
 
