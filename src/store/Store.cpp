@@ -190,14 +190,15 @@ ProfileRead Store::readProfile(const Project& project, const QString& profile)
 
 bool Store::saveProfile(const QString& text, const QString& profile, const Project& project)
 {
+    // A project removed meanwhile gets nothing: its text would stay in the keyring for good.
+    const std::optional<qsizetype> index = indexOfProject(project.id);
+    if (!index)
+        return false;
     if (!ProfileStorage::keychainWrite(*m_services.secrets, text,
                                        ProfileStorage::profileAccount(project.id, profile))) {
         announce(noteKeyringState());
         return false;
     }
-    const std::optional<qsizetype> index = indexOfProject(project.id);
-    if (!index)
-        return false;
 
     ++m_revision;
     Changes changes = revisionChange;

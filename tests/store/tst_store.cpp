@@ -471,6 +471,8 @@ private Q_SLOTS:
         gone.id = QUuid::createUuid();
         QVERIFY(!m_store->saveProfile(u"X=1\n"_s, u"default"_s, gone));
         QCOMPARE(m_store->revision(), 3);
+        // Nothing is left in the keyring for a project that is not there.
+        QCOMPARE(stored(gone, u"default"_s), u"<none>"_s);
     }
 
     void saveEnvEdits()
