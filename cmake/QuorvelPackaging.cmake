@@ -98,7 +98,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc, git")
+# The symbols are drawn from the icon theme's SVG files through Qt's SVG icon engine, a plugin
+# the binaries do not link; Wayland sessions need Qt's Wayland platform, else Qt runs on XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "gnome-keyring | keepassxc, git, libqt6svg6, adwaita-icon-theme, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${generated}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
