@@ -1,6 +1,7 @@
 #include "ProfileSegment.h"
 
 #include "InterfaceStyle.h"
+#include "PlainToolTip.h"
 #include "SymbolIcons.h"
 
 #include <QEvent>
@@ -32,9 +33,10 @@ ProfileSegment::ProfileSegment(const QString& name, bool isActive, bool isProtec
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCheckable(false);
     if (isActive)
-        setToolTip(name + u" is in .env"_s);
+        setToolTip(plainToolTip(name + u" is in .env"_s));
     else
-        setToolTip(u"Switch .env to "_s + name + (isProtected ? u" (Touch ID)"_s : QString()));
+        setToolTip(plainToolTip(u"Switch .env to "_s + name +
+                                (isProtected ? u" (Touch ID)"_s : QString())));
     setAccessibleName(isActive ? name + u", active"_s : name);
 }
 
@@ -63,7 +65,8 @@ bool ProfileSegment::event(QEvent* event)
 QColor ProfileSegment::foreground() const
 {
     if (m_active) {
-        return InterfaceStyle::isRedClass(text()) ? InterfaceStyle::red() : InterfaceStyle::primary(this);
+        return InterfaceStyle::isRedClass(text()) ? InterfaceStyle::red()
+                                                  : InterfaceStyle::primary(this);
     }
     return m_hovered ? InterfaceStyle::primary(this) : InterfaceStyle::secondary(this);
 }
@@ -75,7 +78,8 @@ void ProfileSegment::paintEvent(QPaintEvent*)
     if (!m_active && (m_hovered || hasFocus())) {
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), 7, 7);
-        painter.fillPath(background, InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.07));
+        painter.fillPath(background,
+                         InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.07));
     }
 
     const QFontMetrics metrics(font());
@@ -87,7 +91,8 @@ void ProfileSegment::paintEvent(QPaintEvent*)
     const int middle = height() / 2;
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(InterfaceStyle::withOpacity(InterfaceStyle::tint(text()), m_active ? 1.0 : 0.55));
+    painter.setBrush(
+        InterfaceStyle::withOpacity(InterfaceStyle::tint(text()), m_active ? 1.0 : 0.55));
     painter.drawEllipse(QRectF(x, middle - dotSize / 2.0, dotSize, dotSize));
     x += dotSize + gap;
 

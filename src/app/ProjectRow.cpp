@@ -5,6 +5,7 @@
 #include "IconButton.h"
 #include "InlineActionStyle.h"
 #include "InterfaceStyle.h"
+#include "PlainToolTip.h"
 #include "ProjectRemoval.h"
 #include "RetiredWidget.h"
 #include "RowActions.h"
@@ -111,7 +112,7 @@ void ProjectRow::showProject(const Project& project, const Warnings& warnings)
 void ProjectRow::showPath()
 {
     const QString path = tildePath(m_project.path);
-    m_path->setToolTip(m_project.path);
+    m_path->setToolTip(plainToolTip(m_project.path));
     // The end of the path stays visible.
     m_path->setText(
         m_path->fontMetrics().elidedText(path, Qt::ElideLeft, qMax(20, m_path->width())));

@@ -8,6 +8,7 @@
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
+#include "PlainToolTip.h"
 #include "QuoteFixesView.h"
 #include "StatusLabel.h"
 #include "Store.h"
@@ -477,7 +478,7 @@ void ProfileEditor::showHeader()
     m_activeTag->setVisible(isActive());
     m_protectedTag->setVisible(m_project.isProtected(m_profile));
     const QString folder = tildePath(m_project.path);
-    m_folder->setToolTip(folder);
+    m_folder->setToolTip(plainToolTip(folder));
     m_folder->setText(
         m_folder->fontMetrics().elidedText(folder, Qt::ElideLeft, qMax(40, width() - 48)));
 }

@@ -1,6 +1,7 @@
 #include "SectionHeader.h"
 
 #include "InterfaceStyle.h"
+#include "PlainToolTip.h"
 #include "Project.h"
 #include "SymbolIcons.h"
 
@@ -23,7 +24,7 @@ SectionHeader::SectionHeader(const Project& project, QWidget* parent)
     m_label->setObjectName(u"projectName"_s);
     // Inside the list, a label would take the list's text role, which its colour leaves alone.
     m_label->setForegroundRole(QPalette::WindowText);
-    m_label->setToolTip(project.path);
+    m_label->setToolTip(plainToolTip(project.path));
     // A long name is shortened rather than widening the sidebar.
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_label->setMinimumWidth(20);
@@ -31,7 +32,7 @@ SectionHeader::SectionHeader(const Project& project, QWidget* parent)
     m_newProfileButton->setObjectName(u"newProfileButton"_s);
     m_newProfileButton->setText(u"New Profile"_s);
     m_newProfileButton->setAccessibleName(u"New Profile"_s);
-    m_newProfileButton->setToolTip(u"New profile in "_s + project.name);
+    m_newProfileButton->setToolTip(plainToolTip(u"New profile in "_s + project.name));
     m_newProfileButton->setIcon(symbolIcon(u"plus"));
     m_newProfileButton->setIconSize(QSize(12, 12));
     m_newProfileButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
