@@ -1,5 +1,5 @@
-#include "CommandLine.h"
 #include "AppLauncher.h"
+#include "CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>

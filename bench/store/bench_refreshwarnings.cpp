@@ -32,8 +32,8 @@ private Q_SLOTS:
         services.preferences = std::make_unique<XdgPreferenceStore>(m_root.filePath(u"config"_s));
         services.secrets = std::make_unique<LibsecretSecretStore>();
         services.watcher = std::make_unique<InotifyFileWatcher>();
-        services.loginItem = std::make_unique<XdgAutostartLoginItem>(
-            u"/usr/bin/quorvel"_s, m_root.filePath(u"config"_s));
+        services.loginItem = std::make_unique<XdgAutostartLoginItem>(u"/usr/bin/quorvel"_s,
+                                                                     m_root.filePath(u"config"_s));
         services.gitProgram = qEnvironmentVariable("BENCH_GIT", u"/usr/bin/git"_s);
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
 
@@ -59,7 +59,8 @@ private Q_SLOTS:
 
     void refreshWarnings()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             m_store->refreshWarnings();
         }
     }

@@ -5,7 +5,12 @@
 // One key that differs between two profiles. Never carries a value.
 struct KeyDiff
 {
-    enum class Change { onlyLeft, onlyRight, changed };
+    enum class Change
+    {
+        onlyLeft,
+        onlyRight,
+        changed
+    };
 
     QString key;
     Change change = Change::changed;

@@ -4,7 +4,12 @@
 class LoginItem
 {
 public:
-    enum class Status { notRegistered, enabled, requiresApproval };
+    enum class Status
+    {
+        notRegistered,
+        enabled,
+        requiresApproval
+    };
 
     virtual ~LoginItem() = default;
 

@@ -4,7 +4,13 @@
 
 namespace {
 
-enum class TintClass { green, palette, orange, red }; // ascending severity
+enum class TintClass
+{
+    green,
+    palette,
+    orange,
+    red
+}; // ascending severity
 
 bool containsAny(const QString& name, std::initializer_list<const char16_t*> parts)
 {

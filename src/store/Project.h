@@ -11,8 +11,8 @@
 struct Project
 {
     QUuid id;
-    QString name;        // last path component when the folder was added; never updated
-    QString path;        // absolute, as chosen; symbolic links not resolved
+    QString name;         // last path component when the folder was added; never updated
+    QString path;         // absolute, as chosen; symbolic links not resolved
     QStringList profiles; // display order
     std::optional<QString> active;
     // The explicitly protected names; none means the default rule applies. Stored as "protected".

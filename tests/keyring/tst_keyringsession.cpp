@@ -1,7 +1,8 @@
 // Proves that tests reach a real, unlocked Secret Service on a private bus: an item stored
 // with secret-tool reads back and is gone after clearing.
-#include <QProcess>
 #include "TestEnvironment.h"
+
+#include <QProcess>
 #include <QTest>
 #include <QUuid>
 
@@ -36,14 +37,15 @@ private Q_SLOTS:
 
     void storeReadBackAndClear()
     {
-        const QString account = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("/smoke");
+        const QString account =
+            QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("/smoke");
         const QStringList attributes{QStringLiteral("service"), QStringLiteral("com.quorvel.test"),
                                      QStringLiteral("account"), account};
 
-        const Result store = runSecretTool(QStringList{QStringLiteral("store"),
-                                                   QStringLiteral("--label=quorvel smoke test")} +
-                                           attributes,
-                                       "SECRET=é 1\n");
+        const Result store = runSecretTool(
+            QStringList{QStringLiteral("store"), QStringLiteral("--label=quorvel smoke test")} +
+                attributes,
+            "SECRET=é 1\n");
         QCOMPARE(store.exitCode, 0);
 
         const Result lookup = runSecretTool(QStringList{QStringLiteral("lookup")} + attributes);

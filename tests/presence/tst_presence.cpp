@@ -1,8 +1,8 @@
 // The presence check against real PAM (pam_wrapper with pam_matrix; the user's password is
 // "correct-horse"), spoken through a scripted conversation that stands in for a person.
 #include "PamPresenceCheck.h"
-#include "TestEnvironment.h"
 #include "PresencePrompt.h"
+#include "TestEnvironment.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -122,10 +122,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QUORVEL_REQUIRE_PAM_WRAPPER();
-    }
+    void initTestCase() { QUORVEL_REQUIRE_PAM_WRAPPER(); }
 
     void pamCheck_data()
     {
