@@ -5,8 +5,7 @@
 #include <QEvent>
 #include <QWidget>
 
-HoverFade::HoverFade(QWidget* widget)
-    : QObject(widget), m_widget(widget), m_animated(!ReducedMotion::isOn())
+HoverFade::HoverFade(QWidget* widget) : QObject(widget), m_widget(widget)
 {
     widget->setAttribute(Qt::WA_Hover);
     widget->installEventFilter(this);
@@ -24,7 +23,7 @@ void HoverFade::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     m_fade.stop();
-    if (m_animated) {
+    if (isAnimated()) {
         m_fade.setStartValue(m_level);
         m_fade.setEndValue(hovered ? 1.0 : 0.0);
         m_fade.start();
@@ -44,4 +43,9 @@ bool HoverFade::eventFilter(QObject* watched, QEvent* event)
             setHovered(false);
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool HoverFade::isAnimated() const
+{
+    return m_animated.value_or(!ReducedMotion::isOn());
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QVariantAnimation>
+#include <optional>
 
 class QWidget;
 
@@ -27,9 +28,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isAnimated() const;
     QWidget* m_widget;
     bool m_hovered = false;
     qreal m_level = 0;
-    bool m_animated;
+    // Set by a test; else the desktop is asked at the first animation, not when the panel is
+    // built at start-up: the question is a bus round trip.
+    std::optional<bool> m_animated;
     QVariantAnimation m_fade;
 };

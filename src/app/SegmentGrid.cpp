@@ -16,8 +16,7 @@ constexpr int maximumColumns = 3;
 
 } // namespace
 
-SegmentGrid::SegmentGrid(QWidget* parent)
-    : QWidget(parent), m_layout(new QGridLayout(this)), m_animated(!ReducedMotion::isOn())
+SegmentGrid::SegmentGrid(QWidget* parent) : QWidget(parent), m_layout(new QGridLayout(this))
 {
     m_layout->setContentsMargins(2, 2, 2, 2);
     m_layout->setSpacing(0);
@@ -60,7 +59,7 @@ void SegmentGrid::showProfiles(const Project& project)
 
     const QRectF target = activeSegmentRect();
     m_slide.stop();
-    if (previous.isEmpty() || target.isEmpty() || previous == target || !m_animated) {
+    if (previous.isEmpty() || target.isEmpty() || previous == target || !isAnimated()) {
         m_lit = target;
     } else {
         m_slide.setStartValue(previous);
@@ -103,4 +102,9 @@ void SegmentGrid::paintEvent(QPaintEvent*)
     // A soft shadow one pixel below, then the lit face.
     painter.fillPath(lit.translated(0, 1), QColor(0, 0, 0, 31));
     painter.fillPath(lit, InterfaceStyle::isDark(this) ? QColor(255, 255, 255, 41) : Qt::white);
+}
+
+bool SegmentGrid::isAnimated() const
+{
+    return m_animated.value_or(!ReducedMotion::isOn());
 }

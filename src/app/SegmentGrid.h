@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <optional>
 
 class QGridLayout;
 class ProfileSegment;
@@ -35,12 +36,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool isAnimated() const;
     QRectF activeSegmentRect() const;
 
     QGridLayout* m_layout;
     QList<ProfileSegment*> m_segments;
     bool m_redTint = false;
-    bool m_animated;
+    // Set by a test; else the desktop is asked at the first animation, not when the panel is
+    // built at start-up: the question is a bus round trip.
+    std::optional<bool> m_animated;
     QRectF m_lit;
     QVariantAnimation m_slide;
 };

@@ -496,7 +496,6 @@ void ProfileEditor::showToolbar()
     m_compareButton->setVisible(m_project.profiles.size() > 1);
     m_protectAction->setChecked(m_project.isProtected(m_profile));
     m_switchButton->setVisible(!isActive());
-    m_saveButton->setEnabled(isUnsaved());
 }
 
 void ProfileEditor::showStatusLine()

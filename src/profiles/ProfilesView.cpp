@@ -1,6 +1,7 @@
 #include "ProfilesView.h"
 
 #include "AddProjectPanel.h"
+#include "Alert.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "ProfileEditor.h"
@@ -85,12 +86,18 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
 }
 
 // Opens the dialog over its window and waits for it to close, without an event loop of its
-// own; the dialog's result, none when it went without closing.
-QCoro::Task<std::optional<int>> resultOf(QDialog* dialog)
+// own: the name typed when it was accepted, none when it was cancelled or went.
+QCoro::Task<std::optional<QString>> acceptedName(ProfileNameDialog* dialog)
 {
+    QPointer<ProfileNameDialog> guarded = dialog;
     dialog->open();
     const std::optional<int> result = co_await qCoro(dialog, &QDialog::finished);
-    co_return result;
+    if (!guarded)
+        co_return std::nullopt;
+    guarded->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return guarded->name();
 }
 
 } // namespace
@@ -367,15 +374,12 @@ void ProfilesView::requestNewProfile(const Project& project)
 QCoro::Task<> ProfilesView::askForNewProfile(ProfileNameDialog* dialog)
 {
     QPointer<ProfilesView> self = this;
-    QPointer<ProfileNameDialog> guarded = dialog;
-    const std::optional<int> result = co_await resultOf(dialog);
+    const std::optional<QString> typed = co_await acceptedName(dialog);
     if (!self)
         co_return;
-    if (guarded && result == QDialog::Accepted)
-        createProfile(guarded->name());
+    if (typed)
+        createProfile(*typed);
     m_newProfileFor.reset();
-    if (guarded)
-        guarded->deleteLater();
 }
 
 void ProfilesView::createProfile(const QString& typed)
@@ -409,15 +413,12 @@ void ProfilesView::requestRename(const Selection& row)
 QCoro::Task<> ProfilesView::askForNewName(ProfileNameDialog* dialog)
 {
     QPointer<ProfilesView> self = this;
-    QPointer<ProfileNameDialog> guarded = dialog;
-    const std::optional<int> result = co_await resultOf(dialog);
+    const std::optional<QString> typed = co_await acceptedName(dialog);
     if (!self)
         co_return;
-    if (guarded && result == QDialog::Accepted)
-        renameProfile(guarded->name());
+    if (typed)
+        renameProfile(*typed);
     m_renaming.reset();
-    if (guarded)
-        guarded->deleteLater();
 }
 
 void ProfilesView::renameProfile(const QString& typed)
@@ -444,16 +445,11 @@ void ProfilesView::requestRemoval(const Project& project)
 QCoro::Task<> ProfilesView::confirmRemoval(QMessageBox* confirmation)
 {
     QPointer<ProfilesView> self = this;
-    QPointer<QMessageBox> guarded = confirmation;
-    co_await resultOf(confirmation);
+    const QString choice = co_await Alert::answer(confirmation);
     if (!self)
         co_return;
-    const bool confirmed = guarded && guarded->clickedButton() &&
-                           guarded->clickedButton()->objectName() == u"removeButton";
     const std::optional<Project> project = std::exchange(m_removing, std::nullopt);
-    if (guarded)
-        guarded->deleteLater();
-    if (!confirmed || !project)
+    if (choice != u"removeButton" || !project)
         co_return;
     // The window may be gone by the time the user has answered the presence check; the store
     // is not, and the sidebar follows its projects.
