@@ -6,9 +6,8 @@
 #include "InlineActionStyle.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
-#include "ProjectRemoval.h"
+#include "ProjectActions.h"
 #include "RetiredWidget.h"
-#include "RowActions.h"
 #include "SegmentGrid.h"
 #include "Store.h"
 #include "SymbolIcons.h"
@@ -128,7 +127,7 @@ void ProjectRow::showWarnings(const Warnings& warnings)
         auto* save = new QPushButton(u"Save to "_s + m_project.active.value_or(QString()));
         save->setObjectName(u"saveToActiveButton"_s);
         InlineActionStyle::apply(save);
-        connect(save, &QPushButton::clicked, this, [this] { m_store.saveEnvEdits(m_project); });
+        connect(save, &QPushButton::clicked, this, [this] { m_store.saveEnvEdits(m_project.id); });
         m_warningLayout->addWidget(new WarningLine(u"Edited outside Quorvel"_s,
                                                    u"pencil.circle.fill"_s,
                                                    InterfaceStyle::orange(), save, m_warnings));
@@ -182,12 +181,13 @@ void ProjectRow::contextMenuEvent(QContextMenuEvent* event)
 
 void ProjectRow::requestSwitch(const QString& profile)
 {
-    RowActions::requestSwitch(&m_store, m_project, profile);
+    ProjectActions::switchProfile(&m_store, m_project.id, profile,
+                                  ProjectActions::Authorization::ask);
 }
 
 void ProjectRow::requestRemoval()
 {
-    requestProjectRemoval(&m_store, m_project);
+    ProjectActions::removeProject(&m_store, m_project.id, nullptr);
 }
 
 void ProjectRow::reveal()

@@ -1,7 +1,6 @@
 #include "ProfileEditor.h"
 
 #include "AddVariableSheet.h"
-#include "Alert.h"
 #include "CompareView.h"
 #include "DotEnv.h"
 #include "DotLabelStyle.h"
@@ -9,6 +8,7 @@
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
 #include "PlainToolTip.h"
+#include "ProjectActions.h"
 #include "QuoteFixesView.h"
 #include "StatusLabel.h"
 #include "Store.h"
@@ -147,14 +147,15 @@ QWidget* ProfileEditor::buildToolbar()
     m_protectAction->setCheckable(true);
     connect(m_protectAction, &QAction::triggered, this, [this](bool on) {
         if (on)
-            m_store.setProtected(true, m_profile, m_project);
+            m_store.setProtected(true, m_profile, m_project.id);
         else
             turnProtectionOff();
     });
     moreMenu->addSeparator();
     QAction* remove = moreMenu->addAction(u"Delete Profile\u2026"_s);
     remove->setObjectName(u"deleteProfileAction"_s);
-    connect(remove, &QAction::triggered, this, [this] { confirmDeletion(); });
+    connect(remove, &QAction::triggered, this,
+            [this] { ProjectActions::deleteProfile(&m_store, m_project.id, m_profile, this); });
     more->setMenu(moreMenu);
     more->setPopupMode(QToolButton::InstantPopup);
     row->addWidget(more);
@@ -163,14 +164,17 @@ QWidget* ProfileEditor::buildToolbar()
     m_switchButton->setObjectName(u"switchToButton"_s);
     m_switchButton->setToolTip(u"Writes this profile to .env, replacing what's there"_s);
     m_switchButton->setAutoDefault(false);
-    connect(m_switchButton, &QPushButton::clicked, this,
-            [this] { m_store.switchProfile(m_profile, m_project.id, true); });
+    // Unlocked in this editor already: no second presence check.
+    connect(m_switchButton, &QPushButton::clicked, this, [this] {
+        ProjectActions::switchProfile(&m_store, m_project.id, m_profile,
+                                      ProjectActions::Authorization::given);
+    });
     row->addWidget(m_switchButton);
 
     m_saveButton = InterfaceStyle::prominentButton(u"Save"_s);
     m_saveButton->setObjectName(u"saveButton"_s);
     m_saveButton->setAutoDefault(false);
-    connect(m_saveButton, &QPushButton::clicked, this, &ProfileEditor::save);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     row->addWidget(m_saveButton);
     auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
     saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -318,7 +322,7 @@ bool ProfileEditor::isActive() const
 
 void ProfileEditor::load(bool keepEdits)
 {
-    const ProfileRead read = m_store.readProfile(m_project, m_profile);
+    const ProfileRead read = m_store.readProfile(m_project.id, m_profile);
     if (read.keyring != KeyringState::open) {
         m_unreadable = read.keyring;
         showState();
@@ -341,11 +345,14 @@ void ProfileEditor::replaceText(const QString& text)
     showStatusLine();
 }
 
-void ProfileEditor::save()
+QCoro::Task<> ProfileEditor::save()
 {
+    QPointer<ProfileEditor> self = this;
     const QString text = m_text;
-    if (!m_store.saveProfile(text, m_profile, m_project))
-        return;
+    const bool saved =
+        co_await ProjectActions::saveProfile(&m_store, m_project.id, m_profile, text);
+    if (!self || !saved)
+        co_return;
     m_saved = text;
     showStatusLine();
 }
@@ -367,7 +374,7 @@ void ProfileEditor::keyringStateChanged()
 QCoro::Task<> ProfileEditor::unlock()
 {
     QPointer<ProfileEditor> self = this;
-    const bool allowed = co_await m_store.authorizeProfile(m_profile, m_project, u"show"_s);
+    const bool allowed = co_await m_store.authorizeProfile(m_profile, m_project.id, u"show"_s);
     if (!self || !allowed)
         co_return;
     m_unlocked = true;
@@ -375,37 +382,12 @@ QCoro::Task<> ProfileEditor::unlock()
     load(true);
 }
 
-QCoro::Task<> ProfileEditor::confirmDeletion()
-{
-    QMessageBox* alert =
-        Alert::make(u"deleteProfileAlert"_s, QMessageBox::Warning,
-                    u"Delete \u201C"_s + m_profile + u"\u201D?"_s,
-                    u"Its variables are removed from the Keychain. This can't be undone."_s,
-                    {{u"Delete Profile"_s, QMessageBox::DestructiveRole, u"deleteButton"_s},
-                     {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
-                    this);
-    // The editor may go while the user answers; the deletion they asked for still happens.
-    Store* store = &m_store;
-    const Project project = m_project;
-    const QString profile = m_profile;
-    if (co_await Alert::answer(alert) != u"deleteButton")
-        co_return;
-    if (co_await store->authorizeProfile(profile, project, u"delete"_s))
-        store->deleteProfile(profile, project);
-}
-
 QCoro::Task<> ProfileEditor::turnProtectionOff()
 {
     QPointer<ProfileEditor> self = this;
-    Store* store = &m_store;
-    const Project project = m_project;
-    const QString profile = m_profile;
     // Until the user is verified the profile stays protected, and the toggle shows it.
     showToolbar();
-    const bool verified = co_await store->confirm(u"stop protecting \u201C"_s + profile +
-                                                  u"\u201D of "_s + project.name);
-    if (verified)
-        store->setProtected(false, profile, project);
+    co_await ProjectActions::stopProtecting(&m_store, m_project.id, m_profile);
     if (self)
         showToolbar();
 }
@@ -414,7 +396,7 @@ QCoro::Task<> ProfileEditor::turnProtectionOff()
 
 void ProfileEditor::showComparison(const QString& other)
 {
-    const ProfileRead read = m_store.readProfile(m_project, other);
+    const ProfileRead read = m_store.readProfile(m_project.id, other);
     auto* sheet = new CompareView(m_profile, other,
                                   DotEnv::diff(m_text, read.text.value_or(QString())), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

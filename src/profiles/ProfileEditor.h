@@ -54,11 +54,10 @@ private:
     // Reads the stored text; the user's edits are kept when `keepEdits` is set.
     void load(bool keepEdits = false);
     void replaceText(const QString& text);
-    void save();
+    QCoro::Task<> save();
     void revisionChanged();
     void keyringStateChanged();
     QCoro::Task<> unlock();
-    QCoro::Task<> confirmDeletion();
     QCoro::Task<> turnProtectionOff();
     void showComparison(const QString& other);
     void showAddVariableSheet();

@@ -1,19 +1,18 @@
 #include "ProfilesView.h"
 
 #include "AddProjectPanel.h"
-#include "Alert.h"
+#include "AwaitedDialog.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
-#include "ProjectRemoval.h"
+#include "ProjectActions.h"
 #include "RetiredWidget.h"
 #include "SectionHeader.h"
 #include "SidebarRow.h"
 #include "Store.h"
 #include "SymbolIcons.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,7 +24,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -90,8 +88,7 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
 QCoro::Task<std::optional<QString>> acceptedName(ProfileNameDialog* dialog)
 {
     QPointer<ProfileNameDialog> guarded = dialog;
-    dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog, &QDialog::finished);
+    const std::optional<int> result = co_await awaitDialog(dialog);
     if (!guarded)
         co_return std::nullopt;
     guarded->deleteLater();
@@ -129,17 +126,6 @@ ProfilesView::ProfilesView(Store& store, QWidget* parent) : QWidget(parent), m_s
 
     connect(&m_store, &Store::projectsChanged, this, &ProfilesView::showProjects);
     showProjects();
-}
-
-ProfilesView::~ProfilesView()
-{
-    // A dialog still open outlives the window just long enough to answer Cancel, so that the
-    // task waiting for it ends instead of waiting for ever.
-    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-        dialog->setParent(nullptr);
-        dialog->reject();
-        dialog->deleteLater();
-    }
 }
 
 QWidget* ProfilesView::makeSidebarColumn()
@@ -247,7 +233,7 @@ void ProfilesView::addSection(const Project& project)
     connect(header, &SectionHeader::revealRequested, this,
             [path = project.path] { revealInFileManager(path); });
     connect(header, &SectionHeader::removeRequested, this,
-            [this, project] { requestRemoval(project); });
+            [this, id = project.id] { requestRemoval(id); });
     m_sidebar->setItemWidget(section, 0, header);
 
     for (const QString& name : project.profiles) {
@@ -397,8 +383,8 @@ void ProfilesView::createProfile(const QString& typed)
         return;
     QString text;
     if (project->active)
-        text = m_store.readProfile(*project, *project->active).text.value_or(QString());
-    if (m_store.saveProfile(text, name, *project))
+        text = m_store.readProfile(project->id, *project->active).text.value_or(QString());
+    if (m_store.saveProfile(text, name, project->id))
         select(Selection{project->id, name});
 }
 
@@ -427,32 +413,20 @@ void ProfilesView::renameProfile(const QString& typed)
     if (!m_renaming)
         return;
     const Selection renaming = *m_renaming;
-    const std::optional<Project> project = storedProject(renaming.projectID);
-    if (!project || !m_store.renameProfile(renaming.profile, newName, *project))
+    if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID))
         return;
     if (m_selection == renaming)
         select(Selection{renaming.projectID, newName});
 }
 
-void ProfilesView::requestRemoval(const Project& project)
+QCoro::Task<> ProfilesView::requestRemoval(QUuid projectId)
 {
     if (m_removing)
-        return;
-    m_removing = project;
-    confirmRemoval(projectRemovalQuestion(project, this));
-}
-
-QCoro::Task<> ProfilesView::confirmRemoval(QMessageBox* confirmation)
-{
+        co_return;
+    m_removing = projectId;
     QPointer<ProfilesView> self = this;
-    const QString choice = co_await Alert::answer(confirmation);
-    if (!self)
-        co_return;
-    const std::optional<Project> project = std::exchange(m_removing, std::nullopt);
-    if (choice != u"removeButton" || !project)
-        co_return;
-    // The window may be gone by the time the user has answered the presence check; the store
-    // is not, and the sidebar follows its projects.
-    Store* store = &m_store;
-    co_await store->removeProject(*project);
+    // The store outlives the window, which may be gone before the user has answered.
+    co_await ProjectActions::removeProject(&m_store, projectId, this);
+    if (self)
+        m_removing.reset();
 }

@@ -10,7 +10,6 @@
 
 class ProfileEditor;
 class ProfileNameDialog;
-class QMessageBox;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,7 +24,6 @@ class ProfilesView : public QWidget
 
 public:
     explicit ProfilesView(Store& store, QWidget* parent = nullptr);
-    ~ProfilesView() override;
 
     // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
     // come back in the same project, it is shown again.
@@ -50,10 +48,9 @@ private:
 
     void requestNewProfile(const Project& project);
     void requestRename(const Selection& row);
-    void requestRemoval(const Project& project);
+    QCoro::Task<> requestRemoval(QUuid projectId);
     QCoro::Task<> askForNewProfile(ProfileNameDialog* dialog);
     QCoro::Task<> askForNewName(ProfileNameDialog* dialog);
-    QCoro::Task<> confirmRemoval(QMessageBox* confirmation);
     void createProfile(const QString& typed);
     void renameProfile(const QString& typed);
 
@@ -62,7 +59,7 @@ private:
     // Set exactly while the dialog of the same purpose is open.
     std::optional<Project> m_newProfileFor;
     std::optional<Selection> m_renaming;
-    std::optional<Project> m_removing;
+    std::optional<QUuid> m_removing;
 
     QTreeWidget* m_sidebar = nullptr;
     QStackedWidget* m_detail = nullptr;

@@ -4,6 +4,7 @@
 #include "Utf8.h"
 #include "UuidText.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QUuid>
 #include <cstdio>
@@ -26,6 +27,21 @@ std::optional<QString> readText(const QString& filePath)
     if (!bytes)
         return std::nullopt;
     return decodeUtf8(*bytes);
+}
+
+QByteArray fingerprint(const QString& folder)
+{
+    const QString path = envPath(folder);
+    if (const std::optional<QByteArray> bytes = RegularFile::read(path))
+        return "file:" + QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex();
+    // Not a regular file that can be read: what stands there, as the file system tells it.
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return "none";
+    return "other:" + QByteArray::number(status.st_mode) + ':' + QByteArray::number(status.st_ino) +
+           ':' + QByteArray::number(static_cast<qint64>(status.st_size)) + ':' +
+           QByteArray::number(static_cast<qint64>(status.st_mtim.tv_sec)) + ':' +
+           QByteArray::number(static_cast<qint64>(status.st_mtim.tv_nsec));
 }
 
 bool write(const QString& folder, const QString& text)

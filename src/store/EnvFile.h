@@ -12,6 +12,9 @@ QString envPath(const QString& folder);
 // regular file, is too large to be a dotenv file, or is not valid UTF-8.
 std::optional<QString> readText(const QString& filePath);
 
+// Changes whenever the content of <folder>/.env, or what stands at its path, changes.
+QByteArray fingerprint(const QString& folder);
+
 // Replaces <folder>/.env as a whole with a new 0600 file: readers see the old file or the new
 // one, never a part. On failure the old file is untouched and no temporary file is left.
 bool write(const QString& folder, const QString& text);

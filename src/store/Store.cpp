@@ -70,6 +70,14 @@ std::optional<qsizetype> Store::indexOfProject(const QUuid& id) const
     return std::nullopt;
 }
 
+std::optional<Project> Store::project(const QUuid& projectId) const
+{
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    if (!index)
+        return std::nullopt;
+    return m_projects[*index];
+}
+
 void Store::addProject(const QString& folder)
 {
     const QString path = folderPath(folder);
@@ -120,18 +128,27 @@ QCoro::Task<bool> Store::confirm(QString reason)
     co_return verified;
 }
 
-QCoro::Task<bool> Store::removeProject(Project project)
+QCoro::Task<bool> Store::removeProject(QUuid projectId)
 {
+    const std::optional<Project> asked = this->project(projectId);
+    if (!asked)
+        co_return false;
     const bool hasProtectedProfile =
-        std::any_of(project.profiles.cbegin(), project.profiles.cend(),
-                    [&](const QString& profile) { return project.isProtected(profile); });
+        std::any_of(asked->profiles.cbegin(), asked->profiles.cend(),
+                    [&](const QString& profile) { return asked->isProtected(profile); });
     if (hasProtectedProfile) {
         // Awaited into a named value: co_await inside a condition trips up some compilers.
         const bool verified =
-            co_await confirm(u"remove "_s + project.name + u" and its protected profiles"_s);
+            co_await confirm(u"remove "_s + asked->name + u" and its protected profiles"_s);
         if (!verified)
             co_return false;
     }
+    // The user agreed to remove the profiles they were asked about, and no others.
+    const std::optional<Project> current = this->project(projectId);
+    if (!current || current->profiles != asked->profiles ||
+        current->effectiveProtected() != asked->effectiveProtected())
+        co_return false;
+    const Project& project = *current;
 
     // A project is forgotten only when none of its texts is left behind in the keyring.
     bool deleted = m_services.secrets->state() == KeyringState::open;
@@ -154,7 +171,7 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
     if (!index)
         return SwitchOutcome::failed;
     const Project stored = m_projects[*index];
-    if (!force && envFileEdited(stored))
+    if (!force && hasUnsavedEnvEdits(projectId))
         return SwitchOutcome::unsavedEdits;
     const ProfileRead read = ProfileStorage::readProfile(*m_services.secrets, stored, profile);
     if (!read.text || !writeEnvFile(*read.text, stored)) {
@@ -173,29 +190,34 @@ bool Store::writeEnvFile(const QString& text, const Project& project)
     return EnvFile::write(project.path, text);
 }
 
-void Store::saveEnvEdits(const Project& project)
+bool Store::saveEnvEdits(const QUuid& projectId)
 {
-    if (!project.active)
-        return;
-    if (const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project.path)))
-        saveProfile(*text, *project.active, project);
+    const std::optional<Project> project = this->project(projectId);
+    if (!project || !project->active)
+        return false;
+    const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project->path));
+    return text && saveProfile(*text, *project->active, projectId);
 }
 
-ProfileRead Store::readProfile(const Project& project, const QString& profile)
+ProfileRead Store::readProfile(const QUuid& projectId, const QString& profile)
 {
-    ProfileRead read = ProfileStorage::readProfile(*m_services.secrets, project, profile);
+    const std::optional<Project> project = this->project(projectId);
+    if (!project)
+        return {};
+    ProfileRead read = ProfileStorage::readProfile(*m_services.secrets, *project, profile);
     announce(noteKeyringState(read.keyring));
     return read;
 }
 
-bool Store::saveProfile(const QString& text, const QString& profile, const Project& project)
+bool Store::saveProfile(const QString& text, const QString& profile, const QUuid& projectId,
+                        ActiveEnvFile envFile)
 {
     // A project removed meanwhile gets nothing: its text would stay in the keyring for good.
-    const std::optional<qsizetype> index = indexOfProject(project.id);
+    const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index)
         return false;
     if (!ProfileStorage::keychainWrite(*m_services.secrets, text,
-                                       ProfileStorage::profileAccount(project.id, profile))) {
+                                       ProfileStorage::profileAccount(projectId, profile))) {
         announce(noteKeyringState());
         return false;
     }
@@ -209,19 +231,25 @@ bool Store::saveProfile(const QString& text, const QString& profile, const Proje
         changes |= projectsChange;
     }
     // A failed write shows up as an "edited" warning after the refresh below.
-    if (stored.active == profile)
+    if (stored.active == profile && envFile == ActiveEnvFile::rewrite)
         writeEnvFile(text, stored);
     announce(changes | recomputeWarnings());
     return true;
 }
 
-QCoro::Task<bool> Store::authorizeProfile(QString profile, Project project, QString actionPhrase)
+QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QString actionPhrase)
 {
-    if (!project.isProtected(profile))
+    const std::optional<Project> project = this->project(projectId);
+    if (!project || !project->profiles.contains(profile))
+        co_return false;
+    if (!project->isProtected(profile))
         co_return true;
-    QString reason = actionPhrase + u" \u201C"_s + profile + u"\u201D of "_s + project.name;
+    QString reason = actionPhrase + u" \u201C"_s + profile + u"\u201D of "_s + project->name;
     const bool verified = co_await confirm(std::move(reason));
-    co_return verified;
+    // The answer is about a profile that may have gone while the user was asked.
+    const std::optional<Project> answered = this->project(projectId);
+    const bool stillThere = answered && answered->profiles.contains(profile);
+    co_return verified && stillThere;
 }
 
 void Store::refreshWarnings()
@@ -251,16 +279,38 @@ bool Store::envIgnoredByGit(const Project& project) const
     return m_projectWarnings->envIgnoredByGit(project);
 }
 
-bool Store::isValidProfileName(const QString& name, const Project& project) const
+bool Store::hasUnsavedEnvEdits(const QUuid& projectId) const
 {
-    return !name.isEmpty() && !name.contains(u'/') && !project.profiles.contains(name);
+    const std::optional<Project> project = this->project(projectId);
+    return project && envFileEdited(*project);
 }
 
-bool Store::renameProfile(const QString& oldName, const QString& newName, const Project& project)
+bool Store::canSaveEnvEdits(const QUuid& projectId) const
 {
-    const std::optional<qsizetype> index = indexOfProject(project.id);
-    if (!index || !project.profiles.contains(oldName) || !isValidProfileName(newName, project))
+    const std::optional<Project> project = this->project(projectId);
+    return project && project->active &&
+           EnvFile::readText(EnvFile::envPath(project->path)).has_value();
+}
+
+QByteArray Store::envFileFingerprint(const QUuid& projectId) const
+{
+    const std::optional<Project> project = this->project(projectId);
+    return project ? EnvFile::fingerprint(project->path) : QByteArray();
+}
+
+bool Store::isValidProfileName(const QString& name, const QUuid& projectId) const
+{
+    const std::optional<Project> project = this->project(projectId);
+    return project && !name.isEmpty() && !name.contains(u'/') && !project->profiles.contains(name);
+}
+
+bool Store::renameProfile(const QString& oldName, const QString& newName, const QUuid& projectId)
+{
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    if (!index || !m_projects[*index].profiles.contains(oldName) ||
+        !isValidProfileName(newName, projectId))
         return false;
+    const Project project = m_projects[*index];
     SecretStore& secrets = *m_services.secrets;
     const ProfileRead read = ProfileStorage::readProfile(secrets, project, oldName);
     const QString newAccount = ProfileStorage::profileAccount(project.id, newName);
@@ -291,12 +341,12 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     return true;
 }
 
-bool Store::deleteProfile(const QString& profile, const Project& project)
+bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
 {
-    const std::optional<qsizetype> index = indexOfProject(project.id);
-    if (!index)
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    if (!index || !m_projects[*index].profiles.contains(profile))
         return false;
-    if (!ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile)) {
+    if (!ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile)) {
         announce(noteKeyringState());
         return false;
     }
@@ -311,10 +361,10 @@ bool Store::deleteProfile(const QString& profile, const Project& project)
     return true;
 }
 
-void Store::setProtected(bool on, const QString& profile, const Project& project)
+void Store::setProtected(bool on, const QString& profile, const QUuid& projectId)
 {
-    const std::optional<qsizetype> index = indexOfProject(project.id);
-    if (!index)
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    if (!index || !m_projects[*index].profiles.contains(profile))
         return;
     Project& stored = m_projects[*index];
     QSet<QString> protectedNames = stored.effectiveProtected();

@@ -22,6 +22,13 @@
 
 class ProjectWarnings;
 
+// What saving the active profile does with .env.
+enum class ActiveEnvFile
+{
+    rewrite, // .env follows the saved text
+    keep,    // .env keeps what it holds, edits made outside included
+};
+
 // The system services the store works with, handed over at construction.
 struct StoreServices
 {
@@ -57,15 +64,27 @@ public:
     KeyringState keyringState() const { return m_keyringState; }
     bool hasWarnings() const;
 
+    // The stored project of that id, as it is now.
+    std::optional<Project> project(const QUuid& projectId) const;
+
+    // Every operation names a project by its id and looks it up when it runs: an operation
+    // that was asked for before a question was answered acts on the project as it is now.
+
     // Projects and switching
     void addProject(const QString& folder); // an absolute path or a file URL
-    // False when the user declined or the keyring refused to delete; nothing changed then.
-    QCoro::Task<bool> removeProject(Project project);
+    // False when the user declined, the keyring refused to delete, or the project's profiles
+    // changed while the user was asked; nothing changed then.
+    QCoro::Task<bool> removeProject(QUuid projectId);
     SwitchOutcome switchProfile(const QString& profile, const QUuid& projectId, bool force);
-    void saveEnvEdits(const Project& project);
-    ProfileRead readProfile(const Project& project, const QString& profile);
-    bool saveProfile(const QString& text, const QString& profile, const Project& project);
-    QCoro::Task<bool> authorizeProfile(QString profile, Project project, QString actionPhrase);
+    // Keeps .env's text as the active profile's; false when there was nothing to keep or it
+    // could not be stored.
+    bool saveEnvEdits(const QUuid& projectId);
+    ProfileRead readProfile(const QUuid& projectId, const QString& profile);
+    bool saveProfile(const QString& text, const QString& profile, const QUuid& projectId,
+                     ActiveEnvFile envFile = ActiveEnvFile::rewrite);
+    // False when the user declined, or the project or the profile is gone by the time the
+    // user has answered.
+    QCoro::Task<bool> authorizeProfile(QString profile, QUuid projectId, QString actionPhrase);
     // Puts the reason to the user's presence check; true only when the user was verified.
     QCoro::Task<bool> confirm(QString reason);
     void refreshWarnings();
@@ -73,15 +92,23 @@ public:
     QCoro::Task<bool> unlockKeyring();
 
     // Profile maintenance
-    bool isValidProfileName(const QString& name, const Project& project) const;
-    bool renameProfile(const QString& oldName, const QString& newName, const Project& project);
+    bool isValidProfileName(const QString& name, const QUuid& projectId) const;
+    bool renameProfile(const QString& oldName, const QString& newName, const QUuid& projectId);
     // False when the keyring refused to delete the text; nothing changed then.
-    bool deleteProfile(const QString& profile, const Project& project);
-    void setProtected(bool on, const QString& profile, const Project& project);
+    bool deleteProfile(const QString& profile, const QUuid& projectId);
+    void setProtected(bool on, const QString& profile, const QUuid& projectId);
     void setLaunchAtLogin(bool on);
 
     bool envFileEdited(const Project& project) const;
     bool envIgnoredByGit(const Project& project) const;
+    // .env holds what no profile has, and replacing it would lose that: what switchProfile
+    // answers `unsavedEdits` for.
+    bool hasUnsavedEnvEdits(const QUuid& projectId) const;
+    // .env can be read as text and there is an active profile to keep it in.
+    bool canSaveEnvEdits(const QUuid& projectId) const;
+    // Changes whenever .env's content, or what stands at its path, changes; for telling whether
+    // the file a question was about is still the same.
+    QByteArray envFileFingerprint(const QUuid& projectId) const;
 
 Q_SIGNALS:
     void projectsChanged();

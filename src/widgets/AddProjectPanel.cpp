@@ -1,21 +1,25 @@
 #include "AddProjectPanel.h"
 
+#include "AwaitedDialog.h"
 #include "Store.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
-void showAddProjectPanel(Store& store)
+QCoro::Task<> showAddProjectPanel(Store& store)
 {
-    auto* chooser = new QFileDialog;
+    QPointer<Store> target = &store;
+    QPointer<QFileDialog> chooser = new QFileDialog;
     chooser->setObjectName(QStringLiteral("addProjectPanel"));
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
     chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Add Project"));
-    QObject::connect(chooser, &QFileDialog::fileSelected, &store,
-                     [&store](const QString& folder) { store.addProject(folder); });
-    chooser->open();
-    chooser->raise();
-    chooser->activateWindow();
+    const std::optional<int> result = co_await awaitDialog(chooser);
+    if (!chooser)
+        co_return;
+    const QStringList chosen = chooser->selectedFiles();
+    chooser->deleteLater();
+    if (result == QDialog::Accepted && target && !chosen.isEmpty())
+        target->addProject(chosen.first());
 }

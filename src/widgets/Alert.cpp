@@ -1,6 +1,7 @@
 #include "Alert.h"
 
-#include <QCoro/QCoroSignal>
+#include "AwaitedDialog.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -33,16 +34,14 @@ QMessageBox* make(const QString& objectName, QMessageBox::Icon icon, const QStri
 QCoro::Task<QString> answer(QMessageBox* alert)
 {
     QPointer<QMessageBox> box = alert;
-    box->open();
-    box->raise();
-    box->activateWindow();
-    co_await qCoro(alert, &QMessageBox::finished);
+    const std::optional<int> result = co_await awaitDialog(alert);
     QString chosen;
-    if (box) {
+    if (result && box) {
         if (const QAbstractButton* clicked = box->clickedButton())
             chosen = clicked->objectName();
-        box->deleteLater();
     }
+    if (box)
+        box->deleteLater();
     co_return chosen;
 }
 

@@ -21,7 +21,8 @@ QMessageBox* make(const QString& objectName, QMessageBox::Icon icon, const QStri
                   const QString& informativeText, const QList<Button>& buttons,
                   QWidget* parent = nullptr);
 // Opens the alert in front, waits for its answer and returns the object name of the button
-// chosen, empty when it was closed otherwise. The alert is deleted afterwards.
+// chosen, empty when it was closed otherwise or destroyed with its parent. The alert is deleted
+// afterwards.
 QCoro::Task<QString> answer(QMessageBox* alert);
 
 } // namespace Alert

@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(greenActive.accessibleName(), u"Quorvel, default active"_s);
         QCOMPARE(greenActive.tint()->rgb(), QColor::fromRgbF(0.20f, 0.78f, 0.48f).rgb());
         const Project api = addProject(store, u"api"_s, "A=1\n");
-        QVERIFY(store.saveProfile(u"P=1\n"_s, u"production"_s, api));
+        QVERIFY(store.saveProfile(u"P=1\n"_s, u"production"_s, api.id));
         QCOMPARE(store.switchProfile(u"production"_s, api.id, false), SwitchOutcome::switched);
         const MenuBarLabel redActive = menuBarLabel(store);
         QCOMPARE(redActive.mostSevereActive, std::optional(u"production"_s));

@@ -190,7 +190,7 @@ private Q_SLOTS:
         addProject(u"three"_s);
         QWidget* list = m_view->findChild<QWidget*>(u"projectList"_s);
         QCOMPARE(list->findChildren<QWidget*>(u"divider"_s).size(), 2);
-        QVERIFY(QCoro::waitFor(m_store->removeProject(first)));
+        QVERIFY(QCoro::waitFor(m_store->removeProject(first.id)));
         QCOMPARE(list->findChildren<QWidget*>(u"divider"_s).size(), 1);
         QVERIFY(!row(u"one"_s));
     }

@@ -2,12 +2,17 @@
 // test's own, locked and unlocked as a person at the desktop would.
 #include "KeyringDesk.h"
 #include "MenuView.h"
+#include "ProfileSegment.h"
 #include "Store.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestStoreServices.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +58,46 @@ private Q_SLOTS:
         QVERIFY(m_desk.unlock());
         store.refreshWarnings();
         QVERIFY(!line->isVisible());
+    }
+
+    // A switch the locked keyring refused says so, and offers to unlock it, rather than blaming
+    // the folder.
+    void switchRefusedByALockedKeyringSaysSo()
+    {
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/app"_s;
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.staging"_s, "A=2\n");
+        Store store({}, testStoreServices(root.path() + u"/config"_s));
+        store.addProject(folder);
+        MenuView view(store, 360, 460);
+        view.show();
+
+        QVERIFY(m_desk.lock());
+        view.findChild<ProfileSegment*>(u"segment:staging"_s)->click();
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = openAlert(u"keyringAlert"_s)));
+        QCOMPARE(alert->text(), u"Couldn't switch app/.env to \u201Cstaging\u201D"_s);
+        QCOMPARE(alert->informativeText(),
+                 u"The keyring is locked: profiles can't be read or stored."_s);
+        QVERIFY(alert->findChild<QAbstractButton*>(u"unlockButton"_s));
+        alert->findChild<QAbstractButton*>(u"cancelButton"_s)->click();
+        QTRY_VERIFY(!openAlert(u"keyringAlert"_s));
+        QVERIFY(m_desk.unlock());
+        QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=1\n"));
+        QCOMPARE(store.projects().first().active, std::optional(u"default"_s));
+    }
+
+private:
+    static QMessageBox* openAlert(const QString& objectName)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->objectName() == objectName && box->isVisible())
+                return box;
+        }
+        return nullptr;
     }
 };
 

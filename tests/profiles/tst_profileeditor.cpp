@@ -254,19 +254,96 @@ private Q_SLOTS:
         QCOMPARE(textView()->text(), before + u"C=4"_s);
     }
 
+    // "Switch To" writes the stored text, never the unsaved one; edits made to .env outside
+    // are replaced only when the user says so.
+    void switchToWritesTheStoredText_data()
+    {
+        QTest::addColumn<QByteArray>("envBefore");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("envAfter");
+        QTest::addColumn<QString>("activeAfter");
+        const QByteArray edited = "EDITED=outside\n";
+        const QByteArray staging = "A=2\nB=3\n";
+        QTest::addRow("no edits in .env")
+            << QByteArray("A=1\n") << QString() << staging << u"staging"_s;
+        QTest::addRow("edits discarded")
+            << edited << u"discardEditsButton"_s << staging << u"staging"_s;
+        QTest::addRow("edits kept, cancelled")
+            << edited << u"cancelButton"_s << edited << u"default"_s;
+    }
+
     void switchToWritesTheStoredText()
+    {
+        QFETCH(QByteArray, envBefore);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, envAfter);
+        QFETCH(QString, activeAfter);
+        makeStore();
+        addProject();
+        openEditor(u"staging"_s);
+        writeFile(dir(u"app/.env"_s), envBefore);
+        typeAtEnd(u"UNSAVED=1"_s);
+        child<QAbstractButton>(u"switchToButton"_s)->click();
+        if (!answer.isEmpty())
+            answerAlert(u"unsavedEditsAlert"_s, answer);
+        QTRY_COMPARE(project().active, std::optional(activeAfter));
+        QTRY_VERIFY(!openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
+        QCOMPARE(readFile(dir(u"app/.env"_s)), envAfter);
+        QCOMPARE(child(u"switchToButton"_s)->isVisible(), activeAfter != u"staging");
+        QCOMPARE(textView()->text(), u"A=2\nB=3\nUNSAVED=1"_s);
+    }
+
+    // Saving the active profile rewrites .env; edits made to .env outside are asked about.
+    void savingOverEditsInEnvAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<QByteArray>("envAfter");
+        QTest::addColumn<bool>("unsavedAfter");
+        const QByteArray edited = "EDITED=outside\n";
+        QTest::addRow("keep the edits in .env")
+            << u"saveEditsButton"_s << u"A=1\nC=4"_s << edited << false;
+        QTest::addRow("discard the edits")
+            << u"discardEditsButton"_s << u"A=1\nC=4"_s << QByteArray("A=1\nC=4") << false;
+        QTest::addRow("cancel") << u"cancelButton"_s << u"A=1\n"_s << edited << true;
+    }
+
+    void savingOverEditsInEnvAsks()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, storedAfter);
+        QFETCH(QByteArray, envAfter);
+        QFETCH(bool, unsavedAfter);
+        makeStore();
+        addProject();
+        openEditor(u"default"_s);
+        writeFile(dir(u"app/.env"_s), "EDITED=outside\n");
+        typeAtEnd(u"C=4"_s);
+        child<QAbstractButton>(u"saveButton"_s)->click();
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = openWindow<QMessageBox>(u"unsavedEditsAlert"_s)));
+        QCOMPARE(alert->text(), u"app/.env has unsaved edits"_s);
+        QCOMPARE(alert->informativeText(), u"They aren't in \u201Cdefault\u201D. Saving "
+                                           u"\u201Cdefault\u201D replaces them."_s);
+        alert->findChild<QAbstractButton*>(answer)->click();
+        QTRY_COMPARE(isUnsavedShown(), unsavedAfter);
+        QCOMPARE(stored(u"default"_s), storedAfter);
+        QCOMPARE(readFile(dir(u"app/.env"_s)), envAfter);
+    }
+
+    // A switch that cannot write says why, as the panel does.
+    void switchToReportsAFailedWrite()
     {
         makeStore();
         addProject();
         openEditor(u"staging"_s);
-        writeFile(dir(u"app/.env"_s), "EDITED=outside\n");
-        typeAtEnd(u"UNSAVED=1"_s);
+        QVERIFY(QDir(dir(u"app"_s)).removeRecursively());
         child<QAbstractButton>(u"switchToButton"_s)->click();
-        QCOMPARE(project().active, std::optional(u"staging"_s));
-        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=2\nB=3\n"));
-        QVERIFY(!child(u"switchToButton"_s)->isVisible());
-        QVERIFY(child(u"activeTag"_s)->isVisible());
-        QCOMPARE(textView()->text(), u"A=2\nB=3\nUNSAVED=1"_s);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = openWindow<QMessageBox>(u"writeFailureAlert"_s)));
+        QCOMPARE(alert->text(), u"Couldn't write app/.env"_s);
+        alert->findChild<QAbstractButton*>(u"okButton"_s)->click();
+        QCOMPARE(project().active, std::optional(u"default"_s));
     }
 
     void variableCount_data()
@@ -345,7 +422,7 @@ private Q_SLOTS:
         openEditor(u"staging"_s);
         if (edited)
             typeAtEnd(u"MINE=1"_s);
-        QVERIFY(m_store->saveProfile(u"FROM=elsewhere\n"_s, u"staging"_s, project()));
+        QVERIFY(m_store->saveProfile(u"FROM=elsewhere\n"_s, u"staging"_s, project().id));
         QCOMPARE(textView()->text(), edited ? u"A=2\nB=3\nMINE=1"_s : u"FROM=elsewhere\n"_s);
         QCOMPARE(isUnsavedShown(), edited);
     }

@@ -343,7 +343,7 @@ private Q_SLOTS:
         addProject(u"bare"_s, {});
         const Project web = addProject(u"web"_s, {{u".env.local"_s, "L=1\n"}});
         addProject(u"ops"_s, {{u".env"_s, "O=1\n"}, {u".env.prod-eu"_s, "E=1\n"}});
-        m_store->setProtected(true, u"default"_s, current(m_store->projects()[3].id));
+        m_store->setProtected(true, u"default"_s, m_store->projects()[3].id);
 
         QCOMPARE(sidebarLines(),
                  (QStringList{u"# api"_s, u"default, active"_s, u"production, protected"_s,
@@ -622,10 +622,10 @@ private Q_SLOTS:
         QTRY_VERIFY(openDialog<QDialog>(dialog));
         QPointer<QDialog> open = openDialog<QDialog>(dialog);
         if (change == u"remove") {
-            QVERIFY(QCoro::waitFor(m_store->removeProject(project)));
+            QVERIFY(QCoro::waitFor(m_store->removeProject(project.id)));
             QVERIFY(isShown(u"noProjectsPlaceholder"_s));
         } else {
-            QVERIFY(m_store->saveProfile(u"Q=9\n"_s, u"qa"_s, project));
+            QVERIFY(m_store->saveProfile(u"Q=9\n"_s, u"qa"_s, project.id));
         }
         QVERIFY(open->isVisible());
         open->findChild<QLineEdit*>(u"nameField"_s)->setText(u"qa"_s);
@@ -797,19 +797,19 @@ private Q_SLOTS:
         QPointer<ProfileEditor> shown = editor();
         QVERIFY(shown);
 
-        m_store->setProtected(true, u"staging"_s, current(projects.first().id));
+        m_store->setProtected(true, u"staging"_s, projects.first().id);
         QCOMPARE(sidebarLines()[2], u"staging, protected"_s);
         QCOMPARE(scroll->value(), scrolled);
         QCOMPARE(selectedRow(), u"staging"_s);
         QCOMPARE(editor(), shown.data());
 
-        QVERIFY(m_store->deleteProfile(u"staging"_s, current(last.id)));
+        QVERIFY(m_store->deleteProfile(u"staging"_s, last.id));
         QVERIFY(isShown(u"selectProfilePlaceholder"_s));
         QCOMPARE(selectedRow(), QString());
         QCOMPARE(m_view->selection(), std::optional(Selection{last.id, u"staging"_s}));
         QTRY_VERIFY(!shown);
 
-        QVERIFY(m_store->saveProfile(u"B=1\n"_s, u"staging"_s, current(last.id)));
+        QVERIFY(m_store->saveProfile(u"B=1\n"_s, u"staging"_s, last.id));
         QVERIFY(editor() && editor()->isVisible());
         QCOMPARE(selectedRow(), u"staging"_s);
         QCOMPARE(m_view->windowTitle(), last.name);

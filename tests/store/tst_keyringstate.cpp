@@ -161,14 +161,14 @@ private Q_SLOTS:
         QVERIFY(m_desk.lock());
         QSignalSpy projectsChanged(m_store.get(), &Store::projectsChanged);
 
-        QVERIFY(!m_store->saveProfile(u"A=3\n"_s, u"staging"_s, project));
+        QVERIFY(!m_store->saveProfile(u"A=3\n"_s, u"staging"_s, project.id));
         QCOMPARE(m_store->revision(), revision);
         QCOMPARE(m_store->keyringState(), KeyringState::locked);
-        QVERIFY(!m_store->renameProfile(u"staging"_s, u"qa"_s, project));
-        QVERIFY(!m_store->deleteProfile(u"staging"_s, project));
-        QVERIFY(!QCoro::waitFor(m_store->removeProject(project)));
+        QVERIFY(!m_store->renameProfile(u"staging"_s, u"qa"_s, project.id));
+        QVERIFY(!m_store->deleteProfile(u"staging"_s, project.id));
+        QVERIFY(!QCoro::waitFor(m_store->removeProject(project.id)));
         QCOMPARE(m_store->switchProfile(u"staging"_s, project.id, true), SwitchOutcome::failed);
-        const ProfileRead read = m_store->readProfile(project, u"staging"_s);
+        const ProfileRead read = m_store->readProfile(project.id, u"staging"_s);
         QCOMPARE(read.keyring, KeyringState::locked);
         QVERIFY(!read.text);
         QCOMPARE(m_store->projects(), before);

@@ -284,7 +284,7 @@ private Q_SLOTS:
         m_store->refreshWarnings();
         QVERIFY(!warnings().edited);
         QVERIFY(!m_store->envFileEdited(project()));
-        m_store->saveEnvEdits(project()); // nothing readable to keep
+        m_store->saveEnvEdits(project().id); // nothing readable to keep
         QCOMPARE(stored(project(), u"default"_s), u"A=1\n"_s);
     }
 
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(env), QByteArray("A=1\n"));
 
         // Canonically equivalent text is no edit.
-        QVERIFY(m_store->saveProfile(u"N=caf\u00e9\n"_s, u"default"_s, project()));
+        QVERIFY(m_store->saveProfile(u"N=caf\u00e9\n"_s, u"default"_s, project().id));
         writeFile(env, u"N=cafe\u0301\n"_s.toUtf8());
         QVERIFY(!m_store->envFileEdited(project()));
         QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::switched);
@@ -451,25 +451,25 @@ private Q_SLOTS:
         QSignalSpy revision(m_store.get(), &Store::revisionChanged);
         QSignalSpy projectsChanged(m_store.get(), &Store::projectsChanged);
 
-        QVERIFY(m_store->saveProfile(u"A=3\n"_s, u"staging"_s, added)); // inactive: text only
+        QVERIFY(m_store->saveProfile(u"A=3\n"_s, u"staging"_s, added.id)); // inactive: text only
         QCOMPARE(m_store->revision(), 1);
         QCOMPARE(projectsChanged.size(), 0);
         QCOMPARE(stored(added, u"staging"_s), u"A=3\n"_s);
         QCOMPARE(readFile(EnvFile::envPath(added.path)), QByteArray("A=1\n"));
 
-        QVERIFY(m_store->saveProfile(u"NEW=1\n"_s, u"preview"_s, added)); // a new profile
+        QVERIFY(m_store->saveProfile(u"NEW=1\n"_s, u"preview"_s, added.id)); // a new profile
         QCOMPARE(m_store->revision(), 2);
         QCOMPARE(projectsChanged.size(), 1);
         QCOMPARE(project().profiles, (QStringList{u"default"_s, u"staging"_s, u"preview"_s}));
 
-        QVERIFY(m_store->saveProfile(u"A=10\n"_s, u"default"_s, added)); // active: .env too
+        QVERIFY(m_store->saveProfile(u"A=10\n"_s, u"default"_s, added.id)); // active: .env too
         QCOMPARE(readFile(EnvFile::envPath(added.path)), QByteArray("A=10\n"));
         QVERIFY(!warnings().edited);
         QCOMPARE(revision.size(), 3);
 
         Project gone = added;
         gone.id = QUuid::createUuid();
-        QVERIFY(!m_store->saveProfile(u"X=1\n"_s, u"default"_s, gone));
+        QVERIFY(!m_store->saveProfile(u"X=1\n"_s, u"default"_s, gone.id));
         QCOMPARE(m_store->revision(), 3);
         // Nothing is left in the keyring for a project that is not there.
         QCOMPARE(stored(gone, u"default"_s), u"<none>"_s);
@@ -481,7 +481,7 @@ private Q_SLOTS:
         writeFile(EnvFile::envPath(added.path), "A=1\nEDITED=yes\n");
         m_store->refreshWarnings();
         QVERIFY(warnings().edited);
-        m_store->saveEnvEdits(added);
+        m_store->saveEnvEdits(added.id);
         QCOMPARE(stored(added, u"default"_s), u"A=1\nEDITED=yes\n"_s);
         QVERIFY(!warnings().edited);
     }
@@ -597,7 +597,7 @@ private Q_SLOTS:
     {
         const Project first = addTwoProfileProject(u"one"_s);
         QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
-        QCoro::waitFor(m_store->removeProject(first));
+        QCoro::waitFor(m_store->removeProject(first.id));
         QCOMPARE(m_store->projects().size(), 0);
         warningsChanged.clear();
         writeFile(EnvFile::envPath(first.path), "changed after removal\n");
@@ -618,7 +618,7 @@ private Q_SLOTS:
         const Project added = project();
         QVERIFY(!added.protectedProfiles.has_value());
 
-        QVERIFY(m_store->renameProfile(u"default"_s, u"base"_s, added));
+        QVERIFY(m_store->renameProfile(u"default"_s, u"base"_s, added.id));
         const Project renamed = project();
         QCOMPARE(renamed.profiles, (QStringList{u"base"_s, u"production"_s}));
         QCOMPARE(renamed.active, std::optional(u"base"_s));
@@ -629,11 +629,11 @@ private Q_SLOTS:
         QVERIFY(!warnings().edited);
 
         // The explicit set no longer follows the "prod" rule.
-        QVERIFY(m_store->saveProfile(u"X=1\n"_s, u"prod-2"_s, renamed));
+        QVERIFY(m_store->saveProfile(u"X=1\n"_s, u"prod-2"_s, renamed.id));
         QVERIFY(!project().isProtected(u"prod-2"_s));
 
         // A protected profile stays protected under its new name.
-        QVERIFY(m_store->renameProfile(u"production"_s, u"live"_s, project()));
+        QVERIFY(m_store->renameProfile(u"production"_s, u"live"_s, project().id));
         QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{u"live"_s}));
     }
 
@@ -652,15 +652,15 @@ private Q_SLOTS:
         QFETCH(QString, oldName);
         QFETCH(QString, newName);
         const Project added = addTwoProfileProject();
-        QVERIFY(!m_store->renameProfile(oldName, newName, added));
+        QVERIFY(!m_store->renameProfile(oldName, newName, added.id));
         QCOMPARE(project(), added);
     }
 
     void deleteProfile()
     {
         const Project added = addTwoProfileProject();
-        m_store->setProtected(true, u"default"_s, added);
-        m_store->deleteProfile(u"default"_s, project());
+        m_store->setProtected(true, u"default"_s, added.id);
+        m_store->deleteProfile(u"default"_s, project().id);
         const Project after = project();
         QCOMPARE(after.profiles, QStringList{u"staging"_s});
         QVERIFY(!after.active.has_value());
@@ -674,9 +674,9 @@ private Q_SLOTS:
     {
         const Project added = addTwoProfileProject();
         QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
-        m_store->setProtected(true, u"staging"_s, added);
+        m_store->setProtected(true, u"staging"_s, added.id);
         QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{u"staging"_s}));
-        m_store->setProtected(false, u"staging"_s, project());
+        m_store->setProtected(false, u"staging"_s, project().id);
         QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{}));
         QCOMPARE(warningsChanged.size(), 0);
         XdgPreferenceStore preferences(dir(u"config"_s));
@@ -719,14 +719,15 @@ private Q_SLOTS:
         m_store->addProject(folder);
         const Project added = project();
 
-        QCOMPARE(QCoro::waitFor(m_store->authorizeProfile(u"default"_s, added, u"show"_s)), true);
+        QCOMPARE(QCoro::waitFor(m_store->authorizeProfile(u"default"_s, added.id, u"show"_s)),
+                 true);
         QVERIFY(m_prompts.reasons.isEmpty()); // unprotected: no prompt
         QCOMPARE(QCoro::waitFor(
-                     m_store->authorizeProfile(u"production"_s, added, u"switch p/.env to"_s)),
+                     m_store->authorizeProfile(u"production"_s, added.id, u"switch p/.env to"_s)),
                  verified);
         QCOMPARE(m_prompts.reasons.takeFirst(), u"switch p/.env to \u201Cproduction\u201D of p"_s);
 
-        QCoro::waitFor(m_store->removeProject(added));
+        QCoro::waitFor(m_store->removeProject(added.id));
         QCOMPARE(m_prompts.reasons, QStringList{u"remove p and its protected profiles"_s});
         QCOMPARE(m_store->projects().isEmpty(), verified);
         QCOMPARE(stored(added, u"production"_s), verified ? u"<none>"_s : u"P=1\n"_s);
@@ -737,7 +738,7 @@ private Q_SLOTS:
     {
         makeStore(u"wrong"_s);
         const Project added = addTwoProfileProject();
-        QCoro::waitFor(m_store->removeProject(added));
+        QCoro::waitFor(m_store->removeProject(added.id));
         QVERIFY(m_prompts.reasons.isEmpty());
         QVERIFY(m_store->projects().isEmpty());
         QCOMPARE(m_store->warnings().size(), 0);

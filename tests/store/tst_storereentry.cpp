@@ -144,14 +144,14 @@ private:
         case Reentry::removeTarget:
             // Declined for a project with a protected profile: nobody is there to confirm.
             if (const std::optional<Project> project = find(target))
-                return QCoro::waitFor(m_store->removeProject(*project));
+                return QCoro::waitFor(m_store->removeProject(project->id));
             break;
         case Reentry::removeFirst:
-            QCoro::waitFor(m_store->removeProject(m_store->projects().first()));
+            QCoro::waitFor(m_store->removeProject(m_store->projects().first().id));
             break;
         case Reentry::saveIntoTarget:
             if (const std::optional<Project> project = find(target))
-                m_store->saveProfile(u"SLOT=1\n"_s, u"from-slot"_s, *project);
+                m_store->saveProfile(u"SLOT=1\n"_s, u"from-slot"_s, project->id);
             break;
         }
         return false;
@@ -164,25 +164,25 @@ private:
             m_store->addProject(makeFolder(u"new"_s));
             break;
         case Operation::removeProject:
-            QCoro::waitFor(m_store->removeProject(target));
+            QCoro::waitFor(m_store->removeProject(target.id));
             break;
         case Operation::switchProfile:
             m_store->switchProfile(u"staging"_s, target.id, false);
             break;
         case Operation::saveNewProfile:
-            m_store->saveProfile(u"NEW=1\n"_s, u"fresh"_s, target);
+            m_store->saveProfile(u"NEW=1\n"_s, u"fresh"_s, target.id);
             break;
         case Operation::saveActiveProfile:
-            m_store->saveProfile(u"A=9\n"_s, u"default"_s, target);
+            m_store->saveProfile(u"A=9\n"_s, u"default"_s, target.id);
             break;
         case Operation::renameProfile:
-            m_store->renameProfile(u"staging"_s, u"qa"_s, target);
+            m_store->renameProfile(u"staging"_s, u"qa"_s, target.id);
             break;
         case Operation::deleteProfile:
-            m_store->deleteProfile(u"staging"_s, target);
+            m_store->deleteProfile(u"staging"_s, target.id);
             break;
         case Operation::setProtected:
-            m_store->setProtected(true, u"staging"_s, target);
+            m_store->setProtected(true, u"staging"_s, target.id);
             break;
         case Operation::refreshWarnings:
             m_store->refreshWarnings();

@@ -1,0 +1,278 @@
+#include "ProjectActions.h"
+
+#include "Alert.h"
+#include "KeyringStateText.h"
+#include "Store.h"
+
+#include <QApplication>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char projectIdProperty[] = "projectId";
+
+QString quoted(const QString& name)
+{
+    return u"\u201C"_s + name + u"\u201D"_s;
+}
+
+// What a question about .env was asked about; when any of it differs once the user has
+// answered, the answer is about another world.
+struct EnvSituation
+{
+    std::optional<QString> active;
+    QByteArray envFile;
+    bool profileExists = false;
+
+    friend bool operator==(const EnvSituation&, const EnvSituation&) = default;
+};
+
+std::optional<EnvSituation> situation(const Store& store, const QUuid& projectId,
+                                      const QString& profile)
+{
+    const std::optional<Project> project = store.project(projectId);
+    if (!project)
+        return std::nullopt;
+    return EnvSituation{project->active, store.envFileFingerprint(projectId),
+                        project->profiles.contains(profile)};
+}
+
+// The open question about the project's .env, if any: the questions themselves are the record,
+// so none is left behind by a task that ended some other way.
+QMessageBox* openEnvQuestion(const QUuid& projectId)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* alert = qobject_cast<QMessageBox*>(widget);
+        if (alert && alert->isVisible() && alert->objectName() == u"unsavedEditsAlert" &&
+            alert->property(projectIdProperty).toUuid() == projectId)
+            return alert;
+    }
+    return nullptr;
+}
+
+bool bringForwardOpenQuestion(const QUuid& projectId)
+{
+    QMessageBox* open = openEnvQuestion(projectId);
+    if (!open)
+        return false;
+    open->raise();
+    open->activateWindow();
+    return true;
+}
+
+enum class Replacing
+{
+    bySwitch,
+    bySave,
+};
+
+// The question about edits in .env that the active profile does not have. Its buttons are
+// named "saveEditsButton" (keep them: in the active profile for a switch, in .env for a save),
+// "discardEditsButton" and "cancelButton".
+QMessageBox* editsQuestion(const Project& project, const QString& profile, Replacing replacing,
+                           bool canKeepInProfile)
+{
+    const bool bySwitch = replacing == Replacing::bySwitch;
+    const QString replaces =
+        (bySwitch ? u"Switching to "_s : u"Saving "_s) + quoted(profile) + u" replaces them."_s;
+    const QString informative =
+        project.active ? u"They aren't in "_s + quoted(*project.active) + u". "_s + replaces
+                       : u"No profile has them. "_s + replaces;
+    QList<Alert::Button> buttons;
+    // Edits that cannot be read, or that no active profile could take, can only stay or go.
+    if (!bySwitch)
+        buttons.append({u"Keep Edits in .env"_s, QMessageBox::AcceptRole, u"saveEditsButton"_s});
+    else if (canKeepInProfile)
+        buttons.append(
+            {u"Save Edits, Then Switch"_s, QMessageBox::AcceptRole, u"saveEditsButton"_s});
+    buttons.append({u"Discard Edits"_s, QMessageBox::DestructiveRole, u"discardEditsButton"_s});
+    buttons.append({u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s});
+    QMessageBox* alert =
+        Alert::make(u"unsavedEditsAlert"_s, QMessageBox::Warning,
+                    project.name + u"/.env has unsaved edits"_s, informative, buttons);
+    alert->setProperty(projectIdProperty, project.id);
+    return alert;
+}
+
+QMessageBox* okAlert(const QString& objectName, const QString& text, const QString& informative)
+{
+    return Alert::make(objectName, QMessageBox::Warning, text, informative,
+                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}});
+}
+
+// Why a switch failed, in the words the user can act on; none when the project is gone.
+QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QString& profile)
+{
+    const std::optional<Project> project = store.project(projectId);
+    if (!project)
+        return nullptr;
+    const QString what = u"Couldn't switch "_s + project->name + u"/.env to "_s + quoted(profile);
+    const KeyringState keyring = store.keyringState();
+    if (keyring == KeyringState::locked) {
+        return Alert::make(u"keyringAlert"_s, QMessageBox::Warning, what, keyringStateText(keyring),
+                           {{u"Unlock"_s, QMessageBox::AcceptRole, u"unlockButton"_s},
+                            {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}});
+    }
+    if (keyring == KeyringState::unreachable)
+        return okAlert(u"keyringAlert"_s, what, keyringStateText(keyring));
+    if (project->profiles.contains(profile) && !store.readProfile(projectId, profile).text)
+        return okAlert(u"missingTextAlert"_s, what, u"Its text is no longer in the keyring."_s);
+    return okAlert(u"writeFailureAlert"_s, u"Couldn't write "_s + project->name + u"/.env"_s,
+                   u"Check the folder still exists and is writable."_s);
+}
+
+QMessageBox* deletionQuestion(const QString& profile, QWidget* parent)
+{
+    return Alert::make(u"deleteProfileAlert"_s, QMessageBox::Warning,
+                       u"Delete "_s + quoted(profile) + u"?"_s,
+                       u"Its variables are removed from the Keychain. This can't be undone."_s,
+                       {{u"Delete Profile"_s, QMessageBox::DestructiveRole, u"deleteButton"_s},
+                        {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
+                       parent);
+}
+
+QMessageBox* removalQuestion(const QString& projectName, QWidget* parent)
+{
+    return Alert::make(
+        u"removeProjectAlert"_s, QMessageBox::Warning, u"Remove "_s + projectName + u"?"_s,
+        u"Its profiles are deleted from the Keychain. The project's .env file stays as it is."_s,
+        {{u"Remove Project and Its Profiles"_s, QMessageBox::DestructiveRole, u"removeButton"_s},
+         {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
+        parent);
+}
+
+QCoro::Task<> reportSwitchFailure(Store* store, QUuid projectId, QString profile)
+{
+    QMessageBox* alert = switchFailureAlert(*store, projectId, profile);
+    if (!alert)
+        co_return;
+    const QString choice = co_await Alert::answer(alert);
+    if (choice == u"unlockButton")
+        co_await store->unlockKeyring();
+}
+
+// Writes .env once the question about its edits is settled; the profile is authorized.
+QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
+{
+    for (;;) {
+        const SwitchOutcome outcome = store->switchProfile(profile, projectId, false);
+        if (outcome == SwitchOutcome::switched)
+            co_return;
+        if (outcome == SwitchOutcome::failed) {
+            co_await reportSwitchFailure(store, projectId, profile);
+            co_return;
+        }
+        if (bringForwardOpenQuestion(projectId))
+            co_return;
+        const std::optional<Project> project = store->project(projectId);
+        const std::optional<EnvSituation> asked = situation(*store, projectId, profile);
+        if (!project || !asked)
+            co_return;
+        QMessageBox* question = editsQuestion(*project, profile, Replacing::bySwitch,
+                                              store->canSaveEnvEdits(projectId));
+        const QString choice = co_await Alert::answer(question);
+        if (choice != u"saveEditsButton" && choice != u"discardEditsButton")
+            co_return;
+        const std::optional<EnvSituation> answered = situation(*store, projectId, profile);
+        if (!answered || !answered->profileExists)
+            co_return;
+        // .env or the active profile changed while the user was reading: ask about what is
+        // there now.
+        if (answered != asked)
+            continue;
+        SwitchOutcome second = SwitchOutcome::failed;
+        if (choice == u"saveEditsButton") {
+            if (!store->saveEnvEdits(projectId)) {
+                co_await reportSwitchFailure(store, projectId, profile);
+                co_return;
+            }
+            second = store->switchProfile(profile, projectId, false);
+        } else {
+            second = store->switchProfile(profile, projectId, true);
+        }
+        if (second == SwitchOutcome::failed)
+            co_await reportSwitchFailure(store, projectId, profile);
+        co_return;
+    }
+}
+
+} // namespace
+
+namespace ProjectActions {
+
+QCoro::Task<> switchProfile(Store* store, QUuid projectId, QString profile,
+                            Authorization authorization)
+{
+    const std::optional<Project> project = store->project(projectId);
+    if (!project || project->active == profile || bringForwardOpenQuestion(projectId))
+        co_return;
+    if (authorization == Authorization::ask) {
+        const bool authorized = co_await store->authorizeProfile(
+            profile, projectId, u"switch "_s + project->name + u"/.env to"_s);
+        if (!authorized)
+            co_return;
+    }
+    co_await switchAuthorized(store, projectId, profile);
+}
+
+QCoro::Task<bool> saveProfile(Store* store, QUuid projectId, QString profile, QString text)
+{
+    for (;;) {
+        const std::optional<Project> project = store->project(projectId);
+        if (!project || !project->profiles.contains(profile))
+            co_return false;
+        if (project->active != profile || !store->hasUnsavedEnvEdits(projectId))
+            co_return store->saveProfile(text, profile, projectId);
+        if (bringForwardOpenQuestion(projectId))
+            co_return false;
+        const std::optional<EnvSituation> asked = situation(*store, projectId, profile);
+        QMessageBox* question = editsQuestion(*project, profile, Replacing::bySave, false);
+        const QString choice = co_await Alert::answer(question);
+        if (choice != u"saveEditsButton" && choice != u"discardEditsButton")
+            co_return false;
+        if (situation(*store, projectId, profile) != asked)
+            continue;
+        const ActiveEnvFile envFile =
+            choice == u"saveEditsButton" ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
+        co_return store->saveProfile(text, profile, projectId, envFile);
+    }
+}
+
+QCoro::Task<bool> deleteProfile(Store* store, QUuid projectId, QString profile, QWidget* parent)
+{
+    QMessageBox* alert = deletionQuestion(profile, parent);
+    const QString choice = co_await Alert::answer(alert);
+    if (choice != u"deleteButton")
+        co_return false;
+    // The store finds the profile again and refuses when it is gone or was renamed meanwhile.
+    const bool authorized = co_await store->authorizeProfile(profile, projectId, u"delete"_s);
+    if (!authorized)
+        co_return false;
+    co_return store->deleteProfile(profile, projectId);
+}
+
+QCoro::Task<> stopProtecting(Store* store, QUuid projectId, QString profile)
+{
+    const std::optional<Project> project = store->project(projectId);
+    if (!project || !project->isProtected(profile))
+        co_return;
+    const bool verified = co_await store->confirm(u"stop protecting "_s + quoted(profile) +
+                                                  u" of "_s + project->name);
+    if (verified)
+        store->setProtected(false, profile, projectId);
+}
+
+QCoro::Task<> removeProject(Store* store, QUuid projectId, QWidget* parent)
+{
+    const std::optional<Project> project = store->project(projectId);
+    if (!project)
+        co_return;
+    QMessageBox* question = removalQuestion(project->name, parent);
+    const QString choice = co_await Alert::answer(question);
+    if (choice == u"removeButton")
+        co_await store->removeProject(projectId);
+}
+
+} // namespace ProjectActions
