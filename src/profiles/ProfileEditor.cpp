@@ -75,6 +75,8 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
 void ProfileEditor::setProject(const Project& project)
 {
     m_project = project;
+    // A profile that comes back under the same name is another text: it is asked for again.
+    m_comparable.removeIf([&](const QString& name) { return !project.profiles.contains(name); });
     showState();
 }
 
@@ -412,6 +414,22 @@ QCoro::Task<> ProfileEditor::turnProtectionOff()
 
 // ---- Sheets
 
+QCoro::Task<> ProfileEditor::compareWith(QString other)
+{
+    // The sheet tells equal values from different ones: for a protected profile that is as good
+    // as showing it.
+    if (m_project.isProtected(other) && !m_comparable.contains(other)) {
+        QPointer<ProfileEditor> self = this;
+        const bool allowed = co_await m_store.authorizeProfile(other, m_project, u"compare"_s);
+        if (!self || !allowed)
+            co_return;
+        m_comparable.insert(other);
+    }
+    if (isLocked() || !m_project.profiles.contains(other))
+        co_return;
+    showComparison(other);
+}
+
 void ProfileEditor::showComparison(const QString& other)
 {
     const ProfileRead read = m_store.readProfile(m_project, other);
@@ -491,7 +509,7 @@ void ProfileEditor::showToolbar()
         if (other == m_profile)
             continue;
         QAction* item = m_compareMenu->addAction(other);
-        connect(item, &QAction::triggered, this, [this, other] { showComparison(other); });
+        connect(item, &QAction::triggered, this, [this, other] { compareWith(other); });
     }
     m_compareButton->setVisible(m_project.profiles.size() > 1);
     m_protectAction->setChecked(m_project.isProtected(m_profile));

@@ -4,6 +4,7 @@
 #include "Project.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -60,6 +61,7 @@ private:
     QCoro::Task<> unlock();
     QCoro::Task<> confirmDeletion();
     QCoro::Task<> turnProtectionOff();
+    QCoro::Task<> compareWith(QString other);
     void showComparison(const QString& other);
     void showAddVariableSheet();
     void showQuoteFixes();
@@ -76,6 +78,8 @@ private:
     QString m_text;
     QString m_saved;
     bool m_unlocked = false;
+    // Protected profiles the user has passed the presence check for to compare with, here.
+    QSet<QString> m_comparable;
     bool m_loaded = false;
     // Set while the last read could not reach the keyring: no text is shown then, so that a save
     // can never write an empty text over the stored one.
