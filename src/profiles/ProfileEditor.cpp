@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +79,20 @@ void ProfileEditor::setProject(const Project& project)
     // A profile that comes back under the same name is another text: it is asked for again.
     m_comparable.removeIf([&](const QString& name) { return !project.profiles.contains(name); });
     showState();
+}
+
+void ProfileEditor::discardEdits()
+{
+    if (isUnsaved())
+        replaceText(m_saved);
+}
+
+void ProfileEditor::continueFrom(const ProfileEditor& previous)
+{
+    m_unlocked = m_unlocked || previous.m_unlocked;
+    showState();
+    if (previous.isUnsaved())
+        replaceText(previous.m_text);
 }
 
 // ---- Building
@@ -343,13 +358,25 @@ void ProfileEditor::replaceText(const QString& text)
     showStatusLine();
 }
 
-void ProfileEditor::save()
+bool ProfileEditor::profileExists() const
 {
+    const QList<Project>& projects = m_store.projects();
+    return std::any_of(projects.cbegin(), projects.cend(), [this](const Project& project) {
+        return project.id == m_project.id && project.profiles.contains(m_profile);
+    });
+}
+
+bool ProfileEditor::save()
+{
+    // The store would make a deleted profile anew with this text.
+    if (!profileExists())
+        return false;
     const QString text = m_text;
     if (!m_store.saveProfile(text, m_profile, m_project))
-        return;
+        return false;
     m_saved = text;
     showStatusLine();
+    return true;
 }
 
 void ProfileEditor::revisionChanged()

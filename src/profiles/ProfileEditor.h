@@ -36,6 +36,17 @@ public:
     // The store's current copy of the project, given again whenever the store's projects change.
     void setProject(const Project& project);
 
+    const QString& profile() const { return m_profile; }
+    bool hasUnsavedText() const { return isUnsaved(); }
+    // Saves the text through the store, as the Save button does; false when nothing was saved
+    // (the keyring refused, or the profile is gone), and the text then stays unsaved.
+    bool save();
+    // Back to the stored text.
+    void discardEdits();
+    // Takes on the text and the unlock of the editor of the same profile under its old name, so
+    // that a rename loses nothing.
+    void continueFrom(const ProfileEditor& previous);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -55,7 +66,7 @@ private:
     // Reads the stored text; the user's edits are kept when `keepEdits` is set.
     void load(bool keepEdits = false);
     void replaceText(const QString& text);
-    void save();
+    bool profileExists() const;
     void revisionChanged();
     void keyringStateChanged();
     QCoro::Task<> unlock();
