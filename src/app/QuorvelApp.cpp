@@ -71,7 +71,7 @@ QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, QObject* parent)
     connect(m_panel.get(), &MenuView::addProjectRequested, this,
             [this] { showAddProjectPanel(*m_store); });
     connect(m_panel.get(), &MenuView::profilesRequested, this, &QuorvelApp::showProfilesWindow);
-    connect(m_panel.get(), &MenuView::quitRequested, qApp, &QCoreApplication::quit);
+    connect(m_panel.get(), &MenuView::quitRequested, this, &QuorvelApp::quit);
     m_popup->start();
 }
 
@@ -85,11 +85,21 @@ void QuorvelApp::showPanel()
     m_popup->showPanel();
 }
 
+void QuorvelApp::quit()
+{
+    // Text typed into the profiles window and not saved gets its question first.
+    if (m_profilesWindow && m_profilesWindow->isVisible())
+        m_profilesWindow->requestQuit();
+    else
+        QCoreApplication::quit();
+}
+
 void QuorvelApp::showProfilesWindow()
 {
     if (!m_profilesWindow) {
         m_profilesWindow = new ProfilesView(*m_store);
         m_profilesWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_profilesWindow, &ProfilesView::readyToQuit, qApp, &QCoreApplication::quit);
         m_profilesWindow->resize(760, 480);
     }
     m_profilesWindow->show();

@@ -28,6 +28,7 @@ public:
 private:
     void showLabel();
     void showProfilesWindow();
+    void quit();
 
     std::unique_ptr<Store> m_store;
     QSystemTrayIcon m_trayIcon;

@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +76,23 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
 void ProfileEditor::setProject(const Project& project)
 {
     m_project = project;
+    // A profile that comes back under the same name is another text: it is asked for again.
+    m_comparable.removeIf([&](const QString& name) { return !project.profiles.contains(name); });
     showState();
+}
+
+void ProfileEditor::discardEdits()
+{
+    if (isUnsaved())
+        replaceText(m_saved);
+}
+
+void ProfileEditor::continueFrom(const ProfileEditor& previous)
+{
+    m_unlocked = m_unlocked || previous.m_unlocked;
+    showState();
+    if (previous.isUnsaved())
+        replaceText(previous.m_text);
 }
 
 // ---- Building
@@ -345,16 +362,18 @@ void ProfileEditor::replaceText(const QString& text)
     showStatusLine();
 }
 
-QCoro::Task<> ProfileEditor::save()
+QCoro::Task<bool> ProfileEditor::save()
 {
     QPointer<ProfileEditor> self = this;
     const QString text = m_text;
+    // Refused for a profile that is gone: the store would make it anew with this text.
     const bool saved =
         co_await ProjectActions::saveProfile(&m_store, m_project.id, m_profile, text);
     if (!self || !saved)
-        co_return;
+        co_return false;
     m_saved = text;
     showStatusLine();
+    co_return true;
 }
 
 void ProfileEditor::revisionChanged()
@@ -393,6 +412,22 @@ QCoro::Task<> ProfileEditor::turnProtectionOff()
 }
 
 // ---- Sheets
+
+QCoro::Task<> ProfileEditor::compareWith(QString other)
+{
+    // The sheet tells equal values from different ones: for a protected profile that is as good
+    // as showing it.
+    if (m_project.isProtected(other) && !m_comparable.contains(other)) {
+        QPointer<ProfileEditor> self = this;
+        const bool allowed = co_await m_store.authorizeProfile(other, m_project.id, u"compare"_s);
+        if (!self || !allowed)
+            co_return;
+        m_comparable.insert(other);
+    }
+    if (isLocked() || !m_project.profiles.contains(other))
+        co_return;
+    showComparison(other);
+}
 
 void ProfileEditor::showComparison(const QString& other)
 {
@@ -473,7 +508,7 @@ void ProfileEditor::showToolbar()
         if (other == m_profile)
             continue;
         QAction* item = m_compareMenu->addAction(other);
-        connect(item, &QAction::triggered, this, [this, other] { showComparison(other); });
+        connect(item, &QAction::triggered, this, [this, other] { compareWith(other); });
     }
     m_compareButton->setVisible(m_project.profiles.size() > 1);
     m_protectAction->setChecked(m_project.isProtected(m_profile));

@@ -4,6 +4,7 @@
 #include "Project.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -35,6 +36,18 @@ public:
     // The store's current copy of the project, given again whenever the store's projects change.
     void setProject(const Project& project);
 
+    const QString& profile() const { return m_profile; }
+    bool hasUnsavedText() const { return isUnsaved(); }
+    // Saves the text through the store, as the Save button does; false when nothing was saved
+    // (the keyring refused, the profile is gone, or the user kept .env's edits by cancelling),
+    // and the text then stays unsaved.
+    QCoro::Task<bool> save();
+    // Back to the stored text.
+    void discardEdits();
+    // Takes on the text and the unlock of the editor of the same profile under its old name, so
+    // that a rename loses nothing.
+    void continueFrom(const ProfileEditor& previous);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -54,11 +67,11 @@ private:
     // Reads the stored text; the user's edits are kept when `keepEdits` is set.
     void load(bool keepEdits = false);
     void replaceText(const QString& text);
-    QCoro::Task<> save();
     void revisionChanged();
     void keyringStateChanged();
     QCoro::Task<> unlock();
     QCoro::Task<> turnProtectionOff();
+    QCoro::Task<> compareWith(QString other);
     void showComparison(const QString& other);
     void showAddVariableSheet();
     void showQuoteFixes();
@@ -75,6 +88,8 @@ private:
     QString m_text;
     QString m_saved;
     bool m_unlocked = false;
+    // Protected profiles the user has passed the presence check for to compare with, here.
+    QSet<QString> m_comparable;
     bool m_loaded = false;
     // Set while the last read could not reach the keyring: no text is shown then, so that a save
     // can never write an empty text over the stored one.

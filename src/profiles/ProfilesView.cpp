@@ -1,6 +1,7 @@
 #include "ProfilesView.h"
 
 #include "AddProjectPanel.h"
+#include "Alert.h"
 #include "AwaitedDialog.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
@@ -13,6 +14,7 @@
 #include "Store.h"
 #include "SymbolIcons.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -322,7 +324,132 @@ void ProfilesView::followSidebar()
         showSelectedRow();
         return;
     }
-    select(*selection);
+    requestSelection(*selection);
+}
+
+void ProfilesView::requestSelection(const Selection& selection)
+{
+    if (mayLeaveEditor(Departure::toAnotherProfile))
+        select(selection);
+    else
+        m_nextSelection = selection;
+}
+
+void ProfilesView::requestQuit()
+{
+    if (mayLeaveEditor(Departure::quitting))
+        Q_EMIT readyToQuit();
+}
+
+void ProfilesView::closeEvent(QCloseEvent* event)
+{
+    if (mayLeaveEditor(Departure::closing))
+        QWidget::closeEvent(event);
+    else
+        event->ignore();
+}
+
+bool ProfilesView::mayLeaveEditor(Departure departure)
+{
+    // While the question is open every departure waits for its answer, even when what it asked
+    // about has gone meanwhile.
+    if (!m_unsavedQuestion && (!m_editor || !m_editor->hasUnsavedText()))
+        return true;
+    m_departure = std::max(m_departure.value_or(departure), departure);
+    if (m_unsavedQuestion)
+        bringUnsavedQuestionForward();
+    else
+        askAboutUnsavedText();
+    return false;
+}
+
+QCoro::Task<> ProfilesView::askAboutUnsavedText()
+{
+    QPointer<ProfilesView> self = this;
+    m_unsavedQuestion =
+        Alert::make(u"unsavedChangesAlert"_s, QMessageBox::Warning, unsavedQuestionText(),
+                    u"Your changes are lost if you don't save them."_s,
+                    {{u"Save"_s, QMessageBox::AcceptRole, u"saveButton"_s},
+                     {u"Discard"_s, QMessageBox::DestructiveRole, u"discardButton"_s},
+                     {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
+                    this);
+    showInFront();
+    const QString choice = co_await Alert::answer(m_unsavedQuestion);
+    if (!self)
+        co_return;
+    m_unsavedQuestion = nullptr;
+    const std::optional<Departure> departure = std::exchange(m_departure, std::nullopt);
+    const std::optional<Selection> next = std::exchange(m_nextSelection, std::nullopt);
+    // No button at all: the question went with the window.
+    if (choice.isEmpty())
+        co_return;
+    bool settled = false;
+    if (departure)
+        settled = co_await settleUnsavedText(choice);
+    if (!self)
+        co_return;
+    if (!settled) {
+        showSelectedRow();
+        co_return;
+    }
+    depart(*departure, next);
+}
+
+QCoro::Task<bool> ProfilesView::settleUnsavedText(QString choice)
+{
+    // The profile may have gone while the user answered, and its editor with it: nothing is
+    // left to save, and nothing may be saved into a profile that is not there.
+    if (!m_editor || !m_editor->hasUnsavedText())
+        co_return choice != u"cancelButton";
+    if (choice == u"saveButton") {
+        const bool saved = co_await m_editor->save();
+        co_return saved;
+    }
+    if (choice == u"discardButton") {
+        m_editor->discardEdits();
+        co_return true;
+    }
+    co_return false;
+}
+
+void ProfilesView::depart(Departure departure, const std::optional<Selection>& next)
+{
+    switch (departure) {
+    case Departure::toAnotherProfile:
+        // A profile that went while the user answered is no place to go: the editor stays.
+        if (next && storedProject(next->projectID) &&
+            storedProject(next->projectID)->profiles.contains(next->profile))
+            select(*next);
+        else
+            showSelectedRow();
+        return;
+    case Departure::closing:
+        close();
+        return;
+    case Departure::quitting:
+        Q_EMIT readyToQuit();
+        return;
+    }
+}
+
+void ProfilesView::showInFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void ProfilesView::bringUnsavedQuestionForward()
+{
+    showInFront();
+    m_unsavedQuestion->raise();
+    m_unsavedQuestion->activateWindow();
+}
+
+QString ProfilesView::unsavedQuestionText() const
+{
+    return u"Save changes to \u201C"_s + m_editor->profile() + u"\u201D?"_s;
 }
 
 QTreeWidgetItem* ProfilesView::itemOf(const Selection& selection) const
@@ -385,7 +512,7 @@ void ProfilesView::createProfile(const QString& typed)
     if (project->active)
         text = m_store.readProfile(project->id, *project->active).text.value_or(QString());
     if (m_store.saveProfile(text, name, project->id))
-        select(Selection{project->id, name});
+        requestSelection(Selection{project->id, name});
 }
 
 void ProfilesView::requestRename(const Selection& row)
@@ -413,10 +540,18 @@ void ProfilesView::renameProfile(const QString& typed)
     if (!m_renaming)
         return;
     const Selection renaming = *m_renaming;
+    // Retired by the rename, the editor lives on until the event loop has it deleted.
+    const QPointer<ProfileEditor> previous = m_selection == renaming ? m_editor : nullptr;
     if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID))
         return;
-    if (m_selection == renaming)
-        select(Selection{renaming.projectID, newName});
+    if (m_selection != renaming)
+        return;
+    select(Selection{renaming.projectID, newName});
+    // The text being edited follows the profile to its new name.
+    if (previous && m_editor && m_editor != previous)
+        m_editor->continueFrom(*previous);
+    if (m_unsavedQuestion && m_editor)
+        m_unsavedQuestion->setText(unsavedQuestionText());
 }
 
 QCoro::Task<> ProfilesView::requestRemoval(QUuid projectId)

@@ -10,6 +10,7 @@
 
 class ProfileEditor;
 class ProfileNameDialog;
+class QMessageBox;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,7 +30,26 @@ public:
     // come back in the same project, it is shown again.
     const std::optional<Selection>& selection() const { return m_selection; }
 
+    // What the application asks before it quits: once the editor's unsaved text is saved or
+    // discarded (at once when there is none), readyToQuit follows.
+    void requestQuit();
+
+Q_SIGNALS:
+    void readyToQuit();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // What waits for the answer about the editor's unsaved text, in order of reach: a later wish
+    // replaces an earlier one that reaches less far.
+    enum class Departure
+    {
+        toAnotherProfile,
+        closing,
+        quitting,
+    };
+
     QWidget* makeSidebarColumn();
     QWidget* makeDetailPane();
 
@@ -42,6 +62,16 @@ private:
     std::optional<Project> selectedProject() const;
 
     void select(const Selection& selection);
+    void requestSelection(const Selection& selection);
+    // True when nothing unsaved is in the way; otherwise asks (or brings the question forward)
+    // and the departure waits for the answer.
+    bool mayLeaveEditor(Departure departure);
+    QCoro::Task<> askAboutUnsavedText();
+    QCoro::Task<bool> settleUnsavedText(QString choice);
+    void depart(Departure departure, const std::optional<Selection>& next);
+    void showInFront();
+    void bringUnsavedQuestionForward();
+    QString unsavedQuestionText() const;
     void followSidebar();
     void showSelectedRow();
     QTreeWidgetItem* itemOf(const Selection& selection) const;
@@ -60,6 +90,9 @@ private:
     std::optional<Project> m_newProfileFor;
     std::optional<Selection> m_renaming;
     std::optional<QUuid> m_removing;
+    QPointer<QMessageBox> m_unsavedQuestion;
+    std::optional<Departure> m_departure;
+    std::optional<Selection> m_nextSelection;
 
     QTreeWidget* m_sidebar = nullptr;
     QStackedWidget* m_detail = nullptr;

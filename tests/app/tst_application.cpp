@@ -2,12 +2,14 @@
 // command, the update configuration, the profiles window opened from the panel, and the real
 // executable's start as a user meets it.
 #include "AppMark.h"
+#include "EnvTextView.h"
 #include "InstallCommand.h"
 #include "MenuBarLabel.h"
 #include "MenuView.h"
 #include "ProfileStorage.h"
 #include "ProfilesView.h"
 #include "QuorvelApp.h"
+#include "SidebarRow.h"
 #include "Store.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -19,10 +21,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -276,6 +281,80 @@ private Q_SLOTS:
                 QVERIFY(window != first.data());
             }
         }
+    }
+
+    void quitAsksAboutUnsavedText_data()
+    {
+        QTest::addColumn<QString>("answer"); // empty: nothing typed, nothing asked
+        QTest::addColumn<bool>("quits");
+        QTest::addRow("nothing unsaved") << QString() << true;
+        QTest::addRow("discard") << u"discardButton"_s << true;
+        QTest::addRow("cancel") << u"cancelButton"_s << false;
+    }
+
+    // "Quit Quorvel" asks first while the profiles window holds unsaved text, and quits after
+    // the answer; all of it runs in the application's own event loop, as a user meets it.
+    void quitAsksAboutUnsavedText()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, quits);
+        QTemporaryDir root;
+        auto store = std::make_unique<Store>(QList<Project>{},
+                                             testStoreServices(root.path() + u"/config"_s));
+        QDir().mkpath(root.path() + u"/app"_s);
+        writeFile(root.path() + u"/app/.env"_s, "A=1\n");
+        writeFile(root.path() + u"/app/.env.staging"_s, "A=2\n");
+        store->addProject(root.path() + u"/app"_s);
+        QuorvelApp app(std::move(store));
+        MenuView* panel = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* view = qobject_cast<MenuView*>(widget))
+                panel = view;
+        }
+        QVERIFY(panel);
+        panel->findChild<QAbstractButton*>(u"editProfilesRow"_s)->click();
+        QPointer<ProfilesView> window;
+        QTRY_VERIFY((window = visibleProfilesWindow()));
+        auto* sidebar = window->findChild<QTreeWidget*>(u"sidebar"_s);
+        for (int i = 0; i < sidebar->topLevelItemCount(); ++i) {
+            auto* row = qobject_cast<SidebarRow*>(sidebar->itemWidget(sidebar->topLevelItem(i), 0));
+            if (row && row->name() == u"staging")
+                sidebar->setCurrentItem(sidebar->topLevelItem(i));
+        }
+        auto* text = window->findChild<EnvTextView*>(u"envTextView"_s);
+        QVERIFY(text && text->isVisible());
+        if (!answer.isEmpty()) {
+            text->setFocus();
+            QTest::keyClicks(text, u"MINE=1"_s);
+        }
+
+        constexpr int stayed = 3;
+        // A quit that does not come leaves the loop this way; the second timer is only there so
+        // that a fault ends the test instead of hanging it.
+        QTimer stay;
+        stay.setSingleShot(true);
+        connect(&stay, &QTimer::timeout, this, [] { QCoreApplication::exit(stayed); });
+        QTimer fault;
+        fault.setSingleShot(true);
+        connect(&fault, &QTimer::timeout, this, [] { QCoreApplication::exit(-1); });
+        QTimer::singleShot(0, panel,
+                           [panel] { panel->findChild<QAbstractButton*>(u"quitRow"_s)->click(); });
+        QTimer answering;
+        answering.setInterval(10);
+        connect(&answering, &QTimer::timeout, this, [&] {
+            auto* question =
+                window ? window->findChild<QMessageBox*>(u"unsavedChangesAlert"_s) : nullptr;
+            if (!question || !question->isVisible())
+                return;
+            answering.stop();
+            question->findChild<QAbstractButton*>(answer)->click();
+            if (!quits)
+                stay.start(300);
+        });
+        answering.start();
+        fault.start(30000);
+        QCOMPARE(QApplication::exec(), quits ? 0 : stayed);
+        QCOMPARE(window && window->isVisible(), !quits);
     }
 };
 

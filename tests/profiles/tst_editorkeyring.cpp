@@ -1,9 +1,14 @@
 // The profile editor while the keyring is locked, against a real keyring daemon on a private
 // bus of this test's own: it shows the keyring's state, never an empty text that a save could
-// write over the stored one, and loads the text once the keyring is open again.
+// write over the stored one, and loads the text once the keyring is open again; typed text whose
+// save the keyring refuses stays in its window.
 #include "EnvTextView.h"
 #include "KeyringDesk.h"
+#include "LibsecretSecretStore.h"
 #include "ProfileEditor.h"
+#include "ProfileStorage.h"
+#include "ProfilesView.h"
+#include "SidebarRow.h"
 #include "Store.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -12,9 +17,13 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +33,32 @@ class EditorKeyringTest : public QObject
 
 private:
     KeyringDesk m_desk;
+
+    static void choose(ProfilesView& view, const QString& profile)
+    {
+        auto* sidebar = view.findChild<QTreeWidget*>(u"sidebar"_s);
+        for (int i = 0; i < sidebar->topLevelItemCount(); ++i) {
+            auto* row = qobject_cast<SidebarRow*>(sidebar->itemWidget(sidebar->topLevelItem(i), 0));
+            if (row && row->name() == profile)
+                sidebar->setCurrentItem(sidebar->topLevelItem(i));
+        }
+    }
+
+    // Leaves the editor as the row says, and answers Save to the question that follows.
+    static void leaveAndSave(ProfilesView& view, const QString& how)
+    {
+        if (how == u"select")
+            choose(view, u"default"_s);
+        else if (how == u"close")
+            QVERIFY(!view.close());
+        else
+            view.requestQuit();
+        QPointer<QMessageBox> question;
+        QTRY_VERIFY((question = view.findChild<QMessageBox*>(u"unsavedChangesAlert"_s)));
+        QTRY_VERIFY(question->isVisible());
+        question->findChild<QAbstractButton*>(u"saveButton"_s)->click();
+        QTRY_VERIFY(!question);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -64,6 +99,59 @@ private Q_SLOTS:
         store.refreshWarnings();
         QCOMPARE(body->currentWidget()->objectName(), u"editingArea"_s);
         QCOMPARE(editor.findChild<EnvTextView*>()->text(), u"A=2\n"_s);
+    }
+
+    void refusedSaveKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::addRow("another profile chosen") << u"select"_s;
+        QTest::addRow("window closed") << u"close"_s;
+        QTest::addRow("application quit") << u"quit"_s;
+    }
+
+    // Save answered while the keyring is locked: the keyring refuses, and the selection, the
+    // window and the application stay with the text. Unlocked, the same answer saves and goes.
+    void refusedSaveKeepsTheText()
+    {
+        QFETCH(QString, leaving);
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/app"_s;
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.staging"_s, "A=2\n");
+        Store store({}, testStoreServices(root.path() + u"/config"_s));
+        store.addProject(folder);
+        const Project project = store.projects().first();
+        LibsecretSecretStore secrets;
+        const auto stored = [&] {
+            return ProfileStorage::readProfile(secrets, project, u"staging"_s).text;
+        };
+        ProfilesView view(store);
+        view.resize(760, 480);
+        view.show();
+        choose(view, u"staging"_s);
+        auto* text = view.findChild<EnvTextView*>(u"envTextView"_s);
+        QVERIFY(text && text->isVisible());
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, u"MINE=1"_s);
+        QSignalSpy quits(&view, &ProfilesView::readyToQuit);
+
+        QVERIFY(m_desk.lock());
+        leaveAndSave(view, leaving);
+        QCOMPARE(view.selection(), std::optional(Selection{project.id, u"staging"_s}));
+        QVERIFY(view.isVisible());
+        QCOMPARE(quits.size(), 0);
+        QCOMPARE(text->text(), u"A=2\nMINE=1"_s);
+        QVERIFY(view.findChild<QWidget*>(u"unsavedLabel"_s)->isVisible());
+
+        QVERIFY(m_desk.unlock());
+        QCOMPARE(stored(), std::optional(u"A=2\n"_s));
+        leaveAndSave(view, leaving);
+        QCOMPARE(stored(), std::optional(u"A=2\nMINE=1"_s));
+        QCOMPARE(view.selection()->profile, leaving == u"select" ? u"default"_s : u"staging"_s);
+        QCOMPARE(view.isVisible(), leaving != u"close");
+        QCOMPARE(quits.size(), leaving == u"quit" ? 1 : 0);
     }
 };
 

@@ -57,6 +57,24 @@ void answerAlert(const QString& alertName, const QString& buttonName)
     alert->findChild<QAbstractButton*>(buttonName)->click();
 }
 
+// The same person, who may call the check off instead of typing.
+class CancellingConversation : public TypingConversation
+{
+public:
+    CancellingConversation(const QString& password, PromptLog& log, const bool& cancels)
+        : TypingConversation(password, log), m_cancels(cancels)
+    {}
+    std::optional<QString> ask(const QString& prompt, bool echo) override
+    {
+        if (m_cancels)
+            return std::nullopt;
+        return TypingConversation::ask(prompt, echo);
+    }
+
+private:
+    const bool& m_cancels;
+};
+
 } // namespace
 
 class ProfileEditorTest : public QObject
@@ -69,6 +87,7 @@ private:
     std::unique_ptr<ProfileEditor> m_editor;
     PromptLog m_prompts;
     QString m_password;
+    bool m_cancels = false;
     LibsecretSecretStore m_secrets;
 
     QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
@@ -80,7 +99,7 @@ private:
         StoreServices services = testStoreServices(dir(u"config"_s));
         services.presence = std::make_unique<PresencePrompt>(
             std::make_unique<PamPresenceCheck>(),
-            std::make_unique<TypingConversation>(m_password, m_prompts));
+            std::make_unique<CancellingConversation>(m_password, m_prompts, m_cancels));
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
     }
 
@@ -152,6 +171,7 @@ private Q_SLOTS:
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_root->isValid());
         m_prompts = {};
+        m_cancels = false;
     }
 
     void cleanup()
@@ -567,6 +587,73 @@ private Q_SLOTS:
             QVERIFY2(!label->text().contains(u'='), qPrintable(label->text()));
         }
         saveScreenshot(sheet, u"compare-from-editor"_s);
+        sheet->findChild<QAbstractButton*>(u"doneButton"_s)->click();
+        QTRY_VERIFY(!openWindow<CompareView>(u"compareView"_s));
+    }
+
+    void compareAsksForAProtectedProfile_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("cancels");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<bool>("shown");
+        const QStringList asked{u"compare \u201Cproduction\u201D of app"_s};
+        QTest::addRow("protected, right password")
+            << u"production"_s << rightPassword << false << asked << true;
+        QTest::addRow("protected, wrong password")
+            << u"production"_s << u"A=9"_s << false << asked << false;
+        QTest::addRow("protected, cancelled")
+            << u"production"_s << rightPassword << true << asked << false;
+        QTest::addRow("unprotected")
+            << u"staging"_s << u"wrong"_s << false << QStringList() << true;
+    }
+
+    // A sheet that says "Identical" or names the key that differs tells whether a guessed value
+    // is right: for a protected profile it is shown only to someone who passes the check, once
+    // per editor.
+    void compareAsksForAProtectedProfile()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, password);
+        QFETCH(bool, cancels);
+        QFETCH(QStringList, reasons);
+        QFETCH(bool, shown);
+        makeStore(password);
+        m_cancels = cancels;
+        addProject();
+        openEditor(u"default"_s);
+        const auto compare = [&] {
+            QMenu* menu = child<QToolButton>(u"compareButton"_s)->menu();
+            for (QAction* action : menu->actions()) {
+                if (action->text() == other)
+                    action->trigger();
+            }
+        };
+        // The guess: the editor's text is the other profile's text, but for one value.
+        textView()->setFocus();
+        textView()->selectAll();
+        QTest::keyClicks(textView(), u"A=9"_s);
+        QCOMPARE(textView()->text(), u"A=9"_s);
+        compare();
+        QTRY_COMPARE(m_prompts.finished, reasons.size());
+        QCOMPARE(m_prompts.reasons, reasons);
+        if (!shown) {
+            QTest::qWait(200);
+            QVERIFY(m_editor->findChildren<CompareView*>().isEmpty());
+            return;
+        }
+        CompareView* sheet = nullptr;
+        QTRY_VERIFY((sheet = openWindow<CompareView>(u"compareView"_s)));
+        QCOMPARE(sheet->findChild<QLabel*>(u"compareSummary"_s)->text(),
+                 other == u"production" ? u"Identical"_s : u"2 different"_s);
+        sheet->findChild<QAbstractButton*>(u"doneButton"_s)->click();
+        QTRY_VERIFY(!openWindow<CompareView>(u"compareView"_s));
+
+        // Once passed, the profile may be compared with again in this editor without a prompt.
+        compare();
+        QTRY_VERIFY((sheet = openWindow<CompareView>(u"compareView"_s)));
+        QCOMPARE(m_prompts.reasons, reasons);
         sheet->findChild<QAbstractButton*>(u"doneButton"_s)->click();
         QTRY_VERIFY(!openWindow<CompareView>(u"compareView"_s));
     }

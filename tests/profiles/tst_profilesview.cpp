@@ -2,6 +2,7 @@
 // the sidebar and the detail pane show, and creating, renaming and removing with the dialogs
 // answered as a person would, by typing and clicking. Set QUORVEL_SCREENSHOTS to a folder to
 // keep pictures of the states checked here.
+#include "EnvTextView.h"
 #include "PamPresenceCheck.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
@@ -25,7 +26,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,6 +45,10 @@ using Files = QMap<QString, QByteArray>;
 
 // A project with default (active, "A=1") and staging ("A=2").
 const Files defaultAndStaging{{u".env"_s, "A=1\n"}, {u".env.staging"_s, "A=2\n"}};
+// The same with production ("P=1", protected by its name).
+const Files withProduction{
+    {u".env"_s, "A=1\n"}, {u".env.staging"_s, "A=2\n"}, {u".env.production"_s, "P=1\n"}};
+const QString rightPassword = u"correct-horse"_s;
 
 void saveScreenshot(QWidget* widget, const QString& name)
 {
@@ -72,6 +79,8 @@ private:
     std::unique_ptr<Store> m_store;
     std::unique_ptr<ProfilesView> m_view;
     LibsecretSecretStore m_secrets;
+    PromptLog m_prompts;
+    QString m_password = rightPassword;
 
     QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
 
@@ -269,6 +278,57 @@ private:
         QTRY_VERIFY(!dialog);
     }
 
+    // A store whose presence prompt is answered with m_password.
+    void makeStoreWithPrompt()
+    {
+        StoreServices services = testStoreServices(dir(u"config"_s));
+        services.presence = std::make_unique<PresencePrompt>(
+            std::make_unique<PamPresenceCheck>(),
+            std::make_unique<TypingConversation>(m_password, m_prompts));
+        makeStore(std::move(services));
+    }
+
+    EnvTextView* textView() const
+    {
+        return editor() ? editor()->findChild<EnvTextView*>(u"envTextView"_s) : nullptr;
+    }
+
+    void typeInEditor(const QString& text)
+    {
+        EnvTextView* view = textView();
+        QVERIFY(view && view->isVisible());
+        view->setFocus();
+        view->moveCursor(QTextCursor::End);
+        QTest::keyClicks(view, text);
+        QVERIFY(isShown(u"unsavedLabel"_s));
+    }
+
+    QMessageBox* unsavedQuestion() const
+    {
+        return openDialog<QMessageBox>(u"unsavedChangesAlert"_s);
+    }
+
+    // Clicks the button and waits until the answer has been acted on.
+    void answerUnsavedQuestion(const QString& button)
+    {
+        QPointer<QMessageBox> question;
+        QTRY_VERIFY((question = unsavedQuestion()));
+        question->findChild<QAbstractButton*>(button)->click();
+        QTRY_VERIFY(!question);
+    }
+
+    // Leaves the editor as the row says: "select" another profile in the sidebar, "close" the
+    // window, or "quit" the application.
+    void leaveEditor(const QString& how, const QString& project, const QString& otherProfile)
+    {
+        if (how == u"select")
+            click(row(project, otherProfile));
+        else if (how == u"close")
+            QVERIFY(!m_view->close());
+        else
+            m_view->requestQuit();
+    }
+
     QMessageBox* openRemoveConfirmation(const QString& project)
     {
         QMenu* menu = openContextMenu(header(project), u"sectionMenu"_s);
@@ -286,6 +346,8 @@ private Q_SLOTS:
     {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_root->isValid());
+        m_prompts = {};
+        m_password = rightPassword;
         makeStore(testStoreServices(dir(u"config"_s)));
     }
 
@@ -813,6 +875,238 @@ private Q_SLOTS:
         QVERIFY(editor() && editor()->isVisible());
         QCOMPARE(selectedRow(), u"staging"_s);
         QCOMPARE(m_view->windowTitle(), last.name);
+    }
+
+    void unsavedTextAsksBeforeItGoes_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("goes");
+        QTest::addColumn<QString>("storedAfter");
+        for (const QString& leaving : {u"select"_s, u"close"_s, u"quit"_s}) {
+            QTest::addRow("%s, save", qPrintable(leaving))
+                << leaving << u"saveButton"_s << true << u"A=2\nMINE=1"_s;
+            QTest::addRow("%s, discard", qPrintable(leaving))
+                << leaving << u"discardButton"_s << true << u"A=2\n"_s;
+            QTest::addRow("%s, cancel", qPrintable(leaving))
+                << leaving << u"cancelButton"_s << false << u"A=2\n"_s;
+        }
+    }
+
+    // Choosing another profile, closing the window and quitting ask before typed text goes;
+    // Save stores it, Discard drops it, Cancel stays where the user was.
+    void unsavedTextAsksBeforeItGoes()
+    {
+        QFETCH(QString, leaving);
+        QFETCH(QString, answer);
+        QFETCH(bool, goes);
+        QFETCH(QString, storedAfter);
+        const Project project = addProject(u"app"_s);
+        click(row(u"app"_s, u"staging"_s));
+        typeInEditor(u"MINE=1"_s);
+        QSignalSpy quits(m_view.get(), &ProfilesView::readyToQuit);
+
+        leaveEditor(leaving, u"app"_s, u"default"_s);
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY((question = unsavedQuestion()));
+        QCOMPARE(question->text(), u"Save changes to \u201Cstaging\u201D?"_s);
+        QCOMPARE(question->windowModality(), Qt::WindowModal);
+        QCOMPARE(question->defaultButton()->objectName(), u"saveButton"_s);
+        QStringList buttons;
+        for (const QString& name : {u"saveButton"_s, u"discardButton"_s, u"cancelButton"_s})
+            buttons.append(question->findChild<QAbstractButton*>(name)->text());
+        QCOMPARE(buttons, (QStringList{u"Save"_s, u"Discard"_s, u"Cancel"_s}));
+        if (leaving == u"close" && answer == u"saveButton")
+            saveScreenshot(question, u"profiles-unsaved-question"_s);
+        // Nothing has gone while the question is open.
+        QVERIFY(m_view->isVisible());
+        QCOMPARE(quits.size(), 0);
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+        QCOMPARE(textView()->text(), u"A=2\nMINE=1"_s);
+
+        answerUnsavedQuestion(answer);
+        QCOMPARE(stored(project, u"staging"_s), storedAfter);
+        if (leaving == u"select") {
+            const QString shown = goes ? u"default"_s : u"staging"_s;
+            QCOMPARE(m_view->selection(), std::optional(Selection{project.id, shown}));
+            QCOMPARE(selectedRow(), shown);
+        }
+        QCOMPARE(m_view->isVisible(), leaving != u"close" || !goes);
+        QCOMPARE(quits.size(), leaving == u"quit" && goes ? 1 : 0);
+        if (!goes) {
+            QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+            QCOMPARE(selectedRow(), u"staging"_s);
+            QCOMPARE(textView()->text(), u"A=2\nMINE=1"_s);
+            QVERIFY(isShown(u"unsavedLabel"_s));
+        }
+    }
+
+    // Without unsaved text nothing is asked.
+    void savedTextGoesWithoutAQuestion()
+    {
+        const Project project = addProject(u"app"_s);
+        click(row(u"app"_s, u"staging"_s));
+        QSignalSpy quits(m_view.get(), &ProfilesView::readyToQuit);
+        click(row(u"app"_s, u"default"_s));
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"default"_s}));
+        m_view->requestQuit();
+        QCOMPARE(quits.size(), 1);
+        QVERIFY(m_view->close());
+        QVERIFY(!unsavedQuestion());
+    }
+
+    // One question at a time: closing again, choosing a row or quitting while it is open brings
+    // it forward; its answer then goes as far as the furthest of those wishes.
+    void oneQuestionAtATime()
+    {
+        const Project project = addProject(u"app"_s);
+        click(row(u"app"_s, u"staging"_s));
+        typeInEditor(u"MINE=1"_s);
+        QSignalSpy quits(m_view.get(), &ProfilesView::readyToQuit);
+        QVERIFY(!m_view->close());
+        QTRY_VERIFY(unsavedQuestion());
+        const QPointer<QMessageBox> first = unsavedQuestion();
+
+        QVERIFY(!m_view->close());
+        sidebar()->setCurrentItem(itemOf(row(u"app"_s, u"default"_s)));
+        m_view->requestQuit();
+        QCOMPARE(m_view->findChildren<QMessageBox*>(u"unsavedChangesAlert"_s).size(), 1);
+        QCOMPARE(unsavedQuestion(), first.data());
+        QVERIFY(m_view->isVisible());
+        QCOMPARE(quits.size(), 0);
+
+        answerUnsavedQuestion(u"discardButton"_s);
+        QCOMPARE(quits.size(), 1);
+        QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
+        // Quitting closes the window after: nothing is left to ask about.
+        QVERIFY(m_view->close());
+        QVERIFY(!unsavedQuestion());
+    }
+
+    void changedWhileAsking_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("selectedAfter");
+        QTest::addColumn<QString>("stagingAfter"); // what the keyring holds for staging
+        QTest::addRow("edited profile deleted, save")
+            << u"delete staging"_s << u"saveButton"_s << u"qa"_s << u"<none>"_s;
+        QTest::addRow("edited profile deleted, cancel")
+            << u"delete staging"_s << u"cancelButton"_s << u"staging"_s << u"<none>"_s;
+        QTest::addRow("project removed, save")
+            << u"remove project"_s << u"saveButton"_s << u"staging"_s << u"<none>"_s;
+        QTest::addRow("chosen profile deleted, save")
+            << u"delete qa"_s << u"saveButton"_s << u"staging"_s << u"A=2\nMINE=1"_s;
+        QTest::addRow("chosen profile deleted, discard")
+            << u"delete qa"_s << u"discardButton"_s << u"staging"_s << u"A=2\n"_s;
+    }
+
+    // The answer acts on the world as it is when it comes: nothing is saved into a profile that
+    // went meanwhile (the store would make it anew), and a profile that went is no place to go.
+    void changedWhileAsking()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, answer);
+        QFETCH(QString, selectedAfter);
+        QFETCH(QString, stagingAfter);
+        const Project project = addProject(
+            u"app"_s,
+            {{u".env"_s, "A=1\n"}, {u".env.staging"_s, "A=2\n"}, {u".env.qa"_s, "Q=1\n"}});
+        click(row(u"app"_s, u"staging"_s));
+        typeInEditor(u"MINE=1"_s);
+        click(row(u"app"_s, u"qa"_s));
+        QTRY_VERIFY(unsavedQuestion());
+        const QPointer<QMessageBox> question = unsavedQuestion();
+
+        if (change == u"remove project")
+            QVERIFY(QCoro::waitFor(m_store->removeProject(current(project.id).id)));
+        else
+            QVERIFY(m_store->deleteProfile(change.section(u' ', 1), current(project.id).id));
+        QCOMPARE(unsavedQuestion(), question.data());
+        answerUnsavedQuestion(answer);
+
+        QCOMPARE(stored(project, u"staging"_s), stagingAfter);
+        QCOMPARE(current(project.id).profiles.contains(u"staging"_s), stagingAfter != u"<none>");
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selectedAfter}));
+        const bool editorStays = change == u"delete qa";
+        QCOMPARE(bool(editor()), editorStays || selectedAfter == u"qa");
+        if (editorStays) {
+            QCOMPARE(selectedRow(), u"staging"_s);
+            QCOMPARE(textView()->text(), stagingAfter);
+            QVERIFY(!isShown(u"unsavedLabel"_s));
+        }
+    }
+
+    void renameKeepsUnsavedText_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("storedText");
+        QTest::addRow("unprotected") << u"staging"_s << u"stage"_s << u"A=2\n"_s;
+        QTest::addRow("protected, unlocked") << u"production"_s << u"prod-eu"_s << u"P=1\n"_s;
+    }
+
+    // The editor that follows the profile to its new name takes the typed text and the unlock
+    // with it: nothing is lost and nobody is asked again.
+    void renameKeepsUnsavedText()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QFETCH(QString, profile);
+        QFETCH(QString, newName);
+        QFETCH(QString, storedText);
+        makeStoreWithPrompt();
+        const Project project = addProject(u"app"_s, withProduction);
+        const bool isProtected = project.isProtected(profile);
+        click(row(u"app"_s, profile));
+        if (isProtected) {
+            editor()->findChild<QAbstractButton*>(u"unlockProfileButton"_s)->click();
+            QTRY_VERIFY(textView() && textView()->isVisible());
+        }
+        typeInEditor(u"MINE=1"_s);
+
+        renameFromRow(u"app"_s, profile, newName, u"renameButton"_s);
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, newName}));
+        QCOMPARE(editor()->profile(), newName);
+        QVERIFY(textView()->isVisible());
+        QCOMPARE(textView()->text(), storedText + u"MINE=1"_s);
+        QVERIFY(isShown(u"unsavedLabel"_s));
+        QCOMPARE(stored(project, newName), storedText);
+        QCOMPARE(m_prompts.reasons.size(), isProtected ? 1 : 0);
+
+        // The question that follows names the profile as it is called now.
+        click(row(u"app"_s, u"default"_s));
+        QTRY_VERIFY(unsavedQuestion());
+        QCOMPARE(unsavedQuestion()->text(), u"Save changes to \u201C"_s + newName + u"\u201D?"_s);
+        answerUnsavedQuestion(u"saveButton"_s);
+        QCOMPARE(stored(project, newName), storedText + u"MINE=1"_s);
+        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"default"_s}));
+    }
+
+    // A rename answered while the question is open: the answer saves into the profile under its
+    // new name.
+    void renamedWhileAsking()
+    {
+        const Project project = addProject(u"app"_s);
+        click(row(u"app"_s, u"staging"_s));
+        typeInEditor(u"MINE=1"_s);
+        QMenu* menu = openContextMenu(row(u"app"_s, u"staging"_s), u"rowMenu"_s);
+        menu->actions().first()->trigger();
+        menu->close();
+        QTRY_VERIFY(openDialog<QDialog>(u"renameDialog"_s));
+        QPointer<QDialog> rename = openDialog<QDialog>(u"renameDialog"_s);
+        QSignalSpy quits(m_view.get(), &ProfilesView::readyToQuit);
+        m_view->requestQuit();
+        QTRY_VERIFY(unsavedQuestion());
+
+        rename->findChild<QLineEdit*>(u"nameField"_s)->setText(u"stage"_s);
+        rename->findChild<QAbstractButton*>(u"renameButton"_s)->click();
+        QTRY_VERIFY(!rename);
+        QCOMPARE(unsavedQuestion()->text(), u"Save changes to \u201Cstage\u201D?"_s);
+        answerUnsavedQuestion(u"saveButton"_s);
+        QCOMPARE(quits.size(), 1);
+        QCOMPARE(current(project.id).profiles, (QStringList{u"default"_s, u"stage"_s}));
+        QCOMPARE(stored(project, u"stage"_s), u"A=2\nMINE=1"_s);
+        QCOMPARE(stored(project, u"staging"_s), u"<none>"_s);
     }
 
     // Closed while a dialog is up: the dialog goes with the window and nothing is created.

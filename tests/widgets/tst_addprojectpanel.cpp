@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
 
         showAddProjectPanel(store);
         // Returned while the chooser is still up: it was opened, not run.
-        QFileDialog* chooser = openChooser();
+        QPointer<QFileDialog> chooser = openChooser();
         QVERIFY(chooser);
         QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
         QCOMPARE(chooser->labelText(QFileDialog::Accept), u"Add Project"_s);
@@ -70,7 +71,8 @@ private Q_SLOTS:
         } else {
             chooser->reject();
         }
-        QTRY_VERIFY(!openChooser());
+        // Gone once the task that awaited it has taken the answer.
+        QTRY_VERIFY(chooser.isNull());
         QCOMPARE(store.projects().size(), accepted ? 1 : 0);
         if (accepted) {
             QCOMPARE(store.projects().first().path, folder);

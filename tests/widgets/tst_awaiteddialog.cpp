@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, result);
         auto parent = std::make_unique<QWidget>();
         parent->show();
-        auto* dialog = new QDialog(parent.get());
+        QPointer<QDialog> dialog = new QDialog(parent.get());
         Waiter waiter;
         waitFor(dialog, parent.get(), waiter);
         QVERIFY(dialog->isVisible());
@@ -96,8 +96,7 @@ private Q_SLOTS:
         // A task resumed by a destruction finds its parent's destruction over, not under way.
         if (ending == Ending::parentDestroyed)
             QVERIFY(!waiter.parentAliveAtResume);
-        if (parent)
-            delete dialog;
+        delete dialog.data();
     }
 
     // An alert's task learns which button was chosen, or nothing when the alert went with its
