@@ -191,6 +191,19 @@ private Q_SLOTS:
             << QStringList{u".env.default"_s, u".env"_s} << QStringList{u"default"_s}
             << u"default"_s;
         QTest::addRow("empty folder") << QStringList{} << QStringList{} << QString();
+        QTest::addRow("editor swap, backup and auto-save files")
+            << QStringList{u".env.swp"_s, u".env.swo"_s,         u".env.swn"_s,
+                           u".env.swx"_s, u".env.staging.swp"_s, u".env.local.swo"_s,
+                           u".env~"_s,    u".env.local~"_s,      u".env.~1~"_s,
+                           u"#.env#"_s,   u".#.env"_s,           u".env.local"_s}
+            << QStringList{u"local"_s} << QString();
+        QTest::addRow("temporary files of a write of .env")
+            << QStringList{u".env.quorvel-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces),
+                           u".env.quorvel-"_s, u".env.quorvel-partial"_s, u".env"_s}
+            << QStringList{u"default"_s} << u"default"_s;
+        QTest::addRow("names near those are profiles")
+            << QStringList{u".env.swap"_s, u".env.sit"_s, u".env.sw"_s, u".env.quorvel"_s}
+            << QStringList{u"quorvel"_s, u"sit"_s, u"sw"_s, u"swap"_s} << QString();
     }
 
     void addProjectImports()
