@@ -25,6 +25,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -456,6 +458,39 @@ private Q_SLOTS:
         }
         done = true;
         QCOMPARE(torn.result(), 0);
+    }
+
+    // A copy that a process which died left beside .env goes at the next write of .env; a young
+    // one may belong to a write in progress, and a name that is not of that form is not ours.
+    void staleTemporaryFiles_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QTest::addRow("two minutes old") << uuid << 120 << true;
+        QTest::addRow("a day old, upper-case") << uuid.toUpper() << 86400 << true;
+        QTest::addRow("ten seconds old") << uuid << 10 << false;
+        QTest::addRow("just written") << uuid << 0 << false;
+        QTest::addRow("old, but no UUID") << u"notes"_s << 120 << false;
+    }
+
+    void staleTemporaryFiles()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        const Project added = addTwoProfileProject();
+        const QString copy = EnvFile::envPath(added.path) + u".quorvel-"_s + suffix;
+        writeFile(copy, "A=1\n");
+        const timespec age = {::time(nullptr) - ageSeconds, 0};
+        const timespec times[2] = {age, age};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::switched);
+
+        QCOMPARE(QFileInfo::exists(copy), !removed);
+        QCOMPARE(readFile(EnvFile::envPath(added.path)), QByteArray("A=2\n"));
     }
 
     void saveProfile()
