@@ -493,6 +493,30 @@ private Q_SLOTS:
         QCOMPARE(readFile(EnvFile::envPath(added.path)), QByteArray("A=2\n"));
     }
 
+    // A file saved with a byte-order mark is written back byte for byte, counts as unedited, and
+    // its first key is still a key.
+    void byteOrderMarkSurvivesSwitches()
+    {
+        const QByteArray marked = "\xEF\xBB\xBF"
+                                  "A=1\n";
+        const QString folder = makeFolder(
+            u"marked"_s,
+            {{u".env"_s, marked}, {u".env.staging"_s, "A=2\n"}, {u".env.example"_s, "A=\n"}});
+        m_store->addProject(folder);
+        const QUuid id = project().id;
+        const QString account = ProfileStorage::profileAccount(id, u"default"_s);
+        QCOMPARE(m_secrets.read(QString::fromUtf16(ProfileStorage::profileService), account).secret,
+                 std::optional(marked));
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, id, false), SwitchOutcome::switched);
+        QCOMPARE(m_store->switchProfile(u"default"_s, id, false), SwitchOutcome::switched);
+
+        QCOMPARE(readFile(EnvFile::envPath(folder)), marked);
+        QVERIFY(!m_store->envFileEdited(project()));
+        QVERIFY(!warnings().edited);
+        QCOMPARE(warnings().missing, QStringList{});
+    }
+
     void saveProfile()
     {
         const Project added = addTwoProfileProject();
