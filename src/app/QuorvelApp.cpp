@@ -11,6 +11,7 @@
 #include "ProjectList.h"
 #include "SingleInstance.h"
 #include "Store.h"
+#include "TerminationSignals.h"
 #include "TrayPopup.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
@@ -124,6 +125,12 @@ int runQuorvelApp(int argc, char* argv[])
     // Lets a Wayland compositor match the windows to the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(u"com.quorvel.app"_s);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Logout, kill and Ctrl+C end the application as Quit does: after the work in hand, so
+    // that no half-written copy of a profile stays in a project folder.
+    TerminationSignals termination;
+    if (termination.install())
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &application,
+                         &QCoreApplication::quit);
 
     SingleInstance instance(instanceLockPath());
     if (!instance.becomeInstance()) {

@@ -13,9 +13,15 @@ namespace DotEnv {
 
 namespace {
 
+// A byte-order mark at the start stays in a file's text, so that writing the text back gives the
+// file's bytes; it tells the encoding and is no part of the first key.
 template <typename Visit> void forEachAssignment(const QString& text, Visit&& visit)
 {
-    TextRules::forEachPiece(text, [&visit](qsizetype, QStringView line) {
+    QStringView body(text);
+    if (body.startsWith(u'\uFEFF')) {
+        body = body.sliced(1);
+    }
+    TextRules::forEachPiece(body, [&visit](qsizetype, QStringView line) {
         if (const auto parts = Assignment::read(line)) {
             visit(*parts);
         }

@@ -7,12 +7,70 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::string_view temporaryPrefix = ".env.quorvel-";
+// A write takes milliseconds; a copy this old was left by a process that died (SIGKILL, power
+// loss). A younger one may belong to a write in progress elsewhere.
+constexpr std::time_t staleAfterSeconds = 60;
+
+bool isTemporaryName(std::string_view name)
+{
+    if (!name.starts_with(temporaryPrefix))
+        return false;
+    const std::string_view rest = name.substr(temporaryPrefix.size());
+    return rest.size() == 36 &&
+           !QUuid::fromString(QLatin1StringView(rest.data(), qsizetype(rest.size()))).isNull();
+}
+
+// Such a copy holds a profile's text in the project folder, where git and a later import see it.
+void removeStaleTemporaryFiles(const QByteArray& folder)
+{
+    DIR* directory = ::opendir(folder.constData());
+    if (!directory)
+        return;
+    const int descriptor = ::dirfd(directory);
+    const std::time_t cutoff = std::time(nullptr) - staleAfterSeconds;
+    while (const dirent* entry = ::readdir(directory)) {
+        struct stat status = {};
+        if (isTemporaryName(entry->d_name) &&
+            ::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtime < cutoff)
+            ::unlinkat(descriptor, entry->d_name, 0);
+    }
+    ::closedir(directory);
+}
+
+// Without it a crash soon after the rename can leave an empty .env: the rename may reach the
+// disk before the data. EINVAL: a file system that cannot sync, where nothing more can be done.
+bool flushToDisk(int descriptor)
+{
+    return ::fsync(descriptor) == 0 || errno == EINVAL;
+}
+
+// Makes the rename itself durable. The new file is in place whatever this gives, so a failure
+// changes nothing for the caller.
+void flushFolderToDisk(const QByteArray& folder)
+{
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+} // namespace
 
 namespace EnvFile {
 
@@ -46,6 +104,8 @@ QByteArray fingerprint(const QString& folder)
 
 bool write(const QString& folder, const QString& text)
 {
+    const QByteArray folderName = QFile::encodeName(folder);
+    removeStaleTemporaryFiles(folderName);
     const QByteArray target = QFile::encodeName(envPath(folder));
     const QByteArray temporary = target + ".quorvel-" + uuidText(QUuid::createUuid()).toLatin1();
     const int descriptor =
@@ -57,10 +117,13 @@ bool write(const QString& folder, const QString& text)
     const bool private_ = ::fchmod(descriptor, 0600) == 0;
     const ssize_t written =
         ::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()));
+    const bool flushed = flushToDisk(descriptor);
     const bool closed = ::close(descriptor) == 0;
-    if (private_ && closed && written == bytes.size() &&
-        ::rename(temporary.constData(), target.constData()) == 0)
+    if (private_ && flushed && closed && written == bytes.size() &&
+        ::rename(temporary.constData(), target.constData()) == 0) {
+        flushFolderToDisk(folderName);
         return true;
+    }
     ::unlink(temporary.constData());
     return false;
 }

@@ -16,7 +16,9 @@ std::optional<QString> readText(const QString& filePath);
 QByteArray fingerprint(const QString& folder);
 
 // Replaces <folder>/.env as a whole with a new 0600 file: readers see the old file or the new
-// one, never a part. On failure the old file is untouched and no temporary file is left.
+// one, never a part, and after a crash the disk holds one of them too. On failure the old file is
+// untouched and no temporary file is left. Temporary files that a process which died left in the
+// folder are removed once they are a minute old.
 bool write(const QString& folder, const QString& text);
 
 } // namespace EnvFile

@@ -142,7 +142,11 @@ void TestDotEnvParsing::parse_data()
     QTest::addRow("zero width space is no whitespace")
         << u"KEY=\u200Bv\u200B"_s << QStringList{u"KEY=\u200Bv\u200B"_s};
     QTest::addRow("byte order mark is no whitespace")
-        << u"\uFEFFKEY=1"_s << QStringList{u"\uFEFFKEY=1"_s};
+        << u"A=1\n\uFEFFKEY=1"_s << QStringList{u"A=1"_s, u"\uFEFFKEY=1"_s};
+    QTest::addRow("byte order mark that starts the text is no part of the key")
+        << u"\uFEFFKEY=1"_s << QStringList{u"KEY=1"_s};
+    QTest::addRow("only the first byte order mark is skipped")
+        << u"\uFEFF\uFEFFKEY=1"_s << QStringList{u"\uFEFFKEY=1"_s};
 
     // Characters are grapheme clusters
     QTest::addRow("closing quote with combining mark")

@@ -25,6 +25,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -191,6 +193,19 @@ private Q_SLOTS:
             << QStringList{u".env.default"_s, u".env"_s} << QStringList{u"default"_s}
             << u"default"_s;
         QTest::addRow("empty folder") << QStringList{} << QStringList{} << QString();
+        QTest::addRow("editor swap, backup and auto-save files")
+            << QStringList{u".env.swp"_s, u".env.swo"_s,         u".env.swn"_s,
+                           u".env.swx"_s, u".env.staging.swp"_s, u".env.local.swo"_s,
+                           u".env~"_s,    u".env.local~"_s,      u".env.~1~"_s,
+                           u"#.env#"_s,   u".#.env"_s,           u".env.local"_s}
+            << QStringList{u"local"_s} << QString();
+        QTest::addRow("temporary files of a write of .env")
+            << QStringList{u".env.quorvel-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces),
+                           u".env.quorvel-"_s, u".env.quorvel-partial"_s, u".env"_s}
+            << QStringList{u"default"_s} << u"default"_s;
+        QTest::addRow("names near those are profiles")
+            << QStringList{u".env.swap"_s, u".env.sit"_s, u".env.sw"_s, u".env.quorvel"_s}
+            << QStringList{u"quorvel"_s, u"sit"_s, u"sw"_s, u"swap"_s} << QString();
     }
 
     void addProjectImports()
@@ -443,6 +458,63 @@ private Q_SLOTS:
         }
         done = true;
         QCOMPARE(torn.result(), 0);
+    }
+
+    // A copy that a process which died left beside .env goes at the next write of .env; a young
+    // one may belong to a write in progress, and a name that is not of that form is not ours.
+    void staleTemporaryFiles_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QTest::addRow("two minutes old") << uuid << 120 << true;
+        QTest::addRow("a day old, upper-case") << uuid.toUpper() << 86400 << true;
+        QTest::addRow("ten seconds old") << uuid << 10 << false;
+        QTest::addRow("just written") << uuid << 0 << false;
+        QTest::addRow("old, but no UUID") << u"notes"_s << 120 << false;
+    }
+
+    void staleTemporaryFiles()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        const Project added = addTwoProfileProject();
+        const QString copy = EnvFile::envPath(added.path) + u".quorvel-"_s + suffix;
+        writeFile(copy, "A=1\n");
+        const timespec age = {::time(nullptr) - ageSeconds, 0};
+        const timespec times[2] = {age, age};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::switched);
+
+        QCOMPARE(QFileInfo::exists(copy), !removed);
+        QCOMPARE(readFile(EnvFile::envPath(added.path)), QByteArray("A=2\n"));
+    }
+
+    // A file saved with a byte-order mark is written back byte for byte, counts as unedited, and
+    // its first key is still a key.
+    void byteOrderMarkSurvivesSwitches()
+    {
+        const QByteArray marked = "\xEF\xBB\xBF"
+                                  "A=1\n";
+        const QString folder = makeFolder(
+            u"marked"_s,
+            {{u".env"_s, marked}, {u".env.staging"_s, "A=2\n"}, {u".env.example"_s, "A=\n"}});
+        m_store->addProject(folder);
+        const QUuid id = project().id;
+        const QString account = ProfileStorage::profileAccount(id, u"default"_s);
+        QCOMPARE(m_secrets.read(QString::fromUtf16(ProfileStorage::profileService), account).secret,
+                 std::optional(marked));
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, id, false), SwitchOutcome::switched);
+        QCOMPARE(m_store->switchProfile(u"default"_s, id, false), SwitchOutcome::switched);
+
+        QCOMPARE(readFile(EnvFile::envPath(folder)), marked);
+        QVERIFY(!m_store->envFileEdited(project()));
+        QVERIFY(!warnings().edited);
+        QCOMPARE(warnings().missing, QStringList{});
     }
 
     void saveProfile()

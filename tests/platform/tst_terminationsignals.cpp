@@ -1,0 +1,217 @@
+// Ending by SIGTERM, SIGINT and SIGHUP: the real application ends through its event loop, and a
+// switch under way when the signal comes completes first, leaving no copy of a profile behind.
+// The moment is made certain by holding the open of the switch's temporary file (fanotify
+// permission events, which need CAP_SYS_ADMIN) and sending the signal while it is held.
+#include "ProjectList.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "XdgPreferenceStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Holds each open of a file directly in one folder until it has been looked at, on a thread of
+// its own; the first open of a name with the given prefix runs a function before it goes on.
+// This process must open nothing in the folder while the gate stands.
+class OpenGate
+{
+public:
+    OpenGate(const QString& folder, QByteArray prefix, std::function<void(pid_t)> onHeld)
+        : m_prefix(std::move(prefix)), m_onHeld(std::move(onHeld))
+    {
+        m_fd = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        if (::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                            QFile::encodeName(folder).constData()) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~OpenGate() { open(); }
+
+    bool isStanding() const { return m_fd >= 0; }
+    bool held() const { return m_held; }
+
+    // Lets every open through from now on.
+    void open()
+    {
+        if (m_fd < 0)
+            return;
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    void serve()
+    {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        while (!m_stop) {
+            pollfd ready = {m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0)
+                continue;
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = length; FAN_EVENT_OK(event, left);
+                 event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0)
+                    continue;
+                if (!m_held && fileName(event->fd).startsWith(m_prefix)) {
+                    m_held = true;
+                    m_onHeld(event->pid);
+                }
+                const fanotify_response allow = {event->fd, FAN_ALLOW};
+                [[maybe_unused]] const ssize_t answered = ::write(m_fd, &allow, sizeof allow);
+                ::close(event->fd);
+            }
+        }
+    }
+
+    static QByteArray fileName(int fd)
+    {
+        char path[4096];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t length = ::readlink(link.constData(), path, sizeof path);
+        if (length <= 0)
+            return {};
+        const QByteArray full(path, length);
+        return full.mid(full.lastIndexOf('/') + 1);
+    }
+
+    int m_fd = -1;
+    QByteArray m_prefix;
+    std::function<void(pid_t)> m_onHeld;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_held = false;
+};
+
+// A signal ignored by whoever started the tests would stay ignored in the child (nohup).
+void startWithDefaultSignals(QProcess& process, const QString& program, const QStringList& args)
+{
+    process.setChildProcessModifier([] {
+        for (const int number : {SIGTERM, SIGINT, SIGHUP})
+            ::signal(number, SIG_DFL);
+    });
+    process.start(program, args);
+}
+
+void addSignalRows()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addRow("SIGTERM") << SIGTERM;
+    QTest::addRow("SIGINT") << SIGINT;
+    QTest::addRow("SIGHUP") << SIGHUP;
+}
+
+QStringList temporaryCopies(const QString& folder)
+{
+    return QDir(folder).entryList({u".env.quorvel-*"_s}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TerminationSignalsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QUORVEL_REQUIRE_PRIVATE_KEYRING(); }
+
+    void applicationEnds_data() { addSignalRows(); }
+
+    // As Quit does: exit status 0, and the instance lock given back, which a killed process
+    // leaves behind.
+    void applicationEnds()
+    {
+        QFETCH(int, signalNumber);
+        const QString lock = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                             u"/com.quorvel.app.lock"_s;
+        QProcess quorvel;
+        startWithDefaultSignals(quorvel, QStringLiteral(QUORVEL_BINARY), {});
+        QVERIFY(quorvel.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock), 20000);
+
+        QCOMPARE(::kill(pid_t(quorvel.processId()), signalNumber), 0);
+
+        QVERIFY(quorvel.waitForFinished(20000));
+        QCOMPARE(quorvel.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quorvel.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
+    void switchUnderWayCompletes_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("handled");
+        QTest::addRow("SIGTERM") << SIGTERM << true;
+        QTest::addRow("SIGINT") << SIGINT << true;
+        QTest::addRow("SIGHUP") << SIGHUP << true;
+        // What the handling prevents, and proof that the signal lands inside the switch.
+        QTest::addRow("SIGTERM, default action") << SIGTERM << false;
+    }
+
+    void switchUnderWayCompletes()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, handled);
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/app"_s;
+        const QString config = root.path() + u"/config"_s;
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + u"/.env"_s, "A=old\n");
+        writeFile(folder + u"/.env.next"_s, "A=new\n");
+
+        OpenGate gate(folder, ".env.quorvel-",
+                      [signalNumber](pid_t pid) { ::kill(pid, signalNumber); });
+        if (!gate.isStanding())
+            QSKIP("holding an open needs fanotify permission events (CAP_SYS_ADMIN)");
+        QProcess helper;
+        QStringList arguments{config, folder, u"next"_s};
+        if (!handled)
+            arguments.append(u"--unhandled"_s);
+        startWithDefaultSignals(helper, QStringLiteral(TERMINATION_SWITCH_HELPER), arguments);
+        QVERIFY(helper.waitForFinished(60000));
+        gate.open();
+        QVERIFY(gate.held());
+
+        if (!handled) {
+            QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(temporaryCopies(folder).size(), 1);
+            QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=old\n"));
+            return;
+        }
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
+        QCOMPARE(temporaryCopies(folder), QStringList{});
+        QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=new\n"));
+        XdgPreferenceStore preferences(config);
+        const QList<Project> projects = loadPersistedProjects(preferences);
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first().active, std::optional(u"next"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TerminationSignalsTest)
+#include "tst_terminationsignals.moc"
