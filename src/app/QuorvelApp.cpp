@@ -125,12 +125,14 @@ int runQuorvelApp(int argc, char* argv[])
     // Lets a Wayland compositor match the windows to the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(u"com.quorvel.app"_s);
     QApplication::setQuitOnLastWindowClosed(false);
-    // Logout, kill and Ctrl+C end the application as Quit does: after the work in hand, so
-    // that no half-written copy of a profile stays in a project folder.
+    // Logout, kill and Ctrl+C end the application through its event loop: after the work in
+    // hand, so that no half-written copy of a profile stays in a project folder. Unlike Quit,
+    // nothing is asked: quit() would let the profiles window refuse to close over unsaved text,
+    // and nobody is there to answer at logout.
     TerminationSignals termination;
     if (termination.install())
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &application,
-                         &QCoreApplication::quit);
+                         [] { QCoreApplication::exit(0); });
 
     SingleInstance instance(instanceLockPath());
     if (!instance.becomeInstance()) {
