@@ -1,11 +1,18 @@
 // A keyring daemon that is killed and started again with its items intact, against the real
 // daemon of a private session of this test's own. A connection made before the restart serves
-// after it, and while the daemon is gone nothing is taken for missing and no daemon is started.
+// after it; while the daemon is gone nothing is taken for missing and no daemon is started; the
+// store follows both changes by itself, and takes nothing that happened meanwhile for an edit.
+#include "EnvFile.h"
 #include "KeyringDesk.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileStorage.h"
+#include "Store.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -105,6 +112,50 @@ private Q_SLOTS:
 
         QVERIFY(m_desk.startDaemon());
         QCOMPARE(secrets.read(service(), account).secret, std::optional(QByteArray("A=1\n")));
+    }
+
+    // Nobody refreshes here: the store sees the daemon go and come back by itself. Meanwhile no
+    // "edited" warning shows, and afterwards reading, saving and switching work as before,
+    // without an unsaved-edits question.
+    void storeFollowsTheDaemon()
+    {
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/app"_s;
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.staging"_s, "A=2\n");
+        Store store({}, testStoreServices(root.path() + u"/config"_s));
+        store.addProject(folder);
+        const Project project = store.projects().first();
+        QCOMPARE(store.keyringState(), KeyringState::open);
+        QList<KeyringState> statesSeen;
+        connect(&store, &Store::keyringStateChanged, this,
+                [&] { statesSeen.append(store.keyringState()); });
+        bool editedSeen = false;
+        connect(&store, &Store::warningsChanged, this,
+                [&] { editedSeen = editedSeen || store.warnings().value(project.id).edited; });
+
+        QVERIFY(m_desk.killDaemon());
+        QTRY_COMPARE(store.keyringState(), KeyringState::unreachable);
+        QCOMPARE(store.readProfile(project, u"staging"_s).keyring, KeyringState::unreachable);
+        QVERIFY(!store.saveProfile(QString(), u"staging"_s, project));
+
+        QVERIFY(m_desk.startDaemon());
+        QTRY_COMPARE(store.keyringState(), KeyringState::open);
+        QCOMPARE(statesSeen, (QList{KeyringState::unreachable, KeyringState::open}));
+        QVERIFY(!store.warnings().value(project.id).edited);
+        QCOMPARE(store.readProfile(project, u"staging"_s).text, std::optional(u"A=2\n"_s));
+
+        QCOMPARE(store.switchProfile(u"staging"_s, project.id, false), SwitchOutcome::switched);
+        QCOMPARE(readFile(folder + u"/.env"_s), "A=2\n");
+        QVERIFY(store.saveProfile(u"A=3\n"_s, u"staging"_s, store.projects().first()));
+        QCOMPARE(readFile(folder + u"/.env"_s), "A=3\n");
+        LibsecretSecretStore outside;
+        QCOMPARE(ProfileStorage::readProfile(outside, project, u"default"_s).text,
+                 std::optional(u"A=1\n"_s));
+        QCOMPARE(ProfileStorage::readProfile(outside, project, u"staging"_s).text,
+                 std::optional(u"A=3\n"_s));
+        QVERIFY(!editedSeen);
     }
 };
 
