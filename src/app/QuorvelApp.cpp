@@ -9,6 +9,7 @@
 #include "PresenceDialog.h"
 #include "ProfilesView.h"
 #include "ProjectList.h"
+#include "SecretServiceWatcher.h"
 #include "SingleInstance.h"
 #include "Store.h"
 #include "TerminationSignals.h"
@@ -37,6 +38,7 @@ std::unique_ptr<Store> makeStore()
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
     services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
                                                          std::make_unique<PresenceDialog>());
+    services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
     const QList<Project> projects = loadPersistedProjects(*services.preferences);
     return std::make_unique<Store>(projects, std::move(services));
 }

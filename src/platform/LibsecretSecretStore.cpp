@@ -44,11 +44,27 @@ private:
     GHashTable* m_table;
 };
 
-// The shared connection to the Secret Service, or null when there is none.
-SecretService* connectService()
+constexpr const char* secretsName = "org.freedesktop.secrets";
+
+// The unique name of the daemon that owns the service's name now, empty when none does; none
+// without a session bus. Asking the bus itself never starts a daemon.
+std::optional<QByteArray> currentOwner()
 {
-    ErrorHolder holder;
-    return secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &holder.error);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return std::nullopt;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetNameOwner", g_variant_new("(s)", secretsName), G_VARIANT_TYPE("(s)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return QByteArray();
+    const gchar* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    const QByteArray result(owner);
+    g_variant_unref(reply);
+    return result;
 }
 
 // The "account" attribute of each item. The property reads are sent all at once and answered
@@ -185,24 +201,64 @@ LibsecretSecretStore::~LibsecretSecretStore()
         g_object_unref(m_service);
 }
 
-SecretService* LibsecretSecretStore::service()
+void LibsecretSecretStore::Release::operator()(SecretService* connection) const
 {
-    // Tried again while it fails: the keyring daemon may start after the program.
+    g_object_unref(connection);
+}
+
+LibsecretSecretStore::Connection LibsecretSecretStore::service()
+{
     const std::lock_guard lock(m_connecting);
+    const std::optional<QByteArray> owner = currentOwner();
+    if (!owner) {
+        disconnect();
+        return {};
+    }
+    if (m_service && *owner != m_owner)
+        disconnect();
+    // Tried again while it fails: the keyring daemon may start after the program, and the bus
+    // starts it for the first connection. A daemon that went away is waited for instead:
+    // otherwise every refresh in the background would start one, while the session may be
+    // starting its own.
+    if (!m_service && (!m_lostDaemon || !owner->isEmpty()))
+        connect();
+    return Connection(m_service ? static_cast<SecretService*>(g_object_ref(m_service)) : nullptr);
+}
+
+// A connection of this store's own, not libsecret's shared one: another user of that one may
+// have made it to a daemon that is gone.
+void LibsecretSecretStore::connect()
+{
+    ErrorHolder holder;
+    m_service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr,
+                                         &holder.error);
     if (!m_service)
-        m_service = connectService();
-    return m_service;
+        return;
+    gchar* owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(m_service));
+    m_owner = QByteArray(owner);
+    g_free(owner);
+    m_lostDaemon = false;
+}
+
+void LibsecretSecretStore::disconnect()
+{
+    if (!m_service)
+        return;
+    g_object_unref(m_service);
+    m_service = nullptr;
+    m_owner.clear();
+    m_lostDaemon = true;
 }
 
 KeyringState LibsecretSecretStore::state()
 {
-    SecretService* connection = service();
+    const Connection connection = service();
     if (!connection)
         return KeyringState::unreachable;
-    const QByteArray collection = defaultCollection(connection);
+    const QByteArray collection = defaultCollection(connection.get());
     if (collection.isEmpty() || collection == "/")
         return KeyringState::unreachable;
-    const std::optional<bool> locked = isLocked(connection, collection);
+    const std::optional<bool> locked = isLocked(connection.get(), collection);
     if (!locked)
         return KeyringState::unreachable;
     return *locked ? KeyringState::locked : KeyringState::open;
@@ -210,33 +266,34 @@ KeyringState LibsecretSecretStore::state()
 
 bool LibsecretSecretStore::unlock()
 {
-    SecretService* connection = service();
+    const Connection connection = service();
     if (!connection)
         return false;
-    const QByteArray collection = defaultCollection(connection);
+    const QByteArray collection = defaultCollection(connection.get());
     if (collection.isEmpty() || collection == "/")
         return false;
     const gchar* paths[] = {collection.constData(), nullptr};
     ErrorHolder holder;
     gchar** unlocked = nullptr;
     // Brings up the desktop's unlock prompt and waits for the user's answer.
-    secret_service_unlock_dbus_paths_sync(connection, paths, nullptr, &unlocked, &holder.error);
+    secret_service_unlock_dbus_paths_sync(connection.get(), paths, nullptr, &unlocked,
+                                          &holder.error);
     g_strfreev(unlocked);
     return state() == KeyringState::open;
 }
 
 SecretRead LibsecretSecretStore::read(const QString& service, const QString& account)
 {
-    SecretService* connection = this->service();
+    const Connection connection = this->service();
     if (!connection)
         return {KeyringState::unreachable, std::nullopt};
-    const ItemSearch search(connection, Attributes(service, account));
+    const ItemSearch search(connection.get(), Attributes(service, account));
     if (!search.done())
         return {KeyringState::unreachable, std::nullopt};
     if (search.hasUnlocked()) {
         ErrorHolder holder;
         SecretValue* value = secret_service_get_secret_for_dbus_path_sync(
-            connection, search.unlocked()[0], nullptr, &holder.error);
+            connection.get(), search.unlocked()[0], nullptr, &holder.error);
         if (value) {
             SecretRead found{KeyringState::open, secretBytes(value)};
             secret_value_unref(value);
@@ -252,7 +309,7 @@ SecretRead LibsecretSecretStore::read(const QString& service, const QString& acc
 bool LibsecretSecretStore::write(const QString& service, const QString& account,
                                  const QByteArray& secret)
 {
-    SecretService* connection = this->service();
+    const Connection connection = this->service();
     // Storing into a locked keyring would bring up the unlock prompt and wait for it.
     if (!connection || state() != KeyringState::open)
         return false;
@@ -261,7 +318,7 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
     const QByteArray label = QStringLiteral("Quorvel profile %1").arg(account).toUtf8();
     SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
     ErrorHolder holder;
-    const gboolean stored = secret_service_store_sync(connection, nullptr, attributes.table(),
+    const gboolean stored = secret_service_store_sync(connection.get(), nullptr, attributes.table(),
                                                       SECRET_COLLECTION_DEFAULT, label.constData(),
                                                       value, nullptr, &holder.error);
     secret_value_unref(value);
@@ -270,16 +327,17 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
 
 bool LibsecretSecretStore::remove(const QString& service, const QString& account)
 {
-    SecretService* connection = this->service();
+    const Connection connection = this->service();
     if (!connection)
         return false;
-    const ItemSearch search(connection, Attributes(service, account));
+    const ItemSearch search(connection.get(), Attributes(service, account));
     if (!search.done() || search.hasLocked())
         return false;
     // Every matching item goes, also duplicates that other tools may have stored.
     for (gchar** path = search.unlocked(); path && *path; ++path) {
         ErrorHolder holder;
-        if (!secret_service_delete_item_dbus_path_sync(connection, *path, nullptr, &holder.error))
+        if (!secret_service_delete_item_dbus_path_sync(connection.get(), *path, nullptr,
+                                                       &holder.error))
             return false;
     }
     return true;
@@ -289,14 +347,15 @@ QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service
                                                           const QSet<QString>& accounts)
 {
     QHash<QString, QByteArray> secrets;
-    SecretService* connection = this->service();
+    const Connection connection = this->service();
     if (!connection)
         return secrets;
     // Locked items are left out: reading one would ask to unlock it.
-    const ItemSearch search(connection, Attributes(service));
+    const ItemSearch search(connection.get(), Attributes(service));
     if (!search.done())
         return secrets;
-    const QHash<QByteArray, QString> accountOfPath = accountsOfItems(connection, search.unlocked());
+    const QHash<QByteArray, QString> accountOfPath =
+        accountsOfItems(connection.get(), search.unlocked());
     // Only the secrets asked for are fetched.
     std::vector<const gchar*> wanted;
     for (auto it = accountOfPath.cbegin(); it != accountOfPath.cend(); ++it) {
@@ -307,8 +366,8 @@ QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service
         return secrets;
     wanted.push_back(nullptr);
     ErrorHolder holder;
-    GHashTable* values = secret_service_get_secrets_for_dbus_paths_sync(connection, wanted.data(),
-                                                                        nullptr, &holder.error);
+    GHashTable* values = secret_service_get_secrets_for_dbus_paths_sync(
+        connection.get(), wanted.data(), nullptr, &holder.error);
     if (!values)
         return secrets;
 

@@ -2,6 +2,8 @@
 
 #include "SecretStore.h"
 
+#include <QByteArray>
+#include <memory>
 #include <mutex>
 
 using SecretService = struct _SecretService;
@@ -11,6 +13,10 @@ using SecretService = struct _SecretService;
 // They go to the default collection only: never to the in-memory session collection, which is
 // lost at logout. Only `unlock` ever asks the user for anything; it may run on a worker thread
 // while the other calls go on on the main thread.
+//
+// A connection belongs to the daemon it was made to: its transfer session and item paths mean
+// nothing to another. Every call first asks the bus who owns the service's name, and a daemon
+// that was restarted gets a new connection, so a stale one never makes an item look missing.
 class LibsecretSecretStore : public SecretStore
 {
 public:
@@ -28,9 +34,22 @@ public:
                                         const QSet<QString>& accounts) override;
 
 private:
-    SecretService* service();
+    struct Release
+    {
+        void operator()(SecretService* connection) const;
+    };
+    // A reference of the caller's own: the connection stays usable while another thread drops
+    // it from this store.
+    using Connection = std::unique_ptr<SecretService, Release>;
+
+    // The connection to the service's current owner; null when there is none.
+    Connection service();
+    void connect();
+    void disconnect();
 
     // `unlock` may run on a worker thread while the main thread connects.
     std::mutex m_connecting;
     SecretService* m_service = nullptr;
+    QByteArray m_owner; // the unique bus name of the daemon m_service talks to
+    bool m_lostDaemon = false;
 };

@@ -64,6 +64,10 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
     m_launchAtLogin = m_services.loginItem->status() == LoginItem::Status::enabled;
     // The connection ends with the store, so the watcher never calls into a store that is gone.
     connect(m_services.watcher.get(), &FileWatcher::changed, this, &Store::refreshWarnings);
+    // A keyring daemon that went away or came back changes what every view may show.
+    if (m_services.keyringWatcher)
+        connect(m_services.keyringWatcher.get(), &KeyringWatcher::changed, this,
+                &Store::refreshWarnings);
     // Nobody observes yet: nothing to announce.
     recomputeWarnings();
 }

@@ -2,6 +2,7 @@
 
 #include "FileWatcher.h"
 #include "KeyringState.h"
+#include "KeyringWatcher.h"
 #include "LoginItem.h"
 #include "PreferenceStore.h"
 #include "PresencePrompt.h"
@@ -37,6 +38,8 @@ struct StoreServices
     std::unique_ptr<FileWatcher> watcher;
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<PresencePrompt> presence;
+    // None: the keyring's state is looked at again only when an operation or a refresh runs.
+    std::unique_ptr<KeyringWatcher> keyringWatcher;
     QString gitProgram = QStringLiteral("/usr/bin/git");
 };
 

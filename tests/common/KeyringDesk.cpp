@@ -1,5 +1,10 @@
 #include "KeyringDesk.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <chrono>
+#include <csignal>
 #include <gio/gio.h>
 #include <thread>
 
@@ -46,6 +51,46 @@ QByteArray defaultCollection()
     const QByteArray result(path);
     g_variant_unref(reply);
     return result;
+}
+
+// A question to the bus itself; the reply, or null on any error.
+GVariant* callBus(const char* method, GVariant* parameters, const GVariantType* replyType)
+{
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) {
+        g_variant_unref(g_variant_ref_sink(parameters));
+        return nullptr;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+        parameters, replyType, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    g_object_unref(bus);
+    return reply;
+}
+
+// The process that owns the service's name; 0 when none does.
+pid_t daemonProcess()
+{
+    GVariant* reply = callBus("GetConnectionUnixProcessID", g_variant_new("(s)", secretsName),
+                              G_VARIANT_TYPE("(u)"));
+    if (!reply)
+        return 0;
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return pid_t(pid);
+}
+
+bool hasOwner()
+{
+    GVariant* reply =
+        callBus("NameHasOwner", g_variant_new("(s)", secretsName), G_VARIANT_TYPE("(b)"));
+    gboolean owned = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    return owned;
 }
 
 } // namespace
@@ -205,4 +250,58 @@ bool KeyringDesk::unlock(const QByteArray& password)
         return false;
     g_variant_unref(reply);
     return true;
+}
+
+bool KeyringDesk::killDaemon()
+{
+    const pid_t pid = daemonProcess();
+    if (pid <= 0)
+        return false;
+    // The daemon's environment says where its keyring files are: the session's home, not the
+    // test's own.
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environment.open(QIODevice::ReadOnly))
+        return false;
+    m_daemonEnvironment.clear();
+    for (const QByteArray& entry : environment.readAll().split('\0')) {
+        if (!entry.isEmpty())
+            m_daemonEnvironment.append(QString::fromLocal8Bit(entry));
+    }
+    if (::kill(pid, SIGKILL) != 0)
+        return false;
+    // The bus lets the name go when it sees the daemon's connection close.
+    const QDeadlineTimer deadline(10000);
+    while (hasOwner() && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !hasOwner();
+}
+
+bool KeyringDesk::startDaemon(const QByteArray& password)
+{
+    if (m_daemonEnvironment.isEmpty())
+        return false;
+    QProcess daemon;
+    daemon.setEnvironment(m_daemonEnvironment);
+    // The daemon stays after the starting process ends, holding what it was given for output.
+    daemon.setStandardOutputFile(QProcess::nullDevice());
+    daemon.start(QStringLiteral("gnome-keyring-daemon"),
+                 {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (!daemon.waitForStarted())
+        return false;
+    daemon.write(password);
+    daemon.closeWriteChannel();
+    if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
+        return false;
+    // The daemon owns the name a little after the starting process ends.
+    QProcess wait;
+    wait.setEnvironment(m_daemonEnvironment);
+    wait.start(QStringLiteral("gdbus"),
+               {QStringLiteral("wait"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                QStringLiteral("10"), QString::fromLatin1(secretsName)});
+    return wait.waitForFinished(15000) && wait.exitCode() == 0;
+}
+
+bool KeyringDesk::isDaemonRunning() const
+{
+    return hasOwner();
 }

@@ -2,6 +2,7 @@
 
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
+#include "SecretServiceWatcher.h"
 #include "Store.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
@@ -17,5 +18,6 @@ inline StoreServices testStoreServices(const QString& configFolder)
     services.watcher = std::make_unique<InotifyFileWatcher>();
     services.loginItem = std::make_unique<XdgAutostartLoginItem>(
         QStringLiteral("/opt/quorvel/quorvel"), configFolder);
+    services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
     return services;
 }

@@ -1,7 +1,7 @@
-// The profile editor while the keyring is locked, against a real keyring daemon on a private
-// bus of this test's own: it shows the keyring's state, never an empty text that a save could
-// write over the stored one, and loads the text once the keyring is open again; typed text whose
-// save the keyring refuses stays in its window.
+// The profile editor while the keyring is locked or its daemon restarts, against a real keyring
+// daemon on a private bus of this test's own: it shows the keyring's state, never an empty text
+// that a save could write over the stored one, and loads the text once the keyring is open again;
+// typed text whose save the keyring refuses stays in its window.
 #include "EnvTextView.h"
 #include "KeyringDesk.h"
 #include "LibsecretSecretStore.h"
@@ -152,6 +152,55 @@ private Q_SLOTS:
         QCOMPARE(view.selection()->profile, leaving == u"select" ? u"default"_s : u"staging"_s);
         QCOMPARE(view.isVisible(), leaving != u"close");
         QCOMPARE(quits.size(), leaving == u"quit" ? 1 : 0);
+    }
+
+    // One editor was open before the daemon was killed, one opened while it was gone. Once it
+    // is back both show the stored texts without anyone asking, and a save stores what the
+    // first one holds, typed edits included.
+    void restartedDaemonShowsTheStoredTexts()
+    {
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/app"_s;
+        QDir().mkpath(folder);
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.staging"_s, "A=2\n");
+        Store store({}, testStoreServices(root.path() + u"/config"_s));
+        store.addProject(folder);
+        const Project project = store.projects().first();
+        ProfileEditor before(store, project, u"staging"_s);
+        before.resize(760, 480);
+        before.show();
+        auto* beforeText = before.findChild<EnvTextView*>();
+        QCOMPARE(beforeText->text(), u"A=2\n"_s);
+
+        QVERIFY(m_desk.killDaemon());
+        QTRY_COMPARE(store.keyringState(), KeyringState::unreachable);
+        ProfileEditor during(store, project, u"default"_s);
+        during.resize(760, 480);
+        during.show();
+        auto* duringBody = during.findChild<QStackedWidget*>();
+        QCOMPARE(duringBody->currentWidget()->objectName(), u"keyringPanel"_s);
+        QCOMPARE(during.findChild<QLabel*>(u"keyringText"_s)->text(),
+                 u"The keyring can't be reached: profiles can't be read or stored."_s);
+        QCOMPARE(beforeText->text(), u"A=2\n"_s);
+
+        QVERIFY(m_desk.startDaemon());
+        QTRY_COMPARE(duringBody->currentWidget()->objectName(), u"editingArea"_s);
+        QCOMPARE(during.findChild<EnvTextView*>()->text(), u"A=1\n"_s);
+        QVERIFY(!during.findChild<QWidget*>(u"unsavedLabel"_s)->isVisible());
+        QVERIFY(!store.warnings().value(project.id).edited);
+
+        beforeText->setFocus();
+        beforeText->moveCursor(QTextCursor::End);
+        QTest::keyClicks(beforeText, u"B=3"_s);
+        before.findChild<QAbstractButton*>(u"saveButton"_s)->click();
+        LibsecretSecretStore outside;
+        QCOMPARE(ProfileStorage::readProfile(outside, project, u"staging"_s).text,
+                 std::optional(u"A=2\nB=3"_s));
+        QCOMPARE(ProfileStorage::readProfile(outside, project, u"default"_s).text,
+                 std::optional(u"A=1\n"_s));
+        QCOMPARE(readFile(folder + u"/.env"_s), "A=1\n");
+        QVERIFY(!before.findChild<QWidget*>(u"unsavedLabel"_s)->isVisible());
     }
 };
 
