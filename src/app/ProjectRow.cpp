@@ -123,7 +123,13 @@ void ProjectRow::showWarnings(const Warnings& warnings)
         retireWidget(item->widget());
         delete item;
     }
-    if (warnings.edited) {
+    if (warnings.unreadable) {
+        // No "Save to" here: there is no text to save.
+        auto* line = new WarningLine(u"Can't read .env"_s, u"pencil.circle.fill"_s,
+                                     InterfaceStyle::orange(), nullptr, m_warnings);
+        line->setToolTip(u"It isn't UTF-8 text, can't be opened, or is larger than 16 MiB"_s);
+        m_warningLayout->addWidget(line);
+    } else if (warnings.edited) {
         auto* save = new QPushButton(u"Save to "_s + m_project.active.value_or(QString()));
         save->setObjectName(u"saveToActiveButton"_s);
         InlineActionStyle::apply(save);
@@ -137,6 +143,12 @@ void ProjectRow::showWarnings(const Warnings& warnings)
                                      u"exclamationmark.circle.fill"_s, InterfaceStyle::orange(),
                                      nullptr, m_warnings);
         line->setToolTip(u"Declared in .env.example but not in this profile"_s);
+        m_warningLayout->addWidget(line);
+    }
+    if (warnings.tracked) {
+        auto* line = new WarningLine(u".env is tracked by git"_s, u"lock.open.fill"_s,
+                                     InterfaceStyle::red(), nullptr, m_warnings);
+        line->setToolTip(u"Secrets in .env go into the repository's history"_s);
         m_warningLayout->addWidget(line);
     }
     if (warnings.notIgnored) {

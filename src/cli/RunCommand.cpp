@@ -68,11 +68,20 @@ QString keyringMessage(KeyringState state)
                : QStringLiteral("The keyring can't be reached; start it and try again.");
 }
 
-bool confirmPresence(const QString& reason)
+PresenceOutcome confirmPresence(const QString& reason)
 {
     PamPresenceCheck check;
     TerminalConversation conversation;
     return check.confirm(reason, conversation);
+}
+
+// A wrong password and a prompt that was called off (or that had no terminal to appear on) are
+// told apart: the first may be worth another try, the second was the user's own choice.
+QString presenceRefusalMessage(PresenceOutcome outcome)
+{
+    return outcome == PresenceOutcome::failed
+               ? QStringLiteral("The password check failed; nothing ran.")
+               : QStringLiteral("The password check was cancelled; nothing ran.");
 }
 
 // Starts the command as execvp would after setting each variable: glibc's execvpe searches the
@@ -119,10 +128,11 @@ int runCommand(int argc, char* argv[])
     const QString& text = *read.text;
 
     const QString program = QString::fromLocal8Bit(command[0]);
-    if (project->isProtected(profile) &&
-        !confirmPresence(u"run "_s + program + u" with \u201C"_s + profile + u"\u201D of "_s +
-                         project->name)) {
-        return fail(QStringLiteral("Touch ID was cancelled; nothing ran."));
+    if (project->isProtected(profile)) {
+        const PresenceOutcome presence = confirmPresence(u"run "_s + program + u" with \u201C"_s +
+                                                         profile + u"\u201D of "_s + project->name);
+        if (presence != PresenceOutcome::verified)
+            return fail(presenceRefusalMessage(presence));
     }
 
     CommandEnvironment environment(environ, DotEnv::parse(text));

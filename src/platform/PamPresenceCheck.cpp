@@ -61,6 +61,15 @@ char* mallocCopy(const QByteArray& bytes)
     return copy;
 }
 
+// What the PAM conversation talks through, and whether the user withheld an answer: modules
+// turn a failed conversation into a status of their own choosing (PAM_CONV_ERR, PAM_AUTH_ERR,
+// PAM_ABORT), so a cancel can only be told from a refusal here.
+struct ConversationState
+{
+    PresenceConversation& conversation;
+    bool withheld = false;
+};
+
 int converse(int count, const pam_message** messages, pam_response** responses, void* data)
 {
     if (responses)
@@ -68,7 +77,8 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
     if (count <= 0 || count > PAM_MAX_NUM_MSG || !messages || !data)
         return PAM_CONV_ERR;
 
-    auto& conversation = *static_cast<PresenceConversation*>(data);
+    auto& state = *static_cast<ConversationState*>(data);
+    PresenceConversation& conversation = state.conversation;
     // Some modules pass no place for responses when they only have something to say.
     pam_response* replies = nullptr;
     if (responses) {
@@ -95,8 +105,10 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
                 return fail(PAM_CONV_ERR);
             std::optional<QString> answer =
                 conversation.ask(text, message->msg_style == PAM_PROMPT_ECHO_ON);
-            if (!answer)
+            if (!answer) {
+                state.withheld = true;
                 return fail(PAM_CONV_ERR);
+            }
             QByteArray bytes = answer->toUtf8();
             wipe(*answer);
             replies[i].resp = mallocCopy(bytes);
@@ -122,26 +134,29 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
 
 PamPresenceCheck::PamPresenceCheck(QString service) : m_service(std::move(service)) {}
 
-bool PamPresenceCheck::confirm(const QString& reason, PresenceConversation& conversation)
+PresenceOutcome PamPresenceCheck::confirm(const QString& reason, PresenceConversation& conversation)
 {
     const std::optional<QByteArray> user = effectiveUserName();
     if (!user || m_service.isEmpty())
-        return false;
+        return PresenceOutcome::failed;
     if (!conversation.start(reason))
-        return false;
+        return PresenceOutcome::cancelled;
 
-    const pam_conv conv{&converse, &conversation};
+    ConversationState state{conversation};
+    const pam_conv conv{&converse, &state};
     pam_handle_t* handle = nullptr;
     int status = pam_start(m_service.toUtf8().constData(), user->constData(), &conv, &handle);
     if (status != PAM_SUCCESS) {
         if (handle)
             pam_end(handle, status);
-        return false;
+        return PresenceOutcome::failed;
     }
     // An account without a password would otherwise pass without anyone typing anything.
     status = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
     if (status == PAM_SUCCESS)
         status = pam_acct_mgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
     pam_end(handle, status);
-    return status == PAM_SUCCESS;
+    if (status == PAM_SUCCESS)
+        return PresenceOutcome::verified;
+    return state.withheld ? PresenceOutcome::cancelled : PresenceOutcome::failed;
 }

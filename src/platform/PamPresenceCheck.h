@@ -11,7 +11,7 @@ class PamPresenceCheck : public PresenceCheck
 public:
     explicit PamPresenceCheck(QString service = QStringLiteral("quorvel"));
 
-    bool confirm(const QString& reason, PresenceConversation& conversation) override;
+    PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) override;
 
 private:
     QString m_service;

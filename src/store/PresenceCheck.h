@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresenceConversation.h"
+#include "PresenceOutcome.h"
 
 #include <QString>
 
@@ -10,6 +11,7 @@ class PresenceCheck
 public:
     virtual ~PresenceCheck() = default;
 
-    // True only when the user was verified; false for a refusal, a cancel or any error.
-    virtual bool confirm(const QString& reason, PresenceConversation& conversation) = 0;
+    // Verified only when the user proved presence; a conversation that cannot reach the user,
+    // or an answer the user withheld, is a cancel; a refusal or any other error a failure.
+    virtual PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) = 0;
 };

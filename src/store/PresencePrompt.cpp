@@ -155,15 +155,15 @@ PresencePrompt::~PresencePrompt()
     m_worker.waitForDone();
 }
 
-QFuture<bool> PresencePrompt::startCheck(QString reason)
+QFuture<PresenceOutcome> PresencePrompt::startCheck(QString reason)
 {
     PresenceCheck* check = m_check.get();
     PresenceConversation* relay = m_relay.get();
     return QtConcurrent::run(&m_worker, [check, relay, reason = std::move(reason)] {
-        const bool verified = check->confirm(reason, *relay);
+        const PresenceOutcome outcome = check->confirm(reason, *relay);
         // Always called: it is what takes the dialog down.
         const bool kept = relay->finish();
-        return verified && kept;
+        return kept ? outcome : PresenceOutcome::cancelled;
     });
 }
 
@@ -171,8 +171,16 @@ QCoro::Task<bool> PresencePrompt::confirm(QString reason)
 {
     // The worker is started outside the coroutine: g++ 12 mishandles lambdas that capture a
     // coroutine's parameters inside a co_await expression (the copy is destroyed twice).
-    QFuture<bool> check = startCheck(std::move(reason));
+    QFuture<PresenceOutcome> check = startCheck(std::move(reason));
     // Nothing of this object is touched after the wait: it may be gone by then.
-    const bool verified = co_await check;
-    co_return verified;
+    const PresenceOutcome outcome = co_await check;
+    co_return outcome == PresenceOutcome::verified;
+}
+
+QCoro::Task<PresenceOutcome> PresencePrompt::check(QString reason)
+{
+    // Started outside the co_await, as in confirm().
+    QFuture<PresenceOutcome> running = startCheck(std::move(reason));
+    const PresenceOutcome outcome = co_await running;
+    co_return outcome;
 }

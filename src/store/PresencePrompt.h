@@ -2,6 +2,7 @@
 
 #include "PresenceCheck.h"
 #include "PresenceConversation.h"
+#include "PresenceOutcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -27,9 +28,11 @@ public:
 
     // True only when the user was verified.
     QCoro::Task<bool> confirm(QString reason);
+    // How the check ended, for a caller that tells a refusal from a cancel.
+    QCoro::Task<PresenceOutcome> check(QString reason);
 
 private:
-    QFuture<bool> startCheck(QString reason);
+    QFuture<PresenceOutcome> startCheck(QString reason);
 
     std::unique_ptr<PresenceCheck> m_check;
     std::unique_ptr<PresenceConversation> m_conversation;

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,22 +35,46 @@ std::optional<QString> firstExampleText(const QString& folder)
     return std::nullopt;
 }
 
-// Starts "git check-ignore -q .env" in the folder, its output sent to the null device, and
-// returns its process id, or -1 when it cannot be started. posix_spawn does not wait for the
-// program to start, so many checks can be under way at once.
-pid_t startGitCheck(const QString& gitProgram, const QString& folder)
+// The folder's .env as text, or none; and whether what is there cannot be read as text.
+struct EnvFileState
+{
+    std::optional<QString> text;
+    bool unreadable = false;
+};
+
+EnvFileState readEnvFile(const QString& folder)
+{
+    const QString path = EnvFile::envPath(folder);
+    EnvFileState state{EnvFile::readText(path)};
+    if (!state.text) {
+        // lstat, so that a link to nothing or to a directory counts: a switch replaces the link.
+        // A directory itself is left out: no switch can replace it, so none loses anything.
+        struct stat entry = {};
+        state.unreadable =
+            ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && !S_ISDIR(entry.st_mode);
+    }
+    return state;
+}
+
+// "0 ignored, 1 not ignored, 128 not a work tree"; a tracked file is "not ignored" even when
+// .gitignore lists it.
+constexpr std::array checkIgnore{"check-ignore", "-q", ".env"};
+// "0 tracked, 1 not tracked, 128 not a work tree".
+constexpr std::array listTracked{"ls-files", "--error-unmatch", "--", ".env"};
+
+// Starts git with the command in the folder, its output sent to the null device, and returns
+// its process id, or -1 when it cannot be started. posix_spawn does not wait for the program to
+// start, so many checks can be under way at once.
+template <std::size_t N>
+pid_t startGit(const QString& gitProgram, const QString& folder,
+               const std::array<const char*, N>& command)
 {
     const QByteArray program = QFile::encodeName(gitProgram);
     const QByteArray folderName = QFile::encodeName(folder);
-    const char* const arguments[] = {program.constData(),
-                                     "-C",
-                                     folderName.constData(),
-                                     "-c",
-                                     "core.fsmonitor=false",
-                                     "check-ignore",
-                                     "-q",
-                                     ".env",
-                                     nullptr};
+    std::vector<const char*> arguments{program.constData(), "-C", folderName.constData(), "-c",
+                                       "core.fsmonitor=false"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    arguments.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return -1;
@@ -56,42 +82,60 @@ pid_t startGitCheck(const QString& gitProgram, const QString& folder)
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int error = posix_spawn(&pid, program.constData(), &actions, nullptr,
-                                  const_cast<char* const*>(arguments), environ);
+                                  const_cast<char* const*>(arguments.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
 }
 
-// Exit status 0 is "ignored", 1 "not ignored", 128 "not a work tree": only 1 is not ignored,
-// and so is every failure.
-bool reportsIgnored(pid_t gitCheck)
+// False for every other status, a signal, and a git that never started.
+bool exitedWith(pid_t git, int expectedStatus)
 {
-    if (gitCheck < 0)
-        return true;
+    if (git < 0)
+        return false;
     int status = 0;
     pid_t waited = -1;
     do {
-        waited = ::waitpid(gitCheck, &status, 0);
+        waited = ::waitpid(git, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    return waited != gitCheck || !WIFEXITED(status) || WEXITSTATUS(status) != 1;
+    return waited == git && WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus;
 }
 
-// The folders whose .env git does not ignore. Every check is started before the first is
-// waited for, so they run side by side.
-QSet<QString> foldersNotIgnoringEnv(const QString& gitProgram, const QStringList& folders)
+// The folders where git answers the command with the status. Every check is started before the
+// first is waited for, so they run side by side.
+template <std::size_t N>
+QSet<QString> foldersAnswering(const QString& gitProgram, const QStringList& folders,
+                               const std::array<const char*, N>& command, int expectedStatus)
 {
-    QSet<QString> notIgnored;
-    // A missing git would fail once per folder, slowly; it means no warning for any of them.
-    if (::access(QFile::encodeName(gitProgram).constData(), X_OK) != 0)
-        return notIgnored;
     std::vector<pid_t> checks;
     checks.reserve(static_cast<size_t>(folders.size()));
     for (const QString& folder : folders)
-        checks.push_back(startGitCheck(gitProgram, folder));
+        checks.push_back(startGit(gitProgram, folder, command));
+    QSet<QString> answering;
     for (qsizetype i = 0; i < folders.size(); ++i) {
-        if (!reportsIgnored(checks[static_cast<size_t>(i)]))
-            notIgnored.insert(folders[i]);
+        if (exitedWith(checks[static_cast<size_t>(i)], expectedStatus))
+            answering.insert(folders[i]);
     }
-    return notIgnored;
+    return answering;
+}
+
+struct GitFindings
+{
+    QSet<QString> notIgnored; // neither ignored nor tracked
+    QSet<QString> tracked;
+};
+
+// Only a .env that check-ignore calls "not ignored" can be tracked, so git is asked about
+// tracking for those folders alone. Every failure counts as ignored and not tracked.
+GitFindings askGitAboutEnv(const QString& gitProgram, const QStringList& folders)
+{
+    // A missing git would fail once per folder, slowly; it means no warning for any of them.
+    if (::access(QFile::encodeName(gitProgram).constData(), X_OK) != 0)
+        return {};
+    GitFindings findings;
+    findings.notIgnored = foldersAnswering(gitProgram, folders, checkIgnore, 1);
+    findings.tracked = foldersAnswering(gitProgram, findings.notIgnored.values(), listTracked, 0);
+    findings.notIgnored -= findings.tracked;
+    return findings;
 }
 
 } // namespace
@@ -117,18 +161,22 @@ ProjectWarnings::activeText(const Project& project,
 bool ProjectWarnings::envFileEdited(const Project& project) const
 {
     const std::optional<QString> text = activeText(project, {});
-    return text && envFileEdited(project, *text);
+    return text && envFileEdited(project, *text, readEnvFile(project.path).text);
 }
 
-bool ProjectWarnings::envFileEdited(const Project& project, const QString& activeText) const
+bool ProjectWarnings::envFileUnreadable(const Project& project) const
 {
-    if (!project.active)
-        return false;
-    const std::optional<QString> envText = EnvFile::readText(EnvFile::envPath(project.path));
-    return envText && !DotEnv::canonicallyEqual(*envText, activeText);
+    return readEnvFile(project.path).unreadable;
+}
+
+bool ProjectWarnings::envFileEdited(const Project& project, const QString& activeText,
+                                    const std::optional<QString>& envText) const
+{
+    return project.active && envText && !DotEnv::canonicallyEqual(*envText, activeText);
 }
 
 void ProjectWarnings::addTextWarnings(const QList<Project>& projects,
+                                      const QHash<QUuid, std::optional<QString>>& envTexts,
                                       QHash<QUuid, Warnings>& warnings) const
 {
     QSet<QString> activeAccounts;
@@ -143,7 +191,7 @@ void ProjectWarnings::addTextWarnings(const QList<Project>& projects,
         if (!text)
             continue;
         Warnings& entry = warnings[project.id];
-        entry.edited = envFileEdited(project, *text);
+        entry.edited = envFileEdited(project, *text, envTexts.value(project.id));
         entry.missing = missingKeys(project, *text);
     }
 }
@@ -160,7 +208,7 @@ QStringList ProjectWarnings::missingKeys(const Project& project, const QString& 
 
 bool ProjectWarnings::envIgnoredByGit(const Project& project) const
 {
-    return reportsIgnored(startGitCheck(m_gitProgram, project.path));
+    return !exitedWith(startGit(m_gitProgram, project.path, checkIgnore), 1);
 }
 
 QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
@@ -173,16 +221,24 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
         if (QFileInfo::exists(EnvFile::envPath(project.path)))
             gitFolders.append(project.path);
     }
-    QFuture<QSet<QString>> notIgnoredFolders =
-        QtConcurrent::run(foldersNotIgnoringEnv, m_gitProgram, gitFolders);
+    QFuture<GitFindings> gitFindings = QtConcurrent::run(askGitAboutEnv, m_gitProgram, gitFolders);
 
     QHash<QUuid, Warnings> result;
-    for (const Project& project : projects)
-        result.insert(project.id, Warnings{});
+    QHash<QUuid, std::optional<QString>> envTexts;
+    for (const Project& project : projects) {
+        EnvFileState env = readEnvFile(project.path);
+        Warnings entry;
+        entry.unreadable = env.unreadable;
+        result.insert(project.id, entry);
+        envTexts.insert(project.id, std::move(env.text));
+    }
     if (keyring == KeyringState::open)
-        addTextWarnings(projects, result);
-    const QSet<QString> notIgnored = notIgnoredFolders.result();
-    for (const Project& project : projects)
-        result[project.id].notIgnored = notIgnored.contains(project.path);
+        addTextWarnings(projects, envTexts, result);
+    const GitFindings git = gitFindings.result();
+    for (const Project& project : projects) {
+        Warnings& entry = result[project.id];
+        entry.notIgnored = git.notIgnored.contains(project.path);
+        entry.tracked = git.tracked.contains(project.path);
+    }
     return result;
 }

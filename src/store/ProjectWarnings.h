@@ -8,12 +8,14 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <optional>
 
 class SecretStore;
 
 // Computes the warnings of projects from their files, the stored profile texts and git. Every
-// failure counts as no warning. While the keyring is not open, nothing that needs a profile's
-// text (edited, missing) is computed, and nothing asks to unlock it.
+// failure counts as no warning, except a .env that is there and cannot be read. While the keyring
+// is not open, nothing that needs a profile's text (edited, missing) is computed, and nothing asks
+// to unlock it.
 class ProjectWarnings
 {
 public:
@@ -26,6 +28,8 @@ public:
     // .env holds a text that is not the active profile's stored text; false while the keyring
     // cannot tell.
     bool envFileEdited(const Project& project) const;
+    // Something other than a directory is at .env and cannot be read as text.
+    bool envFileUnreadable(const Project& project) const;
     // git reports .env as ignored; every failure counts as ignored.
     bool envIgnoredByGit(const Project& project) const;
 
@@ -33,10 +37,13 @@ private:
     // The active profile's text, empty without one; none while the keyring cannot tell.
     std::optional<QString> activeText(const Project& project,
                                       const QHash<QString, QByteArray>& prefetched) const;
-    bool envFileEdited(const Project& project, const QString& activeText) const;
+    bool envFileEdited(const Project& project, const QString& activeText,
+                       const std::optional<QString>& envText) const;
     QStringList missingKeys(const Project& project, const QString& activeText) const;
-    // edited and missing, from the active profiles' texts.
-    void addTextWarnings(const QList<Project>& projects, QHash<QUuid, Warnings>& warnings) const;
+    // edited and missing, from the active profiles' texts and the texts of the .env files.
+    void addTextWarnings(const QList<Project>& projects,
+                         const QHash<QUuid, std::optional<QString>>& envTexts,
+                         QHash<QUuid, Warnings>& warnings) const;
 
     SecretStore& m_secrets;
     QString m_gitProgram;

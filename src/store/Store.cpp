@@ -290,7 +290,9 @@ QCoro::Task<bool> Store::unlockKeyring()
 
 bool Store::envFileEdited(const Project& project) const
 {
-    return m_projectWarnings->envFileEdited(project);
+    // What cannot be read may hold anything: replacing it needs the user's answer as edits do.
+    return m_projectWarnings->envFileUnreadable(project) ||
+           m_projectWarnings->envFileEdited(project);
 }
 
 bool Store::envIgnoredByGit(const Project& project) const

@@ -102,6 +102,8 @@ public:
     void setProtected(bool on, const QString& profile, const QUuid& projectId);
     void setLaunchAtLogin(bool on);
 
+    // .env holds text that is not the active profile's, or something that cannot be read as
+    // text: replacing it would lose what no profile has.
     bool envFileEdited(const Project& project) const;
     bool envIgnoredByGit(const Project& project) const;
     // .env holds what no profile has, and replacing it would lose that: what switchProfile

@@ -7,9 +7,16 @@ struct Warnings
 {
     bool edited = false;     // .env differs from the active profile's stored text
     QStringList missing;     // keys the example file declares and the active profile lacks, sorted
-    bool notIgnored = false; // .env exists and git does not ignore it
+    bool notIgnored = false; // .env exists, git does not ignore it and does not track it
+    // Something that is not a directory is at .env, but it cannot be read as text: not UTF-8,
+    // not readable, too large, or no regular file at all. Nobody can tell what replacing it loses.
+    bool unreadable = false;
+    bool tracked = false; // git tracks .env, whatever .gitignore says
 
-    bool isEmpty() const { return !edited && missing.isEmpty() && !notIgnored; }
+    bool isEmpty() const
+    {
+        return !edited && missing.isEmpty() && !notIgnored && !unreadable && !tracked;
+    }
 
     friend bool operator==(const Warnings&, const Warnings&) = default;
 };

@@ -13,6 +13,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestStoreServices.h"
+#include "WarningLine.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -63,6 +65,14 @@ void collectAccessibleNames(QAccessibleInterface* node,
     names.insert(node->role(), node->text(QAccessible::Name));
     for (int i = 0; i < node->childCount(); ++i)
         collectAccessibleNames(node->child(i), names);
+}
+
+bool runGit(const QString& folder, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(u"git"_s, QStringList{u"-C"_s, folder} + arguments);
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 void saveScreenshot(QWidget* widget, const QString& name)
@@ -181,6 +191,74 @@ private Q_SLOTS:
         QCOMPARE(badge->text(), u"2 need attention"_s);
         QVERIFY(row(u"everything"_s)->findChild<QWidget*>(u"saveToActiveButton"_s));
         saveScreenshot(m_view.get(), u"panel-projects"_s);
+    }
+
+    // The lines under a row for the states of .env that the panel names.
+    void warningLines_data()
+    {
+        QTest::addColumn<QByteArray>("env"); // "<none>": something that is not text
+        QTest::addColumn<QString>("git");    // "", "not ignored" or "tracked"
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("tooltips");
+        QTest::addColumn<bool>("saveOffered");
+        QTest::addRow("edited") << QByteArray("A=1\nEDIT=1\n") << QString()
+                                << QStringList{u"Edited outside Quorvel"_s}
+                                << QStringList{QString()} << true;
+        QTest::addRow("not UTF-8")
+            << QByteArray("A=\xff\n") << QString() << QStringList{u"Can't read .env"_s}
+            << QStringList{u"It isn't UTF-8 text, can't be opened, or is larger than 16 MiB"_s}
+            << false;
+        QTest::addRow("not ignored")
+            << QByteArray("A=1\n") << u"not ignored"_s << QStringList{u".env isn't in .gitignore"_s}
+            << QStringList{u"Secrets in .env could be committed"_s} << false;
+        QTest::addRow("tracked, listed in .gitignore")
+            << QByteArray("A=1\n") << u"tracked"_s << QStringList{u".env is tracked by git"_s}
+            << QStringList{u"Secrets in .env go into the repository's history"_s} << false;
+        QTest::addRow("not UTF-8 and tracked")
+            << QByteArray("A=\xff\n") << u"tracked"_s
+            << QStringList{u"Can't read .env"_s, u".env is tracked by git"_s}
+            << QStringList{u"It isn't UTF-8 text, can't be opened, or is larger than 16 MiB"_s,
+                           u"Secrets in .env go into the repository's history"_s}
+            << false;
+    }
+
+    void warningLines()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(QString, git);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, tooltips);
+        QFETCH(bool, saveOffered);
+        const QString folder = dir(u"app"_s);
+        QDir().mkpath(folder);
+        if (!git.isEmpty()) {
+            QVERIFY(runGit(folder, {u"init"_s, u"-q"_s}));
+            if (git == u"tracked") {
+                writeFile(folder + u"/.env"_s, "A=1\n");
+                QVERIFY(runGit(folder, {u"add"_s, u".env"_s}));
+                writeFile(folder + u"/.gitignore"_s, ".env\n");
+            }
+        }
+        addProject(u"app"_s);
+        writeFile(folder + u"/.env"_s, env);
+        m_store->refreshWarnings();
+
+        const QList<WarningLine*> shown = row(u"app"_s)->findChildren<WarningLine*>();
+        QStringList texts;
+        QStringList tips;
+        for (const WarningLine* line : shown) {
+            if (!line->isVisibleTo(row(u"app"_s)))
+                continue; // a line of the earlier state, not deleted yet
+            texts.append(line->text());
+            tips.append(line->toolTip());
+        }
+        QCOMPARE(texts, lines);
+        QCOMPARE(tips, tooltips);
+        const auto* save = row(u"app"_s)->findChild<QWidget*>(u"saveToActiveButton"_s);
+        QCOMPARE(save && save->isVisibleTo(row(u"app"_s)), saveOffered);
+        saveScreenshot(row(u"app"_s),
+                       u"row-warnings-"_s +
+                           QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void dividerAboveEveryRowButTheFirst()

@@ -80,7 +80,7 @@ public:
         : m_notes(notes), m_code(std::move(code))
     {}
 
-    bool confirm(const QString& reason, PresenceConversation& conversation) override
+    PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) override
     {
         Talk talk(conversation, m_notes, *m_code);
         return m_pam.confirm(reason, talk);
@@ -128,13 +128,13 @@ class FingerprintReader : public PresenceCheck
 public:
     void touch() { m_touched.release(); }
 
-    bool confirm(const QString& reason, PresenceConversation& conversation) override
+    PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) override
     {
         if (!conversation.start(reason))
-            return false;
+            return PresenceOutcome::cancelled;
         conversation.tell(u"Place your finger on the reader"_s, false);
         // Bounded, so that a failing test still ends.
-        return m_touched.tryAcquire(1, 20000);
+        return m_touched.tryAcquire(1, 20000) ? PresenceOutcome::verified : PresenceOutcome::failed;
     }
 
 private:

@@ -43,7 +43,8 @@ const QByteArray usage =
     "without touching .env";
 const QByteArray notInside =
     "Not inside an Quorvel project. Add this folder from the Quorvel menu first.\n";
-const QByteArray cancelled = "Touch ID was cancelled; nothing ran.\n";
+const QByteArray cancelled = "The password check was cancelled; nothing ran.\n";
+const QByteArray checkFailed = "The password check failed; nothing ran.\n";
 
 Outcome finish(QProcess& process)
 {
@@ -719,16 +720,18 @@ echo "status $?"
     void protectedProfileOnTerminal_data()
     {
         QTest::addColumn<QByteArray>("typed");
-        QTest::addColumn<bool>("runs");
-        QTest::addRow("right password") << QByteArray("correct-horse\n") << true;
-        QTest::addRow("wrong password") << QByteArray("battery-staple\n") << false;
-        QTest::addRow("end of input") << QByteArray("\x04") << false;
+        QTest::addColumn<QByteArray>("refusal"); // empty when the command runs
+        QTest::addRow("right password") << QByteArray("correct-horse\n") << QByteArray();
+        QTest::addRow("wrong password") << QByteArray("battery-staple\n") << checkFailed;
+        QTest::addRow("empty password") << QByteArray("\n") << checkFailed;
+        QTest::addRow("end of input") << QByteArray("\x04") << cancelled;
     }
 
     void protectedProfileOnTerminal()
     {
         QFETCH(QByteArray, typed);
-        QFETCH(bool, runs);
+        QFETCH(QByteArray, refusal);
+        const bool runs = refusal.isEmpty();
         const Project project = addProject(u"prot"_s, {u"production"_s});
         storeText(project, u"production"_s, u"SECRET=s3cret\n"_s);
 
@@ -748,10 +751,31 @@ echo "status $?"
             QCOMPARE(WEXITSTATUS(*status), 0);
         } else {
             QCOMPARE(run.out, QByteArray());
-            QCOMPARE(run.err, cancelled);
+            QCOMPARE(run.err, refusal);
             QCOMPARE(WEXITSTATUS(*status), 1);
         }
         QVERIFY(!run.shown.contains("s3cret"));
+    }
+
+    // Ctrl-C at the prompt ends quorvel by the signal, as the caller's shell expects of it: the
+    // script that called it stops too. Nothing runs, and the terminal echoes again.
+    void interruptAtPromptRunsNothing()
+    {
+        const Project project = addProject(u"interrupt"_s, {u"production"_s});
+        storeText(project, u"production"_s, u"SECRET=s3cret\n"_s);
+        TerminalRun run;
+        QVERIFY(
+            run.start({u"run"_s, u"production"_s, u"--"_s, u"touch"_s, u"ran"_s}, project.path));
+        QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+        QVERIFY(run.type("\x03")); // Ctrl-C, the terminal's interrupt key
+        const std::optional<int> status = run.finish();
+        QVERIFY(status);
+        QVERIFY2(WIFSIGNALED(*status), QByteArray::number(*status).constData());
+        QCOMPARE(WTERMSIG(*status), SIGINT);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY(!QFile::exists(project.path + u"/ran"_s));
+        QDir(project.path).removeRecursively();
     }
 
     // Libraries change signal dispositions (GLib ignores SIGPIPE), and an ignored or blocked

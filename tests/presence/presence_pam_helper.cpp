@@ -40,8 +40,8 @@ int main(int argc, char** argv)
     if (argc != 3)
         return 64;
     AnsweringConversation conversation(QString::fromUtf8(argv[2]));
-    const bool verified = PamPresenceCheck(QString::fromUtf8(argv[1]))
-                              .confirm(QStringLiteral("reason"), conversation);
+    const PresenceOutcome outcome = PamPresenceCheck(QString::fromUtf8(argv[1]))
+                                        .confirm(QStringLiteral("reason"), conversation);
     std::fflush(stdout);
-    return verified ? 0 : 1;
+    return outcome == PresenceOutcome::verified ? 0 : 1;
 }

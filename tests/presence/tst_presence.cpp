@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+Q_DECLARE_METATYPE(PresenceOutcome)
+
 namespace {
 
 const QString kPassword = QStringLiteral("correct-horse");
@@ -79,7 +81,7 @@ public:
         : m_ticks(ticks), m_ticksWhileWorking(ticksWhileWorking)
     {}
 
-    bool confirm(const QString& reason, PresenceConversation& conversation) override
+    PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) override
     {
         const int before = m_ticks;
         QThread::msleep(300);
@@ -127,27 +129,28 @@ private Q_SLOTS:
     void pamCheck_data()
     {
         QTest::addColumn<QStringList>("answers");
-        QTest::addColumn<bool>("verified");
+        QTest::addColumn<PresenceOutcome>("expected");
 
-        QTest::addRow("right password") << QStringList{kPassword} << true;
-        QTest::addRow("wrong password") << QStringList{QStringLiteral("correct-hors")} << false;
-        QTest::addRow("empty password") << QStringList{QString()} << false;
+        QTest::addRow("right password") << QStringList{kPassword} << PresenceOutcome::verified;
+        QTest::addRow("wrong password")
+            << QStringList{QStringLiteral("correct-hors")} << PresenceOutcome::failed;
+        QTest::addRow("empty password") << QStringList{QString()} << PresenceOutcome::failed;
         QTest::addRow("right password and more")
-            << QStringList{kPassword + QStringLiteral(" ")} << false;
-        QTest::addRow("cancelled") << QStringList{} << false;
+            << QStringList{kPassword + QStringLiteral(" ")} << PresenceOutcome::failed;
+        QTest::addRow("cancelled") << QStringList{} << PresenceOutcome::cancelled;
     }
 
     void pamCheck()
     {
         QFETCH(QStringList, answers);
-        QFETCH(bool, verified);
+        QFETCH(PresenceOutcome, expected);
 
         const QString reason = QStringLiteral("run npm with “production” of shop");
         auto log = std::make_shared<ConversationLog>();
         ScriptedConversation conversation(log, answers);
         PamPresenceCheck check;
 
-        QCOMPARE(check.confirm(reason, conversation), verified);
+        QCOMPARE(check.confirm(reason, conversation), expected);
         QCOMPARE(log->reasons, QStringList{reason});
         const QList<std::pair<QString, bool>> passwordPrompt{{QStringLiteral("Password: "), false}};
         QCOMPARE(log->prompts, passwordPrompt);
@@ -159,7 +162,7 @@ private Q_SLOTS:
         auto log = std::make_shared<ConversationLog>();
         ScriptedConversation conversation(log, {kPassword}, false);
 
-        QVERIFY(!PamPresenceCheck().confirm(reason, conversation));
+        QCOMPARE(PamPresenceCheck().confirm(reason, conversation), PresenceOutcome::cancelled);
         QCOMPARE(log->reasons, QStringList{reason});
         QVERIFY(log->prompts.isEmpty());
     }
@@ -170,9 +173,9 @@ private Q_SLOTS:
         ScriptedConversation conversation(log, {kPassword});
         PamPresenceCheck check;
 
-        QVERIFY(check.confirm(QStringLiteral("first"), conversation));
-        // Nothing is remembered: the second check prompts, and the cancel makes it fail.
-        QVERIFY(!check.confirm(QStringLiteral("second"), conversation));
+        QCOMPARE(check.confirm(QStringLiteral("first"), conversation), PresenceOutcome::verified);
+        // Nothing is remembered: the second check prompts, and the cancel ends it.
+        QCOMPARE(check.confirm(QStringLiteral("second"), conversation), PresenceOutcome::cancelled);
         QCOMPARE(log->prompts.size(), 2);
     }
 
@@ -250,17 +253,18 @@ private Q_SLOTS:
     void promptAnswers_data()
     {
         QTest::addColumn<QStringList>("answers");
-        QTest::addColumn<bool>("verified");
+        QTest::addColumn<PresenceOutcome>("expected");
 
-        QTest::addRow("right password") << QStringList{kPassword} << true;
-        QTest::addRow("wrong password") << QStringList{QStringLiteral("Correct-horse")} << false;
-        QTest::addRow("cancelled") << QStringList{} << false;
+        QTest::addRow("right password") << QStringList{kPassword} << PresenceOutcome::verified;
+        QTest::addRow("wrong password")
+            << QStringList{QStringLiteral("Correct-horse")} << PresenceOutcome::failed;
+        QTest::addRow("cancelled") << QStringList{} << PresenceOutcome::cancelled;
     }
 
     void promptAnswers()
     {
         QFETCH(QStringList, answers);
-        QFETCH(bool, verified);
+        QFETCH(PresenceOutcome, expected);
 
         auto log = std::make_shared<ConversationLog>();
         PresencePrompt prompt(std::make_unique<PamPresenceCheck>(),
@@ -269,13 +273,18 @@ private Q_SLOTS:
         // Built at run time: a reason on the heap shows whether its copies are released once.
         const QString reason = QStringLiteral("delete “%1” of shop").arg(QStringLiteral("prod"));
         const Outcome outcome = QCoro::waitFor(confirmAndNoteThread(prompt, reason));
-        QCOMPARE(outcome.verified, verified);
+        QCOMPARE(outcome.verified, expected == PresenceOutcome::verified);
         QCOMPARE(outcome.resumedOn, QThread::currentThread());
         QCOMPARE(log->reasons, QStringList{reason});
         QCOMPARE(log->prompts.size(), 1);
         QVERIFY(!log->threads.isEmpty());
         for (QThread* thread : std::as_const(log->threads))
             QCOMPARE(thread, QThread::currentThread());
+
+        // The same answers, asked for the outcome: a refusal and a cancel stay apart.
+        PresencePrompt again(std::make_unique<PamPresenceCheck>(),
+                             std::make_unique<ScriptedConversation>(log, answers));
+        QCOMPARE(QCoro::waitFor(again.check(reason)), expected);
     }
 
     void eventLoopTurnsWhileTheCheckWorks()

@@ -27,8 +27,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -78,6 +80,67 @@ void addSpecialFileRows()
     for (const char* kind : {"named pipe", "link to /dev/zero", "directory", "socket"})
         QTest::addRow("%s", kind) << QString::fromLatin1(kind);
 }
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Puts at the path what a .env that cannot be read as text can be.
+bool putAtEnv(const QString& path, const QString& kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"not UTF-8")
+        return writeBytes(path, "A=\xff\n");
+    if (kind == u"mode 000")
+        return writeBytes(path, "A=1\n") && ::chmod(name.constData(), 0) == 0;
+    if (kind == u"16 MiB + 1 byte")
+        return writeBytes(path, "A=" + QByteArray(16 * 1024 * 1024 - 2, 'x') + '\n');
+    if (kind == u"link to nothing")
+        return ::symlink("nothing-here", name.constData()) == 0;
+    return makeSpecialFile(path, kind);
+}
+
+// The entry at the path as a switch would change it: a replacement is a new inode.
+QByteArray entryOf(const QString& path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return "nothing";
+    return "mode " + QByteArray::number(status.st_mode, 8) + " inode " +
+           QByteArray::number(quint64(status.st_ino)) + " size " +
+           QByteArray::number(qint64(status.st_size));
+}
+
+// Tests run as root, which reads files of mode 000. While this lives, the calling thread meets
+// the permission checks of an ordinary user: it lacks the two capabilities that pass them by.
+// Capabilities belong to one thread, and the store reads .env on the thread that calls it.
+class FilePermissionsEnforced
+{
+public:
+    FilePermissionsEnforced()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~FilePermissionsEnforced()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    FilePermissionsEnforced(const FilePermissionsEnforced&) = delete;
+    FilePermissionsEnforced& operator=(const FilePermissionsEnforced&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_lowered = false;
+};
 
 // Every file below the folder with its mode and bytes, to show that nothing changed.
 QMap<QString, QByteArray> snapshot(const QString& folder)
@@ -263,7 +326,7 @@ private Q_SLOTS:
     }
 
     // Something other than a regular file in the place of a dotenv file is unreadable: it is
-    // not imported, raises no warning, and reading it neither blocks nor exhausts memory.
+    // not imported, and reading it neither blocks nor exhausts memory.
     void importSkipsSpecialFiles_data() { addSpecialFileRows(); }
 
     void importSkipsSpecialFiles()
@@ -279,53 +342,77 @@ private Q_SLOTS:
 
         QCOMPARE(project().profiles, QStringList{u"local"_s});
         QVERIFY(!project().active.has_value());
-        QCOMPARE(m_store->switchProfile(u"local"_s, project().id, false),
+        // Forced: what stands at .env is not text, so an unforced switch asks first.
+        QCOMPARE(m_store->switchProfile(u"local"_s, project().id, true),
                  kind == u"directory" ? SwitchOutcome::failed : SwitchOutcome::switched);
         // The example file in the way is passed over for the next one.
         if (kind != u"directory")
             QCOMPARE(warnings().missing, QStringList{u"B"_s});
     }
 
-    void specialEnvFileRaisesNoWarning_data() { addSpecialFileRows(); }
-
-    void specialEnvFileRaisesNoWarning()
+    // Whatever is at .env that cannot be read as text counts as edited, active profile or not:
+    // a warning, and a switch asks first. A directory is left out: no switch replaces it.
+    void unreadableEnvFile_data()
     {
-        QFETCH(QString, kind);
-        const Project added = addTwoProfileProject();
-        const QString env = EnvFile::envPath(added.path);
-        QVERIFY(QFile::remove(env));
-        QVERIFY(makeSpecialFile(env, kind));
-
-        m_store->refreshWarnings();
-        QVERIFY(!warnings().edited);
-        QVERIFY(!m_store->envFileEdited(project()));
-        m_store->saveEnvEdits(project().id); // nothing readable to keep
-        QCOMPARE(stored(project(), u"default"_s), u"A=1\n"_s);
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("withActive");
+        QTest::addColumn<bool>("unreadable");
+        for (const bool withActive : {true, false}) {
+            const char* active = withActive ? "active profile" : "no active profile";
+            for (const char* kind : {"not UTF-8", "mode 000", "16 MiB + 1 byte", "named pipe",
+                                     "socket", "link to /dev/zero", "link to nothing"})
+                QTest::addRow("%s, %s", kind, active)
+                    << QString::fromLatin1(kind) << withActive << true;
+            QTest::addRow("directory, %s", active) << u"directory"_s << withActive << false;
+        }
     }
 
-    // A switch puts a regular file in the place of anything but a directory.
-    void switchReplacesSpecialEnvFile_data() { addSpecialFileRows(); }
-
-    void switchReplacesSpecialEnvFile()
+    void unreadableEnvFile()
     {
         QFETCH(QString, kind);
-        const Project added = addTwoProfileProject();
-        const QString env = EnvFile::envPath(added.path);
-        QVERIFY(QFile::remove(env));
-        QVERIFY(makeSpecialFile(env, kind));
+        QFETCH(bool, withActive);
+        QFETCH(bool, unreadable);
+        if (withActive) {
+            addTwoProfileProject();
+            QVERIFY(QFile::remove(EnvFile::envPath(project().path)));
+        } else {
+            m_store->addProject(makeFolder(u"app"_s, {{u".env.staging"_s, "A=2\n"}}));
+        }
+        const QUuid id = project().id;
+        const std::optional<QString> active = project().active;
+        QCOMPARE(active.has_value(), withActive);
+        const QString env = EnvFile::envPath(project().path);
+        QVERIFY(putAtEnv(env, kind));
+        const QByteArray before = entryOf(env);
+        // Root reads files of mode 000; the checks below must meet what a user meets.
+        const FilePermissionsEnforced asUser;
+        if (kind == u"mode 000" && QFile(env).open(QIODevice::ReadOnly))
+            QSKIP("this process reads files of mode 000 even without its file capabilities");
 
-        const SwitchOutcome outcome = m_store->switchProfile(u"staging"_s, added.id, false);
+        m_store->refreshWarnings();
+        QCOMPARE(warnings().unreadable, unreadable);
+        QVERIFY(!warnings().edited); // one line for one file
+        QCOMPARE(m_store->hasWarnings(), unreadable);
+        QCOMPARE(m_store->envFileEdited(project()), unreadable);
+        m_store->saveEnvEdits(project().id); // no text to keep
+        if (withActive)
+            QCOMPARE(stored(project(), *active), u"A=1\n"_s);
 
-        if (kind == u"directory") {
-            QCOMPARE(outcome, SwitchOutcome::failed);
+        QCOMPARE(m_store->switchProfile(u"staging"_s, id, false),
+                 unreadable ? SwitchOutcome::unsavedEdits : SwitchOutcome::failed);
+        QCOMPARE(entryOf(env), before);
+        QCOMPARE(project().active, active);
+
+        const SwitchOutcome forced = m_store->switchProfile(u"staging"_s, id, true);
+        if (!unreadable) {
+            QCOMPARE(forced, SwitchOutcome::failed);
             return;
         }
-        QCOMPARE(outcome, SwitchOutcome::switched);
-        struct stat status
-        {};
-        QCOMPARE(::lstat(QFile::encodeName(env).constData(), &status), 0);
-        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(forced, SwitchOutcome::switched);
+        QVERIFY(entryOf(env).startsWith("mode 100600 "));
         QCOMPARE(readFile(env), QByteArray("A=2\n"));
+        QCOMPARE(project().active, std::optional(u"staging"_s));
+        QCOMPARE(warnings(), Warnings{});
     }
 
     void switching()
@@ -628,6 +715,52 @@ private Q_SLOTS:
         writeFile(EnvFile::envPath(folder), "anything\n");
         m_store->refreshWarnings();
         QCOMPARE(warnings(), (Warnings{false, {}, true})); // notIgnored is still computed
+    }
+
+    // check-ignore calls a tracked .env "not ignored" whatever .gitignore says; the warning
+    // names what is so.
+    void gitWarnings_data()
+    {
+        QTest::addColumn<bool>("gitRepository");
+        QTest::addColumn<QByteArray>("gitignore");
+        QTest::addColumn<QString>("tracking"); // "", "staged" or "committed"
+        QTest::addColumn<bool>("notIgnored");
+        QTest::addColumn<bool>("tracked");
+        QTest::addRow("ignored") << true << QByteArray(".env\n") << QString() << false << false;
+        QTest::addRow("not ignored") << true << QByteArray() << QString() << true << false;
+        QTest::addRow("committed, listed in .gitignore")
+            << true << QByteArray(".env\n") << u"committed"_s << false << true;
+        QTest::addRow("committed, not listed")
+            << true << QByteArray() << u"committed"_s << false << true;
+        QTest::addRow("staged, listed in .gitignore")
+            << true << QByteArray(".env\n") << u"staged"_s << false << true;
+        QTest::addRow("outside any work tree")
+            << false << QByteArray() << QString() << false << false;
+    }
+
+    void gitWarnings()
+    {
+        QFETCH(bool, gitRepository);
+        QFETCH(QByteArray, gitignore);
+        QFETCH(QString, tracking);
+        QFETCH(bool, notIgnored);
+        QFETCH(bool, tracked);
+        const QString folder = makeFolder(u"g"_s, {{u".env"_s, "A=1\n"}});
+        if (gitRepository)
+            QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
+        if (!tracking.isEmpty())
+            QVERIFY(git(folder, {u"add"_s, u".env"_s}));
+        if (tracking == u"committed")
+            QVERIFY(git(folder, {u"-c"_s, u"user.name=T"_s, u"-c"_s, u"user.email=t@example.com"_s,
+                                 u"commit"_s, u"-q"_s, u"-m"_s, u"env"_s}));
+        if (!gitignore.isEmpty())
+            writeFile(folder + u"/.gitignore"_s, gitignore);
+
+        m_store->addProject(folder);
+
+        QCOMPARE(warnings().notIgnored, notIgnored);
+        QCOMPARE(warnings().tracked, tracked);
+        QCOMPARE(m_store->hasWarnings(), notIgnored || tracked);
     }
 
     void gitMissingMeansNoWarning()
