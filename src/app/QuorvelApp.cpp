@@ -36,8 +36,8 @@ std::unique_ptr<Store> makeStore()
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
     services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
                                                          std::make_unique<PresenceDialog>());
-    const QList<Project> projects = loadPersistedProjects(*services.preferences);
-    return std::make_unique<Store>(projects, std::move(services));
+    PersistedProjects persisted = loadPersistedProjects(*services.preferences);
+    return std::make_unique<Store>(std::move(persisted), std::move(services));
 }
 
 constexpr int panelWidth = 360;

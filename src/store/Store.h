@@ -7,6 +7,7 @@
 #include "PresencePrompt.h"
 #include "ProfileStorage.h"
 #include "Project.h"
+#include "ProjectList.h"
 #include "SecretStore.h"
 #include "SwitchOutcome.h"
 #include "Warnings.h"
@@ -47,6 +48,9 @@ class Store : public QObject
 
 public:
     Store(QList<Project> projects, StoreServices services, QObject* parent = nullptr);
+    // From the stored list: its unknown members are written back with their entries, and a
+    // list that could not be read whole is copied aside before anything is written.
+    Store(PersistedProjects persisted, StoreServices services, QObject* parent = nullptr);
     ~Store() override;
 
     const QList<Project>& projects() const { return m_projects; }
@@ -56,6 +60,12 @@ public:
     // As last seen by a refresh or an operation that needed the keyring.
     KeyringState keyringState() const { return m_keyringState; }
     bool hasWarnings() const;
+    // Set for the whole run when the list read at start could not be read whole. Without a
+    // kept copy the list is never rewritten, since that would lose what could not be read.
+    const std::optional<ProjectListDamage>& projectListDamage() const
+    {
+        return m_projectListDamage;
+    }
 
     // Projects and switching
     void addProject(const QString& folder); // an absolute path or a file URL
@@ -116,6 +126,8 @@ private:
     void watchProjectFolders();
 
     QList<Project> m_projects;
+    ProjectList::UnknownMembers m_unknownMembers;
+    std::optional<ProjectListDamage> m_projectListDamage;
     QHash<QUuid, Warnings> m_warnings;
     bool m_launchAtLogin = false;
     int m_revision = 0;
