@@ -37,7 +37,7 @@ std::unique_ptr<Store> makeStore()
     services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
                                                          std::make_unique<PresenceDialog>());
     PersistedProjects persisted = loadPersistedProjects(*services.preferences);
-    return std::make_unique<Store>(std::move(persisted), std::move(services));
+    return std::make_unique<Store>(std::move(services), std::move(persisted));
 }
 
 constexpr int panelWidth = 360;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <fcntl.h>
@@ -115,14 +116,14 @@ std::optional<QString> XdgPreferenceStore::keepCopy(const QString& applicationId
     const std::optional<QByteArray> bytes = RegularFile::read(source);
     if (!bytes)
         return std::nullopt;
-    const QString prefix = source + u'.' + label + u'-';
-    if (std::optional<QString> same = copyHolding(prefix.mid(folder.size() + 1), folder, *bytes))
+    const QString namePrefix = QFileInfo(source).fileName() + u'.' + label + u'-';
+    if (std::optional<QString> same = copyHolding(namePrefix, folder, *bytes))
         return same;
 
     const QString stamp = QDateTime::currentDateTime().toString(u"yyyy-MM-dd-HHmmss"_s);
     for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString path =
-            prefix + stamp + (attempt > 1 ? u'-' + QString::number(attempt) : QString());
+        const QString path = folder + u'/' + namePrefix + stamp +
+                             (attempt > 1 ? u'-' + QString::number(attempt) : QString());
         QFile file(path);
         if (writeNewFile(file, *bytes))
             return syncFolder(folder) ? std::optional(path) : std::nullopt;

@@ -53,7 +53,7 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
     recomputeWarnings();
 }
 
-Store::Store(PersistedProjects persisted, StoreServices services, QObject* parent)
+Store::Store(StoreServices services, PersistedProjects persisted, QObject* parent)
     : Store(std::move(persisted.projects), std::move(services), parent)
 {
     m_unknownMembers = std::move(persisted.unknownMembers);

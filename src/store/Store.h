@@ -50,7 +50,8 @@ public:
     Store(QList<Project> projects, StoreServices services, QObject* parent = nullptr);
     // From the stored list: its unknown members are written back with their entries, and a
     // list that could not be read whole is copied aside before anything is written.
-    Store(PersistedProjects persisted, StoreServices services, QObject* parent = nullptr);
+    // (The services first, so that a list written as {} still names the constructor above.)
+    Store(StoreServices services, PersistedProjects persisted, QObject* parent = nullptr);
     ~Store() override;
 
     const QList<Project>& projects() const { return m_projects; }

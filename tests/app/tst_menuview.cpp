@@ -225,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         writeFile(folder + u"/projects.json"_s, stored);
         const XdgPreferenceStore preferences(config);
-        Store store(loadPersistedProjects(preferences), testStoreServices(config));
+        Store store(testStoreServices(config), loadPersistedProjects(preferences));
         MenuView view(store, 360, 460);
         view.show();
 

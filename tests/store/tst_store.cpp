@@ -149,7 +149,7 @@ private:
             std::make_unique<TypingConversation>(m_password, m_prompts));
         services.gitProgram = gitProgram;
         XdgPreferenceStore preferences(dir(u"config"_s));
-        m_store = std::make_unique<Store>(loadPersistedProjects(preferences), std::move(services));
+        m_store = std::make_unique<Store>(std::move(services), loadPersistedProjects(preferences));
     }
 
     Project project(int index = 0) const { return m_store->projects().at(index); }
