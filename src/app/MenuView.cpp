@@ -10,6 +10,7 @@
 #include "RetiredWidget.h"
 #include "Store.h"
 #include "SymbolIcons.h"
+#include "TildePath.h"
 #include "Updater.h"
 
 #include <QHBoxLayout>
@@ -75,6 +76,7 @@ MenuView::MenuView(Store& store, int width, int maxListHeight, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
     layout->addWidget(makeKeyringLine());
+    layout->addWidget(makeProjectListLine());
     layout->addWidget(new Divider);
     m_emptyState = makeEmptyState();
     layout->addWidget(m_emptyState);
@@ -160,6 +162,37 @@ QWidget* MenuView::makeKeyringLine()
     connect(m_unlockButton, &QPushButton::clicked, this, [this] { m_store.unlockKeyring(); });
     layout->addWidget(m_unlockButton);
     return m_keyringLine;
+}
+
+QString MenuView::projectListText(const ProjectListDamage& damage)
+{
+    QString unread;
+    if (damage.isWhollyUnreadable)
+        unread = u"The project list couldn't be read"_s;
+    else if (damage.skippedEntries == 1)
+        unread = u"1 project couldn't be read"_s;
+    else if (damage.skippedEntries > 1)
+        unread = QString::number(damage.skippedEntries) + u" projects couldn't be read"_s;
+    else
+        unread = u"Part of the project list couldn't be read"_s;
+    if (damage.keptCopy.isEmpty())
+        return unread + u", and no copy of the list could be kept: changes to the project list "
+                        u"won't be saved."_s;
+    return unread + u"; the original list was kept in "_s + tildePath(damage.keptCopy);
+}
+
+// Shown for the whole run when the stored list was damaged at start: the user learns that
+// projects are missing and where their entries still are.
+QWidget* MenuView::makeProjectListLine()
+{
+    const std::optional<ProjectListDamage>& damage = m_store.projectListDamage();
+    auto* line = InterfaceStyle::label(damage ? projectListText(*damage) : QString(),
+                                       InterfaceStyle::font(11), InterfaceStyle::secondary(this));
+    line->setObjectName(u"projectListLine"_s);
+    line->setWordWrap(true);
+    line->setContentsMargins(14, 0, 14, 8);
+    line->setVisible(damage.has_value());
+    return line;
 }
 
 QWidget* MenuView::makeEmptyState()

@@ -11,6 +11,7 @@ class QVBoxLayout;
 class MenuRowLabel;
 class ProjectRow;
 class Store;
+struct ProjectListDamage;
 
 // The panel of the tray item: a header with the attention badge, the projects (or an empty
 // state) and the footer of commands. Everything it shows comes from the store; whoever opens it
@@ -24,6 +25,8 @@ public:
 
     // "1 needs attention", "3 need attention"; empty for none.
     static QString attentionText(int count);
+    // What could not be read of the stored project list, and where it was kept.
+    static QString projectListText(const ProjectListDamage& damage);
 
 Q_SIGNALS:
     void profilesRequested();
@@ -33,6 +36,7 @@ Q_SIGNALS:
 private:
     QWidget* makeHeader();
     QWidget* makeKeyringLine();
+    QWidget* makeProjectListLine();
     QWidget* makeEmptyState();
     QWidget* makeFooter();
     void showStore();

@@ -39,8 +39,8 @@ std::unique_ptr<Store> makeStore()
     services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
                                                          std::make_unique<PresenceDialog>());
     services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
-    const QList<Project> projects = loadPersistedProjects(*services.preferences);
-    return std::make_unique<Store>(projects, std::move(services));
+    PersistedProjects persisted = loadPersistedProjects(*services.preferences);
+    return std::make_unique<Store>(std::move(services), std::move(persisted));
 }
 
 constexpr int panelWidth = 360;

@@ -101,7 +101,7 @@ std::optional<Project> containingProject(const QString& directory, const QList<P
 std::optional<Project> currentProject()
 {
     const XdgPreferenceStore preferences;
-    return containingProject(QDir::currentPath(), loadPersistedProjects(preferences));
+    return containingProject(QDir::currentPath(), loadPersistedProjects(preferences).projects);
 }
 
 std::optional<int> handleCommandLine(int argc, char* argv[])

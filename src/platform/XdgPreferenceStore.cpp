@@ -2,11 +2,15 @@
 
 #include "RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +21,50 @@ bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') &&
            !name.contains(QChar(0));
+}
+
+// Anything at the path, a dangling link included, makes it taken.
+bool isTaken(const QString& path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// A kept copy is only worth something once it is on disk, before the value is replaced.
+bool syncFolder(const QString& folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+bool writeNewFile(QFile& file, const QByteArray& bytes)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const bool written =
+        file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    file.close();
+    if (!written)
+        file.remove();
+    return written;
+}
+
+// A value that stays damaged would otherwise leave one more copy at every start.
+std::optional<QString> copyHolding(const QString& namePrefix, const QString& folder,
+                                   const QByteArray& bytes)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = folder + u'/' + name;
+        if (name.startsWith(namePrefix) && RegularFile::read(path) == bytes)
+            return path;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -56,4 +104,31 @@ bool XdgPreferenceStore::setValue(const QString& applicationId, const QString& k
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(value);
     return file.commit();
+}
+
+std::optional<QString> XdgPreferenceStore::keepCopy(const QString& applicationId,
+                                                    const QString& key, const QString& label)
+{
+    if (!isPlainName(applicationId) || !isPlainName(key) || !isPlainName(label))
+        return std::nullopt;
+    const QString folder = m_configFolder + u'/' + applicationId;
+    const QString source = filePath(applicationId, key);
+    const std::optional<QByteArray> bytes = RegularFile::read(source);
+    if (!bytes)
+        return std::nullopt;
+    const QString namePrefix = QFileInfo(source).fileName() + u'.' + label + u'-';
+    if (std::optional<QString> same = copyHolding(namePrefix, folder, *bytes))
+        return same;
+
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyy-MM-dd-HHmmss"_s);
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString path = folder + u'/' + namePrefix + stamp +
+                             (attempt > 1 ? u'-' + QString::number(attempt) : QString());
+        QFile file(path);
+        if (writeNewFile(file, *bytes))
+            return syncFolder(folder) ? std::optional(path) : std::nullopt;
+        if (!isTaken(path))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }

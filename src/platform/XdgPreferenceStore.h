@@ -15,6 +15,9 @@ public:
                                     const QString& key) const override;
     bool setValue(const QString& applicationId, const QString& key,
                   const QByteArray& value) override;
+    // <config>/I/K.json.<label>-<yyyy-MM-dd-HHmmss>, with "-2", "-3" … after a name taken.
+    std::optional<QString> keepCopy(const QString& applicationId, const QString& key,
+                                    const QString& label) override;
 
 private:
     QString filePath(const QString& applicationId, const QString& key) const;

@@ -15,4 +15,9 @@ public:
                                             const QString& key) const = 0;
     virtual bool setValue(const QString& applicationId, const QString& key,
                           const QByteArray& value) = 0;
+    // Copies the stored value to a new place beside it that no later write reaches, named by the
+    // label and the time; an earlier copy is never replaced, and one with the same bytes is
+    // answered instead of a new one. Where the copy is, or none when nothing could be copied.
+    virtual std::optional<QString> keepCopy(const QString& applicationId, const QString& key,
+                                            const QString& label) = 0;
 };

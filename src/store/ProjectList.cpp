@@ -2,9 +2,10 @@
 
 #include "PreferenceStore.h"
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <string_view>
 
 namespace {
 
@@ -12,12 +13,15 @@ namespace {
 constexpr const char16_t* identifiers[] = {ProjectList::applicationId, u"dev.merrowby.Quorvel",
                                            u"dev.merrowby.Kembrix"};
 
-QJsonObject toJson(const Project& project)
+constexpr const char16_t* knownMembers[] = {u"id",       u"name",   u"path",
+                                            u"profiles", u"active", u"protected"};
+
+QJsonObject toJson(const Project& project, QJsonObject object)
 {
-    QJsonObject object{{QStringLiteral("id"), project.idText()},
-                       {QStringLiteral("name"), project.name},
-                       {QStringLiteral("path"), project.path},
-                       {QStringLiteral("profiles"), QJsonArray::fromStringList(project.profiles)}};
+    object.insert(QStringLiteral("id"), project.idText());
+    object.insert(QStringLiteral("name"), project.name);
+    object.insert(QStringLiteral("path"), project.path);
+    object.insert(QStringLiteral("profiles"), QJsonArray::fromStringList(project.profiles));
     if (project.active)
         object.insert(QStringLiteral("active"), *project.active);
     if (project.protectedProfiles) {
@@ -41,11 +45,8 @@ std::optional<QStringList> stringList(const QJsonValue& value)
     return result;
 }
 
-std::optional<Project> fromJson(const QJsonValue& value)
+std::optional<Project> fromJson(const QJsonObject& object)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
     const QJsonValue id = object.value(u"id");
     const QJsonValue name = object.value(u"name");
     const QJsonValue path = object.value(u"path");
@@ -84,48 +85,166 @@ std::optional<Project> fromJson(const QJsonValue& value)
     return project;
 }
 
+QJsonObject unknownMembersOf(QJsonObject object)
+{
+    for (const char16_t* known : knownMembers)
+        object.remove(QString::fromUtf16(known));
+    return object;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// The elements of a top-level JSON array as raw text, cut where a comma or the closing bracket
+// stands outside every string and nested value, so that each can be decoded on its own.
+struct SplitArray
+{
+    bool isArray = false;
+    // Closed by its bracket with nothing but blanks after it.
+    bool isComplete = false;
+    // Trimmed; empty where two separators meet.
+    QList<QByteArrayView> elements;
+};
+
+SplitArray splitArray(QByteArrayView data)
+{
+    SplitArray result;
+    data = trimmed(data);
+    if (data.isEmpty() || data.front() != '[')
+        return result;
+    result.isArray = true;
+    qsizetype start = 1;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 1; i < data.size(); ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (depth > 0 && (c == '}' || c == ']')) {
+            --depth;
+        } else if (depth == 0 && (c == ',' || c == ']')) {
+            result.elements.append(trimmed(data.sliced(start, i - start)));
+            if (c == ']') {
+                result.isComplete = i == data.size() - 1;
+                return result;
+            }
+            start = i + 1;
+        }
+    }
+    // Cut off before the closing bracket: what follows the last comma may still be whole.
+    result.elements.append(trimmed(data.sliced(start)));
+    return result;
+}
+
+std::optional<QJsonObject> objectOf(QByteArrayView element)
+{
+    // Wrapped, so that any JSON value parses; only an object is an entry.
+    QByteArray wrapped;
+    wrapped.reserve(element.size() + 2);
+    wrapped.append('[').append(element).append(']');
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1 ||
+        !document.array().first().isObject())
+        return std::nullopt;
+    return document.array().first().toObject();
+}
+
 } // namespace
 
-QByteArray ProjectList::encode(const QList<Project>& projects)
+QByteArray ProjectList::encode(const QList<Project>& projects, const UnknownMembers& unknownMembers)
 {
     QJsonArray array;
     for (const Project& project : projects)
-        array.append(toJson(project));
+        array.append(toJson(project, unknownMembers.value(project.id)));
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QList<Project>> ProjectList::decode(const QByteArray& data)
+PersistedProjects ProjectList::decode(const QByteArray& data)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<Project> projects;
-    for (const QJsonValue& element : document.array()) {
-        std::optional<Project> project = fromJson(element);
-        if (!project)
-            return std::nullopt;
-        projects.append(std::move(*project));
+    PersistedProjects result;
+    const SplitArray array = splitArray(data);
+    if (!array.isArray) {
+        result.damage = ProjectListDamage{true, 0, {}};
+        return result;
     }
-    return projects;
+    ProjectListDamage damage;
+    bool whole = array.isComplete;
+    // "[]" splits into one empty element, and holds no entry.
+    const bool isEmptyArray = array.elements.size() == 1 && array.elements.first().isEmpty();
+    for (QByteArrayView element : array.elements) {
+        if (element.isEmpty()) {
+            whole = whole && isEmptyArray;
+            continue;
+        }
+        const std::optional<QJsonObject> object = objectOf(element);
+        std::optional<Project> project = object ? fromJson(*object) : std::nullopt;
+        if (!project) {
+            ++damage.skippedEntries;
+            whole = false;
+            continue;
+        }
+        const QJsonObject unknown = unknownMembersOf(*object);
+        if (!unknown.isEmpty() && !result.unknownMembers.contains(project->id))
+            result.unknownMembers.insert(project->id, unknown);
+        result.projects.append(std::move(*project));
+    }
+    if (!whole)
+        result.damage = damage;
+    return result;
 }
 
-QList<Project> loadPersistedProjects(const PreferenceStore& preferences)
+std::optional<QString> ProjectList::keepUnreadableCopy(PreferenceStore& preferences)
 {
+    return preferences.keepCopy(QString::fromUtf16(applicationId),
+                                QString::fromUtf16(preferenceKey), QStringLiteral("unreadable"));
+}
+
+PersistedProjects loadPersistedProjects(const PreferenceStore& preferences)
+{
+    std::optional<ProjectListDamage> ownDamage;
     for (const char16_t* identifier : identifiers) {
         const std::optional<QByteArray> data = preferences.value(
             QString::fromUtf16(identifier), QString::fromUtf16(ProjectList::preferenceKey));
         if (!data)
             continue;
-        if (std::optional<QList<Project>> projects = ProjectList::decode(*data))
-            return *projects;
+        PersistedProjects read = ProjectList::decode(*data);
+        if (std::u16string_view(identifier) == ProjectList::applicationId)
+            ownDamage = read.damage;
+        // A readable empty list counts; a value with nothing readable in it makes way.
+        if (!read.projects.isEmpty() || !read.damage) {
+            read.damage = ownDamage;
+            return read;
+        }
     }
-    return {};
+    return PersistedProjects{{}, {}, ownDamage};
 }
 
-void saveProjects(PreferenceStore& preferences, const QList<Project>& projects)
+void saveProjects(PreferenceStore& preferences, const QList<Project>& projects,
+                  const ProjectList::UnknownMembers& unknownMembers)
 {
     preferences.setValue(QString::fromUtf16(ProjectList::applicationId),
                          QString::fromUtf16(ProjectList::preferenceKey),
-                         ProjectList::encode(projects));
+                         ProjectList::encode(projects, unknownMembers));
 }

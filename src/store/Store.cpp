@@ -72,6 +72,16 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
     recomputeWarnings();
 }
 
+Store::Store(StoreServices services, PersistedProjects persisted, QObject* parent)
+    : Store(std::move(persisted.projects), std::move(services), parent)
+{
+    m_unknownMembers = std::move(persisted.unknownMembers);
+    m_projectListDamage = std::move(persisted.damage);
+    if (m_projectListDamage)
+        m_projectListDamage->keptCopy =
+            ProjectList::keepUnreadableCopy(*m_services.preferences).value_or(QString());
+}
+
 Store::~Store() = default;
 
 bool Store::hasWarnings() const
@@ -416,7 +426,9 @@ void Store::setLaunchAtLogin(bool on)
 
 void Store::saveProjectList()
 {
-    ::saveProjects(*m_services.preferences, m_projects);
+    if (m_projectListDamage && m_projectListDamage->keptCopy.isEmpty())
+        return;
+    ::saveProjects(*m_services.preferences, m_projects, m_unknownMembers);
 }
 
 // Also re-points the watcher: a folder that was missing (a disk mounted later) is watched from

@@ -8,6 +8,7 @@
 #include "PresencePrompt.h"
 #include "ProfileStorage.h"
 #include "Project.h"
+#include "ProjectList.h"
 #include "SecretStore.h"
 #include "SwitchOutcome.h"
 #include "Warnings.h"
@@ -57,6 +58,10 @@ class Store : public QObject
 
 public:
     Store(QList<Project> projects, StoreServices services, QObject* parent = nullptr);
+    // From the stored list: its unknown members are written back with their entries, and a
+    // list that could not be read whole is copied aside before anything is written.
+    // (The services first, so that a list written as {} still names the constructor above.)
+    Store(StoreServices services, PersistedProjects persisted, QObject* parent = nullptr);
     ~Store() override;
 
     const QList<Project>& projects() const { return m_projects; }
@@ -66,6 +71,12 @@ public:
     // As last seen by a refresh or an operation that needed the keyring.
     KeyringState keyringState() const { return m_keyringState; }
     bool hasWarnings() const;
+    // Set for the whole run when the list read at start could not be read whole. Without a
+    // kept copy the list is never rewritten, since that would lose what could not be read.
+    const std::optional<ProjectListDamage>& projectListDamage() const
+    {
+        return m_projectListDamage;
+    }
 
     // The stored project of that id, as it is now.
     std::optional<Project> project(const QUuid& projectId) const;
@@ -148,6 +159,8 @@ private:
     void watchProjectFolders();
 
     QList<Project> m_projects;
+    ProjectList::UnknownMembers m_unknownMembers;
+    std::optional<ProjectListDamage> m_projectListDamage;
     QHash<QUuid, Warnings> m_warnings;
     bool m_launchAtLogin = false;
     int m_revision = 0;

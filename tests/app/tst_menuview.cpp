@@ -7,6 +7,7 @@
 #include "PresenceDialog.h"
 #include "ProfileSegment.h"
 #include "ProfileStorage.h"
+#include "ProjectList.h"
 #include "ProjectRow.h"
 #include "SegmentGrid.h"
 #include "Store.h"
@@ -14,6 +15,7 @@
 #include "TestFiles.h"
 #include "TestStoreServices.h"
 #include "WarningLine.h"
+#include "XdgPreferenceStore.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -168,12 +170,93 @@ private Q_SLOTS:
         QCOMPARE(MenuView::attentionText(count), text);
     }
 
+    void projectListText_data()
+    {
+        QTest::addColumn<bool>("whollyUnreadable");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<QString>("keptCopy");
+        QTest::addColumn<QString>("text");
+        const QString kept = QDir::homePath() + u"/.config/q/projects.json.unreadable-1"_s;
+        QTest::addRow("one entry") << false << 1 << kept
+                                   << u"1 project couldn't be read; the original list was kept "
+                                      u"in ~/.config/q/projects.json.unreadable-1"_s;
+        QTest::addRow("entries") << false << 12 << kept
+                                 << u"12 projects couldn't be read; the original list was kept "
+                                    u"in ~/.config/q/projects.json.unreadable-1"_s;
+        QTest::addRow("not a list at all")
+            << true << 0 << kept
+            << u"The project list couldn't be read; the original list was kept in "
+               u"~/.config/q/projects.json.unreadable-1"_s;
+        QTest::addRow("cut between entries")
+            << false << 0 << kept
+            << u"Part of the project list couldn't be read; the original list was kept in "
+               u"~/.config/q/projects.json.unreadable-1"_s;
+        QTest::addRow("outside the home folder, with markup")
+            << false << 2 << u"/srv/<b>cfg</b>/projects.json.unreadable-1"_s
+            << u"2 projects couldn't be read; the original list was kept in "
+               u"/srv/<b>cfg</b>/projects.json.unreadable-1"_s;
+        QTest::addRow("no copy could be kept")
+            << false << 3 << QString()
+            << u"3 projects couldn't be read, and no copy of the list could be kept: changes to "
+               u"the project list won't be saved."_s;
+    }
+
+    void projectListText()
+    {
+        QFETCH(bool, whollyUnreadable);
+        QFETCH(int, skipped);
+        QFETCH(QString, keptCopy);
+        QFETCH(QString, text);
+        QCOMPARE(MenuView::projectListText({whollyUnreadable, skipped, keptCopy}), text);
+    }
+
+    // The panel of a store started on a damaged list says so under its header, in plain text.
+    void projectListLine_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("textBeforePath");
+        const QByteArray good =
+            R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"<b>api</b>","path":"/x/api","profiles":[]})";
+        QTest::addRow("one bad entry of three")
+            << '[' + good + R"(,{"name":"lost"},{"id":"gone"}])"
+            << u"2 projects couldn't be read; the original list was kept in "_s;
+        QTest::addRow("garbage") << QByteArray("\xff\xfe not a list")
+                                 << u"The project list couldn't be read; the original list was "
+                                    u"kept in "_s;
+    }
+
+    void projectListLine()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, textBeforePath);
+        const QString config = QDir::homePath() + u"/.config"_s;
+        const QString folder = config + u"/com.quorvel.app"_s;
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + u"/projects.json"_s, stored);
+        const XdgPreferenceStore preferences(config);
+        Store store(testStoreServices(config), loadPersistedProjects(preferences));
+        MenuView view(store, 360, 460);
+        view.show();
+
+        const QStringList kept = QDir(folder).entryList({u"projects.json.unreadable-*"_s});
+        QCOMPARE(kept.size(), 1);
+        auto* line = view.findChild<QLabel*>(u"projectListLine"_s);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        QCOMPARE(line->text(), textBeforePath + u"~/.config/com.quorvel.app/"_s + kept.first());
+        QVERIFY(line->geometry().right() <= view.width());
+        saveScreenshot(&view, u"panel-project-list-"_s +
+                                  QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    }
+
     void emptyState()
     {
         QVERIFY(m_view->findChild<QWidget*>(u"emptyState"_s)->isVisible());
         QVERIFY(!m_view->findChild<QWidget*>(u"projectList"_s)->isVisible());
         QVERIFY(!m_view->findChild<QLabel*>(u"attentionBadge"_s)->isVisible());
         QVERIFY(!m_view->findChild<QWidget*>(u"keyringLine"_s)->isVisible());
+        QVERIFY(!m_view->findChild<QWidget*>(u"projectListLine"_s)->isVisible());
         QCOMPARE(m_view->width(), 360);
         saveScreenshot(m_view.get(), u"panel-empty"_s);
     }

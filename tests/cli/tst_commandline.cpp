@@ -5,6 +5,7 @@
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
@@ -435,6 +436,30 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 1);
         QCOMPARE(outcome.out, QByteArray());
         QCOMPARE(outcome.err, notInside);
+    }
+
+    // A damaged list is read as the application reads it: a broken entry before the projects
+    // and a cut through the last one cost only those two entries, and nothing is written.
+    void listReadsADamagedList()
+    {
+        addProject(u"w/app"_s, {u"default"_s, u"staging"_s}, u"staging"_s);
+        addProject(u"w/cut"_s, {u"only"_s});
+        const QDir config(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/com.quorvel.app"_s);
+        const QByteArray whole = readFile(config.filePath(u"projects.json"_s));
+        const QByteArray damaged = "[{\"name\":\"broken\"}," + whole.mid(1, whole.size() - 12);
+        writeFile(config.filePath(u"projects.json"_s), damaged);
+
+        const Outcome inApp = quorvel({u"list"_s}, dir(u"w/app"_s));
+        QCOMPARE(inApp.out, QByteArray("app\n  default\n* staging\n"));
+        QCOMPARE(inApp.err, QByteArray());
+        QCOMPARE(inApp.status, 0);
+        const Outcome inCut = quorvel({u"list"_s}, dir(u"w/cut"_s));
+        QCOMPARE(inCut.err, notInside);
+        QCOMPARE(inCut.status, 1);
+        QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"projects.json"_s});
+        QCOMPARE(readFile(config.filePath(u"projects.json"_s)), damaged);
+        QDir(dir(u"w"_s)).removeRecursively();
     }
 
     void runFailures_data()

@@ -48,7 +48,8 @@ private:
         m_store.reset();
         StoreServices services = testStoreServices(dir(u"config"_s));
         XdgPreferenceStore preferences(dir(u"config"_s));
-        m_store = std::make_unique<Store>(loadPersistedProjects(preferences), std::move(services));
+        m_store = std::make_unique<Store>(loadPersistedProjects(preferences).projects,
+                                          std::move(services));
     }
 
     // A project whose .env was edited (default is active) and whose example file declares a

@@ -3,6 +3,7 @@
 #include "ProfileTint.h"
 #include "ProjectList.h"
 #include "RegularFile.h"
+#include "TestFiles.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
@@ -35,6 +36,14 @@ QByteArray projectJson(const QString& name, const QString& extraMembers = {})
         .toUtf8();
 }
 
+// An entry with its own id (n from 0 to 15) and a path of its name.
+QByteArray entry(int n, const QByteArray& name, const QByteArray& extraMembers = {})
+{
+    return R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950)" + QByteArray::number(n, 16) +
+           R"(","name":")" + name + R"(","path":"/w/p)" + QByteArray::number(n) +
+           R"(","profiles":["default"])" + extraMembers + '}';
+}
+
 Project sampleProject()
 {
     Project project;
@@ -43,6 +52,14 @@ Project sampleProject()
     project.path = u"/Users/dev/code/api"_s;
     project.profiles = {u"default"_s, u"staging"_s, u"production"_s};
     return project;
+}
+
+QStringList names(const QList<Project>& projects)
+{
+    QStringList names;
+    for (const Project& project : projects)
+        names.append(project.name);
+    return names;
 }
 
 } // namespace
@@ -75,25 +92,31 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("older");
         QTest::addColumn<QByteArray>("oldest");
         QTest::addColumn<QStringList>("expectedNames");
+        QTest::addColumn<bool>("ownDamaged");
         const QByteArray none; // no file at all
         const QByteArray a = '[' + projectJson(u"a"_s) + ']';
         const QByteArray b = '[' + projectJson(u"b"_s) + ']';
         const QByteArray c = '[' + projectJson(u"c"_s) + ']';
-        QTest::addRow("nothing stored") << none << none << none << QStringList{};
-        QTest::addRow("own wins") << a << b << c << QStringList{u"a"_s};
-        QTest::addRow("own empty array wins") << QByteArray("[]") << b << c << QStringList{};
-        QTest::addRow("older when own missing") << none << b << c << QStringList{u"b"_s};
-        QTest::addRow("oldest last") << none << none << c << QStringList{u"c"_s};
+        QTest::addRow("nothing stored") << none << none << none << QStringList{} << false;
+        QTest::addRow("own wins") << a << b << c << QStringList{u"a"_s} << false;
+        QTest::addRow("own empty array wins")
+            << QByteArray("[]") << b << c << QStringList{} << false;
+        QTest::addRow("older when own missing") << none << b << c << QStringList{u"b"_s} << false;
+        QTest::addRow("oldest last") << none << none << c << QStringList{u"c"_s} << false;
         QTest::addRow("own unreadable element")
             << QByteArray(
                    R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"x","path":"/x"}])")
-            << b << c << QStringList{u"b"_s};
+            << b << c << QStringList{u"b"_s} << true;
         QTest::addRow("own a string, not an array")
-            << QByteArray(R"("projects")") << b << c << QStringList{u"b"_s};
+            << QByteArray(R"("projects")") << b << c << QStringList{u"b"_s} << true;
         QTest::addRow("own not JSON")
-            << QByteArray("\xff\xfe garbage") << none << c << QStringList{u"c"_s};
+            << QByteArray("\xff\xfe garbage") << none << c << QStringList{u"c"_s} << true;
+        QTest::addRow("own cut before its first entry ended")
+            << QByteArray("[{\"id\":\"0F8F") << b << c << QStringList{u"b"_s} << true;
+        QTest::addRow("own partly readable wins") << '[' + entry(1, "a") + R"(,{"name":"broken"}])"
+                                                  << b << c << QStringList{u"a"_s} << true;
         QTest::addRow("all unreadable")
-            << QByteArray("{}") << QByteArray("[1]") << QByteArray("null") << QStringList{};
+            << QByteArray("{}") << QByteArray("[1]") << QByteArray("null") << QStringList{} << true;
     }
 
     void fallbackOrder()
@@ -102,6 +125,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, older);
         QFETCH(QByteArray, oldest);
         QFETCH(QStringList, expectedNames);
+        QFETCH(bool, ownDamaged);
         if (!own.isNull())
             store(ownId, own);
         if (!older.isNull())
@@ -110,10 +134,145 @@ private Q_SLOTS:
             store(oldestId, oldest);
 
         const XdgPreferenceStore preferences(m_config.path());
-        QStringList names;
-        for (const Project& project : loadPersistedProjects(preferences))
-            names.append(project.name);
-        QCOMPARE(names, expectedNames);
+        const PersistedProjects persisted = loadPersistedProjects(preferences);
+        QCOMPARE(names(persisted.projects), expectedNames);
+        // Only the own value is ever rewritten, so only its damage is told.
+        QCOMPARE(persisted.damage.has_value(), ownDamaged);
+    }
+
+    // Each entry is read on its own: what can be read is used, what cannot is counted.
+    void damagedList_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("expectedNames");
+        QTest::addColumn<bool>("readWhole");
+        QTest::addColumn<bool>("whollyUnreadable");
+        QTest::addColumn<int>("skipped");
+        const QByteArray a = entry(1, "a"), b = entry(2, "b"), c = entry(3, "c");
+        const QStringList ab{u"a"_s, u"b"_s}, ac{u"a"_s, u"c"_s};
+        QTest::addRow("whole, with blanks") << " [ " + a + " ,\n\t" + b + " ]\n"
+                                            << ab << true << false << 0;
+        QTest::addRow("empty array") << QByteArray(" [ ] ") << QStringList{} << true << false << 0;
+        QTest::addRow("one bad entry of three")
+            << '[' + a + R"(,{"id":"0F8FAD5B-D9CB-469F-A165-709999999999","name":"x"},)" + c + ']'
+            << ac << false << false << 1;
+        QTest::addRow("elements that are not entries")
+            << '[' + a + R"(,42,"text",null,[)" + b + "]," + c + ']' << ac << false << false << 4;
+        QTest::addRow("cut inside the third entry")
+            << '[' + a + ',' + b + ',' + c.left(c.size() / 2) << ab << false << false << 1;
+        QTest::addRow("cut inside a string of the third entry")
+            << '[' + a + ',' + b +
+                   ",{\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950C\",\"name\":\"c\\"
+            << ab << false << false << 1;
+        QTest::addRow("cut after a comma") << '[' + a + ',' + b + ',' << ab << false << false << 0;
+        QTest::addRow("cut before the closing bracket")
+            << '[' + a + ',' + b << ab << false << false << 0;
+        QTest::addRow("nothing after the bracket")
+            << QByteArray("[") << QStringList{} << false << false << 0;
+        QTest::addRow("brackets, commas, quotes and escapes inside strings")
+            << '[' + entry(1, "q\\\"],[{\\\\") + ',' + b + ']'
+            << QStringList{u"q\"],[{\\"_s, u"b"_s} << true << false << 0;
+        QTest::addRow("two commas meet") << '[' + a + ",," + b + ']' << ab << false << false << 0;
+        QTest::addRow("text after the array")
+            << '[' + a + ',' + b + "] trailing" << ab << false << false << 0;
+        QTest::addRow("not UTF-8 inside one entry")
+            << '[' + a + ',' + entry(4, "\xff\xfe") + ',' + b + ']' << ab << false << false << 1;
+        QTest::addRow("garbage") << QByteArray("\x01\xff garbage [") << QStringList{} << false
+                                 << true << 0;
+        QTest::addRow("an object holding the array")
+            << R"({"projects":[)" + a + "]}" << QStringList{} << false << true << 0;
+        QTest::addRow("empty file") << QByteArray("") << QStringList{} << false << true << 0;
+    }
+
+    void damagedList()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, expectedNames);
+        QFETCH(bool, readWhole);
+        QFETCH(bool, whollyUnreadable);
+        QFETCH(int, skipped);
+        store(ownId, stored);
+
+        const XdgPreferenceStore preferences(m_config.path());
+        const PersistedProjects persisted = loadPersistedProjects(preferences);
+        QCOMPARE(names(persisted.projects), expectedNames);
+        QCOMPARE(persisted.damage.has_value(), !readWhole);
+        if (persisted.damage) {
+            QCOMPARE(persisted.damage->isWhollyUnreadable, whollyUnreadable);
+            QCOMPARE(persisted.damage->skippedEntries, skipped);
+            QVERIFY(persisted.damage->keptCopy.isEmpty()); // reading never writes
+        }
+        QCOMPARE(QDir(m_config.path() + u'/' + ownId).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"projects.json"_s});
+    }
+
+    // Members that a newer version or a hand edit added go back into their entry, nested
+    // values whole; a known member is never taken from them.
+    void unknownMembersSurviveARewrite()
+    {
+        const QByteArray extras =
+            R"("colour":"red","pinned":true,"order":3,"note":null,)"
+            R"("meta":{"tags":["x","y"],"nested":{"deep":[1.5,{"k":null}],"s":"caf\u00e9"}})";
+        store(ownId,
+              '[' + entry(1, "a", ',' + extras + R"(,"active":null)") + ',' + entry(2, "b") + ']');
+        XdgPreferenceStore preferences(m_config.path());
+        PersistedProjects persisted = loadPersistedProjects(preferences);
+        QVERIFY(!persisted.damage);
+        QCOMPARE(persisted.projects.size(), 2);
+
+        Project renamed = persisted.projects.takeFirst();
+        renamed.name = u"renamed"_s;
+        renamed.protectedProfiles = QSet<QString>{};
+        const Project added = sampleProject();
+        saveProjects(preferences, {added, persisted.projects.first(), renamed},
+                     persisted.unknownMembers);
+
+        const QJsonArray written =
+            QJsonDocument::fromJson(readFile(m_config.path() + u'/' + ownId + u"/projects.json"_s))
+                .array();
+        QCOMPARE(written.size(), 3);
+        const QJsonObject expectedExtras = QJsonDocument::fromJson('{' + extras + '}').object();
+        const QJsonObject rewritten = written.at(2).toObject();
+        for (auto it = expectedExtras.begin(); it != expectedExtras.end(); ++it)
+            QCOMPARE(rewritten.value(it.key()), it.value());
+        QCOMPARE(rewritten.value(u"name").toString(), u"renamed"_s);
+        QCOMPARE(rewritten.value(u"protected"), QJsonValue(QJsonArray{}));
+        QVERIFY(!rewritten.contains(u"active"));
+        QCOMPARE(rewritten.size(), expectedExtras.size() + 5);
+        // The others get none of them.
+        QCOMPARE(written.at(0).toObject().size(), 4);
+        QCOMPARE(written.at(1).toObject().size(), 4);
+    }
+
+    // The copy of a damaged list, kept before anything replaces it.
+    void keptCopy()
+    {
+        XdgPreferenceStore preferences(m_config.path());
+        QCOMPARE(ProjectList::keepUnreadableCopy(preferences), std::nullopt); // nothing stored
+
+        const QString folder = m_config.path() + u'/' + ownId;
+        const QByteArray cut = '[' + entry(1, "a") + ",{\"id\":\"0F";
+        store(ownId, cut);
+        const std::optional<QString> first = ProjectList::keepUnreadableCopy(preferences);
+        QVERIFY(first);
+        QCOMPARE(QFileInfo(*first).path(), folder);
+        QVERIFY2(QFileInfo(*first).fileName().startsWith(u"projects.json.unreadable-20"),
+                 qPrintable(*first));
+        QCOMPARE(readFile(*first), cut);
+        QCOMPARE(QFileInfo(*first).permissions() & 0x0077, QFileDevice::Permissions{});
+        QCOMPARE(readFile(folder + u"/projects.json"_s), cut); // the original stays in place
+
+        // Still damaged at the next start: the copy there is answered, no second one made.
+        QCOMPARE(ProjectList::keepUnreadableCopy(preferences), first);
+
+        // Damaged otherwise, within the same second or not: a copy of its own.
+        store(ownId, "garbage");
+        const std::optional<QString> second = ProjectList::keepUnreadableCopy(preferences);
+        QVERIFY(second);
+        QVERIFY(*second != *first);
+        QCOMPARE(readFile(*first), cut);
+        QCOMPARE(readFile(*second), QByteArray("garbage"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 
     // Whatever stands in place of the own list file, reading returns at once and goes on with
@@ -148,9 +307,9 @@ private Q_SLOTS:
         }
 
         const XdgPreferenceStore preferences(m_config.path());
-        const QList<Project> projects = loadPersistedProjects(preferences);
-        QCOMPARE(projects.size(), 1);
-        QCOMPARE(projects.first().name, u"b"_s);
+        const PersistedProjects persisted = loadPersistedProjects(preferences);
+        QCOMPARE(persisted.projects.size(), 1);
+        QCOMPARE(persisted.projects.first().name, u"b"_s);
     }
 
     void decodeMembers_data()
@@ -214,12 +373,15 @@ private Q_SLOTS:
         QFETCH(bool, readable);
         QFETCH(QVariant, active);
         QFETCH(QVariant, protectedNames);
-        const std::optional<QList<Project>> projects = ProjectList::decode('[' + json + ']');
-        QCOMPARE(projects.has_value(), readable);
-        if (!readable)
+        const PersistedProjects persisted = ProjectList::decode('[' + json + ']');
+        QCOMPARE(persisted.damage.has_value(), !readable);
+        if (!readable) {
+            QVERIFY(persisted.projects.isEmpty());
+            QCOMPARE(persisted.damage->skippedEntries, 1);
             return;
-        QCOMPARE(projects->size(), 1);
-        const Project& project = projects->first();
+        }
+        QCOMPARE(persisted.projects.size(), 1);
+        const Project& project = persisted.projects.first();
         QCOMPARE(project.id, QUuid::fromString(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s));
         QCOMPARE(project.active.has_value(), active.isValid());
         if (active.isValid())
@@ -257,7 +419,7 @@ private Q_SLOTS:
         QFETCH(Project, project);
         XdgPreferenceStore preferences(m_config.path());
         saveProjects(preferences, {project, sampleProject()});
-        const QList<Project> loaded = loadPersistedProjects(preferences);
+        const QList<Project> loaded = loadPersistedProjects(preferences).projects;
         QCOMPARE(loaded.size(), 2);
         QVERIFY(loaded.first() == project);
         QCOMPARE(qHash(loaded.first()), qHash(project));

@@ -18,6 +18,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -157,6 +160,25 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     return files;
 }
 
+// A stored entry of a project whose folder does not exist; n from 0 to 15 makes its id.
+QByteArray listEntry(int n, const QByteArray& name, const QByteArray& extraMembers = {})
+{
+    return "{\"id\":\"6B29FC40-CA47-1067-B31D-00DD010662D" + QByteArray::number(n, 16).toUpper() +
+           "\",\"name\":\"" + name + "\",\"path\":\"/nonexistent/" + name +
+           "\",\"profiles\":[\"default\"]" + extraMembers + '}';
+}
+
+QJsonObject parsedEntry(const QByteArray& entry)
+{
+    return QJsonDocument::fromJson('[' + entry + ']').array().first().toObject();
+}
+
+QStringList unreadableCopies(const QString& folder)
+{
+    return QDir(folder).entryList({u"projects.json.unreadable-*"_s}, QDir::Files | QDir::Hidden,
+                                  QDir::Name);
+}
+
 } // namespace
 
 class StoreTest : public QObject
@@ -192,7 +214,7 @@ private:
             std::make_unique<TypingConversation>(m_password, m_prompts));
         services.gitProgram = gitProgram;
         XdgPreferenceStore preferences(dir(u"config"_s));
-        m_store = std::make_unique<Store>(loadPersistedProjects(preferences), std::move(services));
+        m_store = std::make_unique<Store>(std::move(services), loadPersistedProjects(preferences));
     }
 
     Project project(int index = 0) const { return m_store->projects().at(index); }
@@ -303,7 +325,91 @@ private Q_SLOTS:
         QCOMPARE(snapshot(folder), before); // nothing in the folder changed
         // The list was saved.
         XdgPreferenceStore preferences(dir(u"config"_s));
-        QCOMPARE(loadPersistedProjects(preferences), m_store->projects());
+        QCOMPARE(loadPersistedProjects(preferences).projects, m_store->projects());
+    }
+
+    // A list that could not be read whole is copied aside before the next change writes the
+    // list anew; that write keeps every readable entry whole, members unknown here included.
+    void damagedListKeptBeforeTheNextChange_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArrayList>("readableEntries");
+        QTest::addColumn<bool>("damaged");
+        const QByteArray extras =
+            ",\"colour\":\"red\",\"meta\":{\"tags\":[\"x\"],\"deep\":{\"n\":1.5}}";
+        const QByteArray a = listEntry(1, "a", extras);
+        const QByteArray b = listEntry(2, "b");
+        const QByteArray c = listEntry(3, "c", ",\"pinned\":true");
+        QTest::addRow("truncated")
+            << '[' + a + ',' + b + ',' + c.left(40) << QByteArrayList{a, b} << true;
+        QTest::addRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0") << QByteArrayList{} << true;
+        QTest::addRow("one bad entry of three")
+            << '[' + a + ",{\"id\":\"x\",\"name\":\"bad\"}," + c + ']' << QByteArrayList{a, c}
+            << true;
+        QTest::addRow("extra fields")
+            << '[' + a + ',' + b + ',' + c + ']' << QByteArrayList{a, b, c} << false;
+    }
+
+    void damagedListKeptBeforeTheNextChange()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArrayList, readableEntries);
+        QFETCH(bool, damaged);
+        const QString folder = dir(u"config/com.quorvel.app"_s);
+        const QString list = folder + u"/projects.json"_s;
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(list, stored);
+
+        makeStore();
+        QCOMPARE(m_store->projects().size(), readableEntries.size());
+        QCOMPARE(m_store->projectListDamage().has_value(), damaged);
+        const QStringList kept = unreadableCopies(folder);
+        QCOMPARE(kept.size(), damaged ? 1 : 0);
+        if (damaged)
+            QCOMPARE(m_store->projectListDamage()->keptCopy, folder + u'/' + kept.first());
+        QCOMPARE(readFile(list), stored); // until a change, readers still find what they found
+
+        m_store->addProject(makeFolder(u"added"_s));
+
+        const QJsonArray written = QJsonDocument::fromJson(readFile(list)).array();
+        QCOMPARE(written.size(), readableEntries.size() + 1);
+        for (qsizetype i = 0; i < readableEntries.size(); ++i)
+            QCOMPARE(written.at(i).toObject(), parsedEntry(readableEntries.at(i)));
+        QCOMPARE(written.last().toObject().value(u"name"), QJsonValue(u"added"_s));
+        QCOMPARE(unreadableCopies(folder), kept);
+        if (damaged)
+            QCOMPARE(readFile(folder + u'/' + kept.first()), stored);
+
+        makeStore();
+        QVERIFY(!m_store->projectListDamage());
+        QCOMPARE(m_store->projects().size(), readableEntries.size() + 1);
+    }
+
+    // Every damaged start keeps what it found, and an earlier copy is never replaced.
+    void secondDamagedLoadKeepsTheFirstCopy()
+    {
+        const QString folder = dir(u"config/com.quorvel.app"_s);
+        const QString list = folder + u"/projects.json"_s;
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray cut = '[' + listEntry(1, "a") + ",{\"id";
+        const QByteArray badEntry = '[' + listEntry(1, "a") + ",42]";
+        writeFile(list, cut);
+        makeStore();
+        const QString firstCopy = m_store->projectListDamage().value().keptCopy;
+
+        writeFile(list, badEntry);
+        makeStore();
+        const QString secondCopy = m_store->projectListDamage().value().keptCopy;
+        QVERIFY(!firstCopy.isEmpty());
+        QVERIFY(!secondCopy.isEmpty());
+        QVERIFY(firstCopy != secondCopy);
+        QCOMPARE(readFile(firstCopy), cut);
+        QCOMPARE(readFile(secondCopy), badEntry);
+
+        // Started again on the same damage: the copy it already has is the one named.
+        makeStore();
+        QCOMPARE(m_store->projectListDamage().value().keptCopy, secondCopy);
+        QCOMPARE(unreadableCopies(folder).size(), 2);
     }
 
     void addProjectEdgeCases()
@@ -424,7 +530,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(env), QByteArray("A=2\n"));
         QCOMPARE(project().active, std::optional(u"staging"_s));
         XdgPreferenceStore preferences(dir(u"config"_s));
-        QCOMPARE(loadPersistedProjects(preferences).first().active, std::optional(u"staging"_s));
+        QCOMPARE(loadPersistedProjects(preferences).projects.first().active,
+                 std::optional(u"staging"_s));
 
         writeFile(env, "A=2\nEDIT=1\n");
         QCOMPARE(m_store->switchProfile(u"default"_s, added.id, false),
@@ -885,7 +992,7 @@ private Q_SLOTS:
         QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{}));
         QCOMPARE(warningsChanged.size(), 0);
         XdgPreferenceStore preferences(dir(u"config"_s));
-        QCOMPARE(loadPersistedProjects(preferences).first().protectedProfiles,
+        QCOMPARE(loadPersistedProjects(preferences).projects.first().protectedProfiles,
                  std::optional(QSet<QString>{}));
     }
 

@@ -308,7 +308,7 @@ private Q_SLOTS:
 
         QVERIFY(reentered);
         XdgPreferenceStore preferences(dir(u"config"_s));
-        QCOMPARE(loadPersistedProjects(preferences), m_store->projects());
+        QCOMPARE(loadPersistedProjects(preferences).projects, m_store->projects());
         verifyOthersUntouched(target.id);
         if (targetRemoved) {
             QVERIFY(!find(target.id));
