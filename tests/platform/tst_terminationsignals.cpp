@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(temporaryCopies(folder), QStringList{});
         QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=new\n"));
         XdgPreferenceStore preferences(config);
-        const QList<Project> projects = loadPersistedProjects(preferences);
+        const QList<Project> projects = loadPersistedProjects(preferences).projects;
         QCOMPARE(projects.size(), 1);
         QCOMPARE(projects.first().active, std::optional(u"next"_s));
     }
