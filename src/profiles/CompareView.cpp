@@ -4,6 +4,7 @@
 #include "SymbolIcons.h"
 #include "Tag.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -12,7 +13,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +92,17 @@ TagLook tagLook(const QString& left, const QString& right, KeyDiff::Change chang
     return {u"Different value"_s, u"equal.circle", InterfaceStyle::blue()};
 }
 
+// A sheet of many keys takes hundreds of megabytes in small blocks, which glibc keeps after they
+// are freed; the tray application runs for the whole session, so they are handed back once the
+// sheet and its rows are gone. destroyed() comes before the rows are deleted: hence the turn of
+// the event loop.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { malloc_trim(0); });
+#endif
+}
+
 } // namespace
 
 CompareView::CompareView(const QString& left, const QString& right, const QList<KeyDiff>& diffs,
@@ -97,6 +113,7 @@ CompareView::CompareView(const QString& left, const QString& right, const QList<
     setWindowTitle(u"Compare"_s);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
+    connect(this, &QObject::destroyed, QCoreApplication::instance(), &returnFreedMemory);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
