@@ -1,6 +1,7 @@
 #include "MenuView.h"
 
 #include "AppMark.h"
+#include "FreedMemory.h"
 #include "InlineActionStyle.h"
 #include "InstallCommand.h"
 #include "InterfaceStyle.h"
@@ -345,4 +346,12 @@ void MenuView::fitListHeight()
     m_listLayout->activate();
     m_list->setFixedHeight(qMin(m_listContent->sizeHint().height(), m_maxListHeight));
     adjustSize();
+}
+
+// Every opening reads the active profiles and rebuilds the rows; what that took is handed back
+// once the panel is out of sight, so a session of openings does not grow the process.
+void MenuView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    returnFreedMemoryLater();
 }

@@ -33,6 +33,9 @@ Q_SIGNALS:
     void addProjectRequested();
     void quitRequested();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QWidget* makeHeader();
     QWidget* makeKeyringLine();

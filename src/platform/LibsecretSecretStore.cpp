@@ -191,6 +191,42 @@ QByteArray secretBytes(SecretValue* value)
     return QByteArray(bytes, static_cast<qsizetype>(length));
 }
 
+// The secrets of the items at `paths`, by path, asked for in one call and decoded here. The
+// libsecret calls that do the same (secret_service_get_secret(s)_for_dbus_path(s)_sync) never
+// free the replies they receive: every read would keep its secret in memory for good.
+QHash<QByteArray, QByteArray> secretsOfItems(SecretService* connection, const gchar* const* paths)
+{
+    QHash<QByteArray, QByteArray> secrets;
+    ErrorHolder holder;
+    if (!secret_service_ensure_session_sync(connection, nullptr, &holder.error))
+        return secrets;
+    const gchar* session = secret_service_get_session_dbus_path(connection);
+    if (!session)
+        return secrets;
+    GDBusProxy* proxy = G_DBUS_PROXY(connection);
+    GVariant* reply = g_dbus_connection_call_sync(
+        g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy),
+        g_dbus_proxy_get_object_path(proxy), "org.freedesktop.Secret.Service", "GetSecrets",
+        g_variant_new("(^aoo)", paths, session), G_VARIANT_TYPE("(a{o(oayays)})"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &holder.error);
+    if (!reply)
+        return secrets;
+    GVariant* items = g_variant_get_child_value(reply, 0);
+    GVariantIter iterator;
+    g_variant_iter_init(&iterator, items);
+    const gchar* path = nullptr;
+    GVariant* encoded = nullptr;
+    while (g_variant_iter_loop(&iterator, "{&o@(oayays)}", &path, &encoded)) {
+        if (SecretValue* value = secret_service_decode_dbus_secret(connection, encoded)) {
+            secrets.insert(QByteArray(path), secretBytes(value));
+            secret_value_unref(value);
+        }
+    }
+    g_variant_unref(items);
+    g_variant_unref(reply);
+    return secrets;
+}
+
 } // namespace
 
 LibsecretSecretStore::LibsecretSecretStore() = default;
@@ -291,14 +327,10 @@ SecretRead LibsecretSecretStore::read(const QString& service, const QString& acc
     if (!search.done())
         return {KeyringState::unreachable, std::nullopt};
     if (search.hasUnlocked()) {
-        ErrorHolder holder;
-        SecretValue* value = secret_service_get_secret_for_dbus_path_sync(
-            connection.get(), search.unlocked()[0], nullptr, &holder.error);
-        if (value) {
-            SecretRead found{KeyringState::open, secretBytes(value)};
-            secret_value_unref(value);
-            return found;
-        }
+        const gchar* const first[] = {search.unlocked()[0], nullptr};
+        const QHash<QByteArray, QByteArray> secrets = secretsOfItems(connection.get(), first);
+        if (const auto found = secrets.constFind(first[0]); found != secrets.cend())
+            return {KeyringState::open, *found};
     }
     if (search.hasLocked())
         return {KeyringState::locked, std::nullopt};
@@ -365,22 +397,12 @@ QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service
     if (wanted.empty())
         return secrets;
     wanted.push_back(nullptr);
-    ErrorHolder holder;
-    GHashTable* values = secret_service_get_secrets_for_dbus_paths_sync(
-        connection.get(), wanted.data(), nullptr, &holder.error);
-    if (!values)
-        return secrets;
-
-    GHashTableIter iterator;
-    gpointer path = nullptr;
-    gpointer value = nullptr;
-    g_hash_table_iter_init(&iterator, values);
-    while (g_hash_table_iter_next(&iterator, &path, &value)) {
-        const QString account = accountOfPath.value(static_cast<const char*>(path));
+    const QHash<QByteArray, QByteArray> values = secretsOfItems(connection.get(), wanted.data());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QString account = accountOfPath.value(it.key());
         if (account.isNull() || secrets.contains(account))
             continue;
-        secrets.insert(account, secretBytes(static_cast<SecretValue*>(value)));
+        secrets.insert(account, it.value());
     }
-    g_hash_table_unref(values);
     return secrets;
 }

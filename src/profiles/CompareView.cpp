@@ -1,9 +1,11 @@
 #include "CompareView.h"
 
+#include "FreedMemory.h"
 #include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 #include "Tag.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -97,6 +99,8 @@ CompareView::CompareView(const QString& left, const QString& right, const QList<
     setWindowTitle(u"Compare"_s);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
+    // A sheet of many keys takes hundreds of megabytes; destroyed() comes before its rows go.
+    connect(this, &QObject::destroyed, QCoreApplication::instance(), &returnFreedMemoryLater);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
