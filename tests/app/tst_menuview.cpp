@@ -3,6 +3,7 @@
 // buttons. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the states checked here.
 #include "InstallCommand.h"
 #include "MenuView.h"
+#include "OpenWindow.h"
 #include "PamPresenceCheck.h"
 #include "PresenceDialog.h"
 #include "ProfileSegment.h"
@@ -36,16 +37,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QMessageBox* openAlert(const QString& objectName)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->objectName() == objectName && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
 
 PresenceDialog* findPresenceDialog()
 {
@@ -533,8 +524,8 @@ private Q_SLOTS:
         writeFile(dir(u"app/.env"_s), "A=1\nEDIT=1\n");
 
         QTest::mouseClick(segment(u"app"_s, u"staging"_s), Qt::LeftButton);
-        QTRY_VERIFY(openAlert(u"unsavedEditsAlert"_s));
-        QMessageBox* alert = openAlert(u"unsavedEditsAlert"_s);
+        QTRY_VERIFY(openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
+        QMessageBox* alert = openWindow<QMessageBox>(u"unsavedEditsAlert"_s);
         QCOMPARE(alert->text(), u"app/.env has unsaved edits"_s);
         QCOMPARE(alert->informativeText(),
                  u"They aren't in \u201Cdefault\u201D. Switching to \u201Cstaging\u201D replaces "
@@ -548,7 +539,7 @@ private Q_SLOTS:
             saveScreenshot(alert, u"alert-unsaved-edits"_s);
         alert->findChild<QAbstractButton*>(button)->click();
 
-        QTRY_VERIFY(!openAlert(u"unsavedEditsAlert"_s));
+        QTRY_VERIFY(!openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
         QTRY_COMPARE(m_store->projects().first().active, std::optional(activeAfter));
         QCOMPARE(readFile(dir(u"app/.env"_s)), envAfter);
         QCOMPARE(stored(project, u"default"_s), defaultAfter);
@@ -560,12 +551,12 @@ private Q_SLOTS:
         addProject(u"gone"_s);
         QVERIFY(QDir(dir(u"gone"_s)).removeRecursively());
         QTest::mouseClick(segment(u"gone"_s, u"staging"_s), Qt::LeftButton);
-        QTRY_VERIFY(openAlert(u"writeFailureAlert"_s));
-        QMessageBox* alert = openAlert(u"writeFailureAlert"_s);
+        QTRY_VERIFY(openWindow<QMessageBox>(u"writeFailureAlert"_s));
+        QMessageBox* alert = openWindow<QMessageBox>(u"writeFailureAlert"_s);
         QCOMPARE(alert->text(), u"Couldn't write gone/.env"_s);
         QCOMPARE(alert->informativeText(), u"Check the folder still exists and is writable."_s);
         alert->findChild<QAbstractButton*>(u"okButton"_s)->click();
-        QTRY_VERIFY(!openAlert(u"writeFailureAlert"_s));
+        QTRY_VERIFY(!openWindow<QMessageBox>(u"writeFailureAlert"_s));
         QCOMPARE(m_store->projects().first().active, std::optional(u"default"_s));
     }
 
@@ -583,8 +574,8 @@ private Q_SLOTS:
         QFETCH(bool, removed);
         const Project project = addProject(u"app"_s);
         row(u"app"_s)->findChild<QAbstractButton*>(u"removeButton"_s)->click();
-        QTRY_VERIFY(openAlert(u"removeProjectAlert"_s));
-        QMessageBox* alert = openAlert(u"removeProjectAlert"_s);
+        QTRY_VERIFY(openWindow<QMessageBox>(u"removeProjectAlert"_s));
+        QMessageBox* alert = openWindow<QMessageBox>(u"removeProjectAlert"_s);
         QCOMPARE(alert->text(), u"Remove app?"_s);
         QCOMPARE(alert->informativeText(),
                  u"Its profiles are deleted from the Keychain. The project's .env file stays as "
@@ -622,7 +613,7 @@ private Q_SLOTS:
         writeFile(dir(u"app/.env"_s), "A=1\nEDIT=1\n");
         QTest::mouseClick(segment(u"app"_s, u"default"_s), Qt::LeftButton);
         QTest::qWait(100);
-        QVERIFY(!openAlert(u"unsavedEditsAlert"_s));
+        QVERIFY(!openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
         QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\nEDIT=1\n"));
     }
 };

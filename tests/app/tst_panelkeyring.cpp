@@ -2,6 +2,7 @@
 // test's own, locked and unlocked as a person at the desktop would.
 #include "KeyringDesk.h"
 #include "MenuView.h"
+#include "OpenWindow.h"
 #include "ProfileSegment.h"
 #include "Store.h"
 #include "TestEnvironment.h"
@@ -77,27 +78,16 @@ private Q_SLOTS:
         QVERIFY(m_desk.lock());
         view.findChild<ProfileSegment*>(u"segment:staging"_s)->click();
         QMessageBox* alert = nullptr;
-        QTRY_VERIFY((alert = openAlert(u"keyringAlert"_s)));
+        QTRY_VERIFY((alert = openWindow<QMessageBox>(u"keyringAlert"_s)));
         QCOMPARE(alert->text(), u"Couldn't switch app/.env to \u201Cstaging\u201D"_s);
         QCOMPARE(alert->informativeText(),
                  u"The keyring is locked: profiles can't be read or stored."_s);
         QVERIFY(alert->findChild<QAbstractButton*>(u"unlockButton"_s));
         alert->findChild<QAbstractButton*>(u"cancelButton"_s)->click();
-        QTRY_VERIFY(!openAlert(u"keyringAlert"_s));
+        QTRY_VERIFY(!openWindow<QMessageBox>(u"keyringAlert"_s));
         QVERIFY(m_desk.unlock());
         QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=1\n"));
         QCOMPARE(store.projects().first().active, std::optional(u"default"_s));
-    }
-
-private:
-    static QMessageBox* openAlert(const QString& objectName)
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->objectName() == objectName && box->isVisible())
-                return box;
-        }
-        return nullptr;
     }
 };
 

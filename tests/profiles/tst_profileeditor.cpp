@@ -5,6 +5,7 @@
 #include "DotLabelStyle.h"
 #include "EnvTextView.h"
 #include "LibsecretSecretStore.h"
+#include "OpenWindow.h"
 #include "PamPresenceCheck.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
@@ -32,16 +33,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString rightPassword = u"correct-horse"_s;
-
-template <typename T> T* openWindow(const QString& objectName)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<T*>(widget);
-        if (window && window->objectName() == objectName && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
 
 void saveScreenshot(QWidget* widget, const QString& name)
 {

@@ -3,6 +3,7 @@
 // profile deleted or renamed), and once the user answers, no stored text and no .env differ
 // from what that answer says about the world as it is then.
 #include "LibsecretSecretStore.h"
+#include "OpenWindow.h"
 #include "PamPresenceCheck.h"
 #include "ProfileStorage.h"
 #include "ProjectActions.h"
@@ -44,16 +45,6 @@ public:
 private:
     Answer m_answer;
 };
-
-QMessageBox* openAlert(const QString& objectName)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->objectName() == objectName && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
 
 enum class Action
 {
@@ -419,7 +410,7 @@ private Q_SLOTS:
         if (asked.isEmpty()) {
             QTRY_VERIFY(m_person->isAsking());
         } else {
-            QTRY_VERIFY((alert = openAlert(asked)));
+            QTRY_VERIFY((alert = openWindow<QMessageBox>(asked)));
         }
 
         this->change(change, action);
@@ -436,14 +427,14 @@ private Q_SLOTS:
             }
         }
         if (askedAgain) {
-            QTRY_VERIFY(openAlert(u"unsavedEditsAlert"_s));
-            QVERIFY(openAlert(u"unsavedEditsAlert"_s) != alert);
-            openAlert(u"unsavedEditsAlert"_s)
+            QTRY_VERIFY(openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
+            QVERIFY(openWindow<QMessageBox>(u"unsavedEditsAlert"_s) != alert);
+            openWindow<QMessageBox>(u"unsavedEditsAlert"_s)
                 ->findChild<QAbstractButton*>(u"cancelButton"_s)
                 ->click();
         }
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 10000);
-        QVERIFY(!openAlert(u"unsavedEditsAlert"_s));
+        QVERIFY(!openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
 
         QCOMPARE(readFile(envPath()), env);
         QStringList texts = storedTexts();
@@ -469,7 +460,7 @@ private Q_SLOTS:
         writeFile(envPath(), handEdits);
         QCoro::Task<> first = ProjectActions::switchProfile(m_store.get(), m_id, u"staging"_s,
                                                             ProjectActions::Authorization::ask);
-        QTRY_VERIFY(openAlert(u"unsavedEditsAlert"_s));
+        QTRY_VERIFY(openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
         QCoro::Task<bool> save =
             ProjectActions::saveProfile(m_store.get(), m_id, u"default"_s, u"A=5\n"_s);
         QTRY_VERIFY(save.isReady());
@@ -477,7 +468,9 @@ private Q_SLOTS:
         for (QWidget* widget : QApplication::topLevelWidgets())
             open += widget->objectName() == u"unsavedEditsAlert" && widget->isVisible();
         QCOMPARE(open, 1);
-        openAlert(u"unsavedEditsAlert"_s)->findChild<QAbstractButton*>(u"cancelButton"_s)->click();
+        openWindow<QMessageBox>(u"unsavedEditsAlert"_s)
+            ->findChild<QAbstractButton*>(u"cancelButton"_s)
+            ->click();
         QTRY_VERIFY(first.isReady());
         QCOMPARE(readFile(envPath()), handEdits);
         QCOMPARE(m_store->project(m_id)->active, std::optional(u"default"_s));
