@@ -253,20 +253,11 @@ void ProfilesView::addSection(const Project& project)
     }
 }
 
-std::optional<Project> ProfilesView::storedProject(const QUuid& id) const
-{
-    for (const Project& project : m_store.projects()) {
-        if (project.id == id)
-            return project;
-    }
-    return std::nullopt;
-}
-
 std::optional<Project> ProfilesView::selectedProject() const
 {
     if (!m_selection)
         return std::nullopt;
-    std::optional<Project> project = storedProject(m_selection->projectID);
+    std::optional<Project> project = m_store.project(m_selection->projectID);
     if (!project || !project->profiles.contains(m_selection->profile))
         return std::nullopt;
     return project;
@@ -417,8 +408,9 @@ void ProfilesView::depart(Departure departure, const std::optional<Selection>& n
     switch (departure) {
     case Departure::toAnotherProfile:
         // A profile that went while the user answered is no place to go: the editor stays.
-        if (next && storedProject(next->projectID) &&
-            storedProject(next->projectID)->profiles.contains(next->profile))
+        if (const std::optional<Project> project =
+                next ? m_store.project(next->projectID) : std::nullopt;
+            project && project->profiles.contains(next->profile))
             select(*next);
         else
             showSelectedRow();
@@ -502,7 +494,7 @@ void ProfilesView::createProfile(const QString& typed)
         return;
     // The store's current copy, not the one from when the dialog opened: a profile the panel
     // added meanwhile must not be overwritten, and the copy starts from what is active now.
-    const std::optional<Project> project = storedProject(m_newProfileFor->id);
+    const std::optional<Project> project = m_store.project(m_newProfileFor->id);
     if (!project)
         return;
     if (name.isEmpty() || name.contains(u'/') || m_newProfileFor->profiles.contains(name) ||

@@ -58,7 +58,6 @@ private:
     void addSection(const Project& project);
     void showDetail();
     void retireEditor();
-    std::optional<Project> storedProject(const QUuid& id) const;
     std::optional<Project> selectedProject() const;
 
     void select(const Selection& selection);
