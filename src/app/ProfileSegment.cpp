@@ -2,6 +2,7 @@
 
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
+#include "PlatformWords.h"
 #include "SymbolIcons.h"
 
 #include <QEvent>
@@ -35,8 +36,9 @@ ProfileSegment::ProfileSegment(const QString& name, bool isActive, bool isProtec
     if (isActive)
         setToolTip(plainToolTip(name + u" is in .env"_s));
     else
-        setToolTip(plainToolTip(u"Switch .env to "_s + name +
-                                (isProtected ? u" (Touch ID)"_s : QString())));
+        setToolTip(
+            plainToolTip(u"Switch .env to "_s + name +
+                         (isProtected ? platformWords().protectedSegmentSuffix : QString())));
     setAccessibleName(isActive ? name + u", active"_s : name);
 }
 

@@ -6,6 +6,7 @@
 #include "InlineActionStyle.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
+#include "PlatformWords.h"
 #include "ProjectActions.h"
 #include "RetiredWidget.h"
 #include "SegmentGrid.h"
@@ -51,7 +52,7 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
                        InterfaceStyle::primary(this), this)),
       m_path(makeLabel(u"projectPath"_s, InterfaceStyle::font(11), InterfaceStyle::tertiary(this),
                        this)),
-      m_revealButton(new IconButton(u"Reveal in Finder"_s, u"folder"_s, this)),
+      m_revealButton(new IconButton(platformWords().revealInFileManager, u"folder"_s, this)),
       m_removeButton(new IconButton(u"Remove Project\u2026"_s, u"trash"_s, this)),
       m_grid(new SegmentGrid(this)),
       m_noProfiles(makeLabel(u"noProfiles"_s, InterfaceStyle::font(11),
@@ -184,7 +185,8 @@ void ProjectRow::contextMenuEvent(QContextMenuEvent* event)
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(symbolIcon(u"folder"), u"Reveal in Finder"_s, this, &ProjectRow::reveal);
+    menu->addAction(symbolIcon(u"folder"), platformWords().revealInFileManager, this,
+                    &ProjectRow::reveal);
     menu->addSeparator();
     menu->addAction(symbolIcon(u"trash"), u"Remove Project\u2026"_s, this,
                     &ProjectRow::requestRemoval);

@@ -7,6 +7,7 @@
 #include "DotEnv.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
+#include "PlatformWords.h"
 #include "ProfileStorage.h"
 #include "TerminalConversation.h"
 
@@ -79,9 +80,8 @@ PresenceOutcome confirmPresence(const QString& reason)
 // told apart: the first may be worth another try, the second was the user's own choice.
 QString presenceRefusalMessage(PresenceOutcome outcome)
 {
-    return outcome == PresenceOutcome::failed
-               ? QStringLiteral("The password check failed; nothing ran.")
-               : QStringLiteral("The password check was cancelled; nothing ran.");
+    return outcome == PresenceOutcome::failed ? platformWords().presenceFailed
+                                              : platformWords().presenceCancelled;
 }
 
 // Starts the command as execvp would after setting each variable: glibc's execvpe searches the

@@ -8,6 +8,7 @@
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
 #include "PlainToolTip.h"
+#include "PlatformWords.h"
 #include "ProjectActions.h"
 #include "QuoteFixesView.h"
 #include "StatusLabel.h"
@@ -119,7 +120,8 @@ QWidget* ProfileEditor::buildHeader()
     m_activeTag = new Tag(u"In .env"_s, u"checkmark", InterfaceStyle::tint(m_profile));
     m_activeTag->setObjectName(u"activeTag"_s);
     titleRow->addWidget(m_activeTag, 0, Qt::AlignVCenter);
-    m_protectedTag = new Tag(u"Touch ID"_s, u"lock.fill", InterfaceStyle::secondary(this));
+    m_protectedTag =
+        new Tag(platformWords().protectedTag, u"lock.fill", InterfaceStyle::secondary(this));
     m_protectedTag->setObjectName(u"protectedTag"_s);
     titleRow->addWidget(m_protectedTag, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
@@ -156,11 +158,11 @@ QWidget* ProfileEditor::buildToolbar()
     row->addWidget(m_compareButton);
 
     QToolButton* more =
-        toolButton(u"More"_s, u"ellipsis.circle", u"Touch ID, delete"_s, u"moreButton"_s);
+        toolButton(u"More"_s, u"ellipsis.circle", platformWords().moreTooltip, u"moreButton"_s);
     auto* moreMenu = new QMenu(more);
     moreMenu->setObjectName(u"moreMenu"_s);
-    m_protectAction = moreMenu->addAction(u"Require Touch ID"_s);
-    m_protectAction->setObjectName(u"requireTouchIdAction"_s);
+    m_protectAction = moreMenu->addAction(platformWords().requireProtection);
+    m_protectAction->setObjectName(u"requireProtectionAction"_s);
     m_protectAction->setCheckable(true);
     connect(m_protectAction, &QAction::triggered, this, [this](bool on) {
         if (on)
@@ -221,12 +223,12 @@ QWidget* ProfileEditor::buildLockPanel()
                                             InterfaceStyle::font(14, QFont::DemiBold),
                                             InterfaceStyle::primary(this)),
                       0, Qt::AlignHCenter);
-    column->addWidget(
-        InterfaceStyle::label(u"Touch ID is needed to show, switch to or delete it."_s,
-                              InterfaceStyle::font(12), InterfaceStyle::secondary(this)),
-        0, Qt::AlignHCenter);
+    column->addWidget(InterfaceStyle::label(platformWords().protectionExplanation,
+                                            InterfaceStyle::font(12),
+                                            InterfaceStyle::secondary(this)),
+                      0, Qt::AlignHCenter);
     column->addSpacing(4);
-    QPushButton* unlockButton = InterfaceStyle::prominentButton(u"Unlock with Touch ID"_s);
+    QPushButton* unlockButton = InterfaceStyle::prominentButton(platformWords().unlockButton);
     unlockButton->setObjectName(u"unlockProfileButton"_s);
     connect(unlockButton, &QPushButton::clicked, this, [this] { unlock(); });
     // The default action: outside a dialog a default button does not answer Return by itself.
@@ -524,7 +526,7 @@ void ProfileEditor::showStatusLine()
     if (isActive())
         m_storage->setContent(u"Saving also updates .env"_s, u"doc.text");
     else
-        m_storage->setContent(u"Stored in your Keychain"_s, u"key");
+        m_storage->setContent(u"Stored in your "_s + platformWords().secretStore, u"key");
     const qsizetype fixes = DotEnv::quoteFixes(m_text).size();
     m_quoteButton->setVisible(fixes > 0);
     m_quoteButton->setText(fixes == 1 ? u"1 value needs quotes"_s

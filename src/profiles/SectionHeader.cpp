@@ -2,6 +2,7 @@
 
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
+#include "PlatformWords.h"
 #include "Project.h"
 #include "SymbolIcons.h"
 
@@ -65,7 +66,7 @@ void SectionHeader::contextMenuEvent(QContextMenuEvent* event)
     auto* menu = new QMenu(this);
     menu->setObjectName(u"sectionMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(symbolIcon(u"folder"), u"Reveal in Finder"_s, this,
+    menu->addAction(symbolIcon(u"folder"), platformWords().revealInFileManager, this,
                     &SectionHeader::revealRequested);
     menu->addSeparator();
     menu->addAction(symbolIcon(u"trash"), u"Remove Project\u2026"_s, this,

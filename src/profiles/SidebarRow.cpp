@@ -1,6 +1,7 @@
 #include "SidebarRow.h"
 
 #include "InterfaceStyle.h"
+#include "PlatformWords.h"
 #include "SymbolIcons.h"
 
 #include <QContextMenuEvent>
@@ -89,7 +90,7 @@ bool SidebarRow::event(QEvent* event)
         return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     if (lockRect().contains(help->pos()))
-        QToolTip::showText(help->globalPos(), u"Touch ID required"_s, this, lockRect());
+        QToolTip::showText(help->globalPos(), platformWords().protectionRequired, this, lockRect());
     else
         QToolTip::hideText();
     return true;

@@ -2,6 +2,7 @@
 
 #include "Alert.h"
 #include "KeyringStateText.h"
+#include "PlatformWords.h"
 #include "Store.h"
 
 #include <QApplication>
@@ -127,7 +128,8 @@ QMessageBox* deletionQuestion(const QString& profile, QWidget* parent)
 {
     return Alert::make(u"deleteProfileAlert"_s, QMessageBox::Warning,
                        u"Delete "_s + quoted(profile) + u"?"_s,
-                       u"Its variables are removed from the Keychain. This can't be undone."_s,
+                       u"Its variables are removed from the "_s + platformWords().secretStore +
+                           u". This can't be undone."_s,
                        {{u"Delete Profile"_s, QMessageBox::DestructiveRole, u"deleteButton"_s},
                         {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
                        parent);
@@ -137,7 +139,8 @@ QMessageBox* removalQuestion(const QString& projectName, QWidget* parent)
 {
     return Alert::make(
         u"removeProjectAlert"_s, QMessageBox::Warning, u"Remove "_s + projectName + u"?"_s,
-        u"Its profiles are deleted from the Keychain. The project's .env file stays as it is."_s,
+        u"Its profiles are deleted from the "_s + platformWords().secretStore +
+            u". The project's .env file stays as it is."_s,
         {{u"Remove Project and Its Profiles"_s, QMessageBox::DestructiveRole, u"removeButton"_s},
          {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
         parent);

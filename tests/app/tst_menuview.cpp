@@ -451,7 +451,7 @@ private Q_SLOTS:
     {
         addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}});
         QCOMPARE(segment(u"api"_s, u"production"_s)->toolTip(),
-                 u"Switch .env to production (Touch ID)"_s);
+                 u"Switch .env to production (password)"_s);
         QTest::mouseClick(segment(u"api"_s, u"production"_s), Qt::LeftButton);
         QTest::qWait(100);
         QCOMPARE(m_store->projects().first().active, std::optional(u"default"_s));
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QMessageBox* alert = openWindow<QMessageBox>(u"removeProjectAlert"_s);
         QCOMPARE(alert->text(), u"Remove app?"_s);
         QCOMPARE(alert->informativeText(),
-                 u"Its profiles are deleted from the Keychain. The project's .env file stays as "
+                 u"Its profiles are deleted from the keyring. The project's .env file stays as "
                  u"it is."_s);
         alert->findChild<QAbstractButton*>(button)->click();
         QTRY_COMPARE(m_store->projects().isEmpty(), removed);
@@ -600,7 +600,7 @@ private Q_SLOTS:
         QHoverEvent hoverEnter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
         QApplication::sendEvent(projectRow, &hoverEnter);
         QVERIFY(reveal->isVisible());
-        QCOMPARE(reveal->toolTip(), u"Reveal in Finder"_s);
+        QCOMPARE(reveal->toolTip(), u"Show in File Manager"_s);
         QCOMPARE(name->geometry(), nameBefore);
         QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
         QApplication::sendEvent(projectRow, &hoverLeave);

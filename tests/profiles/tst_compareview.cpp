@@ -250,11 +250,11 @@ private Q_SLOTS:
     void tagWithoutSymbol()
     {
         QWidget window;
-        auto* tag = new Tag(u"Touch ID"_s, u"no.such.symbol", InterfaceStyle::blue(), &window);
+        auto* tag = new Tag(u"Protected"_s, u"no.such.symbol", InterfaceStyle::blue(), &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(tag->findChild<QLabel*>(u"tagText"_s)->mapTo(tag, QPoint()).x(), 8);
-        QCOMPARE(tag->text(), u"Touch ID"_s);
+        QCOMPARE(tag->text(), u"Protected"_s);
     }
 
     void dotLabel()

@@ -237,7 +237,7 @@ private Q_SLOTS:
         QTest::addRow("active") << u"default"_s << u"Saving also updates .env"_s
                                 << QByteArray("A=1\nC=4");
         QTest::addRow("not active")
-            << u"staging"_s << u"Stored in your Keychain"_s << QByteArray("A=1\n");
+            << u"staging"_s << u"Stored in your keyring"_s << QByteArray("A=1\n");
     }
 
     void savingRewritesEnvOnlyForTheActiveProfile()
@@ -469,7 +469,7 @@ private Q_SLOTS:
         QTRY_VERIFY((alert = openWindow<QMessageBox>(u"deleteProfileAlert"_s)));
         QCOMPARE(alert->text(), u"Delete \u201C"_s + profile + u"\u201D?"_s);
         QCOMPARE(alert->informativeText(),
-                 u"Its variables are removed from the Keychain. This can't be undone."_s);
+                 u"Its variables are removed from the keyring. This can't be undone."_s);
         QCOMPARE(alert->windowModality(), Qt::WindowModal);
         alert->findChild<QAbstractButton*>(u"deleteButton"_s)->click();
 
@@ -514,7 +514,7 @@ private Q_SLOTS:
         m_prompts = {};
         m_password = password;
 
-        QAction* toggle = menuAction(u"moreButton"_s, u"requireTouchIdAction"_s);
+        QAction* toggle = menuAction(u"moreButton"_s, u"requireProtectionAction"_s);
         QVERIFY(toggle->isChecked());
         toggle->trigger();
         QTRY_COMPARE(m_prompts.reasons.size(), 1);
@@ -534,7 +534,7 @@ private Q_SLOTS:
         addProject();
         openEditor(u"staging"_s);
         typeAtEnd(u"MINE=1"_s);
-        QAction* toggle = menuAction(u"moreButton"_s, u"requireTouchIdAction"_s);
+        QAction* toggle = menuAction(u"moreButton"_s, u"requireProtectionAction"_s);
         QVERIFY(!toggle->isChecked());
         toggle->trigger();
         QVERIFY(m_prompts.reasons.isEmpty());

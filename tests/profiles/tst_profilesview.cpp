@@ -435,7 +435,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("overLock");
         QTest::addColumn<QString>("tooltip");
         QTest::addRow("protected, over the lock")
-            << u"production"_s << true << u"Touch ID required"_s;
+            << u"production"_s << true << u"Password required"_s;
         QTest::addRow("protected, over the name") << u"production"_s << false << QString();
         QTest::addRow("not protected") << u"staging"_s << true << QString();
     }
@@ -730,14 +730,14 @@ private Q_SLOTS:
         QMenu* menu = openContextMenu(header(u"app"_s), u"sectionMenu"_s);
         QVERIFY(menu);
         QCOMPARE(itemTexts(menu),
-                 (QStringList{u"Reveal in Finder"_s, u"---"_s, u"Remove Project\u2026"_s}));
+                 (QStringList{u"Show in File Manager"_s, u"---"_s, u"Remove Project\u2026"_s}));
         menu->close();
         QMessageBox* confirmation = openRemoveConfirmation(u"app"_s);
         QVERIFY(confirmation);
         QCOMPARE(confirmation->windowModality(), Qt::WindowModal);
         QCOMPARE(confirmation->text(), u"Remove app?"_s);
         QCOMPARE(confirmation->informativeText(),
-                 u"Its profiles are deleted from the Keychain. The project's .env file stays as "
+                 u"Its profiles are deleted from the keyring. The project's .env file stays as "
                  u"it is."_s);
         QCOMPARE(confirmation->findChild<QAbstractButton*>(u"removeButton"_s)->text(),
                  u"Remove Project and Its Profiles"_s);
@@ -801,14 +801,14 @@ private Q_SLOTS:
         QCOMPARE(isShown(u"noProjectsPlaceholder"_s), removed);
     }
 
-    void revealInFinder()
+    void revealInFileManager()
     {
         OpenedUrls urls;
         QDesktopServices::setUrlHandler(u"file"_s, &urls, "open");
         const Project project = addProject(u"my app"_s);
         QMenu* menu = openContextMenu(header(u"my app"_s), u"sectionMenu"_s);
         QVERIFY(menu);
-        action(menu, u"Reveal in Finder"_s)->trigger();
+        action(menu, u"Show in File Manager"_s)->trigger();
         menu->close();
         QTRY_COMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(project.path)});
         QDesktopServices::unsetUrlHandler(u"file"_s);
