@@ -1,5 +1,6 @@
 // Times one refresh of the warnings of 50 projects, each a git repository with .env and
-// .env.example, as the panel does every time it opens.
+// .env.example, as the panel does every time it opens: from the request until the fresh
+// warnings are announced, wherever the work runs.
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,7 +63,9 @@ private Q_SLOTS:
     {
         QBENCHMARK
         {
+            QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
             m_store->refreshWarnings();
+            QVERIFY(!warningsChanged.isEmpty() || warningsChanged.wait(10000));
         }
     }
 };

@@ -9,6 +9,7 @@
 #include "PresenceDialog.h"
 #include "ProfilesView.h"
 #include "ProjectList.h"
+#include "ReducedMotion.h"
 #include "SecretServiceWatcher.h"
 #include "SingleInstance.h"
 #include "Store.h"
@@ -66,7 +67,8 @@ QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, QObject* parent)
     for (auto changed : {&Store::projectsChanged, &Store::warningsChanged})
         connect(m_store.get(), changed, this, &QuorvelApp::showLabel);
     showLabel();
-    // Fresh warnings every time the panel opens, and its size for them before it is placed.
+    // Fresh warnings every time the panel opens: it shows the last known ones at once and the
+    // fresh ones when they are computed. Its size before it is placed.
     connect(m_popup.get(), &TrayPopup::aboutToShow, this, [this] {
         m_store->refreshWarnings();
         m_panel->adjustSize();
@@ -142,6 +144,8 @@ int runQuorvelApp(int argc, char* argv[])
         std::fputs("Quorvel is already running.\n", stdout);
         return 0;
     }
+    // The desktop answers while the application starts, before the first hover animates.
+    ReducedMotion::startReading();
     QuorvelApp app(makeStore());
     QObject::connect(&instance, &SingleInstance::showPanelRequested, &app, &QuorvelApp::showPanel);
     return QApplication::exec();

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,9 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
           std::make_unique<ProjectWarnings>(*m_services.secrets, m_services.gitProgram))
 {
     m_keyringWorker.setMaxThreadCount(1);
+    m_warningsWorker.setMaxThreadCount(1);
+    connect(&m_refreshWatcher, &QFutureWatcher<ComputedWarnings>::finished, this,
+            &Store::finishWarningsRefresh);
     m_launchAtLogin = m_services.loginItem->status() == LoginItem::Status::enabled;
     // The connection ends with the store, so the watcher never calls into a store that is gone.
     connect(m_services.watcher.get(), &FileWatcher::changed, this, &Store::refreshWarnings);
@@ -278,12 +282,48 @@ QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QStr
     // The answer is about a profile that may have gone while the user was asked.
     const std::optional<Project> answered = this->project(projectId);
     const bool stillThere = answered && answered->profiles.contains(profile);
-    co_return verified && stillThere;
+    co_return verified&& stillThere;
 }
 
 void Store::refreshWarnings()
 {
-    announce(recomputeWarnings());
+    if (m_refreshRunning) {
+        m_refreshAgain = true;
+        return;
+    }
+    startWarningsRefresh();
+}
+
+// The worker gets a copy of the projects, so the store may change them while it computes.
+void Store::startWarningsRefresh()
+{
+    watchProjectFolders();
+    m_refreshRunning = true;
+    m_refreshBasis = m_warningsBasis;
+    SecretStore* secrets = m_services.secrets.get();
+    const ProjectWarnings* projectWarnings = m_projectWarnings.get();
+    m_refreshWatcher.setFuture(
+        QtConcurrent::run(&m_warningsWorker, [secrets, projectWarnings, projects = m_projects] {
+            const KeyringState keyring = secrets->state();
+            return ComputedWarnings{projectWarnings->compute(projects, keyring), keyring};
+        }));
+}
+
+void Store::finishWarningsRefresh()
+{
+    m_refreshRunning = false;
+    // Warnings computed for projects that changed meanwhile are computed again, so that every
+    // refresh asked for ends with warnings of the store as it is.
+    const bool stale = m_refreshBasis != m_warningsBasis;
+    Changes changes = noChange;
+    if (!stale) {
+        ComputedWarnings computed = m_refreshWatcher.result();
+        m_warnings = std::move(computed.warnings);
+        changes = warningsChange | noteKeyringState(computed.keyring);
+    }
+    if (stale || std::exchange(m_refreshAgain, false))
+        startWarningsRefresh();
+    announce(changes);
 }
 
 QCoro::Task<bool> Store::unlockKeyring()
@@ -438,6 +478,7 @@ Store::Changes Store::recomputeWarnings()
     watchProjectFolders();
     const KeyringState keyring = m_services.secrets->state();
     m_warnings = m_projectWarnings->compute(m_projects, keyring);
+    ++m_warningsBasis;
     return warningsChange | noteKeyringState(keyring);
 }
 
@@ -446,6 +487,7 @@ Store::Changes Store::noteKeyringState(KeyringState state)
     if (m_keyringState == state)
         return noChange;
     m_keyringState = state;
+    ++m_warningsBasis;
     return keyringStateChange;
 }
 

@@ -14,6 +14,7 @@
 #include "Warnings.h"
 
 #include <QCoro/QCoroTask>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -101,7 +102,12 @@ public:
     QCoro::Task<bool> authorizeProfile(QString profile, QUuid projectId, QString actionPhrase);
     // Puts the reason to the user's presence check; true only when the user was verified.
     QCoro::Task<bool> confirm(QString reason);
+    // Starts computing every project's warnings away from the main thread and returns at once;
+    // until they are in, `warnings` holds the last known ones. warningsChanged follows with
+    // fresh warnings. A refresh asked for while one runs is done once more after it.
     void refreshWarnings();
+    // A refresh was asked for and its warnings are not announced yet.
+    bool isRefreshingWarnings() const { return m_refreshRunning; }
     // Asks the user, through the desktop's prompt, to unlock the keyring; true when it is open.
     QCoro::Task<bool> unlockKeyring();
 
@@ -146,6 +152,13 @@ private:
         keyringStateChange = 1u << 4,
     };
 
+    // What a refresh found, and the keyring's state it found it in.
+    struct ComputedWarnings
+    {
+        QHash<QUuid, Warnings> warnings;
+        KeyringState keyring = KeyringState::open;
+    };
+
     std::optional<qsizetype> indexOfProject(const QUuid& id) const;
     void importProfiles(Project& project);
     bool writeEnvFile(const QString& text, const Project& project);
@@ -153,6 +166,8 @@ private:
     // The steps that change state without telling anyone; `announce` tells, last.
     void saveProjectList();
     Changes recomputeWarnings();
+    void startWarningsRefresh();
+    void finishWarningsRefresh();
     Changes noteKeyringState(KeyringState state);
     Changes noteKeyringState();
     void announce(Changes changes);
@@ -167,6 +182,19 @@ private:
     KeyringState m_keyringState = KeyringState::open;
     StoreServices m_services;
     std::unique_ptr<ProjectWarnings> m_projectWarnings;
+    // Counts the changes a refresh under way cannot know of: the projects and their warnings as
+    // recomputed by an operation, and the keyring's state. A refresh that started before the
+    // last one is not announced but runs again.
+    quint64 m_warningsBasis = 0;
+    quint64 m_refreshBasis = 0; // m_warningsBasis when the refresh under way started
+    bool m_refreshRunning = false;
+    bool m_refreshAgain = false;
+    // Computes refreshes one at a time. Its own thread, not the keyring worker's: the unlock
+    // prompt may hold that one for as long as the user likes. Declared after what a refresh
+    // uses, so that a store that goes waits for the refresh under way before those go.
+    QThreadPool m_warningsWorker;
+    // Gone with the store, so that no result is delivered to a store that is gone.
+    QFutureWatcher<ComputedWarnings> m_refreshWatcher;
     // Runs the unlock prompt; declared last so that it is waited for before the services go.
     QThreadPool m_keyringWorker;
 };

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -152,7 +153,9 @@ private Q_SLOTS:
         QCOMPARE(redActive.tint()->rgb(), QColor::fromRgbF(1.0f, 0.35f, 0.37f).rgb());
 
         writeFile(dir(u"web/.env"_s), "A=1\nEDITED=1\n");
+        QSignalSpy refreshed(&store, &Store::warningsChanged);
         store.refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
         const MenuBarLabel attention = menuBarLabel(store);
         QVERIFY(attention.needsAttention);
         QCOMPARE(attention.accessibleName(), u"Quorvel, needs attention"_s);

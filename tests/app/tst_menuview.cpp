@@ -259,7 +259,9 @@ private Q_SLOTS:
         addProject(u"everything"_s, {{u".env.example"_s, "A=\nB=\n"}});
         writeFile(dir(u"everything/.env"_s), "A=1\nEDITED=1\n");
         addProject(u"missing"_s, {{u".env.example"_s, "A=\nC=\n"}});
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
         auto* badge = m_view->findChild<QLabel*>(u"attentionBadge"_s);
         QVERIFY(badge->isVisible());
         QCOMPARE(badge->text(), u"2 need attention"_s);
@@ -315,7 +317,9 @@ private Q_SLOTS:
         }
         addProject(u"app"_s);
         writeFile(folder + u"/.env"_s, env);
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
 
         const QList<WarningLine*> shown = row(u"app"_s)->findChildren<WarningLine*>();
         QStringList texts;

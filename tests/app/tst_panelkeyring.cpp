@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,7 +44,9 @@ private Q_SLOTS:
         QVERIFY(!line->isVisible());
 
         QVERIFY(m_desk.lock());
+        QSignalSpy refreshed(&store, &Store::warningsChanged);
         store.refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
         QVERIFY(line->isVisible());
         QCOMPARE(view.findChild<QLabel*>(u"keyringText"_s)->text(),
                  u"The keyring is locked: profiles can't be read or stored."_s);
@@ -57,7 +60,9 @@ private Q_SLOTS:
         QVERIFY(line->isVisible());
 
         QVERIFY(m_desk.unlock());
+        refreshed.clear();
         store.refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
         QVERIFY(!line->isVisible());
     }
 

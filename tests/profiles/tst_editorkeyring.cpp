@@ -96,7 +96,9 @@ private Q_SLOTS:
         QCOMPARE(body->currentWidget()->objectName(), u"keyringPanel"_s);
 
         QVERIFY(m_desk.unlock());
+        QSignalSpy refreshed(&store, &Store::warningsChanged);
         store.refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
         QCOMPARE(body->currentWidget()->objectName(), u"editingArea"_s);
         QCOMPARE(editor.findChild<EnvTextView*>()->text(), u"A=2\n"_s);
     }

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,14 @@ private:
         m_store->addProject(folder);
         writeFile(folder + u"/.env"_s, "A=1\nEDITED=1\n");
         return m_store->projects().last();
+    }
+
+    // Refreshes, and waits until the fresh warnings are announced.
+    bool refreshed()
+    {
+        QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
+        m_store->refreshWarnings();
+        return !warningsChanged.isEmpty() || warningsChanged.wait(10000);
     }
 
     QString stored(const Project& project, const QString& profile)
@@ -123,13 +132,13 @@ private Q_SLOTS:
         const Project first = addEditedProject(u"one"_s);
         addEditedProject(u"two"_s);
         addEditedProject(u"three"_s);
-        m_store->refreshWarnings();
+        QVERIFY(refreshed());
         QVERIFY(m_store->warnings().value(first.id).edited);
         QCOMPARE(m_store->warnings().value(first.id).missing, QStringList{u"B"_s});
         QSignalSpy keyringChanged(m_store.get(), &Store::keyringStateChanged);
 
         QVERIFY(m_desk.lock());
-        m_store->refreshWarnings();
+        QVERIFY(refreshed());
         QCOMPARE(m_store->keyringState(), KeyringState::locked);
         QCOMPARE(keyringChanged.size(), 1);
         QVERIFY(!m_store->hasWarnings());
@@ -146,10 +155,38 @@ private Q_SLOTS:
 
         QVERIFY(m_desk.unlock());
         QSignalSpy reopened(m_store.get(), &Store::keyringStateChanged);
-        m_store->refreshWarnings();
+        QVERIFY(refreshed());
         QCOMPARE(reopened.size(), 1);
         QCOMPARE(m_store->keyringState(), KeyringState::open);
         QVERIFY(m_store->warnings().value(first.id).edited);
+    }
+
+    // A refresh in the background meets the locked keyring on its worker: it still ends, shows
+    // what git and the files tell, leaves out what needs a profile's text, and asks nothing.
+    void refreshWhileLockedShowsWhatItCanKnow()
+    {
+        const Project project = addEditedProject(u"app"_s);
+        QVERIFY(QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, project.path}) == 0);
+        QVERIFY(refreshed());
+        QVERIFY(m_store->warnings().value(project.id).edited);
+        QVERIFY(m_desk.lock());
+        QSignalSpy keyringChanged(m_store.get(), &Store::keyringStateChanged);
+
+        QVERIFY(refreshed());
+        QCOMPARE(m_store->keyringState(), KeyringState::locked);
+        QCOMPARE(keyringChanged.size(), 1);
+        const Warnings locked = m_store->warnings().value(project.id);
+        QVERIFY(locked.notIgnored);
+        QVERIFY(!locked.edited);
+        QCOMPARE(locked.missing, QStringList{});
+        QCOMPARE(m_desk.promptsShown(), 0);
+
+        // Refreshes asked for one after the other while locked end alike.
+        m_store->refreshWarnings();
+        m_store->refreshWarnings();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->isRefreshingWarnings(), 10000);
+        QCOMPARE(m_store->warnings().value(project.id), locked);
+        QCOMPARE(m_desk.promptsShown(), 0);
     }
 
     // Operations the user asked for fail while the keyring is locked, and leave everything as
@@ -201,7 +238,7 @@ private Q_SLOTS:
     {
         addEditedProject(u"app"_s);
         QVERIFY(m_desk.lock());
-        m_store->refreshWarnings();
+        QVERIFY(refreshed());
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });

@@ -217,6 +217,14 @@ private:
         m_store = std::make_unique<Store>(std::move(services), loadPersistedProjects(preferences));
     }
 
+    // Refreshes, and waits until the fresh warnings are announced.
+    bool refreshed()
+    {
+        QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
+        m_store->refreshWarnings();
+        return !warningsChanged.isEmpty() || warningsChanged.wait(10000);
+    }
+
     Project project(int index = 0) const { return m_store->projects().at(index); }
     Warnings warnings(int index = 0) const { return m_store->warnings().value(project(index).id); }
 
@@ -495,7 +503,7 @@ private Q_SLOTS:
         if (kind == u"mode 000" && QFile(env).open(QIODevice::ReadOnly))
             QSKIP("this process reads files of mode 000 even without its file capabilities");
 
-        m_store->refreshWarnings();
+        QVERIFY(refreshed());
         QCOMPARE(warnings().unreadable, unreadable);
         QVERIFY(!warnings().edited); // one line for one file
         QCOMPARE(m_store->hasWarnings(), unreadable);
@@ -745,7 +753,7 @@ private Q_SLOTS:
     {
         const Project added = addTwoProfileProject();
         writeFile(EnvFile::envPath(added.path), "A=1\nEDITED=yes\n");
-        m_store->refreshWarnings();
+        QVERIFY(refreshed());
         QVERIFY(warnings().edited);
         m_store->saveEnvEdits(added.id);
         QCOMPARE(stored(added, u"default"_s), u"A=1\nEDITED=yes\n"_s);
@@ -807,6 +815,7 @@ private Q_SLOTS:
                                     activeText.toUtf8()));
         QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
+        QVERIFY(warningsChanged.wait(10000));
         QCOMPARE(warningsChanged.size(), 1);
         QCOMPARE(warnings(), expected);
         QCOMPARE(m_store->hasWarnings(), !expected.isEmpty());
@@ -820,7 +829,7 @@ private Q_SLOTS:
         m_store->addProject(folder);
         QCOMPARE(warnings(), Warnings{}); // no active profile, no .env
         writeFile(EnvFile::envPath(folder), "anything\n");
-        m_store->refreshWarnings();
+        QVERIFY(refreshed());
         QCOMPARE(warnings(), (Warnings{false, {}, true})); // notIgnored is still computed
     }
 

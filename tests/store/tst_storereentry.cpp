@@ -306,7 +306,8 @@ private Q_SLOTS:
 
         run(operation, target);
 
-        QVERIFY(reentered);
+        // A refresh announces once its warnings are computed.
+        QTRY_VERIFY_WITH_TIMEOUT(reentered, 10000);
         XdgPreferenceStore preferences(dir(u"config"_s));
         QCOMPARE(loadPersistedProjects(preferences).projects, m_store->projects());
         verifyOthersUntouched(target.id);
