@@ -1,9 +1,12 @@
 #include "ReducedMotion.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QVariant>
+#include <iterator>
 #include <optional>
 
 namespace ReducedMotion {
@@ -18,40 +21,93 @@ QVariant unwrapped(QVariant value)
     return value;
 }
 
-std::optional<QVariant> portalSetting(const QString& settingsNamespace, const QString& key)
+// One setting that can say motion is reduced, in the order they are asked for: the first one
+// the portal knows decides.
+struct DesktopSetting
+{
+    const char16_t* settingsNamespace;
+    const char16_t* key;
+    bool (*reduced)(const QVariant& value);
+};
+
+constexpr DesktopSetting desktopSettings[] = {
+    {u"org.freedesktop.appearance", u"reduced-motion",
+     [](const QVariant& value) { return value.toUInt() == 1; }},
+    {u"org.gnome.desktop.interface", u"enable-animations",
+     [](const QVariant& value) { return !value.toBool(); }},
+    {u"org.kde.kdeglobals.KDE", u"AnimationDurationFactor",
+     [](const QVariant& value) { return value.toDouble() == 0.0; }},
+};
+
+// A portal being started by the bus may take a while; one that never answers is given up on.
+constexpr int portalTimeoutMs = 5000;
+
+QDBusPendingCall askPortal(const DesktopSetting& setting)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.portal.Desktop"),
         QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    call << settingsNamespace << key;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return unwrapped(reply.arguments().first());
+    call << QString::fromUtf16(setting.settingsNamespace) << QString::fromUtf16(setting.key);
+    return QDBusConnection::sessionBus().asyncCall(call, portalTimeoutMs);
+}
+
+void askFrom(std::size_t index, QObject* context, std::function<void(bool)> answered)
+{
+    if (index == std::size(desktopSettings)) {
+        answered(false);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(askPortal(desktopSettings[index]), context);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, context,
+        [index, context,
+         answered = std::move(answered)](QDBusPendingCallWatcher* finished) mutable {
+            finished->deleteLater();
+            const QDBusMessage reply = finished->reply();
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                answered(desktopSettings[index].reduced(unwrapped(reply.arguments().first())));
+                return;
+            }
+            askFrom(index + 1, context, std::move(answered));
+        });
+}
+
+// None until the desktop has answered; one application-wide answer, like the setting itself.
+std::optional<bool>& desktopAnswer()
+{
+    static std::optional<bool> answer;
+    return answer;
+}
+
+bool& reading()
+{
+    static bool started = false;
+    return started;
 }
 
 } // namespace
 
-bool readDesktopSetting()
+void readDesktopSetting(QObject* context, std::function<void(bool reduced)> answered)
 {
-    if (const auto reduced = portalSetting(QStringLiteral("org.freedesktop.appearance"),
-                                           QStringLiteral("reduced-motion")))
-        return reduced->toUInt() == 1;
-    if (const auto animations = portalSetting(QStringLiteral("org.gnome.desktop.interface"),
-                                              QStringLiteral("enable-animations")))
-        return !animations->toBool();
-    if (const auto factor = portalSetting(QStringLiteral("org.kde.kdeglobals.KDE"),
-                                          QStringLiteral("AnimationDurationFactor")))
-        return factor->toDouble() == 0.0;
-    return false;
+    askFrom(0, context, std::move(answered));
+}
+
+void startReading()
+{
+    if (reading() || !QCoreApplication::instance())
+        return;
+    reading() = true;
+    readDesktopSetting(QCoreApplication::instance(),
+                       [](bool reduced) { desktopAnswer() = reduced; });
 }
 
 bool isOn()
 {
-    static const bool on =
-        qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION") || readDesktopSetting();
-    return on;
+    if (qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION"))
+        return true;
+    startReading();
+    return desktopAnswer().value_or(false);
 }
 
 } // namespace ReducedMotion

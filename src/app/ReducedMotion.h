@@ -1,14 +1,22 @@
 #pragma once
 
-// Whether the desktop asks applications to leave out animations: read once from the settings
-// portal (the freedesktop reduced-motion setting, GNOME's enable-animations, KDE's animation
-// speed). Without a portal, animations stay on.
+#include <QObject>
+#include <functional>
+
+// Whether the desktop asks applications to leave out animations, from the settings portal (the
+// freedesktop reduced-motion setting, GNOME's enable-animations, KDE's animation speed). The
+// portal is asked without waiting for it: a portal that is slow to start or never answers must
+// not hold up a hover. Without a portal, animations stay on.
 namespace ReducedMotion {
 
-// As read once, at the first call: the setting is asked for over the bus, which takes a round
-// trip, and a panel is rebuilt often.
+// Starts asking the desktop, once; later calls do nothing. Called at start, so that the answer
+// is in before the first animation.
+void startReading();
+// The desktop's answer once it is in, animations on until then. Never waits; starts asking when
+// nobody did.
 bool isOn();
-// Asks the desktop now.
-bool readDesktopSetting();
+// Asks the desktop now, without waiting: `answered` gets whether motion is reduced, once, in
+// the context's thread, unless the context is gone by then.
+void readDesktopSetting(QObject* context, std::function<void(bool reduced)> answered);
 
 } // namespace ReducedMotion

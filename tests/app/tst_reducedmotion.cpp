@@ -1,7 +1,8 @@
 // Animations and the desktop's wish to leave them out. The desktop's setting is read from the
-// settings portal; a stand-in portal on the test's private bus answers as GNOME's, KDE's or the
-// freedesktop one does. The lit segment slides with the spring, or jumps where animations are
-// off; so does the hover highlight fade.
+// settings portal without waiting for it; a stand-in portal on the test's private bus answers
+// as GNOME's, KDE's or the freedesktop one does, served by this test's own event loop, so no
+// answer can arrive while the caller waits. The lit segment slides with the spring, or jumps
+// where animations are off; so does the hover highlight fade.
 #include "HoverFade.h"
 #include "ProfileSegment.h"
 #include "Project.h"
@@ -15,6 +16,7 @@
 #include <QDBusVariant>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -114,8 +116,27 @@ private Q_SLOTS:
         m_portal.value = value;
         for (const bool doublyWrapped : {false, true}) {
             m_portal.doublyWrapped = doublyWrapped;
-            QCOMPARE(ReducedMotion::readDesktopSetting(), reduced);
+            std::optional<bool> answer;
+            QObject asker; // an answer that comes late goes nowhere
+            ReducedMotion::readDesktopSetting(&asker, [&answer](bool on) { answer = on; });
+            QVERIFY(!answer); // asked, not waited for
+            QTRY_VERIFY(answer.has_value());
+            QCOMPARE(*answer, reduced);
         }
+    }
+
+    // Until the desktop has answered, animations stay on; nothing waits for the answer.
+    void isOnFollowsTheDesktopOnceItAnswers()
+    {
+        if (qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION"))
+            QSKIP("QUORVEL_REDUCE_MOTION decides without asking the desktop");
+        m_portal.settingsNamespace = u"org.freedesktop.appearance"_s;
+        m_portal.key = u"reduced-motion"_s;
+        m_portal.value = QVariant(1u);
+        m_portal.doublyWrapped = true;
+        ReducedMotion::startReading();
+        QVERIFY(!ReducedMotion::isOn());
+        QTRY_VERIFY(ReducedMotion::isOn());
     }
 
     void litSegmentFollowsTheActiveProfile_data()
