@@ -1,16 +1,63 @@
-// Times opening the tray panel with 20 projects, each a git repository with .env and
-// .env.example: the refresh of the warnings it runs, and laying out and painting the panel.
+// Times opening the tray panel as the user sees it, with 20 and 100 projects, each a git
+// repository with .env and .env.example: what the application does when the panel is about to
+// show (the refresh of the warnings started, the panel sized), then laying it out and painting
+// it. That is the time the main thread is busy between the click and the first paint. A second
+// figure is the time from the click until the fresh warnings are announced.
+//
+// Each test function opens the panel `openings` times and reports the median of one opening in
+// milliseconds of wall time; the first also prints the main thread's processor time. Run inside a
+// private keyring, with the offscreen platform:
+//   QT_QPA_PLATFORM=offscreen scripts/with-test-keyring.sh build/bench/app/bench_panel
+//
+// Measured on the 2-core development machine, Debug build, while other builds kept it loaded
+// (load average 10 to 15, so wall times vary by a factor of two between runs), median ms per
+// opening, the main thread's processor time in brackets:
+//                                  20 projects     100 projects
+//   refresh on the main thread
+//     click to first paint         800 (36)       1265 (113-136)
+//     click to fresh warnings      257            1546
+//   refresh on a worker thread
+//     click to first paint          90 (11)         65 (15-16)
+//     click to fresh warnings      576            2403
+// With the refresh on the main thread the first paint waits for every git check; on a worker
+// thread it waits for none, and the main thread's own work grows little with the projects.
 #include "MenuView.h"
 #include "Store.h"
 #include "TestStoreServices.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int openings = 15;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The processor time this thread used: on a machine busy with other work, what the opening
+// itself costs, apart from the waiting for a share of the processor.
+double threadMilliseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+} // namespace
 
 class PanelBenchmark : public QObject
 {
@@ -18,17 +65,50 @@ class PanelBenchmark : public QObject
 
 private:
     QTemporaryDir m_root;
+    // Every project with its profiles in the keyring; a row's store takes the first ones.
+    QList<Project> m_projects;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<MenuView> m_view;
+
+    static bool writeFile(const QString& path, const QByteArray& text)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    }
+
+    void openStore(int projectCount)
+    {
+        m_view.reset();
+        m_store.reset();
+        m_store = std::make_unique<Store>(
+            m_projects.mid(0, projectCount),
+            testStoreServices(m_root.filePath(u"config-%1"_s.arg(projectCount))));
+        m_view = std::make_unique<MenuView>(*m_store, 360, 460);
+    }
+
+    // What the application does when the panel is about to show, then the first paint.
+    void openPanel()
+    {
+        m_store->refreshWarnings();
+        m_view->adjustSize();
+        m_view->show();
+        m_view->grab(); // laid out and painted, as the user sees it
+    }
+
+    static void addRows()
+    {
+        QTest::addColumn<int>("projectCount");
+        QTest::addRow("20 projects") << 20;
+        QTest::addRow("100 projects") << 100;
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
         if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1")
             QSKIP("run inside scripts/with-test-keyring.sh: it stores profile texts");
-        m_store = std::make_unique<Store>(QList<Project>{},
-                                          testStoreServices(m_root.filePath(u"config"_s)));
-        for (int i = 0; i < 20; ++i) {
+        Store setup(QList<Project>{}, testStoreServices(m_root.filePath(u"config"_s)));
+        for (int i = 0; i < 100; ++i) {
             const QString folder = m_root.filePath(u"project-%1"_s.arg(i));
             QDir().mkpath(folder);
             QVERIFY(QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, folder}) == 0);
@@ -36,24 +116,68 @@ private Q_SLOTS:
                  {std::pair{u"/.env"_s, QByteArray("DATABASE_URL=x\nAPI_KEY=abc\n")},
                   std::pair{u"/.env.staging"_s, QByteArray("DATABASE_URL=y\nAPI_KEY=def\n")},
                   std::pair{u"/.env.production"_s, QByteArray("DATABASE_URL=z\n")},
-                  std::pair{u"/.env.example"_s, QByteArray("DATABASE_URL=\nAPI_KEY=\nDSN=\n")}}) {
-                QFile file(folder + name);
-                QVERIFY(file.open(QIODevice::WriteOnly));
-                file.write(text);
-            }
-            m_store->addProject(folder);
+                  std::pair{u"/.env.example"_s, QByteArray("DATABASE_URL=\nAPI_KEY=\nDSN=\n")}})
+                QVERIFY(writeFile(folder + name, text));
+            setup.addProject(folder);
         }
-        m_view = std::make_unique<MenuView>(*m_store, 360, 460);
+        m_projects = setup.projects();
+        QCOMPARE(m_projects.size(), 100);
     }
 
-    void openPanel()
+    void cleanupTestCase()
     {
-        QBENCHMARK
-        {
-            m_view->show();
-            m_view->grab(); // laid out and painted, as the user sees it
+        m_view.reset();
+        m_store.reset();
+    }
+
+    void clickToFirstPaint_data() { addRows(); }
+
+    void clickToFirstPaint()
+    {
+        QFETCH(int, projectCount);
+        openStore(projectCount);
+        std::vector<double> times;
+        std::vector<double> processorTimes;
+        for (int i = 0; i < openings; ++i) {
+            QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
+            QElapsedTimer timer;
+            timer.start();
+            const double processorStart = threadMilliseconds();
+            openPanel();
+            times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            processorTimes.push_back(threadMilliseconds() - processorStart);
+            // The next opening starts with no refresh under way.
+            QVERIFY(!warningsChanged.isEmpty() || warningsChanged.wait(10000));
             m_view->hide();
         }
+        qInfo("main thread's processor time: %.1f ms", median(processorTimes));
+        QTest::setBenchmarkResult(median(times), QTest::WalltimeMilliseconds);
+    }
+
+    void clickToFreshWarnings_data() { addRows(); }
+
+    void clickToFreshWarnings()
+    {
+        QFETCH(int, projectCount);
+        openStore(projectCount);
+        std::vector<double> times;
+        for (int i = 0; i < openings; ++i) {
+            QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
+            QElapsedTimer timer;
+            timer.start();
+            openPanel();
+            QVERIFY(!warningsChanged.isEmpty() || warningsChanged.wait(10000));
+            times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            // Every project warns: DSN is missing and .env is not ignored.
+            QCOMPARE(m_store->warnings().size(), projectCount);
+            QVERIFY(std::all_of(m_store->warnings().cbegin(), m_store->warnings().cend(),
+                                [](const Warnings& warnings) {
+                                    return warnings.missing == QStringList{u"DSN"_s} &&
+                                           warnings.notIgnored;
+                                }));
+            m_view->hide();
+        }
+        QTest::setBenchmarkResult(median(times), QTest::WalltimeMilliseconds);
     }
 };
 

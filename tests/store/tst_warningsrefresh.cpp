@@ -60,24 +60,20 @@ private:
         return folder;
     }
 
-    // A git that notes each start and end in the log, after `delay` seconds, and then answers
-    // as the real one.
+    // A git that notes each start and end in the log, waits `delay` seconds after starting,
+    // and answers as the real one.
     QString makeNotingGit(const QString& delay = u"0"_s)
     {
         const QString path = dir(u"noting-git"_s);
-        writeFile(path, "#!/bin/sh\n"
-                        "echo \"start $*\" >> '" +
-                            QFile::encodeName(gitLog()) +
-                            "'\n"
-                            "sleep " +
-                            delay.toUtf8() +
-                            "\n"
-                            "/usr/bin/git \"$@\"\n"
-                            "status=$?\n"
-                            "echo end >> '" +
-                            QFile::encodeName(gitLog()) +
-                            "'\n"
-                            "exit $status\n");
+        const QString script = uR"(#!/bin/sh
+echo "start $*" >> '%1'
+sleep %2
+/usr/bin/git "$@"
+status=$?
+echo end >> '%1'
+exit $status
+)"_s.arg(gitLog(), delay);
+        writeFile(path, script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
