@@ -50,7 +50,7 @@ bool HoverFade::eventFilter(QObject* watched, QEvent* event)
 // question is a bus round trip.
 bool HoverFade::isAnimated() const
 {
-    return m_widget->style()->styleHint(QStyle::SH_Widget_Animation_Duration, nullptr,
-                                        m_widget) > 0 &&
+    return m_widget->style()->styleHint(QStyle::SH_Widget_Animation_Duration, nullptr, m_widget) >
+               0 &&
            !ReducedMotion::isOn();
 }

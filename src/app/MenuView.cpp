@@ -23,8 +23,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -67,8 +67,8 @@ QAccessibleInterface* panelAccessible(const QString& className, QObject* object)
     if (className != u"MenuView" || !object || !object->isWidgetType())
         return nullptr;
     auto* panel = static_cast<QWidget*>(object);
-    return new QAccessibleWidget(panel, panel->isWindow() ? QAccessible::Window
-                                                          : QAccessible::Grouping);
+    return new QAccessibleWidget(panel,
+                                 panel->isWindow() ? QAccessible::Window : QAccessible::Grouping);
 }
 
 void installPanelAccessible()
@@ -161,8 +161,9 @@ QWidget* MenuView::makeHeader()
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
     m_badge->setStyleSheet(
-        u"QLabel { background: %1; border-radius: %2px; padding: 3px 8px; }"_s
-            .arg(InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::orange(), 0.14)))
+        u"QLabel { color: %1; background: %2; border-radius: %3px; padding: 3px 8px; }"_s
+            .arg(InterfaceStyle::css(InterfaceStyle::orange()),
+                 InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::orange(), 0.14)))
             .arg(badgeHeight / 2));
     layout->addWidget(m_badge);
     return header;
@@ -291,8 +292,8 @@ QWidget* MenuView::makeFooter()
     MenuRowLabel* add = addFooterRow(layout, u"addProjectRow"_s, u"Add Project\u2026"_s, u"plus"_s);
     connect(add, &MenuRowLabel::clicked, this, &MenuView::addProjectRequested);
 
-    MenuRowLabel* profiles = addFooterRow(layout, u"editProfilesRow"_s, u"Edit Profiles"_s,
-                                          u"slider.horizontal.3"_s);
+    MenuRowLabel* profiles =
+        addFooterRow(layout, u"editProfilesRow"_s, u"Edit Profiles"_s, u"slider.horizontal.3"_s);
     profiles->setTrailingSymbol(u"arrow.up.right"_s);
     connect(profiles, &MenuRowLabel::clicked, this, &MenuView::profilesRequested);
 
@@ -348,8 +349,8 @@ void MenuView::showPaletteSymbols()
 {
     const qreal ratio = devicePixelRatioF();
     m_appMark->setPixmap(appMarkPixmap(18, ratio, InterfaceStyle::accent(this), std::nullopt));
-    m_emptySymbol->setPixmap(tintedSymbol(u"folder.badge.plus", 28,
-                                          InterfaceStyle::secondary(this), ratio));
+    m_emptySymbol->setPixmap(
+        tintedSymbol(u"folder.badge.plus", 28, InterfaceStyle::secondary(this), ratio));
 }
 
 void MenuView::showAttention()
@@ -438,9 +439,8 @@ void MenuView::fitListHeight()
     m_listLayout->activate();
     // The list spans the panel; a panel that is not laid out yet is as wide as it will be.
     const int width = this->width();
-    const int content = m_listContent->hasHeightForWidth()
-                            ? m_listContent->heightForWidth(width)
-                            : m_listContent->sizeHint().height();
+    const int content = m_listContent->hasHeightForWidth() ? m_listContent->heightForWidth(width)
+                                                           : m_listContent->sizeHint().height();
     m_list->setFixedHeight(qMin(content, m_maxListHeight));
     adjustSize();
 }

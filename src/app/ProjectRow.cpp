@@ -32,8 +32,8 @@ namespace {
 // The widest the profile name in "Save to …" may grow before it is shortened.
 constexpr int saveButtonNameWidth = 120;
 
-IconButton* makeActionButton(const QString& objectName, const QString& title,
-                             const QString& symbol, QWidget* parent)
+IconButton* makeActionButton(const QString& objectName, const QString& title, const QString& symbol,
+                             QWidget* parent)
 {
     auto* button = new IconButton(title, symbol, parent);
     button->setObjectName(objectName);
@@ -148,9 +148,10 @@ void ProjectRow::showProject(const Project& project, const Warnings& warnings)
 
 QList<QWidget*> ProjectRow::tabStops() const
 {
-    QList<QWidget*> stops{m_revealButton, m_removeButton};
-    stops += m_grid->tabStops();
-    stops.append(m_saveButton);
+    // The profiles first: opening the panel focuses the first stop, and the row's actions would
+    // show on every opening.
+    QList<QWidget*> stops = m_grid->tabStops();
+    stops << m_revealButton << m_removeButton << m_saveButton;
     return stops;
 }
 
@@ -183,10 +184,9 @@ void ProjectRow::showSaveButton()
         DisplayName::fitted(active, m_saveButton->fontMetrics(), saveButtonNameWidth);
     m_saveButton->setText(u"Save to "_s + fitted);
     m_saveButton->setAccessibleName(u"Save to "_s + active);
-    m_saveButton->setToolTip(
-        fitted == DisplayName::oneLine(active)
-            ? QString()
-            : plainToolTip(u"Save to "_s + DisplayName::oneLine(active)));
+    m_saveButton->setToolTip(fitted == DisplayName::oneLine(active)
+                                 ? QString()
+                                 : plainToolTip(u"Save to "_s + DisplayName::oneLine(active)));
 }
 
 // Under the pointer or with the keyboard on either button, both show, as they work together.

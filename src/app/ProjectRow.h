@@ -29,7 +29,7 @@ public:
     // Shows the project as it is now, changing only what changed: a lit segment slides when
     // the active profile changed, and focus and hover stay where they are.
     void showProject(const Project& project, const Warnings& warnings);
-    // In reading order, for the panel's Tab order.
+    // Profiles, then actions, for the panel's Tab order.
     QList<QWidget*> tabStops() const;
 
 protected:

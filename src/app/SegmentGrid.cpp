@@ -84,8 +84,7 @@ ProfileSegment* SegmentGrid::takeOrMakeSegment(const QString& name)
             return m_segments.takeAt(i);
     }
     auto* segment = new ProfileSegment(name, this);
-    connect(segment, &ProfileSegment::clicked, this,
-            [this, name] { Q_EMIT segmentClicked(name); });
+    connect(segment, &ProfileSegment::clicked, this, [this, name] { Q_EMIT segmentClicked(name); });
     // Widgets added to a panel that is already shown stay hidden until shown themselves.
     segment->show();
     return segment;

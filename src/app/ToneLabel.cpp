@@ -24,8 +24,7 @@ void ToneLabel::takeColour()
 {
     // The label's own text colour is the toned one: the base is its parent's.
     const QPalette base = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
-    const QColor colour =
-        InterfaceStyle::withOpacity(base.color(QPalette::WindowText), m_opacity);
+    const QColor colour = InterfaceStyle::withOpacity(base.color(QPalette::WindowText), m_opacity);
     if (palette().color(QPalette::WindowText) == colour)
         return;
     QPalette own = palette();

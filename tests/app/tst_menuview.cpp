@@ -29,12 +29,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -435,8 +435,8 @@ private Q_SLOTS:
             QVERIFY2(!name.isEmpty(), "a button without a name");
         for (const QString& expected :
              {u"default, active"_s, u"staging"_s, u"production"_s, u"Show in File Manager"_s,
-              u"Remove Project\u2026"_s, u"Add Project\u2026"_s, u"Edit Profiles"_s,
-              u"Settings"_s, u"Quit Quorvel"_s})
+              u"Remove Project\u2026"_s, u"Add Project\u2026"_s, u"Edit Profiles"_s, u"Settings"_s,
+              u"Quit Quorvel"_s})
             QVERIFY2(buttons.contains(expected), qPrintable(buttons.join(u" | "_s)));
         QVERIFY2(names.values().contains(u"Missing B"_s),
                  qPrintable(names.values().join(u" | "_s)));
@@ -666,9 +666,9 @@ private Q_SLOTS:
         }
         QStringList expected;
         for (const Project& project : m_store->projects()) {
-            expected << project.name + u"/revealButton"_s << project.name + u"/removeButton"_s;
             for (const QString& profile : project.profiles)
                 expected << project.name + u"/segment:"_s + profile;
+            expected << project.name + u"/revealButton"_s << project.name + u"/removeButton"_s;
         }
         expected << u"addProjectRow"_s << u"editProfilesRow"_s << u"settingsRow"_s;
         QCOMPARE(expected.size(), 12);

@@ -72,7 +72,7 @@ private:
             writeFile(folder + u"/.env."_s + profile, "A=2\n");
         if (withWarning)
             writeFile(folder + u"/.env.example"_s, "A=\nA_VARIABLE_WITH_A_VERY_LONG_NAME_THAT_"
-                                                    "DOES_NOT_BREAK_ANYWHERE_AT_ALL=\n");
+                                                   "DOES_NOT_BREAK_ANYWHERE_AT_ALL=\n");
         m_store->addProject(folder);
     }
 
