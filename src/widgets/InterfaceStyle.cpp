@@ -2,11 +2,17 @@
 
 #include "ProfileTint.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
 namespace InterfaceStyle {
+namespace {
+
+constexpr qreal bodyPixels = 13;
+
+} // namespace
 
 QColor primary(const QWidget* widget)
 {
@@ -72,8 +78,12 @@ bool isDark(const QWidget* widget)
 
 QFont font(int pixels, QFont::Weight weight)
 {
-    QFont font;
-    font.setPixelSize(pixels);
+    // The sizes were chosen beside a 13 px body text; the user's own font size scales them.
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * pixels / bodyPixels);
+    else
+        font.setPixelSize(qRound(qreal(font.pixelSize()) * pixels / bodyPixels));
     font.setWeight(weight);
     return font;
 }
@@ -93,13 +103,12 @@ QPushButton* prominentButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     const QColor accent = InterfaceStyle::accent(button);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                       " border-radius: 6px; padding: 5px 14px; font-size: 13px; }"
-                       " QPushButton:pressed { background: %2; }"
-                       " QPushButton:disabled { background: %3; color: %4; }")
-            .arg(css(accent), css(accent.darker(115)), css(withOpacity(primary(button), 0.08)),
-                 css(tertiary(button))));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                         " border-radius: 6px; padding: 5px 14px; }"
+                                         " QPushButton:pressed { background: %2; }"
+                                         " QPushButton:disabled { background: %3; color: %4; }")
+                              .arg(css(accent), css(accent.darker(115)),
+                                   css(withOpacity(primary(button), 0.08)), css(tertiary(button))));
     return button;
 }
 

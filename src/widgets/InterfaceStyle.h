@@ -8,7 +8,7 @@ class QPushButton;
 class QWidget;
 
 // The colours and fonts of the panel and the profiles window. Sizes are device-independent
-// pixels, the interface's points.
+// pixels beside a 13 px body text, scaled to the user's own font size.
 namespace InterfaceStyle {
 
 QColor primary(const QWidget* widget);
