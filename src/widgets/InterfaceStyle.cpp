@@ -19,14 +19,15 @@ QColor primary(const QWidget* widget)
     return widget->palette().color(QPalette::WindowText);
 }
 
+// Fainter text is still text: both keep a contrast of 4.5:1 on the window's colour.
 QColor secondary(const QWidget* widget)
 {
-    return withOpacity(primary(widget), 0.55);
+    return withOpacity(primary(widget), 0.62);
 }
 
 QColor tertiary(const QWidget* widget)
 {
-    return withOpacity(primary(widget), 0.35);
+    return withOpacity(primary(widget), 0.55);
 }
 
 QColor accent(const QWidget* widget)
@@ -36,7 +37,11 @@ QColor accent(const QWidget* widget)
 
 QColor orange()
 {
-    return QColor::fromRgbF(1.0f, 0.58f, 0.0f);
+    // The bright orange reads on a dark window only; on a light one a deeper orange keeps the
+    // warnings' symbols and words legible.
+    const bool lightWindow =
+        QGuiApplication::palette().color(QPalette::Window).lightnessF() >= 0.5f;
+    return lightWindow ? QColor(176, 92, 0) : QColor::fromRgbF(1.0f, 0.58f, 0.0f);
 }
 
 QColor blue()

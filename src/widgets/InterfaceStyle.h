@@ -15,6 +15,7 @@ QColor primary(const QWidget* widget);
 QColor secondary(const QWidget* widget);
 QColor tertiary(const QWidget* widget);
 QColor accent(const QWidget* widget);
+// The warnings' colour, for the application palette of the moment.
 QColor orange();
 QColor blue();
 QColor green();
