@@ -1,6 +1,7 @@
 #include "DisplayName.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
 namespace DisplayName {
 namespace {
@@ -40,21 +41,31 @@ QString marked(const QString& name)
     return shown;
 }
 
-QString isolated(const QString& text)
+// Left-to-right text reads the same isolated or not, and the interface's own words are all
+// left-to-right: only a name that holds right-to-left letters or direction controls is isolated.
+bool needsIsolating(const QString& name)
 {
-    return firstStrongIsolate + text + popDirectionalIsolate;
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        const QChar::Direction direction = c.direction();
+        return isBidiControl(c.unicode()) || direction == QChar::DirR || direction == QChar::DirAL;
+    });
+}
+
+QString isolatedIfNeeded(const QString& name, const QString& shown)
+{
+    return needsIsolating(name) ? firstStrongIsolate + shown + popDirectionalIsolate : shown;
 }
 
 } // namespace
 
 QString oneLine(const QString& name)
 {
-    return isolated(marked(name));
+    return isolatedIfNeeded(name, marked(name));
 }
 
 QString fitted(const QString& name, const QFontMetrics& metrics, int width)
 {
-    return isolated(metrics.elidedText(marked(name), Qt::ElideRight, width));
+    return isolatedIfNeeded(name, metrics.elidedText(marked(name), Qt::ElideRight, width));
 }
 
 } // namespace DisplayName

@@ -11,7 +11,8 @@ class QFontMetrics;
 namespace DisplayName {
 
 // The whole name on one line: controls and line breaks as visible marks, bidirectional
-// controls as the replacement mark, all of it isolated from the text around it.
+// controls as the replacement mark, and a name with right-to-left text isolated from the text
+// around it.
 QString oneLine(const QString& name);
 
 // oneLine, shortened at its end with "…" to fit `width` pixels of that font.

@@ -41,7 +41,7 @@ QColor orange()
     // warnings' symbols and words legible.
     const bool lightWindow =
         QGuiApplication::palette().color(QPalette::Window).lightnessF() >= 0.5f;
-    return lightWindow ? QColor(176, 92, 0) : QColor::fromRgbF(1.0f, 0.58f, 0.0f);
+    return lightWindow ? QColor(140, 72, 0) : QColor::fromRgbF(1.0f, 0.58f, 0.0f);
 }
 
 QColor blue()

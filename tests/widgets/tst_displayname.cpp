@@ -59,26 +59,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << u"api-server"_s << u"api-server"_s;
-        QTest::newRow("line break") << u"two\nlines"_s << u"two\u2424lines"_s;
-        QTest::newRow("line separator") << u"a\u2028b"_s << u"a\u2424b"_s;
-        QTest::newRow("tab and escape") << u"a\tb\x1b[2J"_s << u"a\u2409b\u241b[2J"_s;
-        QTest::newRow("delete and C1") << u"a\x7f\u0085b"_s << u"a\u2421\ufffdb"_s;
-        QTest::newRow("right-to-left override") << u"safe\u202egnp.exe"_s << u"safe\ufffdgnp.exe"_s;
+        QTest::addColumn<bool>("isolates");
+        QTest::newRow("plain") << u"api-server"_s << u"api-server"_s << false;
+        QTest::newRow("line break") << u"two\nlines"_s << u"two\u2424lines"_s << false;
+        QTest::newRow("line separator") << u"a\u2028b"_s << u"a\u2424b"_s << false;
+        QTest::newRow("tab and escape") << u"a\tb\x1b[2J"_s << u"a\u2409b\u241b[2J"_s << false;
+        QTest::newRow("delete and C1") << u"a\x7f\u0085b"_s << u"a\u2421\ufffdb"_s << false;
+        QTest::newRow("right-to-left override")
+            << u"safe\u202egnp.exe"_s << u"safe\ufffdgnp.exe"_s << true;
         QTest::newRow("isolates of its own")
-            << u"\u2067abc\u2069\u200f"_s << u"\ufffdabc\ufffd\ufffd"_s;
+            << u"\u2067abc\u2069\u200f"_s << u"\ufffdabc\ufffd\ufffd"_s << true;
         QTest::newRow("right-to-left letters")
-            << u"\u05e9\u05dc\u05d5\u05dd"_s << u"\u05e9\u05dc\u05d5\u05dd"_s;
-        QTest::newRow("emoji") << u"rocket \U0001F680"_s << u"rocket \U0001F680"_s;
+            << u"\u05e9\u05dc\u05d5\u05dd 2"_s << u"\u05e9\u05dc\u05d5\u05dd 2"_s << true;
+        QTest::newRow("emoji") << u"rocket \U0001F680"_s << u"rocket \U0001F680"_s << false;
     }
 
     // Every character that could break the line or reorder what surrounds the name is shown as
-    // a mark; the rest is kept, and the whole is isolated.
+    // a mark and the rest is kept; a name with right-to-left text is isolated.
     void oneLine()
     {
         QFETCH(QString, name);
         QFETCH(QString, shown);
-        QCOMPARE(DisplayName::oneLine(name), isolated(shown));
+        QFETCH(bool, isolates);
+        QCOMPARE(DisplayName::oneLine(name), isolates ? isolated(shown) : shown);
     }
 
     void fittedShortensOnlyWhatDoesNotFit()
@@ -87,10 +90,13 @@ private Q_SLOTS:
         const QString name = u"a-project-name-of-sixty-characters-that-no-panel-can-show-x"_s;
         const int full = metrics.horizontalAdvance(name);
 
-        QCOMPARE(DisplayName::fitted(name, metrics, full + 10), isolated(name));
+        QCOMPARE(DisplayName::fitted(name, metrics, full + 10), name);
         const QString shortened = DisplayName::fitted(name, metrics, full / 2);
-        QVERIFY(shortened.startsWith(isolateStart + u"a-project"_s));
-        QVERIFY(shortened.endsWith(u"\u2026"_s + isolateEnd));
+        QVERIFY(shortened.startsWith(u"a-project"_s));
+        QVERIFY(shortened.endsWith(u"\u2026"_s));
+        // Shortened right-to-left text stays isolated.
+        const QString hebrew = DisplayName::fitted(u"\u05e9"_s.repeated(80), metrics, full / 2);
+        QVERIFY(hebrew.startsWith(isolateStart) && hebrew.endsWith(u"\u2026"_s + isolateEnd));
         QVERIFY(metrics.horizontalAdvance(shortened) <= full / 2);
         // A shortened name keeps its marks too.
         QVERIFY(!DisplayName::fitted(u"x\n"_s + name, metrics, full / 2).contains(u'\n'));
@@ -122,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(label->toolTip(), QString());
 
         label->setName(u"other"_s);
-        QCOMPARE(label->text(), isolated(u"other"_s));
+        QCOMPARE(label->text(), u"other"_s);
         QCOMPARE(label->accessibleName(), u"other"_s);
     }
 
