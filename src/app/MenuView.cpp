@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +80,24 @@ void installPanelAccessible()
     installed = true;
 }
 
-constexpr qreal secondaryText = 0.55;
+qreal relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](float channel) {
+        return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// The mark is drawn in the accent colour where that stands out from the window, as a symbol
+// must (3:1); some dark schemes pick an accent too deep for that, and the text colour serves.
+QColor markColour(const QWidget* widget)
+{
+    const qreal accent = relativeLuminance(InterfaceStyle::accent(widget));
+    const qreal window = relativeLuminance(widget->palette().color(QPalette::Window));
+    const qreal contrast = (qMax(accent, window) + 0.05) / (qMin(accent, window) + 0.05);
+    return contrast >= 3.0 ? InterfaceStyle::accent(widget) : InterfaceStyle::primary(widget);
+}
 
 int attentionCount(const Store& store)
 {
@@ -110,7 +128,7 @@ MenuView::MenuView(Store& store, int width, int maxListHeight, QWidget* parent)
     layout->addWidget(makeProjectList());
     layout->addWidget(new Divider);
     layout->addWidget(makeFooter());
-    showPaletteSymbols();
+    showPaletteColours();
 
     auto* quit = new QShortcut(quitShortcut(), this);
     connect(quit, &QShortcut::activated, this, &MenuView::quitRequested);
@@ -149,22 +167,16 @@ QWidget* MenuView::makeHeader()
     m_appMark = new QLabel;
     m_appMark->setObjectName(u"appMark"_s);
     layout->addWidget(m_appMark);
-    auto* title = new ToneLabel(1.0, InterfaceStyle::font(13, QFont::DemiBold));
+    auto* title = new ToneLabel(InterfaceStyle::primary, InterfaceStyle::font(13, QFont::DemiBold));
     title->setText(u"Quorvel"_s);
     title->setObjectName(u"title"_s);
     layout->addWidget(title);
     layout->addStretch(1);
-    // Orange on its own faint orange: the same in light and dark.
+    // Orange on a faint orange, set again with the palette in showPaletteColours().
     m_badge = InterfaceStyle::label({}, InterfaceStyle::font(11, QFont::Medium),
                                     InterfaceStyle::orange());
     m_badge->setObjectName(u"attentionBadge"_s);
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
-    m_badge->setStyleSheet(
-        u"QLabel { color: %1; background: %2; border-radius: %3px; padding: 3px 8px; }"_s
-            .arg(InterfaceStyle::css(InterfaceStyle::orange()),
-                 InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::orange(), 0.14)))
-            .arg(badgeHeight / 2));
     layout->addWidget(m_badge);
     return header;
 }
@@ -177,7 +189,7 @@ QWidget* MenuView::makeKeyringLine()
     auto* layout = new QHBoxLayout(m_keyringLine);
     layout->setContentsMargins(14, 0, 14, 8);
     layout->setSpacing(6);
-    m_keyringText = new ToneLabel(secondaryText, InterfaceStyle::font(11));
+    m_keyringText = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11));
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     layout->addWidget(m_keyringText, 1);
@@ -210,7 +222,7 @@ QString MenuView::projectListText(const ProjectListDamage& damage)
 QWidget* MenuView::makeProjectListLine()
 {
     const std::optional<ProjectListDamage>& damage = m_store.projectListDamage();
-    auto* line = new ToneLabel(secondaryText, InterfaceStyle::font(11));
+    auto* line = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11));
     line->setText(damage ? projectListText(*damage) : QString());
     line->setObjectName(u"projectListLine"_s);
     line->setWordWrap(true);
@@ -229,11 +241,11 @@ QWidget* MenuView::makeEmptyState()
     m_emptySymbol = new QLabel;
     m_emptySymbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_emptySymbol);
-    auto* title = new ToneLabel(1.0, InterfaceStyle::font(13, QFont::DemiBold));
+    auto* title = new ToneLabel(InterfaceStyle::primary, InterfaceStyle::font(13, QFont::DemiBold));
     title->setText(u"No projects yet"_s);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* text = new ToneLabel(secondaryText, InterfaceStyle::font(12));
+    auto* text = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(12));
     text->setText(u"Add a folder and its .env files become profiles you can switch between."_s);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
@@ -342,13 +354,21 @@ void MenuView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        showPaletteSymbols();
+        showPaletteColours();
 }
 
-void MenuView::showPaletteSymbols()
+void MenuView::showPaletteColours()
 {
+    // The warnings' orange depends on the palette too: deeper on a light window.
+    const QColor orange = InterfaceStyle::orange();
+    const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
+    m_badge->setStyleSheet(
+        u"QLabel { color: %1; background: %2; border-radius: %3px; padding: 3px 8px; }"_s
+            .arg(InterfaceStyle::css(orange),
+                 InterfaceStyle::css(InterfaceStyle::withOpacity(orange, 0.14)))
+            .arg(badgeHeight / 2));
     const qreal ratio = devicePixelRatioF();
-    m_appMark->setPixmap(appMarkPixmap(18, ratio, InterfaceStyle::accent(this), std::nullopt));
+    m_appMark->setPixmap(appMarkPixmap(18, ratio, markColour(this), std::nullopt));
     m_emptySymbol->setPixmap(
         tintedSymbol(u"folder.badge.plus", 28, InterfaceStyle::secondary(this), ratio));
 }

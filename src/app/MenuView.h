@@ -50,7 +50,7 @@ private:
     MenuRowLabel* addFooterRow(QLayout* layout, const QString& objectName, const QString& title,
                                const QString& symbol, const QString& trailingText = {});
     void openSettingsMenu();
-    void showPaletteSymbols();
+    void showPaletteColours();
     void showProjects();
     void showAttention();
     void showKeyringState();

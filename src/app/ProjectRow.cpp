@@ -46,14 +46,17 @@ IconButton* makeActionButton(const QString& objectName, const QString& title, co
 } // namespace
 
 ProjectRow::ProjectRow(Store& store, QWidget* parent)
-    : QWidget(parent), m_store(store), m_hover(new HoverFade(this)), m_name(new ElidedLabel(this)),
-      m_path(new ToneLabel(0.35, InterfaceStyle::font(11), this)),
+    : QWidget(parent), m_store(store), m_hover(new HoverFade(this)),
+      m_name(new ElidedLabel({}, this)),
+      // Secondary, not tertiary: small thin glyphs in the faintest tone fall short of a readable
+      // contrast on a light window.
+      m_path(new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11), this)),
       m_revealButton(makeActionButton(u"revealButton"_s, platformWords().revealInFileManager,
                                       u"folder"_s, this)),
       m_removeButton(
           makeActionButton(u"removeButton"_s, u"Remove Project\u2026"_s, u"trash"_s, this)),
       m_grid(new SegmentGrid(this)),
-      m_noProfiles(new ToneLabel(0.55, InterfaceStyle::font(11), this)),
+      m_noProfiles(new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11), this)),
       m_warnings(new QWidget(this)), m_saveButton(new InlineActionButton(QString()))
 {
     m_name->setObjectName(u"projectName"_s);
@@ -80,8 +83,8 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     auto* warningLayout = new QVBoxLayout(m_warnings);
     warningLayout->setContentsMargins(0, 0, 0, 0);
     warningLayout->setSpacing(5);
-    const QColor orange = InterfaceStyle::orange();
-    const QColor red = InterfaceStyle::red();
+    const auto orange = &InterfaceStyle::orange;
+    const auto red = &InterfaceStyle::red;
     // No "Save to" here: there is no text to save.
     m_unreadableLine =
         addWarningLine(u"pencil.circle.fill"_s, orange, u"Can't read .env"_s,
@@ -115,7 +118,7 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     setAttribute(Qt::WA_Hover);
 }
 
-WarningLine* ProjectRow::addWarningLine(const QString& symbol, const QColor& tint,
+WarningLine* ProjectRow::addWarningLine(const QString& symbol, QColor (*tint)(),
                                         const QString& text, const QString& toolTip,
                                         QWidget* trailing)
 {

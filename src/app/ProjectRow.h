@@ -38,7 +38,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    WarningLine* addWarningLine(const QString& symbol, const QColor& tint, const QString& text,
+    WarningLine* addWarningLine(const QString& symbol, QColor (*tint)(), const QString& text,
                                 const QString& toolTip, QWidget* trailing = nullptr);
     void showWarnings(const Warnings& warnings);
     void showSaveButton();

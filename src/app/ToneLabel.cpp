@@ -1,12 +1,8 @@
 #include "ToneLabel.h"
 
-#include "InterfaceStyle.h"
-
-#include <QApplication>
 #include <QEvent>
 
-ToneLabel::ToneLabel(qreal opacity, const QFont& font, QWidget* parent)
-    : QLabel(parent), m_opacity(opacity)
+ToneLabel::ToneLabel(Tone tone, const QFont& font, QWidget* parent) : QLabel(parent), m_tone(tone)
 {
     setFont(font);
     setTextFormat(Qt::PlainText);
@@ -20,11 +16,13 @@ void ToneLabel::changeEvent(QEvent* event)
         takeColour();
 }
 
+// The label's own text colour is the toned one, so the tone is taken from its parent's; a
+// label without a parent yet takes it when it gets one.
 void ToneLabel::takeColour()
 {
-    // The label's own text colour is the toned one: the base is its parent's.
-    const QPalette base = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
-    const QColor colour = InterfaceStyle::withOpacity(base.color(QPalette::WindowText), m_opacity);
+    if (!parentWidget())
+        return;
+    const QColor colour = m_tone(parentWidget());
     if (palette().color(QPalette::WindowText) == colour)
         return;
     QPalette own = palette();

@@ -2,15 +2,17 @@
 
 #include <QLabel>
 
-// A plain-text label in the text colour of the widget it stands in, at an opacity: secondary
-// and tertiary text. The colour is taken again whenever the palette changes, so the label
+// A plain-text label in one of the interface's text tones (InterfaceStyle::secondary, …) of
+// the widget it stands in. The colour is taken again whenever the palette changes, so the label
 // follows a switch between light and dark.
 class ToneLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    ToneLabel(qreal opacity, const QFont& font, QWidget* parent = nullptr);
+    using Tone = QColor (*)(const QWidget*);
+
+    ToneLabel(Tone tone, const QFont& font, QWidget* parent = nullptr);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -18,5 +20,5 @@ protected:
 private:
     void takeColour();
 
-    qreal m_opacity;
+    Tone m_tone;
 };

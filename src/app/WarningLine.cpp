@@ -14,10 +14,9 @@ constexpr int symbolSize = 11;
 
 } // namespace
 
-WarningLine::WarningLine(const QString& symbol, const QColor& tint, QWidget* trailing,
-                         QWidget* parent)
+WarningLine::WarningLine(const QString& symbol, Tint tint, QWidget* trailing, QWidget* parent)
     : QWidget(parent), m_symbol(symbol), m_tint(tint), m_icon(new QLabel(this)),
-      m_text(new ToneLabel(0.55, InterfaceStyle::font(11), this))
+      m_text(new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11), this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,13 +54,12 @@ void WarningLine::setText(const QString& text)
 void WarningLine::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ScreenChangeInternal)
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::PaletteChange)
         showSymbol();
 }
 
-// The symbol recoloured in the warning's tint, whatever colours the icon theme gave it; the
-// tint is the warning's own in light and dark alike.
+// The symbol recoloured in the warning's tint, whatever colours the icon theme gave it.
 void WarningLine::showSymbol()
 {
-    m_icon->setPixmap(tintedSymbol(m_symbol, symbolSize, m_tint, devicePixelRatioF()));
+    m_icon->setPixmap(tintedSymbol(m_symbol, symbolSize, m_tint(), devicePixelRatioF()));
 }

@@ -14,7 +14,10 @@ class WarningLine : public QWidget
     Q_OBJECT
 
 public:
-    WarningLine(const QString& symbol, const QColor& tint, QWidget* trailing = nullptr,
+    // The warning's colour, asked again when the palette changes.
+    using Tint = QColor (*)();
+
+    WarningLine(const QString& symbol, Tint tint, QWidget* trailing = nullptr,
                 QWidget* parent = nullptr);
 
     QString text() const;
@@ -27,7 +30,7 @@ private:
     void showSymbol();
 
     QString m_symbol;
-    QColor m_tint;
+    Tint m_tint;
     QLabel* m_icon;
     ToneLabel* m_text;
 };
