@@ -13,7 +13,8 @@ InlineActionButton::InlineActionButton(const QString& text, Look look, QWidget* 
                                 : InterfaceStyle::font(13));
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Its text is short or already fitted: a capsule never shortens it further.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 int InlineActionButton::padding() const

@@ -171,6 +171,9 @@ private Q_SLOTS:
             if (label->text() != DisplayName::oneLine(name))
                 QCOMPARE(label->toolTip(), DisplayName::oneLine(name));
             QVERIFY(!label->text().contains(u'\n'));
+            // A short name has the room it needs.
+            if (nameLength == 3)
+                QCOMPARE(label->text(), DisplayName::oneLine(name));
         }
 
         // Columns of equal width side by side, three at most; a single segment spans the grid,
