@@ -2,9 +2,11 @@
 
 #include "InterfaceStyle.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 InlineActionButton::InlineActionButton(const QString& text, Look look, QWidget* parent)
     : QPushButton(text, parent), m_look(look)
@@ -26,7 +28,9 @@ QSize InlineActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int height = metrics.height() + (m_look == Look::quiet ? 4 : 8);
-    return {metrics.horizontalAdvance(text()) + 2 * padding(), height};
+    // Rounded up: the text must fit the width that elidedText() measures unrounded.
+    const int advance = qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
+    return {advance + 2 * padding(), height};
 }
 
 QSize InlineActionButton::minimumSizeHint() const
