@@ -43,6 +43,25 @@ IconButton* makeActionButton(const QString& objectName, const QString& title, co
     return button;
 }
 
+// As much of the path's end as fits, after "…": the folder's own name matters most. Shown
+// marks are measured, not the characters they stand for.
+QString endOfPath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(DisplayName::oneLine(path)) <= width)
+        return DisplayName::oneLine(path);
+    const QString ellipsis(QChar(0x2026));
+    qsizetype fits = 0;
+    qsizetype tooLong = path.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        if (metrics.horizontalAdvance(ellipsis + DisplayName::oneLine(path.right(middle))) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return ellipsis + DisplayName::oneLine(path.right(fits));
+}
+
 } // namespace
 
 ProjectRow::ProjectRow(Store& store, QWidget* parent)
@@ -162,9 +181,7 @@ void ProjectRow::showPath()
 {
     const QString path = tildePath(m_project.path);
     m_path->setToolTip(plainToolTip(DisplayName::oneLine(m_project.path)));
-    // The end of the path stays visible.
-    m_path->setText(DisplayName::oneLine(
-        m_path->fontMetrics().elidedText(path, Qt::ElideLeft, qMax(20, m_path->width() - 2))));
+    m_path->setText(endOfPath(path, m_path->fontMetrics(), m_path->width() - 2));
 }
 
 void ProjectRow::showWarnings(const Warnings& warnings)

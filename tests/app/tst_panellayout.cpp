@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -202,6 +203,45 @@ private Q_SLOTS:
             saveScreenshot(&view, u"panel-layout-many-long"_s);
         if (projects == 1 && nameLength == 40 && profiles == 1)
             saveScreenshot(&view, u"panel-layout-one-profile"_s);
+    }
+
+    // Names are file names: a line break, a right-to-left override or an "&" is shown on one
+    // line as a visible mark, never reorders or splits the row, never becomes a shortcut, and
+    // reaches a screen reader as typed.
+    void hostileNamesShowOnOneLine()
+    {
+        const QString project = u"safe\u202Egnp.exe\nsecond line"_s;
+        const QStringList profiles{u"default"_s, u"a&b"_s, u"line\nbreak"_s,
+                                   u"\u05E9\u05DC\u05D5\u05DD-\u202Dreversed"_s};
+        addProject(project, profiles, false);
+        MenuView view(*m_store, panelWidth, maxListHeight);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* row = view.findChild<ProjectRow*>(u"projectRow:"_s + project);
+        QVERIFY(row);
+        const QList<QWidget*> shown{row->findChild<ElidedLabel*>(u"projectName"_s),
+                                    row->findChild<QWidget*>(u"projectPath"_s)};
+        for (const QWidget* widget : shown) {
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            QVERIFY(label);
+            // Shortened to the label, not cut off by it.
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+                    label->contentsRect().width());
+            for (const QChar forbidden : {QChar(u'\n'), QChar(0x202E), QChar(0x202D)}) {
+                QVERIFY(!label->text().contains(forbidden));
+                QVERIFY(!label->toolTip().contains(forbidden));
+            }
+        }
+        QCOMPARE(shown.first()->accessibleName(), project);
+        for (const QString& profile : profiles.mid(1)) {
+            auto* segment = row->findChild<ProfileSegment*>(u"segment:"_s + profile);
+            QVERIFY2(segment, qPrintable(profile));
+            QCOMPARE(segment->accessibleName(), profile);
+            QVERIFY(segment->shortcut().isEmpty());
+            QVERIFY(!segment->toolTip().contains(u'\n'));
+            QVERIFY(!segment->toolTip().contains(QChar(0x202D)));
+        }
+        saveScreenshot(&view, u"panel-hostile-names"_s);
     }
 };
 
