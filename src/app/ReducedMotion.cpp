@@ -80,9 +80,10 @@ std::optional<bool>& desktopAnswer()
     return answer;
 }
 
-bool& reading()
+// Counts the readings started, so that only the latest one's answer is kept.
+int& readings()
 {
-    static bool started = false;
+    static int started = 0;
     return started;
 }
 
@@ -95,18 +96,21 @@ void readDesktopSetting(QObject* context, std::function<void(bool reduced)> answ
 
 void startReading()
 {
-    if (reading() || !QCoreApplication::instance())
+    if (!QCoreApplication::instance())
         return;
-    reading() = true;
-    readDesktopSetting(QCoreApplication::instance(),
-                       [](bool reduced) { desktopAnswer() = reduced; });
+    const int reading = ++readings();
+    readDesktopSetting(QCoreApplication::instance(), [reading](bool reduced) {
+        if (reading == readings())
+            desktopAnswer() = reduced;
+    });
 }
 
 bool isOn()
 {
     if (qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION"))
         return true;
-    startReading();
+    if (readings() == 0)
+        startReading();
     return desktopAnswer().value_or(false);
 }
 

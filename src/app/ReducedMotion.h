@@ -9,11 +9,11 @@
 // not hold up a hover. Without a portal, animations stay on.
 namespace ReducedMotion {
 
-// Starts asking the desktop, once; later calls do nothing. Called at start, so that the answer
-// is in before the first animation.
+// Asks the desktop; isOn follows its answer when it comes. Called at start, so that the answer
+// is in before the first animation, and again whenever the setting may have changed.
 void startReading();
-// The desktop's answer once it is in, animations on until then. Never waits; starts asking when
-// nobody did.
+// The desktop's latest answer, animations on until the first one. Never waits; starts asking
+// when nobody did.
 bool isOn();
 // Asks the desktop now, without waiting: `answered` gets whether motion is reduced, once, in
 // the context's thread, unless the context is gone by then.

@@ -2,7 +2,8 @@
 // settings portal without waiting for it; a stand-in portal on the test's private bus answers
 // as GNOME's, KDE's or the freedesktop one does, served by this test's own event loop, so no
 // answer can arrive while the caller waits. The lit segment slides with the spring, or jumps
-// where animations are off; so does the hover highlight fade.
+// where animations are off (here: a style that gives them no time); so does the hover highlight
+// fade.
 #include "HoverFade.h"
 #include "ProfileSegment.h"
 #include "Project.h"
@@ -14,6 +15,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <optional>
@@ -46,6 +48,21 @@ public Q_SLOTS:
         if (doublyWrapped)
             return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
         return QDBusVariant(value);
+    }
+};
+
+// A style that gives animations no time, as a desktop style does when they are turned off.
+class StillStyle : public QProxyStyle
+{
+public:
+    StillStyle() : QProxyStyle(u"Fusion"_s) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Widget_Animation_Duration)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
@@ -125,18 +142,24 @@ private Q_SLOTS:
         }
     }
 
-    // Until the desktop has answered, animations stay on; nothing waits for the answer.
+    // Until the desktop has answered, isOn keeps what it knew (animations on at first); nothing
+    // waits for the answer. Ends with animations on, as the tests below expect.
     void isOnFollowsTheDesktopOnceItAnswers()
     {
         if (qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION"))
             QSKIP("QUORVEL_REDUCE_MOTION decides without asking the desktop");
         m_portal.settingsNamespace = u"org.freedesktop.appearance"_s;
         m_portal.key = u"reduced-motion"_s;
-        m_portal.value = QVariant(1u);
         m_portal.doublyWrapped = true;
+        m_portal.value = QVariant(1u);
         ReducedMotion::startReading();
         QVERIFY(!ReducedMotion::isOn());
         QTRY_VERIFY(ReducedMotion::isOn());
+
+        m_portal.value = QVariant(0u);
+        ReducedMotion::startReading();
+        QVERIFY(ReducedMotion::isOn());
+        QTRY_VERIFY(!ReducedMotion::isOn());
     }
 
     void litSegmentFollowsTheActiveProfile_data()
@@ -149,30 +172,31 @@ private Q_SLOTS:
     void litSegmentFollowsTheActiveProfile()
     {
         QFETCH(bool, animated);
+        StillStyle still;
         SegmentGrid grid;
-        grid.setAnimated(animated);
+        if (!animated)
+            grid.setStyle(&still);
         grid.resize(336, 40);
         grid.showProfiles(projectWithActive(u"default"_s));
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QWidget* lit = grid.findChild<QWidget*>(u"litSegment"_s);
+        QVERIFY(lit);
         const QRectF from = segmentRect(grid, u"default"_s);
-        QCOMPARE(grid.litRect(), from);
+        QCOMPARE(QRectF(lit->geometry()), from);
 
         grid.showProfiles(projectWithActive(u"prod"_s));
         const QRectF to = segmentRect(grid, u"prod"_s);
-        QCOMPARE(grid.isSliding(), animated);
         if (!animated) {
-            QCOMPARE(grid.litRect(), to);
+            QCOMPARE(QRectF(lit->geometry()), to);
             return;
         }
+        QCOMPARE(QRectF(lit->geometry()), from);
         // The spring passes the target a little before it settles there.
         qreal furthest = from.left();
-        while (grid.isSliding()) {
-            QTest::qWait(5);
-            furthest = qMax(furthest, grid.litRect().left());
-        }
-        QVERIFY2(furthest > to.left(), qPrintable(u"%1 <= %2"_s.arg(furthest).arg(to.left())));
-        QCOMPARE(grid.litRect(), to);
+        QTRY_VERIFY((furthest = qMax(furthest, qreal(lit->geometry().left())),
+                     furthest > to.left() && QRectF(lit->geometry()) == to));
+        QCOMPARE(QRectF(lit->geometry()), to);
     }
 
     void hoverFadesInAndOut_data() { litSegmentFollowsTheActiveProfile_data(); }
@@ -180,9 +204,11 @@ private Q_SLOTS:
     void hoverFadesInAndOut()
     {
         QFETCH(bool, animated);
+        StillStyle still;
         QWidget row;
+        if (!animated)
+            row.setStyle(&still);
         HoverFade fade(&row);
-        fade.setAnimated(animated);
         QSignalSpy hovered(&fade, &HoverFade::hoveredChanged);
         for (const qreal target : {1.0, 0.0}) {
             QEvent event(target == 1.0 ? QEvent::HoverEnter : QEvent::HoverLeave);
