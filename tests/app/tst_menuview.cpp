@@ -716,7 +716,9 @@ private Q_SLOTS:
     {
         addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}, {u".env.example"_s, "A=\nB=\n"}});
         writeFile(dir(u"api/.env"_s), "A=1\nEDITED=1\n");
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
         QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(m_view.get());
         QVERIFY(panel);
         QCOMPARE(panel->role(), QAccessible::Window);
@@ -759,7 +761,9 @@ private Q_SLOTS:
             rows.append(row(u"p%1"_s.arg(i, 2, 10, QChar(u'0'))));
 
         writeFile(dir(u"p03/.env"_s), "A=1\nEDITED=1\n");
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
         QVERIFY(row(u"p03"_s)->findChild<QWidget*>(u"saveToActiveButton"_s)->isVisible());
         m_store->setLaunchAtLogin(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

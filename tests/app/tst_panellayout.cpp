@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,7 +135,9 @@ private Q_SLOTS:
                                              hostile && i == 0));
             addProject(projectNames.last(), profileNames, i % 3 == 0);
         }
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
 
         MenuView view(*m_store, panelWidth, maxListHeight);
         view.show();
