@@ -19,6 +19,9 @@
 //   refresh on a worker thread
 //     click to first paint          90 (11)         65 (15-16)
 //     click to fresh warnings      576            2403
+//   the same with the reworked panel rows
+//     click to first paint          34 (8)          87 (16)
+//     click to fresh warnings      409            1410
 // With the refresh on the main thread the first paint waits for every git check; on a worker
 // thread it waits for none, and the main thread's own work grows little with the projects.
 #include "MenuView.h"
