@@ -46,8 +46,7 @@ bool HoverFade::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-// The desktop is asked at the first animation, not when the panel is built at start-up: the
-// question is a bus round trip.
+// Off when the style gives animations no time or the desktop asks for less motion.
 bool HoverFade::isAnimated() const
 {
     return m_widget->style()->styleHint(QStyle::SH_Widget_Animation_Duration, nullptr, m_widget) >
