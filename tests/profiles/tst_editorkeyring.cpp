@@ -23,7 +23,6 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -36,11 +35,9 @@ private:
 
     static void choose(ProfilesView& view, const QString& profile)
     {
-        auto* sidebar = view.findChild<QTreeWidget*>(u"sidebar"_s);
-        for (int i = 0; i < sidebar->topLevelItemCount(); ++i) {
-            auto* row = qobject_cast<SidebarRow*>(sidebar->itemWidget(sidebar->topLevelItem(i), 0));
-            if (row && row->name() == profile)
-                sidebar->setCurrentItem(sidebar->topLevelItem(i));
+        for (SidebarRow* row : view.findChildren<SidebarRow*>(u"sidebarRow"_s)) {
+            if (row->accessibleName().section(u", "_s, 0, 0) == profile)
+                QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
         }
     }
 
