@@ -2,25 +2,32 @@
 
 #include "ProfileTint.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
 namespace InterfaceStyle {
+namespace {
+
+constexpr qreal bodyPixels = 13;
+
+} // namespace
 
 QColor primary(const QWidget* widget)
 {
     return widget->palette().color(QPalette::WindowText);
 }
 
+// Fainter text is still text: both keep a contrast of 4.5:1 on the window's colour.
 QColor secondary(const QWidget* widget)
 {
-    return withOpacity(primary(widget), 0.55);
+    return withOpacity(primary(widget), 0.62);
 }
 
 QColor tertiary(const QWidget* widget)
 {
-    return withOpacity(primary(widget), 0.35);
+    return withOpacity(primary(widget), 0.55);
 }
 
 QColor accent(const QWidget* widget)
@@ -30,7 +37,11 @@ QColor accent(const QWidget* widget)
 
 QColor orange()
 {
-    return QColor::fromRgbF(1.0f, 0.58f, 0.0f);
+    // The bright orange reads on a dark window only; on a light one a deeper orange keeps the
+    // warnings' symbols and words legible.
+    const bool lightWindow =
+        QGuiApplication::palette().color(QPalette::Window).lightnessF() >= 0.5f;
+    return lightWindow ? QColor(140, 72, 0) : QColor::fromRgbF(1.0f, 0.58f, 0.0f);
 }
 
 QColor blue()
@@ -72,8 +83,12 @@ bool isDark(const QWidget* widget)
 
 QFont font(int pixels, QFont::Weight weight)
 {
-    QFont font;
-    font.setPixelSize(pixels);
+    // The sizes were chosen beside a 13 px body text; the user's own font size scales them.
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * pixels / bodyPixels);
+    else
+        font.setPixelSize(qRound(qreal(font.pixelSize()) * pixels / bodyPixels));
     font.setWeight(weight);
     return font;
 }
@@ -93,13 +108,12 @@ QPushButton* prominentButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     const QColor accent = InterfaceStyle::accent(button);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                       " border-radius: 6px; padding: 5px 14px; font-size: 13px; }"
-                       " QPushButton:pressed { background: %2; }"
-                       " QPushButton:disabled { background: %3; color: %4; }")
-            .arg(css(accent), css(accent.darker(115)), css(withOpacity(primary(button), 0.08)),
-                 css(tertiary(button))));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                         " border-radius: 6px; padding: 5px 14px; }"
+                                         " QPushButton:pressed { background: %2; }"
+                                         " QPushButton:disabled { background: %3; color: %4; }")
+                              .arg(css(accent), css(accent.darker(115)),
+                                   css(withOpacity(primary(button), 0.08)), css(tertiary(button))));
     return button;
 }
 

@@ -8,13 +8,14 @@ class QPushButton;
 class QWidget;
 
 // The colours and fonts of the panel and the profiles window. Sizes are device-independent
-// pixels, the interface's points.
+// pixels beside a 13 px body text, scaled to the user's own font size.
 namespace InterfaceStyle {
 
 QColor primary(const QWidget* widget);
 QColor secondary(const QWidget* widget);
 QColor tertiary(const QWidget* widget);
 QColor accent(const QWidget* widget);
+// The warnings' colour, for the application palette of the moment.
 QColor orange();
 QColor blue();
 QColor green();

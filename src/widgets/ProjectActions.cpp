@@ -1,11 +1,13 @@
 #include "ProjectActions.h"
 
 #include "Alert.h"
+#include "DisplayName.h"
 #include "KeyringStateText.h"
 #include "PlatformWords.h"
 #include "Store.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -14,9 +16,17 @@ namespace {
 
 constexpr char projectIdProperty[] = "projectId";
 
+// Names in an alert's sentences: on one line, and short enough that a long one does not
+// stretch the alert across the screen.
+QString shown(const QString& name)
+{
+    constexpr int widestName = 360;
+    return DisplayName::fitted(name, QFontMetrics(QApplication::font()), widestName);
+}
+
 QString quoted(const QString& name)
 {
-    return u"\u201C"_s + name + u"\u201D"_s;
+    return u"\u201C"_s + shown(name) + u"\u201D"_s;
 }
 
 // What a question about .env was asked about; when any of it differs once the user has
@@ -92,7 +102,7 @@ QMessageBox* editsQuestion(const Project& project, const QString& profile, Repla
     buttons.append({u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s});
     QMessageBox* alert =
         Alert::make(u"unsavedEditsAlert"_s, QMessageBox::Warning,
-                    project.name + u"/.env has unsaved edits"_s, informative, buttons);
+                    shown(project.name) + u"/.env has unsaved edits"_s, informative, buttons);
     alert->setProperty(projectIdProperty, project.id);
     return alert;
 }
@@ -109,7 +119,8 @@ QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QStr
     const std::optional<Project> project = store.project(projectId);
     if (!project)
         return nullptr;
-    const QString what = u"Couldn't switch "_s + project->name + u"/.env to "_s + quoted(profile);
+    const QString what =
+        u"Couldn't switch "_s + shown(project->name) + u"/.env to "_s + quoted(profile);
     const KeyringState keyring = store.keyringState();
     if (keyring == KeyringState::locked) {
         return Alert::make(u"keyringAlert"_s, QMessageBox::Warning, what, keyringStateText(keyring),
@@ -120,7 +131,7 @@ QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QStr
         return okAlert(u"keyringAlert"_s, what, keyringStateText(keyring));
     if (project->profiles.contains(profile) && !store.readProfile(projectId, profile).text)
         return okAlert(u"missingTextAlert"_s, what, u"Its text is no longer in the keyring."_s);
-    return okAlert(u"writeFailureAlert"_s, u"Couldn't write "_s + project->name + u"/.env"_s,
+    return okAlert(u"writeFailureAlert"_s, u"Couldn't write "_s + shown(project->name) + u"/.env"_s,
                    u"Check the folder still exists and is writable."_s);
 }
 
@@ -138,7 +149,7 @@ QMessageBox* deletionQuestion(const QString& profile, QWidget* parent)
 QMessageBox* removalQuestion(const QString& projectName, QWidget* parent)
 {
     return Alert::make(
-        u"removeProjectAlert"_s, QMessageBox::Warning, u"Remove "_s + projectName + u"?"_s,
+        u"removeProjectAlert"_s, QMessageBox::Warning, u"Remove "_s + shown(projectName) + u"?"_s,
         u"Its profiles are deleted from the "_s + platformWords().secretStore +
             u". The project's .env file stays as it is."_s,
         {{u"Remove Project and Its Profiles"_s, QMessageBox::DestructiveRole, u"removeButton"_s},

@@ -1,5 +1,7 @@
 #include "SymbolIcons.h"
 
+#include "SymbolIconEngine.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStandardPaths>
@@ -75,9 +77,8 @@ QIcon symbolIcon(QStringView symbol)
         if (entry.symbol != symbol)
             continue;
         const QIcon themed = themedIcon(entry.themeName);
-        if (!themed.isNull())
-            return themed;
-        return QApplication::style()->standardIcon(entry.fallback);
+        return QIcon(new SymbolIconEngine(
+            themed.isNull() ? QApplication::style()->standardIcon(entry.fallback) : themed));
     }
     return {};
 }

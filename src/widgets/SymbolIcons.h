@@ -7,7 +7,8 @@
 
 // The icons of the interface, named by their symbol names ("exclamationmark.triangle.fill"),
 // found in the freedesktop icon theme through one table, with the style's own icon where the
-// theme has none. An unknown name gives a null icon.
+// theme has none, drawn in the palette's text colour of the moment it is painted. An unknown name
+// gives a null icon.
 QIcon symbolIcon(QStringView symbol);
 
 // The pixmap in one colour: theme icons come in their own, the interface draws symbols in the

@@ -241,7 +241,8 @@ private Q_SLOTS:
         QVERIFY(!sameColour(
             image.pixel(0, 0),
             over(InterfaceStyle::withOpacity(InterfaceStyle::orange(), 0.14), background)));
-        QCOMPARE(tag->findChild<QLabel*>(u"tagText"_s)->font().pixelSize(), 11);
+        QCOMPARE(tag->findChild<QLabel*>(u"tagText"_s)->font().pointSizeF(),
+                 InterfaceStyle::font(11).pointSizeF());
         QCOMPARE(tag->findChild<QLabel*>(u"tagText"_s)->mapTo(tag, QPoint()).x() >= 8, true);
         QCOMPARE(tag->height(), tag->findChild<QLabel*>(u"tagText"_s)->height() + 6);
     }
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(sameColour(image.pixel(3, label->height() / 2), InterfaceStyle::orange()));
         const auto* title = label->findChild<QLabel*>();
         QCOMPARE(title->mapTo(label, QPoint()).x(), 6 + 5);
-        QCOMPARE(title->font().pixelSize(), 11);
+        QCOMPARE(title->font().pointSizeF(), InterfaceStyle::font(11).pointSizeF());
     }
 };
 

@@ -1,0 +1,71 @@
+#include "DisplayName.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+
+namespace DisplayName {
+namespace {
+
+constexpr QChar firstStrongIsolate{0x2068};
+constexpr QChar popDirectionalIsolate{0x2069};
+constexpr QChar replacementMark{0xFFFD};
+constexpr QChar newlineMark{0x2424};
+
+bool isBidiControl(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+           c == 0x200F || c == 0x061C;
+}
+
+// The Control Pictures block has a symbol for each C0 control and DEL.
+QChar visibleForm(QChar c)
+{
+    const char16_t code = c.unicode();
+    if (code == u'\n' || code == 0x2028 || code == 0x2029)
+        return newlineMark;
+    if (code < 0x20)
+        return QChar(char16_t(0x2400 + code));
+    if (code == 0x7F)
+        return QChar(char16_t(0x2421));
+    if ((code >= 0x80 && code < 0xA0) || isBidiControl(code))
+        return replacementMark;
+    return c;
+}
+
+QString marked(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name)
+        shown += visibleForm(c);
+    return shown;
+}
+
+// Left-to-right text reads the same isolated or not, and the interface's own words are all
+// left-to-right: only a name that holds right-to-left letters or direction controls is isolated.
+bool needsIsolating(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        const QChar::Direction direction = c.direction();
+        return isBidiControl(c.unicode()) || direction == QChar::DirR || direction == QChar::DirAL;
+    });
+}
+
+QString isolatedIfNeeded(const QString& name, const QString& shown)
+{
+    return needsIsolating(name) ? firstStrongIsolate + shown + popDirectionalIsolate : shown;
+}
+
+} // namespace
+
+QString oneLine(const QString& name)
+{
+    return isolatedIfNeeded(name, marked(name));
+}
+
+QString fitted(const QString& name, const QFontMetrics& metrics, int width)
+{
+    return isolatedIfNeeded(name, metrics.elidedText(marked(name), Qt::ElideRight, width));
+}
+
+} // namespace DisplayName

@@ -1,0 +1,60 @@
+#include "ElidedLabel.h"
+
+#include "DisplayName.h"
+#include "PlainToolTip.h"
+
+#include <QEvent>
+
+ElidedLabel::ElidedLabel(const QString& name, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setName(name);
+}
+
+void ElidedLabel::setName(const QString& name)
+{
+    m_name = name;
+    setAccessibleName(name);
+    fit();
+    updateGeometry();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(DisplayName::oneLine(m_name)) + margins.left() +
+                margins.right() + 2 * margin(),
+            QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    // Room for the "…" and a letter or two.
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(QStringLiteral("M\u2026")) + margins.left() +
+                margins.right() + 2 * margin(),
+            QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fit();
+}
+
+void ElidedLabel::fit()
+{
+    const QString whole = DisplayName::oneLine(m_name);
+    const QString shown =
+        DisplayName::fitted(m_name, fontMetrics(), contentsRect().width() - 2 * margin());
+    QLabel::setText(shown);
+    setToolTip(shown == whole ? QString() : plainToolTip(whole));
+}
