@@ -38,7 +38,7 @@ QToolButton* headerButton(const QString& objectName, const QString& name, QStrin
 } // namespace
 
 SectionHeader::SectionHeader(const Project& project, QWidget* parent)
-    : QWidget(parent), m_label(new ElidedLabel(this)),
+    : QWidget(parent), m_label(new ElidedLabel({}, this)),
       m_newProfileButton(headerButton(u"newProfileButton"_s, u"New Profile"_s, u"plus", this)),
       m_menuButton(
           headerButton(u"projectMenuButton"_s, u"Project Actions"_s, u"ellipsis.circle", this))

@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -40,6 +41,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QUrl>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -396,6 +398,43 @@ private:
     }
 
 
+
+    static qreal luminance(const QColor& colour)
+    {
+        const auto channel = [](qreal c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    }
+
+    // The contrast of a colour, drawn with its alpha over the background, against it.
+    static qreal contrast(const QColor& text, const QColor& background)
+    {
+        const qreal alpha = text.alphaF();
+        const QColor shown = QColor::fromRgbF(
+            float(text.redF() * alpha + background.redF() * (1 - alpha)),
+            float(text.greenF() * alpha + background.greenF() * (1 - alpha)),
+            float(text.blueF() * alpha + background.blueF() * (1 - alpha)));
+        const qreal a = luminance(shown) + 0.05;
+        const qreal b = luminance(background) + 0.05;
+        return std::max(a, b) / std::min(a, b);
+    }
+
+    static QPalette darkPalette()
+    {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Highlight, QColor(0x2f, 0x65, 0xca));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        return dark;
+    }
+
 private Q_SLOTS:
     void initTestCase() { QUORVEL_REQUIRE_PRIVATE_KEYRING(); }
 
@@ -410,6 +449,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QApplication::setPalette(QApplication::style()->standardPalette());
         m_view.reset();
         m_store.reset();
         m_root.reset();
@@ -1444,6 +1484,43 @@ private Q_SLOTS:
                      ->role(),
                  QAccessible::Dialog);
         saveScreenshot(m_view.get(), u"profiles-accessible"_s);
+    }
+
+    void followsTheTheme_data()
+    {
+        QTest::addColumn<bool>("darkFirst");
+        QTest::addRow("light, then dark") << false;
+        QTest::addRow("dark, then light") << true;
+    }
+
+    // Made under one theme and shown under the other, every text of the window keeps its
+    // contrast: colours are taken from the palette of now, not of when the window was made.
+    void followsTheTheme()
+    {
+        QFETCH(bool, darkFirst);
+        const QPalette light = QApplication::palette();
+        const QPalette dark = darkPalette();
+        QApplication::setPalette(darkFirst ? dark : light);
+        makeStore(testStoreServices(dir(u"config"_s)));
+        addProject(u"app"_s, withProduction);
+        click(row(u"app"_s, u"staging"_s));
+        QApplication::setPalette(darkFirst ? light : dark);
+        QApplication::processEvents();
+
+        const QColor window = m_view->palette().color(QPalette::Window);
+        QStringList faint;
+        for (QLabel* label : m_view->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QColor text = label->palette().color(QPalette::WindowText);
+            // Secondary text is meant to be quieter, never unreadable.
+            if (contrast(text, window) < 3.0)
+                faint.append(label->objectName() + u' ' + label->text());
+        }
+        if (!darkFirst)
+            saveScreenshot(m_view.get(), u"profiles-dark"_s);
+        QApplication::setPalette(light);
+        QCOMPARE(faint, QStringList());
     }
 };
 
