@@ -3,19 +3,19 @@
 #include "AddProjectPanel.h"
 #include "Alert.h"
 #include "AwaitedDialog.h"
-#include "FileManagerReveal.h"
 #include "DisplayName.h"
+#include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
 #include "ProjectActions.h"
 #include "RetiredWidget.h"
-#include "Tone.h"
-#include "WindowRoles.h"
 #include "SectionHeader.h"
 #include "SidebarRow.h"
 #include "Store.h"
 #include "SymbolIcons.h"
+#include "Tone.h"
+#include "WindowRoles.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -53,8 +53,8 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
 
-    QLabel* titleLabel = Tone::label(title, InterfaceStyle::font(20, QFont::Bold), Tone::primary,
-                                     placeholder);
+    QLabel* titleLabel =
+        Tone::label(title, InterfaceStyle::font(20, QFont::Bold), Tone::primary, placeholder);
     titleLabel->setObjectName(u"placeholderTitle"_s);
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
 
@@ -133,7 +133,8 @@ void ProfilesView::applyColours()
     shade.setColor(QPalette::Window, darker > 100 ? window.darker(darker) : window.lighter(120));
     m_sidebarColumn->setPalette(shade);
     QPalette line = m_divider->palette();
-    line.setColor(QPalette::Window, InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.15));
+    line.setColor(QPalette::Window,
+                  InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.15));
     m_divider->setPalette(line);
 }
 

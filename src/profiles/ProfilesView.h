@@ -33,10 +33,6 @@ class ProfilesView : public QWidget
 public:
     explicit ProfilesView(Store& store, QWidget* parent = nullptr);
 
-    // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
-    // come back in the same project, it is shown again.
-    const std::optional<Selection>& selection() const { return m_selection; }
-
     // What the application asks before it quits: once the editor's unsaved text is saved or
     // discarded (at once when there is none), readyToQuit follows.
     void requestQuit();
@@ -97,6 +93,8 @@ private:
     void renameProfile(const QString& typed);
 
     Store& m_store;
+    // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
+    // come back in the same project, it is shown again.
     std::optional<Selection> m_selection;
     // Set exactly while the dialog of the same purpose is open.
     std::optional<Project> m_newProfileFor;

@@ -434,10 +434,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("focusAfter");
         QTest::addRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << u"after"_s;
-        QTest::addRow("Shift+Tab")
-            << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << u"before"_s;
-        QTest::addRow("Tab with a selection") << int(Qt::Key_Tab) << int(Qt::NoModifier)
-                                              << u"after"_s;
+        QTest::addRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << u"before"_s;
+        QTest::addRow("Tab with a selection")
+            << int(Qt::Key_Tab) << int(Qt::NoModifier) << u"after"_s;
     }
 
     // Tab and Shift+Tab move on to the next and the previous control, as everywhere else; the

@@ -18,17 +18,20 @@
 #include "TypingConversation.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -37,9 +40,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
-#include <QAccessible>
-#include <QLayout>
-#include <QScrollArea>
 #include <QUrl>
 #include <cmath>
 
@@ -195,6 +195,37 @@ private:
                 selected.append(profileOf(line));
         }
         return selected.size() == 1 ? selected.first() : QString();
+    }
+
+    // The profile the sidebar shows as chosen, found as a screen reader finds it: the selected
+    // row and the header above it. None when no row is selected.
+    std::optional<Selection> shownSelection() const
+    {
+        std::optional<QUuid> project;
+        for (QWidget* line : lines()) {
+            if (qobject_cast<SectionHeader*>(line)) {
+                project.reset();
+                for (const Project& each : m_store->projects()) {
+                    if (each.name == line->accessibleName())
+                        project = each.id;
+                }
+                continue;
+            }
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(line);
+            if (project && item && item->state().selected)
+                return Selection{*project, profileOf(line)};
+        }
+        return std::nullopt;
+    }
+
+    // What the sidebar shows for a choice: the choice itself while its profile is there, no
+    // selected row while it is gone.
+    std::optional<Selection> shownIfThere(const Selection& chosen) const
+    {
+        const std::optional<Project> project = m_store->project(chosen.projectID);
+        if (!project || !project->profiles.contains(chosen.profile))
+            return std::nullopt;
+        return chosen;
     }
 
     void click(SidebarRow* row)
@@ -397,8 +428,6 @@ private:
         return focus && focus->window()->objectName() == windowName;
     }
 
-
-
     static qreal luminance(const QColor& colour)
     {
         const auto channel = [](qreal c) {
@@ -412,10 +441,10 @@ private:
     static qreal contrast(const QColor& text, const QColor& background)
     {
         const qreal alpha = text.alphaF();
-        const QColor shown = QColor::fromRgbF(
-            float(text.redF() * alpha + background.redF() * (1 - alpha)),
-            float(text.greenF() * alpha + background.greenF() * (1 - alpha)),
-            float(text.blueF() * alpha + background.blueF() * (1 - alpha)));
+        const QColor shown =
+            QColor::fromRgbF(float(text.redF() * alpha + background.redF() * (1 - alpha)),
+                             float(text.greenF() * alpha + background.greenF() * (1 - alpha)),
+                             float(text.blueF() * alpha + background.blueF() * (1 - alpha)));
         const qreal a = luminance(shown) + 0.05;
         const qreal b = luminance(background) + 0.05;
         return std::max(a, b) / std::min(a, b);
@@ -623,14 +652,14 @@ private Q_SLOTS:
         QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
         if (created.isEmpty()) {
             QCOMPARE(after.profiles, project.profiles);
-            QVERIFY(!m_view->selection());
+            QVERIFY(!shownSelection());
             QCOMPARE(editor(), editorBefore);
             QVERIFY(isShown(u"selectProfilePlaceholder"_s));
             return;
         }
         QCOMPARE(after.profiles, (QStringList{u"default"_s, u"staging"_s, created}));
         QCOMPARE(stored(project, created), u"A=1\n"_s);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, created}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, created}));
         QCOMPARE(selectedRow(), created);
         QVERIFY(editor() && editor()->isVisible());
         QCOMPARE(m_view->windowTitle(), DisplayName::oneLine(u"app"_s));
@@ -664,7 +693,7 @@ private Q_SLOTS:
         QCOMPARE(after.profiles.value(after.profiles.size() - 1), u"qa"_s);
         QCOMPARE(after.active, project.active);
         QCOMPARE(stored(project, u"qa"_s), text);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"qa"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"qa"_s}));
     }
 
     void newProfileDialog()
@@ -733,7 +762,7 @@ private Q_SLOTS:
         const Project project = addProject(u"app"_s);
         const QString text = stored(project, renamed);
         click(row(u"app"_s, selected));
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selected}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, selected}));
         QPointer<ProfileEditor> editorBefore = editor();
         QVERIFY(editorBefore);
 
@@ -741,7 +770,7 @@ private Q_SLOTS:
 
         const Project after = current(project.id);
         QCOMPARE(after.profiles, profiles);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selectedAfter}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, selectedAfter}));
         QCOMPARE(selectedRow(), selectedAfter);
         QVERIFY(editor() && editor()->isVisible());
         // The editor is the selection's: a new one only when the selected profile's name changed.
@@ -800,7 +829,7 @@ private Q_SLOTS:
             QCOMPARE(current(project.id).profiles,
                      (QStringList{u"default"_s, u"staging"_s, u"qa"_s}));
             QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
-            QVERIFY(!m_view->selection());
+            QVERIFY(!shownSelection());
         }
     }
 
@@ -863,8 +892,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\n"));
         QCOMPARE(m_view->windowTitle(), u"Profiles"_s);
         QVERIFY(!header(u"app"_s));
-        // Kept, not pruned: a profile of that name in that project would be shown again.
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+        // No row stays chosen once its project has gone.
+        QCOMPARE(shownSelection(), shownIfThere(Selection{project.id, u"staging"_s}));
     }
 
     void removeProtectedProjectAsksForPresence_data()
@@ -920,25 +949,25 @@ private Q_SLOTS:
         const Project app = addProject(u"app"_s);
         const Project web = addProject(u"web"_s);
         click(row(u"app"_s, u"staging"_s));
-        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{app.id, u"staging"_s}));
         QCOMPARE(m_view->windowTitle(), DisplayName::oneLine(u"app"_s));
         QPointer<ProfileEditor> first = editor();
         QVERIFY(first && first->isVisible());
 
         QTest::mouseClick(header(u"web"_s), Qt::LeftButton, {}, QPoint(20, 10));
-        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{app.id, u"staging"_s}));
         QCOMPARE(selectedRow(), u"staging"_s);
         // Control-click would let go of the row; the selection and its row stay.
         QTest::mouseClick(row(u"app"_s, u"staging"_s), Qt::LeftButton, Qt::ControlModifier,
                           QPoint(40, 10));
-        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{app.id, u"staging"_s}));
         QCOMPARE(selectedRow(), u"staging"_s);
         QCOMPARE(editor(), first.data());
 
         QWidget* chosen = row(u"app"_s, u"staging"_s);
         chosen->setFocus();
         QTest::keyClick(chosen, Qt::Key_Down);
-        QCOMPARE(m_view->selection(), std::optional(Selection{web.id, u"default"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{web.id, u"default"_s}));
         QCOMPARE(m_view->windowTitle(), DisplayName::oneLine(u"web"_s));
         QTRY_VERIFY(!first);
         QVERIFY(editor() && editor()->isVisible());
@@ -978,7 +1007,7 @@ private Q_SLOTS:
         QVERIFY(m_store->deleteProfile(u"staging"_s, last.id));
         QVERIFY(isShown(u"selectProfilePlaceholder"_s));
         QCOMPARE(selectedRow(), QString());
-        QCOMPARE(m_view->selection(), std::optional(Selection{last.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), shownIfThere(Selection{last.id, u"staging"_s}));
         QTRY_VERIFY(!shown);
 
         QVERIFY(m_store->saveProfile(u"B=1\n"_s, u"staging"_s, last.id));
@@ -1019,7 +1048,8 @@ private Q_SLOTS:
         leaveEditor(leaving, u"app"_s, u"default"_s);
         QMessageBox* question = nullptr;
         QTRY_VERIFY((question = unsavedQuestion()));
-        QCOMPARE(question->text(), u"Save changes to \u201C"_s + DisplayName::oneLine(u"staging"_s) + u"\u201D?"_s);
+        QCOMPARE(question->text(),
+                 u"Save changes to \u201C"_s + DisplayName::oneLine(u"staging"_s) + u"\u201D?"_s);
         QCOMPARE(question->windowModality(), Qt::WindowModal);
         QCOMPARE(question->defaultButton()->objectName(), u"saveButton"_s);
         QStringList buttons;
@@ -1031,20 +1061,20 @@ private Q_SLOTS:
         // Nothing has gone while the question is open.
         QVERIFY(m_view->isVisible());
         QCOMPARE(quits.size(), 0);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"staging"_s}));
         QCOMPARE(textView()->text(), u"A=2\nMINE=1"_s);
 
         answerUnsavedQuestion(answer);
         QCOMPARE(stored(project, u"staging"_s), storedAfter);
         if (leaving == u"select") {
             const QString shown = goes ? u"default"_s : u"staging"_s;
-            QCOMPARE(m_view->selection(), std::optional(Selection{project.id, shown}));
+            QCOMPARE(shownSelection(), std::optional(Selection{project.id, shown}));
             QCOMPARE(selectedRow(), shown);
         }
         QCOMPARE(m_view->isVisible(), leaving != u"close" || !goes);
         QCOMPARE(quits.size(), leaving == u"quit" && goes ? 1 : 0);
         if (!goes) {
-            QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+            QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"staging"_s}));
             QCOMPARE(selectedRow(), u"staging"_s);
             QCOMPARE(textView()->text(), u"A=2\nMINE=1"_s);
             QVERIFY(isShown(u"unsavedLabel"_s));
@@ -1058,7 +1088,7 @@ private Q_SLOTS:
         click(row(u"app"_s, u"staging"_s));
         QSignalSpy quits(m_view.get(), &ProfilesView::readyToQuit);
         click(row(u"app"_s, u"default"_s));
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"default"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"default"_s}));
         m_view->requestQuit();
         QCOMPARE(quits.size(), 1);
         QVERIFY(m_view->close());
@@ -1137,7 +1167,7 @@ private Q_SLOTS:
 
         QCOMPARE(stored(project, u"staging"_s), stagingAfter);
         QCOMPARE(current(project.id).profiles.contains(u"staging"_s), stagingAfter != u"<none>");
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selectedAfter}));
+        QCOMPARE(shownSelection(), shownIfThere(Selection{project.id, selectedAfter}));
         const bool editorStays = change == u"delete qa";
         QCOMPARE(bool(editor()), editorStays || selectedAfter == u"qa");
         if (editorStays) {
@@ -1175,7 +1205,7 @@ private Q_SLOTS:
         typeInEditor(u"MINE=1"_s);
 
         renameFromRow(u"app"_s, profile, newName, u"renameButton"_s);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, newName}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, newName}));
         QCOMPARE(editor()->profile(), newName);
         QVERIFY(textView()->isVisible());
         QCOMPARE(textView()->text(), storedText + u"MINE=1"_s);
@@ -1186,10 +1216,11 @@ private Q_SLOTS:
         // The question that follows names the profile as it is called now.
         click(row(u"app"_s, u"default"_s));
         QTRY_VERIFY(unsavedQuestion());
-        QCOMPARE(unsavedQuestion()->text(), u"Save changes to \u201C"_s + DisplayName::oneLine(newName) + u"\u201D?"_s);
+        QCOMPARE(unsavedQuestion()->text(),
+                 u"Save changes to \u201C"_s + DisplayName::oneLine(newName) + u"\u201D?"_s);
         answerUnsavedQuestion(u"saveButton"_s);
         QCOMPARE(stored(project, newName), storedText + u"MINE=1"_s);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"default"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"default"_s}));
     }
 
     // A rename answered while the question is open: the answer saves into the profile under its
@@ -1211,7 +1242,8 @@ private Q_SLOTS:
         rename->findChild<QLineEdit*>(u"nameField"_s)->setText(u"stage"_s);
         rename->findChild<QAbstractButton*>(u"renameButton"_s)->click();
         QTRY_VERIFY(!rename);
-        QCOMPARE(unsavedQuestion()->text(), u"Save changes to \u201C"_s + DisplayName::oneLine(u"stage"_s) + u"\u201D?"_s);
+        QCOMPARE(unsavedQuestion()->text(),
+                 u"Save changes to \u201C"_s + DisplayName::oneLine(u"stage"_s) + u"\u201D?"_s);
         answerUnsavedQuestion(u"saveButton"_s);
         QCOMPARE(quits.size(), 1);
         QCOMPARE(current(project.id).profiles, (QStringList{u"default"_s, u"stage"_s}));
@@ -1308,10 +1340,10 @@ private Q_SLOTS:
         }
         if (QTest::currentDataTag() == QByteArray("12 projects, 60 characters, 6 profiles") ||
             QTest::currentDataTag() == QByteArray("1 projects, right-to-left override, 6 profiles"))
-            saveScreenshot(m_view.get(), u"profiles-long-names-"_s +
-                                             QString::fromUtf8(QTest::currentDataTag())
-                                                 .replace(u' ', u'-')
-                                                 .remove(u','));
+            saveScreenshot(
+                m_view.get(),
+                u"profiles-long-names-"_s +
+                    QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
     }
 
     // A name that holds a line break or a right-to-left override is shown on one line with
@@ -1356,7 +1388,7 @@ private Q_SLOTS:
         typeInFocus(u"qa"_s);
         pressInFocus(Qt::Key_Return);
         QTRY_COMPARE(current(web.id).profiles, (QStringList{u"default"_s, u"staging"_s, u"qa"_s}));
-        QTRY_COMPARE(m_view->selection(), std::optional(Selection{web.id, u"qa"_s}));
+        QTRY_COMPARE(shownSelection(), std::optional(Selection{web.id, u"qa"_s}));
         // A window manager gives the window back the keyboard when its dialog goes; offscreen
         // there is none.
         m_view->activateWindow();
@@ -1374,7 +1406,7 @@ private Q_SLOTS:
         pressInFocus(Qt::Key_Return);
         QTRY_VERIFY(current(web.id).profiles.contains(u"review"_s));
         QVERIFY(!current(web.id).profiles.contains(u"qa"_s));
-        QTRY_COMPARE(m_view->selection(), std::optional(Selection{web.id, u"review"_s}));
+        QTRY_COMPARE(shownSelection(), std::optional(Selection{web.id, u"review"_s}));
         m_view->activateWindow();
         QTRY_VERIFY(m_view->isActiveWindow());
 
@@ -1391,17 +1423,16 @@ private Q_SLOTS:
                            [](QWidget* focus) { return isNamed(focus, u"sidebarRow"_s); }));
         for (int up = 1; up <= 3; ++up) {
             pressInFocus(Qt::Key_Up);
-            QCOMPARE(m_view->selection(), std::optional(rows[start - up]));
+            QCOMPARE(shownSelection(), std::optional(rows[start - up]));
         }
         for (int down = 1; down <= 3; ++down)
             pressInFocus(Qt::Key_Down);
-        QCOMPARE(m_view->selection(), std::optional(Selection{web.id, u"review"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{web.id, u"review"_s}));
         QCOMPARE(profileOf(QApplication::focusWidget()), u"review"_s);
 
         // Switch: Tab to "Switch To", Space.
-        QVERIFY(pressUntil(Qt::Key_Tab, [](QWidget* focus) {
-            return isNamed(focus, u"switchToButton"_s);
-        }));
+        QVERIFY(pressUntil(Qt::Key_Tab,
+                           [](QWidget* focus) { return isNamed(focus, u"switchToButton"_s); }));
         pressInFocus(Qt::Key_Space);
         QTRY_COMPARE(current(web.id).active, std::optional(u"review"_s));
 
@@ -1471,7 +1502,6 @@ private Q_SLOTS:
                                       : u"?"_s);
             else if (each->role() == QAccessible::Button)
                 buttons.append(name);
-
         }
         QCOMPARE(unnamed, QStringList());
         QCOMPARE(buttons.count(u"New Profile"_s), 2);
