@@ -3,6 +3,7 @@
 #include "ReducedMotion.h"
 
 #include <QEvent>
+#include <QStyle>
 #include <QWidget>
 
 HoverFade::HoverFade(QWidget* widget) : QObject(widget), m_widget(widget)
@@ -45,7 +46,11 @@ bool HoverFade::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+// The desktop is asked at the first animation, not when the panel is built at start-up: the
+// question is a bus round trip.
 bool HoverFade::isAnimated() const
 {
-    return m_animated.value_or(!ReducedMotion::isOn());
+    return m_widget->style()->styleHint(QStyle::SH_Widget_Animation_Duration, nullptr, m_widget) >
+               0 &&
+           !ReducedMotion::isOn();
 }

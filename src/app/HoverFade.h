@@ -2,13 +2,12 @@
 
 #include <QObject>
 #include <QVariantAnimation>
-#include <optional>
 
 class QWidget;
 
 // The faint highlight of the panel's rows and buttons: follows the pointer over a widget and
 // fades in and out with an ease-out curve of 0.12 s, repainting the widget as it goes; it
-// switches at once where the desktop turns animations off.
+// switches at once where the desktop or the style turns animations off.
 class HoverFade : public QObject
 {
     Q_OBJECT
@@ -19,7 +18,6 @@ public:
     // 0 when not hovered, 1 when hovered, in between while fading.
     qreal level() const { return m_level; }
     void setHovered(bool hovered);
-    void setAnimated(bool animated) { m_animated = animated; }
 
 Q_SIGNALS:
     void hoveredChanged(bool hovered);
@@ -32,8 +30,5 @@ private:
     QWidget* m_widget;
     bool m_hovered = false;
     qreal m_level = 0;
-    // Set by a test; else the desktop is asked at the first animation, not when the panel is
-    // built at start-up: the question is a bus round trip.
-    std::optional<bool> m_animated;
     QVariantAnimation m_fade;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "TintedSymbol.h"
+
 #include <QAbstractButton>
-#include <QIcon>
 
 class HoverFade;
 
-// A small square symbol button, as a project row shows on hover. The title is its tooltip and
-// accessible name; it is never drawn.
+// A small square symbol button, as a project row shows. The title is its tooltip and
+// accessible name; it is never drawn. The symbol is drawn in the palette's text colour; Space or
+// Enter presses it.
 class IconButton : public QAbstractButton
 {
     Q_OBJECT
@@ -16,10 +18,16 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void focusChanged(bool hasFocus);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    QIcon m_icon; // looked up once: a hover fade repaints the button many times
+    TintedSymbol m_symbol;
     HoverFade* m_hover;
 };

@@ -2,8 +2,8 @@
 
 #include "HoverFade.h"
 #include "InterfaceStyle.h"
-#include "SymbolIcons.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,7 +21,7 @@ constexpr int trailingSymbolSize = 11;
 
 MenuRowLabel::MenuRowLabel(const QString& title, const QString& symbol, const QString& trailingText,
                            QWidget* parent)
-    : QAbstractButton(parent), m_icon(symbolIcon(symbol)), m_trailingText(trailingText),
+    : QAbstractButton(parent), m_symbol(symbol), m_trailingText(trailingText),
       m_hover(new HoverFade(this))
 {
     setText(title);
@@ -33,8 +33,17 @@ MenuRowLabel::MenuRowLabel(const QString& title, const QString& symbol, const QS
 
 void MenuRowLabel::setTrailingSymbol(const QString& symbol)
 {
-    m_trailingIcon = symbolIcon(symbol);
+    m_trailingSymbol = TintedSymbol(symbol);
     update();
+}
+
+void MenuRowLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QSize MenuRowLabel::sizeHint() const
@@ -43,7 +52,7 @@ QSize MenuRowLabel::sizeHint() const
     int width = padding + iconColumn + gap + metrics.horizontalAdvance(text()) + minimumGap;
     if (!m_trailingText.isEmpty())
         width += metrics.horizontalAdvance(m_trailingText);
-    else if (!m_trailingIcon.isNull())
+    else if (!m_trailingSymbol.isNull())
         width += trailingSymbolSize;
     return {width + padding, rowHeight};
 }
@@ -68,7 +77,7 @@ void MenuRowLabel::paintEvent(QPaintEvent*)
     const QRect iconFrame(padding, 0, iconColumn, rowHeight);
     const QRect iconRect(iconFrame.center().x() - symbolSize / 2, (rowHeight - symbolSize) / 2,
                          symbolSize, symbolSize);
-    m_icon.paint(&painter, iconRect);
+    m_symbol.paint(painter, iconRect, InterfaceStyle::primary(this), devicePixelRatioF());
 
     int trailingLeft = width() - padding;
     if (!m_trailingText.isEmpty()) {
@@ -78,10 +87,12 @@ void MenuRowLabel::paintEvent(QPaintEvent*)
         trailingLeft -= textWidth;
         painter.drawText(QRect(trailingLeft, 0, textWidth, rowHeight), Qt::AlignVCenter,
                          m_trailingText);
-    } else if (!m_trailingIcon.isNull()) {
+    } else if (!m_trailingSymbol.isNull()) {
         trailingLeft -= trailingSymbolSize;
-        m_trailingIcon.paint(&painter, QRect(trailingLeft, (rowHeight - trailingSymbolSize) / 2,
-                                             trailingSymbolSize, trailingSymbolSize));
+        m_trailingSymbol.paint(painter,
+                               QRect(trailingLeft, (rowHeight - trailingSymbolSize) / 2,
+                                     trailingSymbolSize, trailingSymbolSize),
+                               InterfaceStyle::secondary(this), devicePixelRatioF());
     }
 
     const int titleLeft = iconFrame.right() + 1 + gap;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "TintedSymbol.h"
+
 #include <QAbstractButton>
-#include <QIcon>
 #include <QString>
 
 class HoverFade;
 
 // A full-width command row of the panel's footer: a symbol in a 20-pixel column, the title, and
-// at the right end a short text or a symbol. 30 pixels high; the whole row is the button.
+// at the right end a short text or a symbol. 30 pixels high; the whole row is the button, and
+// Space or Enter presses it. Symbols are drawn in the palette's text colours when painted.
 class MenuRowLabel : public QAbstractButton
 {
     Q_OBJECT
@@ -24,11 +26,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Looked up once: a hover fade repaints the row many times.
-    QIcon m_icon;
+    TintedSymbol m_symbol;
     QString m_trailingText;
-    QIcon m_trailingIcon;
+    TintedSymbol m_trailingSymbol;
     HoverFade* m_hover;
 };

@@ -2,18 +2,21 @@
 
 #include "AppMark.h"
 #include "FreedMemory.h"
-#include "InlineActionStyle.h"
+#include "InlineActionButton.h"
 #include "InstallCommand.h"
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
 #include "MenuRowLabel.h"
 #include "ProjectRow.h"
-#include "RetiredWidget.h"
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
+#include "ToneLabel.h"
 #include "Updater.h"
 
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +61,43 @@ QKeySequence quitShortcut()
     return platform.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : platform;
 }
 
+// A screen reader announces the panel as a window of its own, not as an anonymous filler.
+QAccessibleInterface* panelAccessible(const QString& className, QObject* object)
+{
+    if (className != u"MenuView" || !object || !object->isWidgetType())
+        return nullptr;
+    auto* panel = static_cast<QWidget*>(object);
+    return new QAccessibleWidget(panel,
+                                 panel->isWindow() ? QAccessible::Window : QAccessible::Grouping);
+}
+
+void installPanelAccessible()
+{
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(panelAccessible);
+    installed = true;
+}
+
+qreal relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](float channel) {
+        return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// The mark is drawn in the accent colour where that stands out from the window, as a symbol
+// must (3:1); some dark schemes pick an accent too deep for that, and the text colour serves.
+QColor markColour(const QWidget* widget)
+{
+    const qreal accent = relativeLuminance(InterfaceStyle::accent(widget));
+    const qreal window = relativeLuminance(widget->palette().color(QPalette::Window));
+    const qreal contrast = (qMax(accent, window) + 0.05) / (qMin(accent, window) + 0.05);
+    return contrast >= 3.0 ? InterfaceStyle::accent(widget) : InterfaceStyle::primary(widget);
+}
+
 int attentionCount(const Store& store)
 {
     int count = 0;
@@ -70,7 +111,9 @@ int attentionCount(const Store& store)
 MenuView::MenuView(Store& store, int width, int maxListHeight, QWidget* parent)
     : QWidget(parent), m_store(store), m_maxListHeight(maxListHeight)
 {
+    installPanelAccessible();
     setObjectName(u"menuView"_s);
+    setAccessibleName(u"Quorvel"_s);
     setFixedWidth(width);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,28 +124,27 @@ MenuView::MenuView(Store& store, int width, int maxListHeight, QWidget* parent)
     layout->addWidget(new Divider);
     m_emptyState = makeEmptyState();
     layout->addWidget(m_emptyState);
-
-    m_list = new QScrollArea;
-    m_list->setObjectName(u"projectList"_s);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listContent = new QWidget;
-    m_listLayout = new QVBoxLayout(m_listContent);
-    m_listLayout->setContentsMargins(6, 6, 6, 6);
-    m_listLayout->setSpacing(0);
-    m_list->setWidget(m_listContent);
-    layout->addWidget(m_list);
-
+    layout->addWidget(makeProjectList());
     layout->addWidget(new Divider);
     layout->addWidget(makeFooter());
+    showPaletteColours();
 
     auto* quit = new QShortcut(quitShortcut(), this);
     connect(quit, &QShortcut::activated, this, &MenuView::quitRequested);
-    for (auto changed : {&Store::projectsChanged, &Store::warningsChanged,
-                         &Store::launchAtLoginChanged, &Store::keyringStateChanged})
-        connect(&m_store, changed, this, &MenuView::showStore);
-    showStore();
+    // The launch-at-login mark is read when the settings menu opens: that signal leaves the
+    // panel alone.
+    for (auto changed : {&Store::projectsChanged, &Store::warningsChanged}) {
+        connect(&m_store, changed, this, [this] {
+            showAttention();
+            showProjects();
+        });
+    }
+    connect(&m_store, &Store::keyringStateChanged, this, &MenuView::showKeyringState);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { keepInView(now); });
+    showAttention();
+    showKeyringState();
+    showProjects();
 }
 
 QString MenuView::attentionText(int count)
@@ -121,25 +163,19 @@ QWidget* MenuView::makeHeader()
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(8);
-    auto* mark = new QLabel;
-    mark->setObjectName(u"appMark"_s);
-    mark->setPixmap(
-        appMarkPixmap(18, devicePixelRatioF(), InterfaceStyle::accent(this), std::nullopt));
-    layout->addWidget(mark);
-    auto* title = InterfaceStyle::label(u"Quorvel"_s, InterfaceStyle::font(13, QFont::DemiBold),
-                                        InterfaceStyle::primary(this));
+    m_appMark = new QLabel;
+    m_appMark->setObjectName(u"appMark"_s);
+    layout->addWidget(m_appMark);
+    auto* title = new ToneLabel(InterfaceStyle::primary, InterfaceStyle::font(13, QFont::DemiBold));
+    title->setText(u"Quorvel"_s);
     title->setObjectName(u"title"_s);
     layout->addWidget(title);
     layout->addStretch(1);
+    // Orange on a faint orange, set again with the palette in showPaletteColours().
     m_badge = InterfaceStyle::label({}, InterfaceStyle::font(11, QFont::Medium),
                                     InterfaceStyle::orange());
     m_badge->setObjectName(u"attentionBadge"_s);
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
-    m_badge->setStyleSheet(
-        u"QLabel { background: %1; border-radius: %2px; padding: 3px 8px; }"_s
-            .arg(InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::orange(), 0.14)))
-            .arg(badgeHeight / 2));
     layout->addWidget(m_badge);
     return header;
 }
@@ -152,14 +188,12 @@ QWidget* MenuView::makeKeyringLine()
     auto* layout = new QHBoxLayout(m_keyringLine);
     layout->setContentsMargins(14, 0, 14, 8);
     layout->setSpacing(6);
-    m_keyringText =
-        InterfaceStyle::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary(this));
+    m_keyringText = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11));
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     layout->addWidget(m_keyringText, 1);
-    m_unlockButton = new QPushButton(u"Unlock"_s);
+    m_unlockButton = new InlineActionButton(u"Unlock"_s);
     m_unlockButton->setObjectName(u"unlockButton"_s);
-    InlineActionStyle::apply(m_unlockButton);
     connect(m_unlockButton, &QPushButton::clicked, this, [this] { m_store.unlockKeyring(); });
     layout->addWidget(m_unlockButton);
     return m_keyringLine;
@@ -187,8 +221,8 @@ QString MenuView::projectListText(const ProjectListDamage& damage)
 QWidget* MenuView::makeProjectListLine()
 {
     const std::optional<ProjectListDamage>& damage = m_store.projectListDamage();
-    auto* line = InterfaceStyle::label(damage ? projectListText(*damage) : QString(),
-                                       InterfaceStyle::font(11), InterfaceStyle::secondary(this));
+    auto* line = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11));
+    line->setText(damage ? projectListText(*damage) : QString());
     line->setObjectName(u"projectListLine"_s);
     line->setWordWrap(true);
     line->setContentsMargins(14, 0, 14, 8);
@@ -203,33 +237,59 @@ QWidget* MenuView::makeEmptyState()
     auto* layout = new QVBoxLayout(empty);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(10);
-    auto* symbol = new QLabel;
-    symbol->setPixmap(symbolIcon(u"folder.badge.plus").pixmap(28, 28));
-    symbol->setAlignment(Qt::AlignCenter);
-    layout->addWidget(symbol);
-    auto* title =
-        InterfaceStyle::label(u"No projects yet"_s, InterfaceStyle::font(13, QFont::DemiBold),
-                              InterfaceStyle::primary(this));
+    m_emptySymbol = new QLabel;
+    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_emptySymbol);
+    auto* title = new ToneLabel(InterfaceStyle::primary, InterfaceStyle::font(13, QFont::DemiBold));
+    title->setText(u"No projects yet"_s);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* text =
-        InterfaceStyle::label(u"Add a folder and its .env files become profiles you can switch "
-                              u"between."_s,
-                              InterfaceStyle::font(12), InterfaceStyle::secondary(this));
+    auto* text = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(12));
+    text->setText(u"Add a folder and its .env files become profiles you can switch between."_s);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     layout->addSpacing(2);
-    auto* add = new QPushButton(u"Add Project\u2026"_s);
-    add->setObjectName(u"emptyStateAddButton"_s);
-    add->setDefault(true);
-    add->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; "
-                       "border-radius: 5px; padding: 3px 10px; }"_s.arg(
-                           InterfaceStyle::css(InterfaceStyle::accent(this)),
-                           InterfaceStyle::css(palette().color(QPalette::HighlightedText))));
-    connect(add, &QPushButton::clicked, this, &MenuView::addProjectRequested);
-    layout->addWidget(add, 0, Qt::AlignHCenter);
+    m_emptyAddButton =
+        new InlineActionButton(u"Add Project\u2026"_s, InlineActionButton::Look::prominent);
+    m_emptyAddButton->setObjectName(u"emptyStateAddButton"_s);
+    m_emptyAddButton->setDefault(true);
+    connect(m_emptyAddButton, &QPushButton::clicked, this, &MenuView::addProjectRequested);
+    layout->addWidget(m_emptyAddButton, 0, Qt::AlignHCenter);
     return empty;
+}
+
+QWidget* MenuView::makeProjectList()
+{
+    m_list = new QScrollArea;
+    m_list->setObjectName(u"projectList"_s);
+    m_list->setAccessibleName(u"Projects"_s);
+    // Tab goes to the rows' controls, which scroll into view; the list itself is no stop.
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listContent = new QWidget;
+    m_listContent->setObjectName(u"projectListContent"_s);
+    m_listLayout = new QVBoxLayout(m_listContent);
+    m_listLayout->setContentsMargins(6, 6, 6, 6);
+    m_listLayout->setSpacing(0);
+    m_list->setWidget(m_listContent);
+    // A row whose content changed (a warning, a wrapped line) asks for a new layout: the list
+    // grows with it up to its maximum.
+    m_listContent->installEventFilter(this);
+    return m_list;
+}
+
+MenuRowLabel* MenuView::addFooterRow(QLayout* layout, const QString& objectName,
+                                     const QString& title, const QString& symbol,
+                                     const QString& trailingText)
+{
+    auto* row = new MenuRowLabel(title, symbol, trailingText);
+    row->setObjectName(objectName);
+    layout->addWidget(row);
+    m_footerRows.append(row);
+    return row;
 }
 
 QWidget* MenuView::makeFooter()
@@ -240,16 +300,13 @@ QWidget* MenuView::makeFooter()
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(0);
 
-    auto* add = new MenuRowLabel(u"Add Project\u2026"_s, u"plus"_s);
-    add->setObjectName(u"addProjectRow"_s);
+    MenuRowLabel* add = addFooterRow(layout, u"addProjectRow"_s, u"Add Project\u2026"_s, u"plus"_s);
     connect(add, &MenuRowLabel::clicked, this, &MenuView::addProjectRequested);
-    layout->addWidget(add);
 
-    auto* profiles = new MenuRowLabel(u"Edit Profiles"_s, u"slider.horizontal.3"_s);
-    profiles->setObjectName(u"editProfilesRow"_s);
+    MenuRowLabel* profiles =
+        addFooterRow(layout, u"editProfilesRow"_s, u"Edit Profiles"_s, u"slider.horizontal.3"_s);
     profiles->setTrailingSymbol(u"arrow.up.right"_s);
     connect(profiles, &MenuRowLabel::clicked, this, &MenuView::profilesRequested);
-    layout->addWidget(profiles);
 
     auto* dividerFrame = new QWidget;
     auto* dividerLayout = new QVBoxLayout(dividerFrame);
@@ -257,46 +314,68 @@ QWidget* MenuView::makeFooter()
     dividerLayout->addWidget(new Divider);
     layout->addWidget(dividerFrame);
 
-    m_settingsRow = new MenuRowLabel(u"Settings"_s, u"gearshape"_s);
-    m_settingsRow->setObjectName(u"settingsRow"_s);
+    m_settingsRow = addFooterRow(layout, u"settingsRow"_s, u"Settings"_s, u"gearshape"_s);
     m_settingsRow->setTrailingSymbol(u"chevron.right"_s);
-    connect(m_settingsRow, &MenuRowLabel::clicked, this, [this] {
-        auto* menu = new QMenu(this);
-        menu->setObjectName(u"settingsMenu"_s);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* launch = menu->addAction(u"Launch at Login"_s);
-        launch->setObjectName(u"launchAtLoginAction"_s);
-        launch->setCheckable(true);
-        launch->setChecked(m_store.launchAtLogin());
-        connect(launch, &QAction::triggered, this,
-                [this] { m_store.setLaunchAtLogin(!m_store.launchAtLogin()); });
-        QAction* copy = menu->addAction(symbolIcon(u"terminal"),
-                                        u"Copy \u201Cquorvel\u201D Command-Line Install Command"_s,
-                                        this, [] { copyInstallCommand(); });
-        copy->setObjectName(u"copyInstallCommandAction"_s);
-        if (Updater::isConfigured()) {
-            QAction* update = menu->addAction(symbolIcon(u"arrow.triangle.2.circlepath"),
-                                              u"Check for Updates\u2026"_s);
-            update->setObjectName(u"checkForUpdatesAction"_s);
-        }
-        menu->popup(m_settingsRow->mapToGlobal(QPoint(m_settingsRow->width(), 0)));
-    });
-    layout->addWidget(m_settingsRow);
+    connect(m_settingsRow, &MenuRowLabel::clicked, this, &MenuView::openSettingsMenu);
 
-    auto* quit = new MenuRowLabel(u"Quit Quorvel"_s, u"power"_s,
-                                  quitShortcut().toString(QKeySequence::NativeText));
-    quit->setObjectName(u"quitRow"_s);
+    MenuRowLabel* quit = addFooterRow(layout, u"quitRow"_s, u"Quit Quorvel"_s, u"power"_s,
+                                      quitShortcut().toString(QKeySequence::NativeText));
     connect(quit, &MenuRowLabel::clicked, this, &MenuView::quitRequested);
-    layout->addWidget(quit);
     return footer;
 }
 
-void MenuView::showStore()
+void MenuView::openSettingsMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"settingsMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* launch = menu->addAction(u"Launch at Login"_s);
+    launch->setObjectName(u"launchAtLoginAction"_s);
+    launch->setCheckable(true);
+    launch->setChecked(m_store.launchAtLogin());
+    connect(launch, &QAction::triggered, this,
+            [this] { m_store.setLaunchAtLogin(!m_store.launchAtLogin()); });
+    QAction* copy = menu->addAction(symbolIcon(u"terminal"),
+                                    u"Copy \u201Cquorvel\u201D Command-Line Install Command"_s,
+                                    this, [] { copyInstallCommand(); });
+    copy->setObjectName(u"copyInstallCommandAction"_s);
+    if (Updater::isConfigured()) {
+        QAction* update = menu->addAction(symbolIcon(u"arrow.triangle.2.circlepath"),
+                                          u"Check for Updates\u2026"_s);
+        update->setObjectName(u"checkForUpdatesAction"_s);
+    }
+    menu->popup(m_settingsRow->mapToGlobal(QPoint(m_settingsRow->width(), 0)));
+}
+
+// Pictures drawn in palette colours are drawn again when the palette changes: a switch between
+// light and dark while the application runs.
+void MenuView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showPaletteColours();
+}
+
+void MenuView::showPaletteColours()
+{
+    // The warnings' orange depends on the palette too: deeper on a light window.
+    const QColor orange = InterfaceStyle::orange();
+    const int badgeHeight = QFontMetrics(m_badge->font()).height() + 6;
+    m_badge->setStyleSheet(
+        u"QLabel { color: %1; background: %2; border-radius: %3px; padding: 3px 8px; }"_s
+            .arg(InterfaceStyle::css(orange),
+                 InterfaceStyle::css(InterfaceStyle::withOpacity(orange, 0.14)))
+            .arg(badgeHeight / 2));
+    const qreal ratio = devicePixelRatioF();
+    m_appMark->setPixmap(appMarkPixmap(18, ratio, markColour(this), std::nullopt));
+    m_emptySymbol->setPixmap(
+        tintedSymbol(u"folder.badge.plus", 28, InterfaceStyle::secondary(this), ratio));
+}
+
+void MenuView::showAttention()
 {
     m_badge->setText(attentionText(attentionCount(m_store)));
     m_badge->setVisible(!m_badge->text().isEmpty());
-    showKeyringState();
-    showProjects();
 }
 
 void MenuView::showKeyringState()
@@ -307,48 +386,98 @@ void MenuView::showKeyringState()
     m_keyringText->setText(keyringStateText(state));
 }
 
-// Rows are kept by project and updated in place, so a lit segment can slide to its new place.
+// A row that stays is updated, not replaced: what the user points at or has focused survives.
 void MenuView::showProjects()
 {
     const QList<Project>& projects = m_store.projects();
     m_emptyState->setVisible(projects.isEmpty());
     m_list->setVisible(!projects.isEmpty());
 
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (item->widget() && item->widget()->objectName() == u"divider")
-            delete item->widget();
-        delete item;
-    }
     QHash<QUuid, ProjectRow*> rows;
     for (const Project& project : projects) {
         ProjectRow* row = m_rows.take(project.id);
-        if (!row)
+        if (!row) {
             row = new ProjectRow(m_store, m_listContent);
-        row->showProject(project, m_store.warnings().value(project.id));
-        // Widgets added to a panel that is already shown stay hidden until shown themselves.
-        if (!rows.isEmpty()) {
-            auto* divider = new Divider(10, m_listContent);
-            m_listLayout->addWidget(divider);
-            divider->show();
+            // Widgets added to a panel that is already shown stay hidden until shown.
+            row->show();
         }
-        m_listLayout->addWidget(row);
-        row->show();
+        row->showProject(project, m_store.warnings().value(project.id));
         rows.insert(project.id, row);
     }
-    for (ProjectRow* gone : std::as_const(m_rows))
-        retireWidget(gone);
+    // A project goes only after its removal was confirmed in an alert: no click runs in its row.
+    qDeleteAll(m_rows);
     m_rows = rows;
+    placeRows();
+    orderTabs();
     fitListHeight();
+}
+
+// The rows in the store's order with a divider between each two; the layout is filled again
+// only when the order or the set of rows changed.
+void MenuView::placeRows()
+{
+    const QList<Project>& projects = m_store.projects();
+    const qsizetype dividers = qMax(qsizetype(0), projects.size() - 1);
+    while (m_dividers.size() < dividers)
+        m_dividers.append(new Divider(10, m_listContent));
+    while (m_dividers.size() > dividers)
+        delete m_dividers.takeLast();
+    QList<QWidget*> wanted;
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        if (i > 0)
+            wanted.append(m_dividers[i - 1]);
+        wanted.append(m_rows.value(projects[i].id));
+    }
+
+    QList<QWidget*> placed;
+    for (int i = 0; i < m_listLayout->count(); ++i)
+        placed.append(m_listLayout->itemAt(i)->widget());
+    if (placed == wanted)
+        return;
+    while (QLayoutItem* item = m_listLayout->takeAt(0))
+        delete item;
+    for (QWidget* widget : std::as_const(wanted)) {
+        m_listLayout->addWidget(widget);
+        widget->show();
+    }
+}
+
+// Tab follows what the eye reads: the keyring line, the rows from the top, then the footer.
+void MenuView::orderTabs()
+{
+    QList<QWidget*> order{m_unlockButton, m_emptyAddButton};
+    for (const Project& project : m_store.projects())
+        order += m_rows.value(project.id)->tabStops();
+    order += m_footerRows;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void MenuView::fitListHeight()
 {
     m_listLayout->activate();
-    m_list->setFixedHeight(qMin(m_listContent->sizeHint().height(), m_maxListHeight));
+    // The list spans the panel; a panel that is not laid out yet is as wide as it will be.
+    const int width = this->width();
+    const int content = m_listContent->hasHeightForWidth() ? m_listContent->heightForWidth(width)
+                                                           : m_listContent->sizeHint().height();
+    m_list->setFixedHeight(qMin(content, m_maxListHeight));
     adjustSize();
 }
 
-// Every opening reads the active profiles and rebuilds the rows; what that took is handed back
+bool MenuView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_listContent && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &MenuView::fitListHeight, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuView::keepInView(QWidget* focused)
+{
+    if (focused && m_listContent->isAncestorOf(focused))
+        m_list->ensureWidgetVisible(focused, 0, 6);
+}
+
+// Every opening reads the active profiles and refreshes the rows; what that took is handed back
 // once the panel is out of sight, so a session of openings does not grow the process.
 void MenuView::hideEvent(QHideEvent* event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QUuid>
 #include <QWidget>
 
@@ -15,7 +16,8 @@ struct ProjectListDamage;
 
 // The panel of the tray item: a header with the attention badge, the projects (or an empty
 // state) and the footer of commands. Everything it shows comes from the store; whoever opens it
-// refreshes the warnings first.
+// refreshes the warnings first. Rows are kept by project and updated in place, so hover, focus
+// and the scroll position survive a change in the store.
 class MenuView : public QWidget
 {
     Q_OBJECT
@@ -35,28 +37,43 @@ Q_SIGNALS:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeHeader();
     QWidget* makeKeyringLine();
     QWidget* makeProjectListLine();
     QWidget* makeEmptyState();
+    QWidget* makeProjectList();
     QWidget* makeFooter();
-    void showStore();
+    MenuRowLabel* addFooterRow(QLayout* layout, const QString& objectName, const QString& title,
+                               const QString& symbol, const QString& trailingText = {});
+    void openSettingsMenu();
+    void showPaletteColours();
     void showProjects();
+    void showAttention();
     void showKeyringState();
+    void placeRows();
+    void orderTabs();
     void fitListHeight();
+    void keepInView(QWidget* focused);
 
     Store& m_store;
     int m_maxListHeight;
+    QLabel* m_appMark = nullptr;
     QLabel* m_badge = nullptr;
     QWidget* m_keyringLine = nullptr;
     QLabel* m_keyringText = nullptr;
     QPushButton* m_unlockButton = nullptr;
     QWidget* m_emptyState = nullptr;
+    QLabel* m_emptySymbol = nullptr;
+    QPushButton* m_emptyAddButton = nullptr;
     QScrollArea* m_list = nullptr;
     QWidget* m_listContent = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QHash<QUuid, ProjectRow*> m_rows;
+    QList<QWidget*> m_dividers;
+    QList<QWidget*> m_footerRows;
     MenuRowLabel* m_settingsRow = nullptr;
 };

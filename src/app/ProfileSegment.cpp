@@ -1,11 +1,12 @@
 #include "ProfileSegment.h"
 
+#include "DisplayName.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
-#include "SymbolIcons.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,33 +22,46 @@ constexpr int segmentHeight = 24;
 
 } // namespace
 
-ProfileSegment::ProfileSegment(const QString& name, bool isActive, bool isProtected,
-                               QWidget* parent)
-    : QAbstractButton(parent), m_active(isActive), m_protected(isProtected),
-      m_lockIcon(isProtected ? symbolIcon(u"lock.fill") : QIcon())
+ProfileSegment::ProfileSegment(const QString& name, QWidget* parent)
+    : QAbstractButton(parent), m_name(name), m_lock(u"lock.fill"_s)
 {
-    setText(name);
     setObjectName(u"segment:"_s + name);
     setFont(InterfaceStyle::font(12, QFont::Medium));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCheckable(false);
+    showState(false, false);
+}
+
+void ProfileSegment::showState(bool isActive, bool isProtected)
+{
+    if (!toolTip().isEmpty() && isActive == m_active && isProtected == m_protected)
+        return;
+    m_active = isActive;
+    m_protected = isProtected;
+    const QString shown = DisplayName::oneLine(m_name);
     if (isActive)
-        setToolTip(plainToolTip(name + u" is in .env"_s));
+        setToolTip(plainToolTip(shown + u" is in .env"_s));
     else
         setToolTip(
-            plainToolTip(u"Switch .env to "_s + name +
+            plainToolTip(u"Switch .env to "_s + shown +
                          (isProtected ? platformWords().protectedSegmentSuffix : QString())));
-    setAccessibleName(isActive ? name + u", active"_s : name);
+    setAccessibleName(isActive ? m_name + u", active"_s : m_name);
+    updateGeometry();
+    update();
+}
+
+int ProfileSegment::contentWidth(const QString& shownName) const
+{
+    int width = dotSize + gap + QFontMetrics(font()).horizontalAdvance(shownName);
+    if (m_protected)
+        width += gap + lockSize;
+    return width;
 }
 
 QSize ProfileSegment::sizeHint() const
 {
-    int width = padding + dotSize + gap + QFontMetrics(font()).horizontalAdvance(text());
-    if (m_protected)
-        width += gap + lockSize;
-    return {width + padding, segmentHeight};
+    return {padding + contentWidth(DisplayName::oneLine(m_name)) + padding, segmentHeight};
 }
 
 QSize ProfileSegment::minimumSizeHint() const
@@ -64,50 +78,65 @@ bool ProfileSegment::event(QEvent* event)
     return QAbstractButton::event(event);
 }
 
+void ProfileSegment::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 QColor ProfileSegment::foreground() const
 {
     if (m_active) {
-        return InterfaceStyle::isRedClass(text()) ? InterfaceStyle::red()
+        return InterfaceStyle::isRedClass(m_name) ? InterfaceStyle::red()
                                                   : InterfaceStyle::primary(this);
     }
-    return m_hovered ? InterfaceStyle::primary(this) : InterfaceStyle::secondary(this);
+    return m_hovered || hasFocus() ? InterfaceStyle::primary(this)
+                                   : InterfaceStyle::secondary(this);
 }
 
 void ProfileSegment::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!m_active && (m_hovered || hasFocus())) {
+    if (hasFocus() || (!m_active && m_hovered)) {
         QPainterPath background;
-        background.addRoundedRect(QRectF(rect()), 7, 7);
+        background.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
         painter.fillPath(background,
                          InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.07));
+        if (hasFocus()) {
+            painter.setPen(QPen(InterfaceStyle::accent(this), 1.5));
+            painter.drawPath(background);
+            painter.setPen(Qt::NoPen);
+        }
     }
 
     const QFontMetrics metrics(font());
-    int contentWidth = dotSize + gap + metrics.horizontalAdvance(text());
-    if (m_protected)
-        contentWidth += gap + lockSize;
-    const int available = width() - 2 * padding;
-    int x = padding + qMax(0, (available - contentWidth) / 2);
+    const int lockSpace = m_protected ? gap + lockSize : 0;
+    const int nameRoom = qMax(0, width() - 2 * padding - dotSize - gap - lockSpace);
+    const QString name = DisplayName::fitted(m_name, metrics, nameRoom);
+    int x = padding + qMax(0, (width() - 2 * padding - contentWidth(name)) / 2);
     const int middle = height() / 2;
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(
-        InterfaceStyle::withOpacity(InterfaceStyle::tint(text()), m_active ? 1.0 : 0.55));
+        InterfaceStyle::withOpacity(InterfaceStyle::tint(m_name), m_active ? 1.0 : 0.55));
     painter.drawEllipse(QRectF(x, middle - dotSize / 2.0, dotSize, dotSize));
     x += dotSize + gap;
 
-    const int lockSpace = m_protected ? gap + lockSize : 0;
-    const int nameWidth = qMax(0, width() - padding - lockSpace - x);
-    const QString name = metrics.elidedText(text(), Qt::ElideRight, nameWidth);
+    const QColor ink = foreground();
+    const int nameWidth = qMin(nameRoom, metrics.horizontalAdvance(name));
     painter.setFont(font());
-    painter.setPen(foreground());
-    painter.drawText(QRect(x, 0, nameWidth, height()), Qt::AlignVCenter, name);
-    x += metrics.horizontalAdvance(name);
+    painter.setPen(ink);
+    painter.drawText(QRect(x, 0, nameWidth + 1, height()), Qt::AlignVCenter | Qt::TextSingleLine,
+                     name);
+    x += nameWidth;
 
     if (m_protected) {
         painter.setOpacity(0.75);
-        m_lockIcon.paint(&painter, QRect(x + gap, middle - lockSize / 2, lockSize, lockSize));
+        m_lock.paint(painter, QRect(x + gap, middle - lockSize / 2, lockSize, lockSize), ink,
+                     devicePixelRatioF());
     }
 }

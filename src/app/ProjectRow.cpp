@@ -1,82 +1,121 @@
 #include "ProjectRow.h"
 
+#include "DisplayName.h"
+#include "ElidedLabel.h"
 #include "FileManagerReveal.h"
 #include "HoverFade.h"
 #include "IconButton.h"
-#include "InlineActionStyle.h"
+#include "InlineActionButton.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
 #include "ProjectActions.h"
-#include "RetiredWidget.h"
 #include "SegmentGrid.h"
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
+#include "ToneLabel.h"
 #include "WarningLine.h"
 
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel* makeLabel(const QString& objectName, const QFont& font, const QColor& colour,
-                  QWidget* parent)
+// The widest the profile name in "Save to …" may grow before it is shortened.
+constexpr int saveButtonNameWidth = 120;
+
+IconButton* makeActionButton(const QString& objectName, const QString& title, const QString& symbol,
+                             QWidget* parent)
 {
-    QLabel* label = InterfaceStyle::label({}, font, colour, parent);
-    label->setObjectName(objectName);
-    return label;
+    auto* button = new IconButton(title, symbol, parent);
+    button->setObjectName(objectName);
+    auto* fade = new QGraphicsOpacityEffect(button);
+    fade->setOpacity(0.0);
+    button->setGraphicsEffect(fade);
+    return button;
 }
 
-// Kept in its place while hidden, so the name line does not move on hover.
-void keepPlaceWhenHidden(QWidget* widget)
+// As much of the path's end as fits, after "…": the folder's own name matters most. Shown
+// marks are measured, not the characters they stand for.
+QString endOfPath(const QString& path, const QFontMetrics& metrics, int width)
 {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
+    if (metrics.horizontalAdvance(DisplayName::oneLine(path)) <= width)
+        return DisplayName::oneLine(path);
+    const QString ellipsis(QChar(0x2026));
+    qsizetype fits = 0;
+    qsizetype tooLong = path.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        if (metrics.horizontalAdvance(ellipsis + DisplayName::oneLine(path.right(middle))) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return ellipsis + DisplayName::oneLine(path.right(fits));
 }
 
 } // namespace
 
 ProjectRow::ProjectRow(Store& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_hover(new HoverFade(this)),
-      m_name(makeLabel(u"projectName"_s, InterfaceStyle::font(13, QFont::DemiBold),
-                       InterfaceStyle::primary(this), this)),
-      m_path(makeLabel(u"projectPath"_s, InterfaceStyle::font(11), InterfaceStyle::tertiary(this),
-                       this)),
-      m_revealButton(new IconButton(platformWords().revealInFileManager, u"folder"_s, this)),
-      m_removeButton(new IconButton(u"Remove Project\u2026"_s, u"trash"_s, this)),
+      m_name(new ElidedLabel({}, this)),
+      // Secondary, not tertiary: small thin glyphs in the faintest tone fall short of a readable
+      // contrast on a light window.
+      m_path(new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11), this)),
+      m_revealButton(makeActionButton(u"revealButton"_s, platformWords().revealInFileManager,
+                                      u"folder"_s, this)),
+      m_removeButton(
+          makeActionButton(u"removeButton"_s, u"Remove Project\u2026"_s, u"trash"_s, this)),
       m_grid(new SegmentGrid(this)),
-      m_noProfiles(makeLabel(u"noProfiles"_s, InterfaceStyle::font(11),
-                             InterfaceStyle::secondary(this), this)),
-      m_warnings(new QWidget(this)), m_warningLayout(new QVBoxLayout(m_warnings))
+      m_noProfiles(new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11), this)),
+      m_warnings(new QWidget(this)), m_saveButton(new InlineActionButton(QString()))
 {
-    m_revealButton->setObjectName(u"revealButton"_s);
-    m_removeButton->setObjectName(u"removeButton"_s);
-    m_noProfiles->setText(u"No profiles yet. Add one in Edit Profiles."_s);
-    m_path->setMinimumWidth(20);
+    m_name->setObjectName(u"projectName"_s);
+    m_name->setFont(InterfaceStyle::font(13, QFont::DemiBold));
+    m_path->setObjectName(u"projectPath"_s);
+    // Enough of the folder's end to tell two projects of one name apart.
+    m_path->setMinimumWidth(72);
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_warningLayout->setContentsMargins(0, 0, 0, 0);
-    m_warningLayout->setSpacing(5);
+    m_noProfiles->setObjectName(u"noProfiles"_s);
+    m_noProfiles->setText(u"No profiles yet. Add one in Edit Profiles."_s);
+    m_noProfiles->setWordWrap(true);
+    m_saveButton->setObjectName(u"saveToActiveButton"_s);
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { m_store.saveEnvEdits(m_project.id); });
 
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
     nameLine->addWidget(m_name, 0, Qt::AlignBaseline);
     nameLine->addWidget(m_path, 1, Qt::AlignBaseline);
     nameLine->addSpacing(4);
-    for (IconButton* button : {m_revealButton, m_removeButton}) {
-        keepPlaceWhenHidden(button);
-        button->hide();
-        nameLine->addWidget(button, 0, Qt::AlignVCenter);
-    }
+    nameLine->addWidget(m_revealButton, 0, Qt::AlignVCenter);
+    nameLine->addWidget(m_removeButton, 0, Qt::AlignVCenter);
+
+    auto* warningLayout = new QVBoxLayout(m_warnings);
+    warningLayout->setContentsMargins(0, 0, 0, 0);
+    warningLayout->setSpacing(5);
+    const auto orange = &InterfaceStyle::orange;
+    const auto red = &InterfaceStyle::red;
+    // No "Save to" here: there is no text to save.
+    m_unreadableLine =
+        addWarningLine(u"pencil.circle.fill"_s, orange, u"Can't read .env"_s,
+                       u"It isn't UTF-8 text, can't be opened, or is larger than 16 MiB"_s);
+    m_editedLine = addWarningLine(u"pencil.circle.fill"_s, orange, u"Edited outside Quorvel"_s,
+                                  QString(), m_saveButton);
+    m_missingLine = addWarningLine(u"exclamationmark.circle.fill"_s, orange, QString(),
+                                   u"Declared in .env.example but not in this profile"_s);
+    m_trackedLine = addWarningLine(u"lock.open.fill"_s, red, u".env is tracked by git"_s,
+                                   u"Secrets in .env go into the repository's history"_s);
+    m_notIgnoredLine = addWarningLine(u"lock.open.fill"_s, red, u".env isn't in .gitignore"_s,
+                                      u"Secrets in .env could be committed"_s);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -87,80 +126,95 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     layout->addWidget(m_warnings);
 
     connect(m_hover, &HoverFade::hoveredChanged, this, [this](bool hovered) {
-        m_revealButton->setVisible(hovered);
-        m_removeButton->setVisible(hovered);
+        m_hovered = hovered;
+        showActions();
     });
+    for (IconButton* button : {m_revealButton, m_removeButton})
+        connect(button, &IconButton::focusChanged, this, &ProjectRow::showActions);
     connect(m_grid, &SegmentGrid::segmentClicked, this, &ProjectRow::requestSwitch);
     connect(m_revealButton, &IconButton::clicked, this, &ProjectRow::reveal);
     connect(m_removeButton, &IconButton::clicked, this, &ProjectRow::requestRemoval);
     setAttribute(Qt::WA_Hover);
 }
 
+WarningLine* ProjectRow::addWarningLine(const QString& symbol, QColor (*tint)(),
+                                        const QString& text, const QString& toolTip,
+                                        QWidget* trailing)
+{
+    auto* line = new WarningLine(symbol, tint, trailing, m_warnings);
+    line->setText(text);
+    line->setToolTip(toolTip);
+    line->hide();
+    m_warnings->layout()->addWidget(line);
+    return line;
+}
+
 void ProjectRow::showProject(const Project& project, const Warnings& warnings)
 {
+    if (m_isShown && project == m_project && warnings == m_warningsShown)
+        return;
+    const bool warningsChange =
+        !m_isShown || warnings != m_warningsShown || project.active != m_project.active;
+    m_isShown = true;
     m_project = project;
     setObjectName(u"projectRow:"_s + project.name);
     setAccessibleName(project.name);
-    m_name->setText(project.name);
+    m_name->setName(project.name);
     showPath();
     m_grid->setVisible(!project.profiles.isEmpty());
     m_noProfiles->setVisible(project.profiles.isEmpty());
     m_grid->showProfiles(project);
-    showWarnings(warnings);
+    if (warningsChange)
+        showWarnings(warnings);
+}
+
+QList<QWidget*> ProjectRow::tabStops() const
+{
+    // The profiles first: opening the panel focuses the first stop, and the row's actions would
+    // show on every opening.
+    QList<QWidget*> stops = m_grid->tabStops();
+    stops << m_revealButton << m_removeButton << m_saveButton;
+    return stops;
 }
 
 void ProjectRow::showPath()
 {
     const QString path = tildePath(m_project.path);
-    m_path->setToolTip(plainToolTip(m_project.path));
-    // The end of the path stays visible.
-    m_path->setText(
-        m_path->fontMetrics().elidedText(path, Qt::ElideLeft, qMax(20, m_path->width())));
+    m_path->setToolTip(plainToolTip(DisplayName::oneLine(m_project.path)));
+    m_path->setText(endOfPath(path, m_path->fontMetrics(), m_path->width() - 2));
 }
 
 void ProjectRow::showWarnings(const Warnings& warnings)
 {
-    while (QLayoutItem* item = m_warningLayout->takeAt(0)) {
-        retireWidget(item->widget());
-        delete item;
-    }
-    if (warnings.unreadable) {
-        // No "Save to" here: there is no text to save.
-        auto* line = new WarningLine(u"Can't read .env"_s, u"pencil.circle.fill"_s,
-                                     InterfaceStyle::orange(), nullptr, m_warnings);
-        line->setToolTip(u"It isn't UTF-8 text, can't be opened, or is larger than 16 MiB"_s);
-        m_warningLayout->addWidget(line);
-    } else if (warnings.edited) {
-        auto* save = new QPushButton(u"Save to "_s + m_project.active.value_or(QString()));
-        save->setObjectName(u"saveToActiveButton"_s);
-        InlineActionStyle::apply(save);
-        connect(save, &QPushButton::clicked, this, [this] { m_store.saveEnvEdits(m_project.id); });
-        m_warningLayout->addWidget(new WarningLine(u"Edited outside Quorvel"_s,
-                                                   u"pencil.circle.fill"_s,
-                                                   InterfaceStyle::orange(), save, m_warnings));
-    }
-    if (!warnings.missing.isEmpty()) {
-        auto* line = new WarningLine(u"Missing "_s + warnings.missing.join(u", "_s),
-                                     u"exclamationmark.circle.fill"_s, InterfaceStyle::orange(),
-                                     nullptr, m_warnings);
-        line->setToolTip(u"Declared in .env.example but not in this profile"_s);
-        m_warningLayout->addWidget(line);
-    }
-    if (warnings.tracked) {
-        auto* line = new WarningLine(u".env is tracked by git"_s, u"lock.open.fill"_s,
-                                     InterfaceStyle::red(), nullptr, m_warnings);
-        line->setToolTip(u"Secrets in .env go into the repository's history"_s);
-        m_warningLayout->addWidget(line);
-    }
-    if (warnings.notIgnored) {
-        auto* line = new WarningLine(u".env isn't in .gitignore"_s, u"lock.open.fill"_s,
-                                     InterfaceStyle::red(), nullptr, m_warnings);
-        line->setToolTip(u"Secrets in .env could be committed"_s);
-        m_warningLayout->addWidget(line);
-    }
-    for (int i = 0; i < m_warningLayout->count(); ++i)
-        m_warningLayout->itemAt(i)->widget()->show();
+    m_warningsShown = warnings;
+    m_unreadableLine->setVisible(warnings.unreadable);
+    m_editedLine->setVisible(!warnings.unreadable && warnings.edited);
+    showSaveButton();
+    m_missingLine->setText(u"Missing "_s + warnings.missing.join(u", "_s));
+    m_missingLine->setVisible(!warnings.missing.isEmpty());
+    m_trackedLine->setVisible(warnings.tracked);
+    m_notIgnoredLine->setVisible(warnings.notIgnored);
     m_warnings->setVisible(!warnings.isEmpty());
+}
+
+void ProjectRow::showSaveButton()
+{
+    const QString active = m_project.active.value_or(QString());
+    const QString fitted =
+        DisplayName::fitted(active, m_saveButton->fontMetrics(), saveButtonNameWidth);
+    m_saveButton->setText(u"Save to "_s + fitted);
+    m_saveButton->setAccessibleName(u"Save to "_s + active);
+    m_saveButton->setToolTip(fitted == DisplayName::oneLine(active)
+                                 ? QString()
+                                 : plainToolTip(u"Save to "_s + DisplayName::oneLine(active)));
+}
+
+// Under the pointer or with the keyboard on either button, both show, as they work together.
+void ProjectRow::showActions()
+{
+    const bool shown = m_hovered || m_revealButton->hasFocus() || m_removeButton->hasFocus();
+    for (IconButton* button : {m_revealButton, m_removeButton})
+        static_cast<QGraphicsOpacityEffect*>(button->graphicsEffect())->setOpacity(shown ? 1 : 0);
 }
 
 void ProjectRow::paintEvent(QPaintEvent*)

@@ -5,16 +5,20 @@
 
 #include <QWidget>
 
-class QLabel;
-class QVBoxLayout;
+class ElidedLabel;
 class HoverFade;
 class IconButton;
+class InlineActionButton;
 class SegmentGrid;
 class Store;
+class ToneLabel;
+class WarningLine;
 
 // One project in the panel: its name and folder, a segment per profile, and a line per
-// warning. A click on a segment switches the project's .env; reveal and remove appear on hover
-// and in the context menu. It changes nothing itself: every change goes through the store.
+// warning. A click on a segment switches the project's .env. Reveal and remove show under the
+// pointer and while either has the keyboard focus; they are there all the time, transparent,
+// so that Tab and a screen reader reach them. It changes nothing itself: every change goes
+// through the store.
 class ProjectRow : public QWidget
 {
     Q_OBJECT
@@ -22,10 +26,11 @@ class ProjectRow : public QWidget
 public:
     ProjectRow(Store& store, QWidget* parent = nullptr);
 
-    // Shows the project as it is now; the lit segment slides when the active profile changed.
+    // Shows the project as it is now, changing only what changed: a lit segment slides when
+    // the active profile changed, and focus and hover stay where they are.
     void showProject(const Project& project, const Warnings& warnings);
-    const Project& project() const { return m_project; }
-    SegmentGrid* segmentGrid() const { return m_grid; }
+    // Profiles, then actions, for the panel's Tab order.
+    QList<QWidget*> tabStops() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,21 +38,33 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    WarningLine* addWarningLine(const QString& symbol, QColor (*tint)(), const QString& text,
+                                const QString& toolTip, QWidget* trailing = nullptr);
     void showWarnings(const Warnings& warnings);
+    void showSaveButton();
     void showPath();
+    void showActions();
     void requestSwitch(const QString& profile);
     void requestRemoval();
     void reveal();
 
     Store& m_store;
     Project m_project;
+    Warnings m_warningsShown;
+    bool m_isShown = false;
+    bool m_hovered = false;
     HoverFade* m_hover;
-    QLabel* m_name;
-    QLabel* m_path;
+    ElidedLabel* m_name;
+    ToneLabel* m_path;
     IconButton* m_revealButton;
     IconButton* m_removeButton;
     SegmentGrid* m_grid;
-    QLabel* m_noProfiles;
+    ToneLabel* m_noProfiles;
     QWidget* m_warnings;
-    QVBoxLayout* m_warningLayout;
+    InlineActionButton* m_saveButton;
+    WarningLine* m_unreadableLine;
+    WarningLine* m_editedLine;
+    WarningLine* m_missingLine;
+    WarningLine* m_trackedLine;
+    WarningLine* m_notIgnoredLine;
 };

@@ -4,86 +4,164 @@
 #include "ProfileSegment.h"
 #include "Project.h"
 #include "ReducedMotion.h"
-#include "RetiredWidget.h"
 
-#include <QGridLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int maximumColumns = 3;
+constexpr int margin = 2;
+constexpr int cellHeight = 24;
+constexpr int minimumCellWidth = 10;
+
+// The lit face beneath the active segment, with a soft shadow along its lower edge.
+class LitFace : public QWidget
+{
+public:
+    explicit LitFace(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"litSegment"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shadow;
+        shadow.addRoundedRect(QRectF(rect()), 7, 7);
+        painter.fillPath(shadow, QColor(0, 0, 0, 31));
+        QPainterPath face;
+        face.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -1), 7, 7);
+        painter.fillPath(face, InterfaceStyle::isDark(this) ? QColor(255, 255, 255, 41)
+                                                            : QColor(Qt::white));
+    }
+};
 
 } // namespace
 
-SegmentGrid::SegmentGrid(QWidget* parent) : QWidget(parent), m_layout(new QGridLayout(this))
+SegmentGrid::SegmentGrid(QWidget* parent) : QWidget(parent), m_lit(new LitFace(this))
 {
-    m_layout->setContentsMargins(2, 2, 2, 2);
-    m_layout->setSpacing(0);
+    m_lit->hide();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_slide.setDuration(340);
     // A spring with a little bounce: overshoots by a few per cent and settles.
     QEasingCurve spring(QEasingCurve::OutBack);
     spring.setOvershoot(0.9);
     m_slide.setEasingCurve(spring);
-    connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_lit = value.toRectF();
-        update();
-    });
+    connect(&m_slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_lit->setGeometry(value.toRect()); });
 }
 
 void SegmentGrid::showProfiles(const Project& project)
 {
-    const QRectF previous = m_lit;
-    for (ProfileSegment* segment : std::as_const(m_segments)) {
-        m_layout->removeWidget(segment);
-        retireWidget(segment);
+    QList<ProfileSegment*> segments;
+    for (const QString& name : project.profiles) {
+        ProfileSegment* segment = takeOrMakeSegment(name);
+        segment->showState(project.active == name, project.isProtected(name));
+        segments.append(segment);
     }
-    m_segments.clear();
-    const int columns = qMin(maximumColumns, int(project.profiles.size()));
-    for (int column = 0; column < columns; ++column) {
-        m_layout->setColumnStretch(column, 1);
-        m_layout->setColumnMinimumWidth(column, 10);
-    }
-    for (qsizetype i = 0; i < project.profiles.size(); ++i) {
-        const QString& name = project.profiles[i];
-        auto* segment =
-            new ProfileSegment(name, project.active == name, project.isProtected(name), this);
-        connect(segment, &ProfileSegment::clicked, this,
-                [this, name] { Q_EMIT segmentClicked(name); });
-        m_layout->addWidget(segment, int(i) / maximumColumns, int(i) % maximumColumns);
-        segment->show();
-        m_segments.append(segment);
-    }
+    // Only a profile that is gone takes its segment along; no click runs in it then.
+    qDeleteAll(m_segments);
+    m_segments = segments;
     m_redTint = project.active && InterfaceStyle::isRedClass(*project.active);
-    m_layout->activate();
-
-    const QRectF target = activeSegmentRect();
-    m_slide.stop();
-    if (previous.isEmpty() || target.isEmpty() || previous == target || !isAnimated()) {
-        m_lit = target;
-    } else {
-        m_slide.setStartValue(previous);
-        m_slide.setEndValue(target);
-        m_slide.start();
-    }
+    updateGeometry();
+    placeSegments();
+    moveLit(true);
     update();
 }
 
-QRectF SegmentGrid::activeSegmentRect() const
+ProfileSegment* SegmentGrid::takeOrMakeSegment(const QString& name)
+{
+    for (qsizetype i = 0; i < m_segments.size(); ++i) {
+        if (m_segments[i]->name() == name)
+            return m_segments.takeAt(i);
+    }
+    auto* segment = new ProfileSegment(name, this);
+    connect(segment, &ProfileSegment::clicked, this, [this, name] { Q_EMIT segmentClicked(name); });
+    // Widgets added to a panel that is already shown stay hidden until shown themselves.
+    segment->show();
+    return segment;
+}
+
+QList<QWidget*> SegmentGrid::tabStops() const
+{
+    return {m_segments.cbegin(), m_segments.cend()};
+}
+
+int SegmentGrid::columnCount() const
+{
+    return qMax(1, qMin(maximumColumns, int(m_segments.size())));
+}
+
+int SegmentGrid::rowCount() const
+{
+    return (int(m_segments.size()) + maximumColumns - 1) / maximumColumns;
+}
+
+QSize SegmentGrid::sizeHint() const
+{
+    int widest = minimumCellWidth;
+    for (const ProfileSegment* segment : m_segments)
+        widest = qMax(widest, segment->sizeHint().width());
+    return {2 * margin + columnCount() * widest, 2 * margin + rowCount() * cellHeight};
+}
+
+QSize SegmentGrid::minimumSizeHint() const
+{
+    return {2 * margin + columnCount() * minimumCellWidth, 2 * margin + rowCount() * cellHeight};
+}
+
+// Columns share the width equally: a long name is shortened in its own segment instead of
+// pushing the others out of the row.
+void SegmentGrid::placeSegments()
+{
+    const int columns = columnCount();
+    const int inner = qMax(0, width() - 2 * margin);
+    for (qsizetype i = 0; i < m_segments.size(); ++i) {
+        const int column = int(i) % maximumColumns;
+        const int row = int(i) / maximumColumns;
+        const int left = margin + inner * column / columns;
+        const int right = margin + inner * (column + 1) / columns;
+        m_segments[i]->setGeometry(left, margin + row * cellHeight, right - left, cellHeight);
+    }
+}
+
+QRect SegmentGrid::activeSegmentRect() const
 {
     for (const ProfileSegment* segment : m_segments) {
         if (segment->isActive())
-            return QRectF(segment->geometry());
+            return segment->geometry();
     }
     return {};
+}
+
+void SegmentGrid::moveLit(bool mayAnimate)
+{
+    const QRect target = activeSegmentRect();
+    const QRect from = m_lit->isVisibleTo(this) ? m_lit->geometry() : QRect();
+    m_slide.stop();
+    m_lit->setVisible(!target.isEmpty());
+    if (mayAnimate && !from.isEmpty() && !target.isEmpty() && from != target && isAnimated()) {
+        m_slide.setStartValue(from);
+        m_slide.setEndValue(target);
+        m_slide.start();
+        return;
+    }
+    m_lit->setGeometry(target);
 }
 
 void SegmentGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_layout->activate();
-    m_slide.stop();
-    m_lit = activeSegmentRect();
+    placeSegments();
+    moveLit(false);
 }
 
 void SegmentGrid::paintEvent(QPaintEvent*)
@@ -95,16 +173,11 @@ void SegmentGrid::paintEvent(QPaintEvent*)
     painter.fillPath(background,
                      m_redTint ? InterfaceStyle::withOpacity(InterfaceStyle::red(), 0.13)
                                : InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.055));
-    if (m_lit.isEmpty())
-        return;
-    QPainterPath lit;
-    lit.addRoundedRect(m_lit, 7, 7);
-    // A soft shadow one pixel below, then the lit face.
-    painter.fillPath(lit.translated(0, 1), QColor(0, 0, 0, 31));
-    painter.fillPath(lit, InterfaceStyle::isDark(this) ? QColor(255, 255, 255, 41) : Qt::white);
 }
 
+// The style has its say too: a style that gives animations no time turns them off.
 bool SegmentGrid::isAnimated() const
 {
-    return m_animated.value_or(!ReducedMotion::isOn());
+    return style()->styleHint(QStyle::SH_Widget_Animation_Duration, nullptr, this) > 0 &&
+           !ReducedMotion::isOn();
 }

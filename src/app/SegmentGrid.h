@@ -1,18 +1,17 @@
 #pragma once
 
 #include <QList>
-#include <QRectF>
 #include <QVariantAnimation>
 #include <QWidget>
-#include <optional>
 
-class QGridLayout;
 class ProfileSegment;
 struct Project;
 
-// The profiles of a project row in up to three columns. It draws the lit background beneath the
-// active segment; when the active profile changes, the background slides to the new segment
-// with a spring-like curve, or jumps there when the desktop turns animations off.
+// The profiles of a project row in up to three columns of equal width, whatever the names'
+// lengths. A lit background lies beneath the active segment; when the active profile changes it
+// slides to the new segment with a spring-like curve, or jumps there when the desktop or the
+// style turns animations off. Segments are kept by profile name, so a refresh leaves focus and
+// hover where they are.
 class SegmentGrid : public QWidget
 {
     Q_OBJECT
@@ -21,12 +20,11 @@ public:
     explicit SegmentGrid(QWidget* parent = nullptr);
 
     void showProfiles(const Project& project);
-    const QList<ProfileSegment*>& segments() const { return m_segments; }
-    // Where the lit background is drawn right now; empty without an active profile.
-    QRectF litRect() const { return m_lit; }
-    bool isSliding() const { return m_slide.state() == QAbstractAnimation::Running; }
-    // On unless the desktop turns animations off.
-    void setAnimated(bool animated) { m_animated = animated; }
+    // In display order, for the panel's Tab order.
+    QList<QWidget*> tabStops() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void segmentClicked(const QString& profile);
@@ -36,15 +34,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    ProfileSegment* takeOrMakeSegment(const QString& name);
+    int columnCount() const;
+    int rowCount() const;
+    void placeSegments();
+    QRect activeSegmentRect() const;
+    void moveLit(bool mayAnimate);
     bool isAnimated() const;
-    QRectF activeSegmentRect() const;
 
-    QGridLayout* m_layout;
     QList<ProfileSegment*> m_segments;
-    bool m_redTint = false;
-    // Set by a test; else the desktop is asked at the first animation, not when the panel is
-    // built at start-up: the question is a bus round trip.
-    std::optional<bool> m_animated;
-    QRectF m_lit;
+    QWidget* m_lit;
     QVariantAnimation m_slide;
+    bool m_redTint = false;
 };

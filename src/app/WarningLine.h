@@ -4,19 +4,33 @@
 #include <QWidget>
 
 class QLabel;
+class ToneLabel;
 
 // One warning of a project row: a symbol in the warning's colour, the text in at most two
-// lines, and an optional trailing widget (an inline action).
+// lines, and an optional trailing widget (an inline action). A row keeps its lines and changes
+// their text, so an action that is being clicked is never deleted under the click.
 class WarningLine : public QWidget
 {
     Q_OBJECT
 
 public:
-    WarningLine(const QString& text, const QString& symbol, const QColor& tint,
-                QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    // The warning's colour, asked again when the palette changes.
+    using Tint = QColor (*)();
+
+    WarningLine(const QString& symbol, Tint tint, QWidget* trailing = nullptr,
+                QWidget* parent = nullptr);
 
     QString text() const;
+    void setText(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
-    QLabel* m_text;
+    void showSymbol();
+
+    QString m_symbol;
+    Tint m_tint;
+    QLabel* m_icon;
+    ToneLabel* m_text;
 };

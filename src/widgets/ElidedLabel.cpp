@@ -4,6 +4,8 @@
 #include "PlainToolTip.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QtMath>
 
 ElidedLabel::ElidedLabel(const QString& name, QWidget* parent) : QLabel(parent)
 {
@@ -22,10 +24,11 @@ void ElidedLabel::setName(const QString& name)
 
 QSize ElidedLabel::sizeHint() const
 {
+    // Rounded up: the whole name must fit the width that elidedText() measures unrounded.
     const QMargins margins = contentsMargins();
-    return {fontMetrics().horizontalAdvance(DisplayName::oneLine(m_name)) + margins.left() +
-                margins.right() + 2 * margin(),
-            QLabel::sizeHint().height()};
+    const int advance =
+        qCeil(QFontMetricsF(font()).horizontalAdvance(DisplayName::oneLine(m_name)));
+    return {advance + margins.left() + margins.right() + 2 * margin(), QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

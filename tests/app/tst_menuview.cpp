@@ -1,6 +1,7 @@
 // The tray panel against a real store on temporary folders and the private keyring: what it
 // shows, and switching from a row with the alerts answered as a person would, by clicking their
 // buttons. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the states checked here.
+#include "DisplayName.h"
 #include "InstallCommand.h"
 #include "MenuView.h"
 #include "OpenWindow.h"
@@ -10,7 +11,6 @@
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "ProjectRow.h"
-#include "SegmentGrid.h"
 #include "Store.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -24,15 +24,22 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -322,7 +329,7 @@ private Q_SLOTS:
         QStringList tips;
         for (const WarningLine* line : shown) {
             if (!line->isVisibleTo(row(u"app"_s)))
-                continue; // a line of the earlier state, not deleted yet
+                continue; // the line of a state that does not hold
             texts.append(line->text());
             tips.append(line->toolTip());
         }
@@ -351,8 +358,10 @@ private Q_SLOTS:
     {
         addProject(u"five"_s,
                    {{u".env.b"_s, "B=1\n"}, {u".env.c"_s, "C=1\n"}, {u".env.d"_s, "D=1\n"}});
-        const QList<ProfileSegment*> segments = row(u"five"_s)->segmentGrid()->segments();
-        QCOMPARE(segments.size(), 5);
+        QList<ProfileSegment*> segments;
+        for (const QString& profile : {u"default"_s, u"b"_s, u"c"_s, u"d"_s, u"staging"_s})
+            segments.append(segment(u"five"_s, profile));
+        QVERIFY(!segments.contains(nullptr));
         QCOMPARE(segments[3]->y(), segments[4]->y());
         QVERIFY(segments[3]->y() > segments[0]->y());
         QCOMPARE(segments[3]->x(), segments[0]->x());
@@ -425,8 +434,9 @@ private Q_SLOTS:
         for (const QString& name : buttons)
             QVERIFY2(!name.isEmpty(), "a button without a name");
         for (const QString& expected :
-             {u"default, active"_s, u"staging"_s, u"production"_s, u"Add Project\u2026"_s,
-              u"Edit Profiles"_s, u"Settings"_s, u"Quit Quorvel"_s})
+             {u"default, active"_s, u"staging"_s, u"production"_s, u"Show in File Manager"_s,
+              u"Remove Project\u2026"_s, u"Add Project\u2026"_s, u"Edit Profiles"_s, u"Settings"_s,
+              u"Quit Quorvel"_s})
             QVERIFY2(buttons.contains(expected), qPrintable(buttons.join(u" | "_s)));
         QVERIFY2(names.values().contains(u"Missing B"_s),
                  qPrintable(names.values().join(u" | "_s)));
@@ -435,15 +445,16 @@ private Q_SLOTS:
     void switchFromRow()
     {
         const Project project = addProject(u"app"_s);
-        QCOMPARE(segment(u"app"_s, u"staging"_s)->toolTip(), u"Switch .env to staging"_s);
+        QCOMPARE(segment(u"app"_s, u"staging"_s)->toolTip(),
+                 u"Switch .env to "_s + DisplayName::oneLine(u"staging"_s));
         QTest::mouseClick(segment(u"app"_s, u"staging"_s), Qt::LeftButton);
         QTRY_COMPARE(m_store->projects().first().active, std::optional(u"staging"_s));
         QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=2\n"));
         QVERIFY(segment(u"app"_s, u"staging"_s)->isActive());
-        QCOMPARE(segment(u"app"_s, u"staging"_s)->toolTip(), u"staging is in .env"_s);
-        QTRY_VERIFY(!row(u"app"_s)->segmentGrid()->isSliding());
-        QCOMPARE(row(u"app"_s)->segmentGrid()->litRect(),
-                 QRectF(segment(u"app"_s, u"staging"_s)->geometry()));
+        QCOMPARE(segment(u"app"_s, u"staging"_s)->toolTip(),
+                 DisplayName::oneLine(u"staging"_s) + u" is in .env"_s);
+        const QWidget* lit = row(u"app"_s)->findChild<QWidget*>(u"litSegment"_s);
+        QTRY_COMPARE(lit->geometry(), segment(u"app"_s, u"staging"_s)->geometry());
     }
 
     // With nobody to confirm, a protected profile is not switched to.
@@ -451,7 +462,7 @@ private Q_SLOTS:
     {
         addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}});
         QCOMPARE(segment(u"api"_s, u"production"_s)->toolTip(),
-                 u"Switch .env to production (password)"_s);
+                 u"Switch .env to "_s + DisplayName::oneLine(u"production"_s) + u" (password)"_s);
         QTest::mouseClick(segment(u"api"_s, u"production"_s), Qt::LeftButton);
         QTest::qWait(100);
         QCOMPARE(m_store->projects().first().active, std::optional(u"default"_s));
@@ -588,23 +599,233 @@ private Q_SLOTS:
         QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\n"));
     }
 
-    // The row's buttons appear under the pointer and keep their place when hidden.
-    void rowButtonsAppearOnHover()
+    // The row's buttons show under the pointer and while either has the keyboard focus; at rest
+    // they are transparent but there, so Tab and a screen reader still reach them.
+    void rowButtonsShowOnHoverAndFocus()
     {
         addProject(u"app"_s);
         ProjectRow* projectRow = row(u"app"_s);
         auto* reveal = projectRow->findChild<QWidget*>(u"revealButton"_s);
+        auto* remove = projectRow->findChild<QWidget*>(u"removeButton"_s);
         auto* name = projectRow->findChild<QWidget*>(u"projectName"_s);
-        QVERIFY(!reveal->isVisible());
+        const auto opacity = [](const QWidget* button) {
+            return qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect())->opacity();
+        };
+        QVERIFY(reveal->isVisible());
+        QCOMPARE(reveal->focusPolicy(), Qt::TabFocus);
+        QCOMPARE(opacity(reveal), 0.0);
+        QCOMPARE(opacity(remove), 0.0);
         const QRect nameBefore = name->geometry();
         QHoverEvent hoverEnter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
         QApplication::sendEvent(projectRow, &hoverEnter);
-        QVERIFY(reveal->isVisible());
+        QCOMPARE(opacity(reveal), 1.0);
+        QCOMPARE(opacity(remove), 1.0);
         QCOMPARE(reveal->toolTip(), u"Show in File Manager"_s);
         QCOMPARE(name->geometry(), nameBefore);
         QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
         QApplication::sendEvent(projectRow, &hoverLeave);
-        QVERIFY(!reveal->isVisible());
+        QCOMPARE(opacity(reveal), 0.0);
+
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        remove->setFocus(Qt::TabFocusReason);
+        QCOMPARE(opacity(reveal), 1.0);
+        QCOMPARE(opacity(remove), 1.0);
+        segment(u"app"_s, u"staging"_s)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(opacity(remove), 0.0);
+        saveScreenshot(projectRow, u"row-at-rest"_s);
+    }
+
+    // Tab visits every segment and both actions of every row, then the footer, and comes back
+    // round; every stop has a name a screen reader can say.
+    void tabReachesEveryControl()
+    {
+        addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}});
+        addProject(u"web"_s);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->findChild<QWidget*>(u"quitRow"_s)->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QVERIFY2(!focused->accessibleName().isEmpty() ||
+                         !QAccessible::queryAccessibleInterface(focused)
+                              ->text(QAccessible::Name)
+                              .isEmpty(),
+                     qPrintable(focused->objectName()));
+            QString stop = focused->objectName();
+            for (const QString& project : {u"api"_s, u"web"_s}) {
+                if (row(project)->isAncestorOf(focused))
+                    stop.prepend(project + u'/');
+            }
+            if (stop == u"quitRow")
+                break;
+            visited.append(stop);
+        }
+        QStringList expected;
+        for (const Project& project : m_store->projects()) {
+            for (const QString& profile : project.profiles)
+                expected << project.name + u"/segment:"_s + profile;
+            expected << project.name + u"/revealButton"_s << project.name + u"/removeButton"_s;
+        }
+        expected << u"addProjectRow"_s << u"editProfilesRow"_s << u"settingsRow"_s;
+        QCOMPARE(expected.size(), 12);
+        QCOMPARE(visited, expected);
+    }
+
+    // A switch and a removal done with the keyboard alone.
+    void keyboardSwitchAndRemoval()
+    {
+        addProject(u"app"_s);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        const auto tabTo = [](QWidget* window, const QWidget* target) {
+            for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                                Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(tabTo(m_view.get(), segment(u"app"_s, u"staging"_s)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(m_store->projects().first().active, std::optional(u"staging"_s));
+        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=2\n"));
+        // The switch updated the row in place: the focus stayed on the segment.
+        QCOMPARE(QApplication::focusWidget(), segment(u"app"_s, u"staging"_s));
+
+        QVERIFY(tabTo(m_view.get(), row(u"app"_s)->findChild<QWidget*>(u"removeButton"_s)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(openWindow<QMessageBox>(u"removeProjectAlert"_s));
+        QMessageBox* alert = openWindow<QMessageBox>(u"removeProjectAlert"_s);
+        alert->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(alert));
+        QVERIFY(tabTo(alert, alert->findChild<QWidget*>(u"removeButton"_s)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(m_store->projects().isEmpty());
+        QTRY_VERIFY(!row(u"app"_s));
+    }
+
+    // The panel is a window to a screen reader, and nothing it lets the keyboard reach is
+    // without a name, whatever the rows hold.
+    void accessibleTreeNamesEveryFocusableElement()
+    {
+        addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}, {u".env.example"_s, "A=\nB=\n"}});
+        writeFile(dir(u"api/.env"_s), "A=1\nEDITED=1\n");
+        m_store->refreshWarnings();
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(m_view.get());
+        QVERIFY(panel);
+        QCOMPARE(panel->role(), QAccessible::Window);
+        QCOMPARE(panel->text(QAccessible::Name), u"Quorvel"_s);
+        QStringList unnamed;
+        int focusable = 0;
+        std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* node) {
+            if (!node || node->state().invisible)
+                return;
+            if (node->state().focusable) {
+                ++focusable;
+                if (node->text(QAccessible::Name).trimmed().isEmpty())
+                    unnamed.append(node->object() ? node->object()->objectName() : u"?"_s);
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                visit(node->child(i));
+        };
+        visit(panel);
+        QVERIFY(focusable >= 8);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+    }
+
+    // A store signal updates rows in place: the focused control, the row objects and the
+    // scroll position are the same afterwards, and a signal about nothing the rows show
+    // touches none of them.
+    void refreshKeepsFocusAndScroll()
+    {
+        for (int i = 0; i < 12; ++i)
+            addProject(u"p%1"_s.arg(i, 2, 10, QChar(u'0')));
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        auto* list = m_view->findChild<QScrollArea*>(u"projectList"_s);
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        ProfileSegment* deep = segment(u"p10"_s, u"staging"_s);
+        deep->setFocus(Qt::TabFocusReason);
+        const int scrolled = list->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QList<QPointer<ProjectRow>> rows;
+        for (int i = 0; i < 12; ++i)
+            rows.append(row(u"p%1"_s.arg(i, 2, 10, QChar(u'0'))));
+
+        writeFile(dir(u"p03/.env"_s), "A=1\nEDITED=1\n");
+        m_store->refreshWarnings();
+        QVERIFY(row(u"p03"_s)->findChild<QWidget*>(u"saveToActiveButton"_s)->isVisible());
+        m_store->setLaunchAtLogin(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(QApplication::focusWidget(), deep);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(rows[i].data(), row(u"p%1"_s.arg(i, 2, 10, QChar(u'0'))));
+    }
+
+    // The symbols, texts and capsules follow a switch between light and dark while the panel is
+    // open: each stands out from the panel's background by at least 3:1.
+    void followsPaletteSwitch_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::addRow("dark") << QColor(0x2b, 0x2b, 0x2b) << QColor(0xee, 0xee, 0xee);
+        QTest::addRow("light") << QColor(0xf4, 0xf4, 0xf4) << QColor(0x20, 0x20, 0x20);
+    }
+
+    void followsPaletteSwitch()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        addProject(u"app"_s);
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, window);
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, text);
+        QApplication::setPalette(palette);
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        QCoreApplication::processEvents();
+
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](qreal v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](const QColor& a, const QColor& b) {
+            const qreal x = luminance(a) + 0.05;
+            const qreal y = luminance(b) + 0.05;
+            return qMax(x, y) / qMin(x, y);
+        };
+        // The strongest contrast any pixel of the area has with the background.
+        const auto strongest = [&](QWidget* widget, const QRect& area) {
+            const QImage image = widget->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            qreal best = 1;
+            for (int y = int(area.top() * ratio); y <= int(area.bottom() * ratio); ++y) {
+                for (int x = int(area.left() * ratio); x <= int(area.right() * ratio); ++x)
+                    best = qMax(best, contrast(image.pixelColor(x, y), window));
+            }
+            return best;
+        };
+        for (const QString& footerRow :
+             {u"addProjectRow"_s, u"editProfilesRow"_s, u"settingsRow"_s, u"quitRow"_s}) {
+            auto* widget = m_view->findChild<QWidget*>(footerRow);
+            QVERIFY2(strongest(widget, QRect(8, 4, 22, 22)) >= 3.0, qPrintable(footerRow));
+        }
+        auto* path = row(u"app"_s)->findChild<QLabel*>(u"projectPath"_s);
+        const QColor pathColour = path->palette().color(QPalette::WindowText);
+        QCOMPARE(pathColour.rgb(), text.rgb());
+        QVERIFY(pathColour.alphaF() < 1.0);
+        saveScreenshot(m_view.get(),
+                       u"panel-palette-"_s + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void clickingTheLitSegmentDoesNothing()

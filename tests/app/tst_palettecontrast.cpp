@@ -2,6 +2,7 @@
 // shown: every text and symbol must stand out from what is behind it, measured on their pixels.
 // Set QUORVEL_SCREENSHOTS to a folder to keep the pictures measured.
 #include "MenuView.h"
+#include "ProfileSegment.h"
 #include "ProfilesView.h"
 #include "Store.h"
 #include "TestEnvironment.h"
@@ -113,6 +114,8 @@ QList<Measured> measure(QWidget* window)
         qreal required = 0;
         if (auto* label = qobject_cast<QLabel*>(widget))
             required = !label->text().trimmed().isEmpty() ? 4.5 : !label->pixmap().isNull() ? 3 : 0;
+        else if (qobject_cast<ProfileSegment*>(widget))
+            required = 4.5; // paints its name itself, outside the button's text
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             required = !button->text().trimmed().isEmpty() ? 4.5 : !button->icon().isNull() ? 3 : 0;
         if (required == 0)

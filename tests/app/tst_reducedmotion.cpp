@@ -1,7 +1,7 @@
 // Animations and the desktop's wish to leave them out. The desktop's setting is read from the
 // settings portal; a stand-in portal on the test's private bus answers as GNOME's, KDE's or the
 // freedesktop one does. The lit segment slides with the spring, or jumps where animations are
-// off; so does the hover highlight fade.
+// off (here: a style that gives them no time); so does the hover highlight fade.
 #include "HoverFade.h"
 #include "ProfileSegment.h"
 #include "Project.h"
@@ -13,6 +13,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +45,21 @@ public Q_SLOTS:
         if (doublyWrapped)
             return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
         return QDBusVariant(value);
+    }
+};
+
+// A style that gives animations no time, as a desktop style does when they are turned off.
+class StillStyle : public QProxyStyle
+{
+public:
+    StillStyle() : QProxyStyle(u"Fusion"_s) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Widget_Animation_Duration)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
@@ -128,30 +144,31 @@ private Q_SLOTS:
     void litSegmentFollowsTheActiveProfile()
     {
         QFETCH(bool, animated);
+        StillStyle still;
         SegmentGrid grid;
-        grid.setAnimated(animated);
+        if (!animated)
+            grid.setStyle(&still);
         grid.resize(336, 40);
         grid.showProfiles(projectWithActive(u"default"_s));
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QWidget* lit = grid.findChild<QWidget*>(u"litSegment"_s);
+        QVERIFY(lit);
         const QRectF from = segmentRect(grid, u"default"_s);
-        QCOMPARE(grid.litRect(), from);
+        QCOMPARE(QRectF(lit->geometry()), from);
 
         grid.showProfiles(projectWithActive(u"prod"_s));
         const QRectF to = segmentRect(grid, u"prod"_s);
-        QCOMPARE(grid.isSliding(), animated);
         if (!animated) {
-            QCOMPARE(grid.litRect(), to);
+            QCOMPARE(QRectF(lit->geometry()), to);
             return;
         }
+        QCOMPARE(QRectF(lit->geometry()), from);
         // The spring passes the target a little before it settles there.
         qreal furthest = from.left();
-        while (grid.isSliding()) {
-            QTest::qWait(5);
-            furthest = qMax(furthest, grid.litRect().left());
-        }
-        QVERIFY2(furthest > to.left(), qPrintable(u"%1 <= %2"_s.arg(furthest).arg(to.left())));
-        QCOMPARE(grid.litRect(), to);
+        QTRY_VERIFY((furthest = qMax(furthest, qreal(lit->geometry().left())),
+                     furthest > to.left() && QRectF(lit->geometry()) == to));
+        QCOMPARE(QRectF(lit->geometry()), to);
     }
 
     void hoverFadesInAndOut_data() { litSegmentFollowsTheActiveProfile_data(); }
@@ -159,9 +176,11 @@ private Q_SLOTS:
     void hoverFadesInAndOut()
     {
         QFETCH(bool, animated);
+        StillStyle still;
         QWidget row;
+        if (!animated)
+            row.setStyle(&still);
         HoverFade fade(&row);
-        fade.setAnimated(animated);
         QSignalSpy hovered(&fade, &HoverFade::hoveredChanged);
         for (const qreal target : {1.0, 0.0}) {
             QEvent event(target == 1.0 ? QEvent::HoverEnter : QEvent::HoverLeave);
