@@ -155,7 +155,7 @@ QWidget* ProfileEditor::buildHeader()
     titleBlock->addLayout(titleRow);
     m_folder = new ElidedLabel;
     m_folder->setFont(InterfaceStyle::font(12));
-    Tone::keepText(m_folder, Tone::secondary);
+    Tone::keepText(m_folder, InterfaceStyle::secondary);
     m_folder->setObjectName(u"projectFolder"_s);
     m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleBlock->addWidget(m_folder);
@@ -245,12 +245,13 @@ QWidget* ProfileEditor::buildLockPanel()
     m_lockSymbol->setFixedSize(56, 56);
     m_lockSymbol->setAlignment(Qt::AlignCenter);
     column->addWidget(m_lockSymbol, 0, Qt::AlignHCenter);
-    Tone::keepSymbol(m_lockSymbol, u"lock.fill", 26, Tone::secondary);
+    Tone::keepSymbol(m_lockSymbol, u"lock.fill", 26, InterfaceStyle::secondary);
     column->addWidget(Tone::label(u"This profile is protected"_s,
-                                  InterfaceStyle::font(14, QFont::DemiBold), Tone::primary),
+                                  InterfaceStyle::font(14, QFont::DemiBold),
+                                  InterfaceStyle::primary),
                       0, Qt::AlignHCenter);
     column->addWidget(Tone::label(platformWords().protectionExplanation, InterfaceStyle::font(12),
-                                  Tone::secondary),
+                                  InterfaceStyle::secondary),
                       0, Qt::AlignHCenter);
     column->addSpacing(4);
     QPushButton* unlockButton = InterfaceStyle::prominentButton(platformWords().unlockButton);
@@ -274,7 +275,8 @@ QWidget* ProfileEditor::buildKeyringPanel()
     auto* column = new QVBoxLayout(panel);
     column->setSpacing(12);
     column->addStretch(1);
-    m_keyringText = Tone::label({}, InterfaceStyle::font(13, QFont::Medium), Tone::primary);
+    m_keyringText =
+        Tone::label({}, InterfaceStyle::font(13, QFont::Medium), InterfaceStyle::primary);
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     m_keyringText->setAlignment(Qt::AlignCenter);

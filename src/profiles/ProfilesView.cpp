@@ -49,17 +49,17 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
 
     auto* icon = new QLabel(placeholder);
     icon->setObjectName(u"placeholderSymbol"_s);
-    Tone::keepSymbol(icon, symbol, 44, Tone::secondary);
+    Tone::keepSymbol(icon, symbol, 44, InterfaceStyle::secondary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
 
-    QLabel* titleLabel =
-        Tone::label(title, InterfaceStyle::font(20, QFont::Bold), Tone::primary, placeholder);
+    QLabel* titleLabel = Tone::label(title, InterfaceStyle::font(20, QFont::Bold),
+                                     InterfaceStyle::primary, placeholder);
     titleLabel->setObjectName(u"placeholderTitle"_s);
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
 
     QLabel* descriptionLabel =
-        Tone::label(description, InterfaceStyle::font(13), Tone::secondary, placeholder);
+        Tone::label(description, InterfaceStyle::font(13), InterfaceStyle::secondary, placeholder);
     descriptionLabel->setObjectName(u"placeholderDescription"_s);
     descriptionLabel->setAlignment(Qt::AlignCenter);
     descriptionLabel->setWordWrap(true);

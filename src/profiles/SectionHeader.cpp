@@ -46,7 +46,7 @@ SectionHeader::SectionHeader(const Project& project, QWidget* parent)
     setObjectName(u"sectionHeader"_s);
     m_label->setObjectName(u"projectName"_s);
     m_label->setFont(InterfaceStyle::font(11, QFont::DemiBold));
-    Tone::keepText(m_label, Tone::secondary);
+    Tone::keepText(m_label, InterfaceStyle::secondary);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(m_newProfileButton, &QToolButton::clicked, this, &SectionHeader::newProfileRequested);
     // Popped up rather than run as the button's own menu, which would wait in an event loop

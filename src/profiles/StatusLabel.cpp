@@ -8,7 +8,7 @@
 
 StatusLabel::StatusLabel(QWidget* parent)
     : QWidget(parent), m_symbol(new QLabel(this)),
-      m_title(Tone::label({}, InterfaceStyle::font(11), Tone::secondary, this))
+      m_title(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -22,7 +22,7 @@ void StatusLabel::setContent(const QString& title, QStringView symbol)
     m_title->setText(title);
     if (m_symbolName != symbol) {
         m_symbolName = symbol.toString();
-        Tone::keepSymbol(m_symbol, symbol, 11, Tone::secondary);
+        Tone::keepSymbol(m_symbol, symbol, 11, InterfaceStyle::secondary);
     }
     setAccessibleName(title);
 }

@@ -32,8 +32,8 @@ Tag::Tag(const QString& text, QStringView symbol, const QColor& tint, QWidget* p
         m_text->setPalette(palette);
         icon->setPixmap(tintedSymbol(symbol, symbolSize, tint, devicePixelRatioF()));
     } else {
-        Tone::keepText(m_text, Tone::secondary);
-        Tone::keepSymbol(icon, symbol, symbolSize, Tone::secondary);
+        Tone::keepText(m_text, InterfaceStyle::secondary);
+        Tone::keepSymbol(icon, symbol, symbolSize, InterfaceStyle::secondary);
     }
     // A symbol without an icon leaves no gap before the text.
     icon->setVisible(!icon->pixmap().isNull());

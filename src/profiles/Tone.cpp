@@ -1,26 +1,24 @@
 #include "Tone.h"
 
-#include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
 
 namespace {
 
-// Lives as a child of its label and colours it again on every palette change. The base colour
-// comes from the parent, because the label's own text colour is the one being set.
+// Lives as a child of its label and colours it again on every palette change. The tone comes
+// from the parent, because the label's own text colour is the one being set.
 class ToneKeeper : public QObject
 {
 public:
-    ToneKeeper(QLabel* label, qreal tone) : QObject(label), m_label(label), m_tone(tone)
+    ToneKeeper(QLabel* label, Tone::Colour tone) : QObject(label), m_label(label), m_tone(tone)
     {
         label->installEventFilter(this);
     }
 
-    static ToneKeeper* of(QLabel* label, qreal tone)
+    static ToneKeeper* of(QLabel* label, Tone::Colour tone)
     {
         auto* keeper = label->findChild<ToneKeeper*>(QString(), Qt::FindDirectChildrenOnly);
         if (!keeper)
@@ -37,10 +35,12 @@ public:
 
     void apply()
     {
-        if (m_isApplying)
+        // Without a parent there is no palette to take the tone from yet; it comes with one.
+        const QWidget* parent = m_label->parentWidget();
+        if (m_isApplying || !parent)
             return;
         m_isApplying = true;
-        const QColor colour = InterfaceStyle::withOpacity(baseColour(), m_tone);
+        const QColor colour = m_tone(parent);
         QPalette palette = m_label->palette();
         palette.setColor(QPalette::WindowText, colour);
         m_label->setPalette(palette);
@@ -67,15 +67,8 @@ protected:
     }
 
 private:
-    QColor baseColour() const
-    {
-        if (const QWidget* parent = m_label->parentWidget())
-            return parent->palette().color(QPalette::WindowText);
-        return QApplication::palette(m_label).color(QPalette::WindowText);
-    }
-
     QLabel* m_label;
-    qreal m_tone;
+    Tone::Colour m_tone;
     QString m_symbol;
     int m_size = 0;
     bool m_isApplying = false;
@@ -85,7 +78,7 @@ private:
 
 namespace Tone {
 
-QLabel* label(const QString& text, const QFont& font, qreal tone, QWidget* parent)
+QLabel* label(const QString& text, const QFont& font, Tone::Colour tone, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -94,12 +87,12 @@ QLabel* label(const QString& text, const QFont& font, qreal tone, QWidget* paren
     return label;
 }
 
-void keepText(QLabel* label, qreal tone)
+void keepText(QLabel* label, Tone::Colour tone)
 {
     ToneKeeper::of(label, tone)->apply();
 }
 
-void keepSymbol(QLabel* label, QStringView symbol, int size, qreal tone)
+void keepSymbol(QLabel* label, QStringView symbol, int size, Tone::Colour tone)
 {
     ToneKeeper* keeper = ToneKeeper::of(label, tone);
     keeper->setSymbol(symbol, size);
