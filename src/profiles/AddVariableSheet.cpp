@@ -3,6 +3,7 @@
 #include "DotEnv.h"
 #include "InterfaceStyle.h"
 #include "SymbolIcons.h"
+#include "Tone.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -103,9 +104,8 @@ AddVariableSheet::AddVariableSheet(const QSet<QString>& existingKeys, QWidget* p
     setWindowTitle(u"Add Variable"_s);
     setWindowModality(Qt::WindowModal);
 
-    QLabel* title =
-        InterfaceStyle::label(u"Add Variable"_s, InterfaceStyle::font(14, QFont::DemiBold),
-                              InterfaceStyle::primary(this), this);
+    QLabel* title = Tone::label(u"Add Variable"_s, InterfaceStyle::font(14, QFont::DemiBold),
+                                InterfaceStyle::primary, this);
     title->setObjectName(u"addVariableTitle"_s);
 
     auto* previewStack = new QVBoxLayout;
@@ -218,6 +218,7 @@ QLayout* AddVariableSheet::noteRow()
 {
     m_noteSymbol = new QLabel(this);
     m_noteSymbol->setObjectName(u"noteSymbol"_s);
+    // Coloured by the state of the check each time it changes, not by a tone.
     m_note = InterfaceStyle::label(QString(), InterfaceStyle::font(11),
                                    InterfaceStyle::secondary(this), this);
     m_note->setObjectName(u"noteLabel"_s);

@@ -4,6 +4,7 @@
 #include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 #include "Tag.h"
+#include "Tone.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -115,10 +116,9 @@ CompareView::CompareView(const QString& left, const QString& right, const QList<
 QLayout* CompareView::header(const QString& left, const QString& right, int count)
 {
     const QFont nameFont = InterfaceStyle::font(14, QFont::DemiBold);
-    const QColor primary = InterfaceStyle::primary(this);
     const QString summary = count == 0 ? u"Identical"_s : QString::number(count) + u" different"_s;
-    QLabel* summaryLabel = InterfaceStyle::label(summary, InterfaceStyle::font(11, QFont::Medium),
-                                                 InterfaceStyle::secondary(this), this);
+    QLabel* summaryLabel = Tone::label(summary, InterfaceStyle::font(11, QFont::Medium),
+                                       InterfaceStyle::secondary, this);
     summaryLabel->setObjectName(u"compareSummary"_s);
 
     // The sheet's width is fixed, so the names are shortened once, here.
@@ -128,10 +128,10 @@ QLayout* CompareView::header(const QString& left, const QString& right, int coun
     const auto [leftWidth, rightWidth] =
         nameWidths(available, metrics.horizontalAdvance(left), metrics.horizontalAdvance(right));
     QLabel* leftLabel =
-        InterfaceStyle::label(fitted(metrics, left, leftWidth), nameFont, primary, this);
+        Tone::label(fitted(metrics, left, leftWidth), nameFont, InterfaceStyle::primary, this);
     leftLabel->setObjectName(u"compareLeft"_s);
     QLabel* rightLabel =
-        InterfaceStyle::label(fitted(metrics, right, rightWidth), nameFont, primary, this);
+        Tone::label(fitted(metrics, right, rightWidth), nameFont, InterfaceStyle::primary, this);
     rightLabel->setObjectName(u"compareRight"_s);
 
     auto* layout = new QHBoxLayout;
@@ -179,9 +179,8 @@ QWidget* CompareView::identicalPanel()
     layout->addStretch(1);
     layout->addWidget(symbolLabel(u"checkmark.circle.fill", 26, InterfaceStyle::green(), panel), 0,
                       Qt::AlignHCenter);
-    QLabel* text =
-        InterfaceStyle::label(u"Same keys, same values"_s, InterfaceStyle::font(13, QFont::Medium),
-                              InterfaceStyle::primary(this), panel);
+    QLabel* text = Tone::label(u"Same keys, same values"_s, InterfaceStyle::font(13, QFont::Medium),
+                               InterfaceStyle::primary, panel);
     text->setObjectName(u"identicalText"_s);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -194,8 +193,7 @@ QWidget* CompareView::row(const QString& left, const QString& right, const KeyDi
     row->setObjectName(u"compareRow"_s);
     row->installEventFilter(this);
 
-    QLabel* key =
-        InterfaceStyle::label(diff.key, monospaced(12), InterfaceStyle::primary(this), row);
+    QLabel* key = Tone::label(diff.key, monospaced(12), InterfaceStyle::primary, row);
     key->setObjectName(u"compareKey"_s);
     key->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long key is clipped rather than pushing the tag off the sheet; selecting it still
@@ -218,8 +216,8 @@ QLayout* CompareView::footer()
     layout->setSpacing(6);
     const QColor secondary = InterfaceStyle::secondary(this);
     layout->addWidget(symbolLabel(u"eye.slash", 11, secondary, this), 0, Qt::AlignVCenter);
-    QLabel* note = InterfaceStyle::label(u"Values are never shown"_s, InterfaceStyle::font(11),
-                                         secondary, this);
+    QLabel* note = Tone::label(u"Values are never shown"_s, InterfaceStyle::font(11),
+                               InterfaceStyle::secondary, this);
     note->setObjectName(u"compareNote"_s);
     layout->addWidget(note, 0, Qt::AlignVCenter);
     layout->addStretch(1);

@@ -1,6 +1,7 @@
 #include "DotLabelStyle.h"
 
 #include "InterfaceStyle.h"
+#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +18,7 @@ constexpr int gap = 5;
 
 DotLabelStyle::DotLabelStyle(const QString& title, QWidget* parent) : QWidget(parent)
 {
-    m_title = InterfaceStyle::label(title, InterfaceStyle::font(11),
-                                    InterfaceStyle::secondary(this), this);
+    m_title = Tone::label(title, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
     m_title->setObjectName(u"dotLabelTitle"_s);
     auto* layout = new QHBoxLayout(this);
     // The dot is painted in the left margin, so the title starts after it and the gap.

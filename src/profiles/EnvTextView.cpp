@@ -137,8 +137,16 @@ EnvTextView::EnvTextView(QWidget* parent) : QPlainTextEdit(parent)
     setFrameShape(QFrame::NoFrame);
     setBackgroundVisible(false);
     viewport()->setAutoFillBackground(false);
+    // Tab moves on, as everywhere else in the window: a .env never needs a tab character, and a
+    // keyboard user must be able to leave the text.
+    setTabChangesFocus(true);
     QFont textFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    textFont.setPointSizeF(12.5);
+    // The interface's size, which follows the user's font, in a fixed-width face.
+    const QFont sized = InterfaceStyle::font(13);
+    if (sized.pixelSize() > 0)
+        textFont.setPixelSize(sized.pixelSize());
+    else
+        textFont.setPointSizeF(sized.pointSizeF());
     textFont.setWeight(QFont::Normal);
     setFont(textFont);
     // The document margin pads all four sides alike; the viewport adds the rest vertically.

@@ -2,8 +2,10 @@
 
 #include "AddVariableSheet.h"
 #include "CompareView.h"
+#include "DisplayName.h"
 #include "DotEnv.h"
 #include "DotLabelStyle.h"
+#include "ElidedLabel.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
@@ -16,6 +18,7 @@
 #include "SymbolIcons.h"
 #include "Tag.h"
 #include "TildePath.h"
+#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +74,29 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
 
     connect(&m_store, &Store::revisionChanged, this, &ProfileEditor::revisionChanged);
     connect(&m_store, &Store::keyringStateChanged, this, &ProfileEditor::keyringStateChanged);
+    applyColours();
     showState();
+}
+
+void ProfileEditor::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyColours();
+}
+
+void ProfileEditor::applyColours()
+{
+    using namespace InterfaceStyle;
+    if (!m_textBox)
+        return;
+    // Style sheets hold colours as text: they are written again from the palette of now.
+    m_textBox->setStyleSheet(
+        u"QFrame#textBox { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            css(withOpacity(palette().color(QPalette::Base), 0.55)),
+            css(withOpacity(primary(this), 0.08))));
+    m_lockSymbol->setStyleSheet(
+        u"background: %1; border-radius: 28px;"_s.arg(css(withOpacity(primary(this), 0.06))));
 }
 
 void ProfileEditor::setProject(const Project& project)
@@ -113,22 +138,26 @@ QWidget* ProfileEditor::buildHeader()
     titleBlock->setSpacing(5);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    QFont titleFont = InterfaceStyle::font(24, QFont::Bold);
-    m_title = InterfaceStyle::label(m_profile, titleFont, InterfaceStyle::primary(this));
+    m_title = new ElidedLabel;
     m_title->setObjectName(u"profileTitle"_s);
+    m_title->setFont(InterfaceStyle::font(24, QFont::Bold));
+    m_title->setName(m_profile);
+    // A long name is shortened; the tags stay beside it and in sight.
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
     m_activeTag = new Tag(u"In .env"_s, u"checkmark", InterfaceStyle::tint(m_profile));
     m_activeTag->setObjectName(u"activeTag"_s);
     titleRow->addWidget(m_activeTag, 0, Qt::AlignVCenter);
-    m_protectedTag =
-        new Tag(platformWords().protectedTag, u"lock.fill", InterfaceStyle::secondary(this));
+    m_protectedTag = new Tag(platformWords().protectedTag, u"lock.fill", QColor());
     m_protectedTag->setObjectName(u"protectedTag"_s);
     titleRow->addWidget(m_protectedTag, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     titleBlock->addLayout(titleRow);
-    m_folder = InterfaceStyle::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary(this));
+    m_folder = new ElidedLabel;
+    m_folder->setFont(InterfaceStyle::font(12));
+    Tone::keepText(m_folder, InterfaceStyle::secondary);
     m_folder->setObjectName(u"projectFolder"_s);
-    m_folder->setMinimumWidth(40);
+    m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleBlock->addWidget(m_folder);
     column->addLayout(titleBlock);
     return header;
@@ -211,21 +240,18 @@ QWidget* ProfileEditor::buildLockPanel()
     auto* column = new QVBoxLayout(panel);
     column->setSpacing(12);
     column->addStretch(1);
-    auto* symbol = new QLabel;
-    symbol->setFixedSize(56, 56);
-    symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(
-        tintedSymbol(u"lock.fill", 26, InterfaceStyle::secondary(this), devicePixelRatioF()));
-    symbol->setStyleSheet(u"background: %1; border-radius: 28px;"_s.arg(
-        InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.06))));
-    column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(InterfaceStyle::label(u"This profile is protected"_s,
-                                            InterfaceStyle::font(14, QFont::DemiBold),
-                                            InterfaceStyle::primary(this)),
+    m_lockSymbol = new QLabel;
+    m_lockSymbol->setObjectName(u"lockSymbol"_s);
+    m_lockSymbol->setFixedSize(56, 56);
+    m_lockSymbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_lockSymbol, 0, Qt::AlignHCenter);
+    Tone::keepSymbol(m_lockSymbol, u"lock.fill", 26, InterfaceStyle::secondary);
+    column->addWidget(Tone::label(u"This profile is protected"_s,
+                                  InterfaceStyle::font(14, QFont::DemiBold),
+                                  InterfaceStyle::primary),
                       0, Qt::AlignHCenter);
-    column->addWidget(InterfaceStyle::label(platformWords().protectionExplanation,
-                                            InterfaceStyle::font(12),
-                                            InterfaceStyle::secondary(this)),
+    column->addWidget(Tone::label(platformWords().protectionExplanation, InterfaceStyle::font(12),
+                                  InterfaceStyle::secondary),
                       0, Qt::AlignHCenter);
     column->addSpacing(4);
     QPushButton* unlockButton = InterfaceStyle::prominentButton(platformWords().unlockButton);
@@ -249,8 +275,8 @@ QWidget* ProfileEditor::buildKeyringPanel()
     auto* column = new QVBoxLayout(panel);
     column->setSpacing(12);
     column->addStretch(1);
-    m_keyringText = InterfaceStyle::label({}, InterfaceStyle::font(13, QFont::Medium),
-                                          InterfaceStyle::primary(this));
+    m_keyringText =
+        Tone::label({}, InterfaceStyle::font(13, QFont::Medium), InterfaceStyle::primary);
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     m_keyringText->setAlignment(Qt::AlignCenter);
@@ -273,14 +299,12 @@ QWidget* ProfileEditor::buildEditingArea()
     column->setSpacing(0);
 
     auto* box = new QFrame;
+    m_textBox = box;
     box->setObjectName(u"textBox"_s);
-    box->setStyleSheet(
-        u"QFrame#textBox { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-            InterfaceStyle::css(InterfaceStyle::withOpacity(palette().color(QPalette::Base), 0.55)),
-            InterfaceStyle::css(InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.08))));
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(4, 4, 4, 4);
     m_textView = new EnvTextView;
+    m_textView->setAccessibleName(u"Text of "_s + m_profile);
     m_textView->setAccent(InterfaceStyle::tint(m_profile));
     connect(m_textView, &EnvTextView::textEdited, this, [this](const QString& text) {
         m_text = text;
@@ -496,10 +520,7 @@ void ProfileEditor::showHeader()
 {
     m_activeTag->setVisible(isActive());
     m_protectedTag->setVisible(m_project.isProtected(m_profile));
-    const QString folder = tildePath(m_project.path);
-    m_folder->setToolTip(plainToolTip(folder));
-    m_folder->setText(
-        m_folder->fontMetrics().elidedText(folder, Qt::ElideLeft, qMax(40, width() - 48)));
+    m_folder->setName(tildePath(m_project.path));
 }
 
 void ProfileEditor::showToolbar()
@@ -509,7 +530,7 @@ void ProfileEditor::showToolbar()
     for (const QString& other : std::as_const(m_project.profiles)) {
         if (other == m_profile)
             continue;
-        QAction* item = m_compareMenu->addAction(other);
+        QAction* item = m_compareMenu->addAction(DisplayName::oneLine(other));
         connect(item, &QAction::triggered, this, [this, other] { compareWith(other); });
     }
     m_compareButton->setVisible(m_project.profiles.size() > 1);
@@ -533,12 +554,6 @@ void ProfileEditor::showStatusLine()
                                       : QString::number(fixes) + u" values need quotes"_s);
     m_unsavedLabel->setVisible(isUnsaved());
     m_saveButton->setEnabled(isUnsaved());
-}
-
-void ProfileEditor::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    showHeader();
 }
 
 void ProfileEditor::paintEvent(QPaintEvent*)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DotLabelStyle;
+class ElidedLabel;
 class EnvTextView;
 class QAction;
 class QLabel;
@@ -50,7 +51,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -60,6 +61,7 @@ private:
     QWidget* buildEditingArea();
     QWidget* buildStatusLine();
 
+    void applyColours();
     bool isLocked() const;
     bool isActive() const;
     bool isUnsaved() const { return m_text != m_saved; }
@@ -95,10 +97,12 @@ private:
     // can never write an empty text over the stored one.
     std::optional<KeyringState> m_unreadable;
 
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     Tag* m_activeTag = nullptr;
     Tag* m_protectedTag = nullptr;
-    QLabel* m_folder = nullptr;
+    ElidedLabel* m_folder = nullptr;
+    QLabel* m_lockSymbol = nullptr;
+    QWidget* m_textBox = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_lockPanel = nullptr;
     QWidget* m_keyringPanel = nullptr;

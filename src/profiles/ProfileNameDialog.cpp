@@ -1,6 +1,7 @@
 #include "ProfileNameDialog.h"
 
 #include "InterfaceStyle.h"
+#include "Tone.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -37,13 +38,13 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(8);
-    QLabel* title = InterfaceStyle::label(texts.title, InterfaceStyle::font(13, QFont::Bold),
-                                          InterfaceStyle::primary(this), this);
+    QLabel* title = Tone::label(texts.title, InterfaceStyle::font(13, QFont::Bold),
+                                InterfaceStyle::primary, this);
     title->setObjectName(u"titleLabel"_s);
     layout->addWidget(title);
     if (!texts.message.isEmpty()) {
-        QLabel* message = InterfaceStyle::label(texts.message, InterfaceStyle::font(11),
-                                                InterfaceStyle::primary(this), this);
+        QLabel* message =
+            Tone::label(texts.message, InterfaceStyle::font(11), InterfaceStyle::primary, this);
         message->setObjectName(u"messageLabel"_s);
         message->setWordWrap(true);
         layout->addWidget(message);

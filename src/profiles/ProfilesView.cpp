@@ -3,6 +3,7 @@
 #include "AddProjectPanel.h"
 #include "Alert.h"
 #include "AwaitedDialog.h"
+#include "DisplayName.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "ProfileEditor.h"
@@ -13,36 +14,23 @@
 #include "SidebarRow.h"
 #include "Store.h"
 #include "SymbolIcons.h"
+#include "Tone.h"
+#include "WindowRoles.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopedValueRollback>
-#include <QScrollBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int projectIdRole = Qt::UserRole;
-constexpr int profileRole = Qt::UserRole + 1;
-constexpr int sectionHeight = 30;
-constexpr int rowHeight = 26;
-
-std::optional<Selection> selectionOf(const QTreeWidgetItem* item)
-{
-    const QVariant profile = item->data(0, profileRole);
-    if (!profile.isValid())
-        return std::nullopt;
-    return Selection{item->data(0, projectIdRole).toUuid(), profile.toString()};
-}
 
 // White space and line breaks are no part of a name.
 QString typedName(const QString& typed)
@@ -61,17 +49,17 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
 
     auto* icon = new QLabel(placeholder);
     icon->setObjectName(u"placeholderSymbol"_s);
-    icon->setPixmap(symbolIcon(symbol).pixmap(QSize(44, 44), placeholder->devicePixelRatioF()));
+    Tone::keepSymbol(icon, symbol, 44, InterfaceStyle::secondary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
 
-    QLabel* titleLabel = InterfaceStyle::label(title, InterfaceStyle::font(20, QFont::Bold),
-                                               InterfaceStyle::primary(placeholder), placeholder);
+    QLabel* titleLabel = Tone::label(title, InterfaceStyle::font(20, QFont::Bold),
+                                     InterfaceStyle::primary, placeholder);
     titleLabel->setObjectName(u"placeholderTitle"_s);
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
 
-    QLabel* descriptionLabel = InterfaceStyle::label(
-        description, InterfaceStyle::font(13), InterfaceStyle::secondary(placeholder), placeholder);
+    QLabel* descriptionLabel =
+        Tone::label(description, InterfaceStyle::font(13), InterfaceStyle::secondary, placeholder);
     descriptionLabel->setObjectName(u"placeholderDescription"_s);
     descriptionLabel->setAlignment(Qt::AlignCenter);
     descriptionLabel->setWordWrap(true);
@@ -105,6 +93,7 @@ ProfilesView::ProfilesView(Store& store, QWidget* parent) : QWidget(parent), m_s
 {
     setObjectName(u"profilesView"_s);
     setWindowTitle(u"Profiles"_s);
+    installWindowRoles();
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(u"splitView"_s);
@@ -116,60 +105,82 @@ ProfilesView::ProfilesView(Store& store, QWidget* parent) : QWidget(parent), m_s
     splitter->setSizes({230, 530});
     // A thin divider between the columns rather than a grip.
     splitter->setHandleWidth(1);
-    QSplitterHandle* divider = splitter->handle(1);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, line.color(QPalette::Window).darker(120));
-    divider->setPalette(line);
-    divider->setAutoFillBackground(true);
+    m_divider = splitter->handle(1);
+    m_divider->setAutoFillBackground(true);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
+    applyColours();
     connect(&m_store, &Store::projectsChanged, this, &ProfilesView::showProjects);
     showProjects();
+}
+
+void ProfilesView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyColours();
+}
+
+void ProfilesView::applyColours()
+{
+    // Shades of the window's own colour, taken again whenever the theme changes.
+    const QColor window = palette().color(QPalette::Window);
+    const int darker = InterfaceStyle::isDark(this) ? 80 : 104;
+    QPalette shade = m_sidebarColumn->palette();
+    shade.setColor(QPalette::Window, darker > 100 ? window.darker(darker) : window.lighter(120));
+    m_sidebarColumn->setPalette(shade);
+    QPalette line = m_divider->palette();
+    line.setColor(QPalette::Window,
+                  InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.15));
+    m_divider->setPalette(line);
 }
 
 QWidget* ProfilesView::makeSidebarColumn()
 {
     auto* column = new QWidget;
+    m_sidebarColumn = column;
     column->setObjectName(u"sidebarColumn"_s);
     column->setMinimumWidth(200);
     // The sidebar sits a shade apart from the pane beside it; the list lets it show through.
-    QPalette shade = column->palette();
-    shade.setColor(QPalette::Window, shade.color(QPalette::Window).darker(104));
-    column->setPalette(shade);
     column->setAutoFillBackground(true);
 
-    auto* addProject = new QToolButton(column);
-    addProject->setObjectName(u"addProjectButton"_s);
-    addProject->setText(u"Add Project"_s);
-    addProject->setToolTip(u"Add Project"_s);
-    addProject->setAccessibleName(u"Add Project"_s);
-    addProject->setIcon(symbolIcon(u"folder.badge.plus"));
-    addProject->setIconSize(QSize(16, 16));
-    addProject->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addProject->setAutoRaise(true);
-    connect(addProject, &QToolButton::clicked, this, [this] { showAddProjectPanel(m_store); });
+    m_addProjectButton = new QToolButton(column);
+    m_addProjectButton->setObjectName(u"addProjectButton"_s);
+    m_addProjectButton->setText(u"Add Project"_s);
+    m_addProjectButton->setToolTip(u"Add Project"_s);
+    m_addProjectButton->setAccessibleName(u"Add Project"_s);
+    m_addProjectButton->setIcon(symbolIcon(u"folder.badge.plus"));
+    m_addProjectButton->setIconSize(QSize(16, 16));
+    m_addProjectButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_addProjectButton->setAutoRaise(true);
+    m_addProjectButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_addProjectButton, &QToolButton::clicked, this,
+            [this] { showAddProjectPanel(m_store); });
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(8, 6, 8, 6);
     toolbar->addStretch(1);
-    toolbar->addWidget(addProject);
+    toolbar->addWidget(m_addProjectButton);
 
-    m_sidebar = new QTreeWidget(column);
+    m_sidebar = new QScrollArea(column);
     m_sidebar->setObjectName(u"sidebar"_s);
     m_sidebar->setAccessibleName(u"Profiles"_s);
-    m_sidebar->setHeaderHidden(true);
-    m_sidebar->setColumnCount(1);
-    m_sidebar->setRootIsDecorated(false);
-    m_sidebar->setIndentation(0);
     m_sidebar->setFrameShape(QFrame::NoFrame);
-    m_sidebar->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_sidebar->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_sidebar->setFocusPolicy(Qt::NoFocus);
+    m_sidebar->setWidgetResizable(true);
     m_sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sidebar->viewport()->setAutoFillBackground(false);
-    connect(m_sidebar, &QTreeWidget::itemSelectionChanged, this, &ProfilesView::followSidebar);
+    auto* lines = new QWidget;
+    lines->setObjectName(u"sidebarLines"_s);
+    lines->setAutoFillBackground(false);
+    m_lines = new QVBoxLayout(lines);
+    m_lines->setContentsMargins(0, 0, 0, 6);
+    m_lines->setSpacing(0);
+    m_lines->addStretch(1);
+    m_sidebar->setWidget(lines);
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,54 +213,110 @@ QWidget* ProfilesView::makeDetailPane()
 
 void ProfilesView::showProjects()
 {
-    fillSidebar();
+    updateSidebar();
     showDetail();
 }
 
-void ProfilesView::fillSidebar()
+void ProfilesView::updateSidebar()
 {
-    const int scrolled = m_sidebar->verticalScrollBar()->value();
-    const QScopedValueRollback filling(m_isFilling, true);
-    // The list deletes its rows' widgets later; nameless, they are out of every lookup now.
-    for (int i = 0; i < m_sidebar->topLevelItemCount(); ++i)
-        m_sidebar->itemWidget(m_sidebar->topLevelItem(i), 0)->setObjectName({});
-    m_sidebar->clear();
-    for (const Project& project : m_store.projects())
-        addSection(project);
+    QList<QWidget*> lines;
+    QSet<QUuid> projects;
+    QSet<Selection> rows;
+    for (const Project& project : m_store.projects()) {
+        projects.insert(project.id);
+        lines.append(headerFor(project));
+        for (const QString& profile : project.profiles) {
+            rows.insert(Selection{project.id, profile});
+            lines.append(rowFor(project, profile));
+        }
+    }
+    dropGoneLines(projects, rows);
+    placeLines(lines);
     showSelectedRow();
-    m_sidebar->doItemsLayout();
-    m_sidebar->verticalScrollBar()->setValue(scrolled);
 }
 
-void ProfilesView::addSection(const Project& project)
+SectionHeader* ProfilesView::headerFor(const Project& project)
 {
-    // One flat list: a header is a line of its own that the keyboard and the selection pass
-    // over, which it could not be as the parent of its rows.
-    auto* section = new QTreeWidgetItem(m_sidebar);
-    section->setFlags(Qt::NoItemFlags);
-    section->setData(0, Qt::AccessibleTextRole, project.name);
-    section->setSizeHint(0, QSize(0, sectionHeight));
+    if (SectionHeader* header = m_headers.value(project.id)) {
+        header->setProject(project);
+        return header;
+    }
     auto* header = new SectionHeader(project);
     connect(header, &SectionHeader::newProfileRequested, this,
-            [this, project] { requestNewProfile(project); });
-    connect(header, &SectionHeader::revealRequested, this,
-            [path = project.path] { revealInFileManager(path); });
+            [this, id = project.id] { requestNewProfile(id); });
+    connect(header, &SectionHeader::revealRequested, this, [this, id = project.id] {
+        if (const std::optional<Project> now = m_store.project(id))
+            revealInFileManager(now->path);
+    });
     connect(header, &SectionHeader::removeRequested, this,
             [this, id = project.id] { requestRemoval(id); });
-    m_sidebar->setItemWidget(section, 0, header);
+    m_headers.insert(project.id, header);
+    return header;
+}
 
-    for (const QString& name : project.profiles) {
-        auto* item = new QTreeWidgetItem(m_sidebar);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setData(0, projectIdRole, project.id);
-        item->setData(0, profileRole, name);
-        item->setSizeHint(0, QSize(0, rowHeight));
-        auto* row = new SidebarRow(name, project.active == name, project.isProtected(name));
-        item->setData(0, Qt::AccessibleTextRole, row->accessibleName());
-        const Selection selection{project.id, name};
-        connect(row, &SidebarRow::renameRequested, this,
-                [this, selection] { requestRename(selection); });
-        m_sidebar->setItemWidget(item, 0, row);
+SidebarRow* ProfilesView::rowFor(const Project& project, const QString& profile)
+{
+    const Selection key{project.id, profile};
+    const bool isActive = project.active == profile;
+    if (SidebarRow* row = m_rows.value(key)) {
+        row->setState(isActive, project.isProtected(profile));
+        return row;
+    }
+    auto* row = new SidebarRow(profile, isActive, project.isProtected(profile));
+    connect(row, &SidebarRow::chosen, this, [this, key] { choose(key); });
+    connect(row, &SidebarRow::renameRequested, this, [this, key] { requestRename(key); });
+    connect(row, &SidebarRow::stepRequested, this, [this, key](int by) { step(key, by); });
+    m_rows.insert(key, row);
+    return row;
+}
+
+void ProfilesView::dropGoneLines(const QSet<QUuid>& projects, const QSet<Selection>& rows)
+{
+    // No line asks the store for a change that would remove it while it is still handling an
+    // event: every such request waits for a dialog first. A line can go at once.
+    for (auto it = m_headers.begin(); it != m_headers.end();) {
+        if (projects.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_headers.erase(it);
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (rows.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_rows.erase(it);
+    }
+}
+
+void ProfilesView::placeLines(const QList<QWidget*>& lines)
+{
+    if (lines == m_order)
+        return;
+    // Only lines out of place move; the stretch stays last.
+    for (int i = 0; i < lines.size(); ++i) {
+        if (m_lines->indexOf(lines[i]) != i)
+            m_lines->insertWidget(i, lines[i]);
+    }
+    m_order = lines;
+    orderFocus(lines);
+}
+
+void ProfilesView::orderFocus(const QList<QWidget*>& lines)
+{
+    // Tab follows the sidebar from top to bottom, as the eye does.
+    QWidget* previous = m_addProjectButton;
+    for (QWidget* line : lines) {
+        const QList<QWidget*> stops = qobject_cast<SectionHeader*>(line)
+                                          ? static_cast<SectionHeader*>(line)->focusOrder()
+                                          : QList<QWidget*>{line};
+        for (QWidget* stop : stops) {
+            setTabOrder(previous, stop);
+            previous = stop;
+        }
     }
 }
 
@@ -282,7 +349,7 @@ void ProfilesView::showDetail()
         m_detail->addWidget(m_editor);
     }
     m_detail->setCurrentWidget(m_editor);
-    setWindowTitle(project->name);
+    setWindowTitle(DisplayName::oneLine(project->name));
 }
 
 void ProfilesView::retireEditor()
@@ -299,23 +366,36 @@ void ProfilesView::select(const Selection& selection)
 {
     m_selection = selection;
     showSelectedRow();
+    if (SidebarRow* row = m_rows.value(selection))
+        m_sidebar->ensureWidgetVisible(row, 0, 0);
     showDetail();
 }
 
-void ProfilesView::followSidebar()
+void ProfilesView::choose(const Selection& row)
 {
-    if (m_isFilling)
-        return;
-    const QList<QTreeWidgetItem*> chosen = m_sidebar->selectedItems();
-    const std::optional<Selection> selection =
-        chosen.size() == 1 ? selectionOf(chosen.first()) : std::nullopt;
-    // When the list lets go of its row (a click beside the rows, or with Control), the
-    // selection stays, and so does its row.
-    if (!selection || selection == m_selection) {
+    if (row == m_selection) {
         showSelectedRow();
         return;
     }
-    requestSelection(*selection);
+    requestSelection(row);
+}
+
+void ProfilesView::step(const Selection& from, int by)
+{
+    SidebarRow* current = m_rows.value(from);
+    QList<SidebarRow*> rows;
+    for (QWidget* line : std::as_const(m_order)) {
+        if (auto* row = qobject_cast<SidebarRow*>(line))
+            rows.append(row);
+    }
+    const qsizetype at = rows.indexOf(current) + by;
+    if (at < 0 || at >= rows.size())
+        return;
+    SidebarRow* next = rows.at(at);
+    next->setFocusPolicy(Qt::StrongFocus);
+    next->setFocus(Qt::OtherFocusReason);
+    m_sidebar->ensureWidgetVisible(next, 0, 0);
+    choose(m_rows.key(next));
 }
 
 void ProfilesView::requestSelection(const Selection& selection)
@@ -441,36 +521,30 @@ void ProfilesView::bringUnsavedQuestionForward()
 
 QString ProfilesView::unsavedQuestionText() const
 {
-    return u"Save changes to \u201C"_s + m_editor->profile() + u"\u201D?"_s;
-}
-
-QTreeWidgetItem* ProfilesView::itemOf(const Selection& selection) const
-{
-    for (int i = 0; i < m_sidebar->topLevelItemCount(); ++i) {
-        if (selectionOf(m_sidebar->topLevelItem(i)) == selection)
-            return m_sidebar->topLevelItem(i);
-    }
-    return nullptr;
+    return u"Save changes to \u201C"_s + DisplayName::oneLine(m_editor->profile()) + u"\u201D?"_s;
 }
 
 void ProfilesView::showSelectedRow()
 {
-    const QScopedValueRollback moving(m_isFilling, true);
-    QTreeWidgetItem* selected = m_selection ? itemOf(*m_selection) : nullptr;
-    if (selected)
-        m_sidebar->setCurrentItem(selected);
-    else
-        m_sidebar->clearSelection();
-    for (int i = 0; i < m_sidebar->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = m_sidebar->topLevelItem(i);
-        if (auto* row = qobject_cast<SidebarRow*>(m_sidebar->itemWidget(item, 0)))
-            row->setHighlighted(item == selected);
+    SidebarRow* selected = m_selection ? m_rows.value(*m_selection) : nullptr;
+    // One row takes Tab at a time, as in a list: the chosen one, else the first; the arrows
+    // walk from there.
+    SidebarRow* tabStop = selected;
+    for (QWidget* line : std::as_const(m_order)) {
+        if (auto* row = qobject_cast<SidebarRow*>(line); row && !tabStop)
+            tabStop = row;
+    }
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        SidebarRow* row = it.value();
+        row->setHighlighted(row == selected);
+        row->setFocusPolicy(row == tabStop || row->hasFocus() ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }
 
-void ProfilesView::requestNewProfile(const Project& project)
+void ProfilesView::requestNewProfile(QUuid projectId)
 {
-    if (m_newProfileFor)
+    const std::optional<Project> project = m_store.project(projectId);
+    if (m_newProfileFor || !project)
         return;
     m_newProfileFor = project;
     askForNewProfile(ProfileNameDialog::forNewProfile(this));

@@ -4,6 +4,7 @@
 #include "Selection.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -11,24 +12,26 @@
 class ProfileEditor;
 class ProfileNameDialog;
 class QMessageBox;
+class QScrollArea;
+class QSplitterHandle;
 class QStackedWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QToolButton;
+class QVBoxLayout;
+class SectionHeader;
+class SidebarRow;
 class Store;
 
 // The profiles window: a sidebar with a section per project and a row per profile, and beside
 // it the editor of the chosen profile or a placeholder. It follows the store: whenever the
-// projects change it is drawn anew from them, and it changes them only through the store.
+// projects change, the rows that changed are brought in line in place, keyed by project and
+// profile, so that focus, hover and the scroll position stay; it changes the projects only
+// through the store.
 class ProfilesView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit ProfilesView(Store& store, QWidget* parent = nullptr);
-
-    // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
-    // come back in the same project, it is shown again.
-    const std::optional<Selection>& selection() const { return m_selection; }
 
     // What the application asks before it quits: once the editor's unsaved text is saved or
     // discarded (at once when there is none), readyToQuit follows.
@@ -39,6 +42,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What waits for the answer about the editor's unsaved text, in order of reach: a later wish
@@ -54,8 +58,13 @@ private:
     QWidget* makeDetailPane();
 
     void showProjects();
-    void fillSidebar();
-    void addSection(const Project& project);
+    void updateSidebar();
+    SectionHeader* headerFor(const Project& project);
+    SidebarRow* rowFor(const Project& project, const QString& profile);
+    void dropGoneLines(const QSet<QUuid>& projects, const QSet<Selection>& rows);
+    void placeLines(const QList<QWidget*>& lines);
+    void orderFocus(const QList<QWidget*>& lines);
+    void applyColours();
     void showDetail();
     void retireEditor();
     std::optional<Project> selectedProject() const;
@@ -71,11 +80,11 @@ private:
     void showInFront();
     void bringUnsavedQuestionForward();
     QString unsavedQuestionText() const;
-    void followSidebar();
+    void choose(const Selection& row);
+    void step(const Selection& from, int step);
     void showSelectedRow();
-    QTreeWidgetItem* itemOf(const Selection& selection) const;
 
-    void requestNewProfile(const Project& project);
+    void requestNewProfile(QUuid projectId);
     void requestRename(const Selection& row);
     QCoro::Task<> requestRemoval(QUuid projectId);
     QCoro::Task<> askForNewProfile(ProfileNameDialog* dialog);
@@ -84,6 +93,8 @@ private:
     void renameProfile(const QString& typed);
 
     Store& m_store;
+    // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
+    // come back in the same project, it is shown again.
     std::optional<Selection> m_selection;
     // Set exactly while the dialog of the same purpose is open.
     std::optional<Project> m_newProfileFor;
@@ -93,13 +104,18 @@ private:
     std::optional<Departure> m_departure;
     std::optional<Selection> m_nextSelection;
 
-    QTreeWidget* m_sidebar = nullptr;
+    QWidget* m_sidebarColumn = nullptr;
+    QSplitterHandle* m_divider = nullptr;
+    QToolButton* m_addProjectButton = nullptr;
+    QScrollArea* m_sidebar = nullptr;
+    QVBoxLayout* m_lines = nullptr;
+    // Every line of the sidebar, in the order of the store's projects and profiles.
+    QList<QWidget*> m_order;
+    QHash<QUuid, SectionHeader*> m_headers;
+    QHash<Selection, SidebarRow*> m_rows;
     QStackedWidget* m_detail = nullptr;
     QWidget* m_selectProfilePlaceholder = nullptr;
     QWidget* m_noProjectsPlaceholder = nullptr;
     QPointer<ProfileEditor> m_editor;
     Selection m_editorSelection;
-    // Set while the view itself moves the sidebar's selection, which is then no choice of the
-    // user's.
-    bool m_isFilling = false;
 };

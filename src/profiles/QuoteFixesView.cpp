@@ -1,6 +1,7 @@
 #include "QuoteFixesView.h"
 
 #include "InterfaceStyle.h"
+#include "Tone.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -66,14 +67,13 @@ QuoteFixesView::QuoteFixesView(const QList<QuoteFix>& fixes, QWidget* parent) : 
     setObjectName(u"quoteFixesView"_s);
     setFixedWidth(viewWidth);
 
-    QLabel* title =
-        InterfaceStyle::label(u"Quote these values?"_s, InterfaceStyle::font(13, QFont::DemiBold),
-                              InterfaceStyle::primary(this), this);
+    QLabel* title = Tone::label(u"Quote these values?"_s, InterfaceStyle::font(13, QFont::DemiBold),
+                                InterfaceStyle::primary, this);
     title->setObjectName(u"quoteFixesTitle"_s);
-    QLabel* reason = InterfaceStyle::label(
+    QLabel* reason = Tone::label(
         u"They contain spaces. Without quotes, shells and some loaders read only up to the "
         "first space."_s,
-        InterfaceStyle::font(11), InterfaceStyle::secondary(this), this);
+        InterfaceStyle::font(11), InterfaceStyle::secondary, this);
     reason->setObjectName(u"quoteFixesReason"_s);
     reason->setWordWrap(true);
 

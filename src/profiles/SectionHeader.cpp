@@ -1,75 +1,109 @@
 #include "SectionHeader.h"
 
+#include "DisplayName.h"
+#include "ElidedLabel.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
 #include "Project.h"
 #include "SymbolIcons.h"
+#include "TildePath.h"
+#include "Tone.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QToolButton* headerButton(const QString& objectName, const QString& name, QStringView symbol,
+                          QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(name);
+    button->setAccessibleName(name);
+    button->setIcon(symbolIcon(symbol));
+    button->setIconSize(QSize(12, 12));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    // Reached by Tab like every other control: the mouse is not the only way to a new profile.
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+} // namespace
+
 SectionHeader::SectionHeader(const Project& project, QWidget* parent)
-    : QWidget(parent), m_name(project.name),
-      m_label(InterfaceStyle::label({}, InterfaceStyle::font(11, QFont::DemiBold),
-                                    InterfaceStyle::secondary(this), this)),
-      m_newProfileButton(new QToolButton(this))
+    : QWidget(parent), m_label(new ElidedLabel({}, this)),
+      m_newProfileButton(headerButton(u"newProfileButton"_s, u"New Profile"_s, u"plus", this)),
+      m_menuButton(
+          headerButton(u"projectMenuButton"_s, u"Project Actions"_s, u"ellipsis.circle", this))
 {
     setObjectName(u"sectionHeader"_s);
-    setAccessibleName(project.name);
     m_label->setObjectName(u"projectName"_s);
-    // Inside the list, a label would take the list's text role, which its colour leaves alone.
-    m_label->setForegroundRole(QPalette::WindowText);
-    m_label->setToolTip(plainToolTip(project.path));
-    // A long name is shortened rather than widening the sidebar.
+    m_label->setFont(InterfaceStyle::font(11, QFont::DemiBold));
+    Tone::keepText(m_label, InterfaceStyle::secondary);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_label->setMinimumWidth(20);
-
-    m_newProfileButton->setObjectName(u"newProfileButton"_s);
-    m_newProfileButton->setText(u"New Profile"_s);
-    m_newProfileButton->setAccessibleName(u"New Profile"_s);
-    m_newProfileButton->setToolTip(plainToolTip(u"New profile in "_s + project.name));
-    m_newProfileButton->setIcon(symbolIcon(u"plus"));
-    m_newProfileButton->setIconSize(QSize(12, 12));
-    m_newProfileButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_newProfileButton->setAutoRaise(true);
-    m_newProfileButton->setFocusPolicy(Qt::TabFocus);
     connect(m_newProfileButton, &QToolButton::clicked, this, &SectionHeader::newProfileRequested);
+    // Popped up rather than run as the button's own menu, which would wait in an event loop
+    // of its own.
+    connect(m_menuButton, &QToolButton::clicked, this, [this] {
+        popUpProjectMenu(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 4, 4, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(2);
     layout->addWidget(m_label, 1, Qt::AlignVCenter);
+    layout->addSpacing(4);
     layout->addWidget(m_newProfileButton, 0, Qt::AlignVCenter);
-    showName();
+    layout->addWidget(m_menuButton, 0, Qt::AlignVCenter);
+    setProject(project);
 }
 
-void SectionHeader::showName()
+void SectionHeader::setProject(const Project& project)
 {
-    m_label->setText(
-        m_label->fontMetrics().elidedText(m_name, Qt::ElideRight, qMax(20, m_label->width())));
+    m_label->setName(project.name);
+    setAccessibleName(project.name);
+    // Shown over the whole header; the name's own tooltip, when it is shortened, comes first.
+    setToolTip(plainToolTip(DisplayName::oneLine(tildePath(project.path))));
+    const QString where = u"New profile in "_s + DisplayName::oneLine(project.name);
+    m_newProfileButton->setToolTip(plainToolTip(where));
+    m_newProfileButton->setAccessibleDescription(u"In "_s + project.name);
+    m_menuButton->setToolTip(plainToolTip(DisplayName::oneLine(project.name)));
+    m_menuButton->setAccessibleDescription(u"Of "_s + project.name);
 }
 
-void SectionHeader::resizeEvent(QResizeEvent* event)
+QList<QWidget*> SectionHeader::focusOrder() const
 {
-    QWidget::resizeEvent(event);
-    showName();
+    return {m_newProfileButton, m_menuButton};
+}
+
+QMenu* SectionHeader::makeProjectMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(u"sectionMenu"_s);
+    menu->addAction(symbolIcon(u"folder"), platformWords().revealInFileManager, this,
+                    &SectionHeader::revealRequested);
+    menu->addSeparator();
+    QAction* remove = menu->addAction(symbolIcon(u"trash"), u"Remove Project\u2026"_s, this,
+                                      &SectionHeader::removeRequested);
+    remove->setObjectName(u"removeProjectAction"_s);
+    return menu;
+}
+
+void SectionHeader::popUpProjectMenu(const QPoint& at)
+{
+    QMenu* menu = makeProjectMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
 }
 
 void SectionHeader::contextMenuEvent(QContextMenuEvent* event)
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(u"sectionMenu"_s);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(symbolIcon(u"folder"), platformWords().revealInFileManager, this,
-                    &SectionHeader::revealRequested);
-    menu->addSeparator();
-    menu->addAction(symbolIcon(u"trash"), u"Remove Project\u2026"_s, this,
-                    &SectionHeader::removeRequested);
-    menu->popup(event->globalPos());
+    popUpProjectMenu(event->globalPos());
 }

@@ -1,21 +1,27 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 
-class QLabel;
+class ElidedLabel;
+class QMenu;
 class QToolButton;
 struct Project;
 
 // The head of one project's section in the sidebar: the project's name, with its folder as the
-// tooltip, and a button for a new profile. Its context menu reveals or removes the project. It
-// only asks: the window decides what each request does.
+// tooltip, a button for a new profile and one for the project's menu, which reveals or removes
+// the project (so does the context menu). It only asks: the window decides what each request
+// does.
 class SectionHeader : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit SectionHeader(const Project& project, QWidget* parent = nullptr);
+
+    // The store's current copy of the project: a new name or folder is shown in place.
+    void setProject(const Project& project);
+    // The header's buttons, in the order the Tab key visits them.
+    QList<QWidget*> focusOrder() const;
 
 Q_SIGNALS:
     void newProfileRequested();
@@ -24,12 +30,12 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showName();
+    QMenu* makeProjectMenu(QWidget* parent);
+    void popUpProjectMenu(const QPoint& at);
 
-    QString m_name;
-    QLabel* m_label;
+    ElidedLabel* m_label;
     QToolButton* m_newProfileButton;
+    QToolButton* m_menuButton;
 };

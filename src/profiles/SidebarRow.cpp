@@ -1,14 +1,19 @@
 #include "SidebarRow.h"
 
+#include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "PlainToolTip.h"
 #include "PlatformWords.h"
 #include "SymbolIcons.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +26,7 @@ constexpr int dotSize = 10;
 constexpr int lockSize = 10;
 constexpr int minimumGap = 4;
 constexpr int rowHeight = 26;
+constexpr int highlightInset = 6;
 
 QString accessibleLabel(const QString& name, bool isActive, bool isProtected)
 {
@@ -35,12 +41,22 @@ QString accessibleLabel(const QString& name, bool isActive, bool isProtected)
 } // namespace
 
 SidebarRow::SidebarRow(const QString& name, bool isActive, bool isProtected, QWidget* parent)
-    : QWidget(parent), m_name(name), m_isActive(isActive), m_isProtected(isProtected)
+    : QWidget(parent), m_name(name), m_isActive(!isActive), m_isProtected(isProtected)
 {
     setObjectName(u"sidebarRow"_s);
-    setAccessibleName(accessibleLabel(name, isActive, isProtected));
-    if (isProtected)
-        m_lock = symbolIcon(u"lock.fill").pixmap(QSize(lockSize, lockSize), devicePixelRatioF());
+    setFocusPolicy(Qt::ClickFocus);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setState(isActive, isProtected);
+}
+
+void SidebarRow::setState(bool isActive, bool isProtected)
+{
+    if (m_isActive == isActive && m_isProtected == isProtected)
+        return;
+    m_isActive = isActive;
+    m_isProtected = isProtected;
+    setAccessibleName(accessibleLabel(m_name, isActive, isProtected));
+    update();
 }
 
 void SidebarRow::setHighlighted(bool highlighted)
@@ -49,6 +65,10 @@ void SidebarRow::setHighlighted(bool highlighted)
         return;
     m_isHighlighted = highlighted;
     update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QRect SidebarRow::lockRect() const
@@ -70,44 +90,72 @@ QRect SidebarRow::nameRect() const
     return QRect(left, 0, qMax(0, right - left), height());
 }
 
+QFont SidebarRow::nameFont() const
+{
+    return InterfaceStyle::font(13, m_isActive ? QFont::DemiBold : QFont::Normal);
+}
+
 QSize SidebarRow::sizeHint() const
 {
     const QFontMetrics metrics(InterfaceStyle::font(13, QFont::DemiBold));
-    int width = margin + dotSize + spacing + metrics.horizontalAdvance(m_name) + margin;
+    int width = margin + dotSize + spacing +
+                metrics.horizontalAdvance(DisplayName::oneLine(m_name)) + margin;
     if (m_isProtected)
         width += minimumGap + lockSize;
-    return QSize(width, rowHeight);
+    return QSize(width, qMax(rowHeight, metrics.height() + 8));
 }
 
 QSize SidebarRow::minimumSizeHint() const
 {
-    return QSize(margin + dotSize + spacing + margin, rowHeight);
+    return QSize(margin + dotSize + spacing + margin, sizeHint().height());
 }
 
 bool SidebarRow::event(QEvent* event)
 {
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
-    auto* help = static_cast<QHelpEvent*>(event);
-    if (lockRect().contains(help->pos()))
-        QToolTip::showText(help->globalPos(), platformWords().protectionRequired, this, lockRect());
+    showToolTip(*static_cast<QHelpEvent*>(event));
+    return true;
+}
+
+void SidebarRow::showToolTip(const QHelpEvent& help)
+{
+    if (lockRect().contains(help.pos())) {
+        QToolTip::showText(help.globalPos(), platformWords().protectionRequired, this, lockRect());
+        return;
+    }
+    const QString line = DisplayName::oneLine(m_name);
+    const QFontMetrics metrics(nameFont());
+    if (nameRect().contains(help.pos()) && metrics.horizontalAdvance(line) > nameRect().width())
+        QToolTip::showText(help.globalPos(), plainToolTip(line), this, nameRect());
     else
         QToolTip::hideText();
-    return true;
 }
 
 void SidebarRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_isHighlighted) {
+        const QRectF band = QRectF(rect()).adjusted(highlightInset, 1, -highlightInset, -1);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(QPalette::Highlight));
+        painter.drawRoundedRect(band, 5, 5);
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(highlightInset - 2, 0, -highlightInset + 2, 0);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
     paintDot(painter);
 
-    painter.setFont(InterfaceStyle::font(13, m_isActive ? QFont::DemiBold : QFont::Normal));
+    painter.setFont(nameFont());
     painter.setPen(m_isHighlighted ? palette().color(QPalette::HighlightedText)
                                    : InterfaceStyle::primary(this));
     const QRect text = nameRect();
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(m_name, Qt::ElideRight, text.width()));
+                     DisplayName::fitted(m_name, painter.fontMetrics(), text.width()));
 
     if (m_isProtected)
         paintLock(painter);
@@ -143,11 +191,40 @@ void SidebarRow::paintDot(QPainter& painter) const
 
 void SidebarRow::paintLock(QPainter& painter) const
 {
-    if (m_lock.isNull())
-        return;
+    // Tinted now, from the palette of this moment: a theme change needs nothing else.
     const QColor colour = m_isHighlighted ? palette().color(QPalette::HighlightedText)
                                           : InterfaceStyle::secondary(this);
-    painter.drawPixmap(lockRect(), tinted(m_lock, colour));
+    painter.drawPixmap(lockRect(), tintedSymbol(u"lock.fill", lockSize, colour,
+                                                painter.device()->devicePixelRatioF()));
+}
+
+void SidebarRow::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT chosen();
+}
+
+void SidebarRow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        Q_EMIT stepRequested(-1);
+        return;
+    case Qt::Key_Down:
+        Q_EMIT stepRequested(1);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT chosen();
+        return;
+    case Qt::Key_F2:
+        Q_EMIT renameRequested();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
@@ -156,5 +233,8 @@ void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
     menu->setObjectName(u"rowMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(u"Rename\u2026"_s, this, &SidebarRow::renameRequested);
-    menu->popup(event->globalPos());
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                          ? event->globalPos()
+                          : mapToGlobal(QPoint(nameRect().left(), height()));
+    menu->popup(at);
 }

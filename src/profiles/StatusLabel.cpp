@@ -1,15 +1,14 @@
 #include "StatusLabel.h"
 
 #include "InterfaceStyle.h"
-#include "SymbolIcons.h"
+#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 StatusLabel::StatusLabel(QWidget* parent)
     : QWidget(parent), m_symbol(new QLabel(this)),
-      m_title(InterfaceStyle::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary(this),
-                                    this))
+      m_title(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,8 +22,7 @@ void StatusLabel::setContent(const QString& title, QStringView symbol)
     m_title->setText(title);
     if (m_symbolName != symbol) {
         m_symbolName = symbol.toString();
-        m_symbol->setPixmap(
-            tintedSymbol(symbol, 11, InterfaceStyle::secondary(this), devicePixelRatioF()));
+        Tone::keepSymbol(m_symbol, symbol, 11, InterfaceStyle::secondary);
     }
     setAccessibleName(title);
 }

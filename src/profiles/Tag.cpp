@@ -2,6 +2,7 @@
 
 #include "InterfaceStyle.h"
 #include "SymbolIcons.h"
+#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,14 +19,22 @@ constexpr int symbolSize = 10;
 } // namespace
 
 Tag::Tag(const QString& text, QStringView symbol, const QColor& tint, QWidget* parent)
-    : QWidget(parent),
-      m_text(InterfaceStyle::label(text, InterfaceStyle::font(11, QFont::DemiBold), tint, this)),
-      m_tint(tint)
+    : QWidget(parent), m_text(new QLabel(text, this)), m_tint(tint)
 {
     m_text->setObjectName(u"tagText"_s);
+    m_text->setFont(InterfaceStyle::font(11, QFont::DemiBold));
+    m_text->setTextFormat(Qt::PlainText);
     auto* icon = new QLabel(this);
     icon->setObjectName(u"tagSymbol"_s);
-    icon->setPixmap(tintedSymbol(symbol, symbolSize, tint, devicePixelRatioF()));
+    if (tint.isValid()) {
+        QPalette palette = m_text->palette();
+        palette.setColor(QPalette::WindowText, tint);
+        m_text->setPalette(palette);
+        icon->setPixmap(tintedSymbol(symbol, symbolSize, tint, devicePixelRatioF()));
+    } else {
+        Tone::keepText(m_text, InterfaceStyle::secondary);
+        Tone::keepSymbol(icon, symbol, symbolSize, InterfaceStyle::secondary);
+    }
     // A symbol without an icon leaves no gap before the text.
     icon->setVisible(!icon->pixmap().isNull());
 
@@ -45,7 +54,7 @@ QString Tag::text() const
 
 QColor Tag::tint() const
 {
-    return m_tint;
+    return m_tint.isValid() ? m_tint : InterfaceStyle::secondary(this);
 }
 
 void Tag::paintEvent(QPaintEvent*)
@@ -56,5 +65,5 @@ void Tag::paintEvent(QPaintEvent*)
     const qreal radius = bounds.height() / 2;
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, radius, radius);
-    painter.fillPath(capsule, InterfaceStyle::withOpacity(m_tint, 0.14));
+    painter.fillPath(capsule, InterfaceStyle::withOpacity(tint(), 0.14));
 }

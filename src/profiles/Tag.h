@@ -6,7 +6,8 @@
 
 class QLabel;
 
-// A capsule: symbol, then text, 11 px semibold in the tint, on the tint at 14 %.
+// A capsule: symbol, then text, 11 px semibold in the tint, on the tint at 14 %. Without a
+// valid tint it takes the secondary tone of the text around it, whatever the theme.
 class Tag : public QWidget
 {
     Q_OBJECT

@@ -28,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -318,11 +317,9 @@ private Q_SLOTS:
         panel->findChild<QAbstractButton*>(u"editProfilesRow"_s)->click();
         QPointer<ProfilesView> window;
         QTRY_VERIFY((window = visibleProfilesWindow()));
-        auto* sidebar = window->findChild<QTreeWidget*>(u"sidebar"_s);
-        for (int i = 0; i < sidebar->topLevelItemCount(); ++i) {
-            auto* row = qobject_cast<SidebarRow*>(sidebar->itemWidget(sidebar->topLevelItem(i), 0));
-            if (row && row->name() == u"staging")
-                sidebar->setCurrentItem(sidebar->topLevelItem(i));
+        for (SidebarRow* row : window->findChildren<SidebarRow*>(u"sidebarRow"_s)) {
+            if (row->accessibleName().section(u", "_s, 0, 0) == u"staging")
+                QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
         }
         auto* text = window->findChild<EnvTextView*>(u"envTextView"_s);
         QVERIFY(text && text->isVisible());

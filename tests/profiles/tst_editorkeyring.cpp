@@ -15,6 +15,7 @@
 #include "TestStoreServices.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,7 +24,6 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -36,12 +36,21 @@ private:
 
     static void choose(ProfilesView& view, const QString& profile)
     {
-        auto* sidebar = view.findChild<QTreeWidget*>(u"sidebar"_s);
-        for (int i = 0; i < sidebar->topLevelItemCount(); ++i) {
-            auto* row = qobject_cast<SidebarRow*>(sidebar->itemWidget(sidebar->topLevelItem(i), 0));
-            if (row && row->name() == profile)
-                sidebar->setCurrentItem(sidebar->topLevelItem(i));
+        for (SidebarRow* row : view.findChildren<SidebarRow*>(u"sidebarRow"_s)) {
+            if (row->accessibleName().section(u", "_s, 0, 0) == profile)
+                QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
         }
+    }
+
+    // The profile of the row a screen reader hears as selected; empty when none.
+    static QString selectedProfile(const ProfilesView& view)
+    {
+        for (SidebarRow* row : view.findChildren<SidebarRow*>(u"sidebarRow"_s)) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row);
+            if (item && item->state().selected)
+                return row->accessibleName().section(u", "_s, 0, 0);
+        }
+        return {};
     }
 
     // Leaves the editor as the row says, and answers Save to the question that follows.
@@ -141,7 +150,7 @@ private Q_SLOTS:
 
         QVERIFY(m_desk.lock());
         leaveAndSave(view, leaving);
-        QCOMPARE(view.selection(), std::optional(Selection{project.id, u"staging"_s}));
+        QCOMPARE(selectedProfile(view), u"staging"_s);
         QVERIFY(view.isVisible());
         QCOMPARE(quits.size(), 0);
         QCOMPARE(text->text(), u"A=2\nMINE=1"_s);
@@ -151,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(stored(), std::optional(u"A=2\n"_s));
         leaveAndSave(view, leaving);
         QCOMPARE(stored(), std::optional(u"A=2\nMINE=1"_s));
-        QCOMPARE(view.selection()->profile, leaving == u"select" ? u"default"_s : u"staging"_s);
+        QCOMPARE(selectedProfile(view), leaving == u"select" ? u"default"_s : u"staging"_s);
         QCOMPARE(view.isVisible(), leaving != u"close");
         QCOMPARE(quits.size(), leaving == u"quit" ? 1 : 0);
     }

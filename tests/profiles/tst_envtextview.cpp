@@ -9,12 +9,14 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +103,12 @@ private Q_SLOTS:
         QVERIFY(!m_view->viewport()->autoFillBackground());
         const QFont font = m_view->document()->defaultFont();
         QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-        QCOMPARE(font.pointSizeF(), 12.5);
+        // The interface's text size, which follows the user's font.
+        const QFont interfaceFont = InterfaceStyle::font(13);
+        if (interfaceFont.pixelSize() > 0)
+            QCOMPARE(font.pixelSize(), interfaceFont.pixelSize());
+        else
+            QCOMPARE(font.pointSizeF(), interfaceFont.pointSizeF());
         QCOMPARE(font.weight(), QFont::Normal);
         // 6 px beside the text, 10 px above and below it.
         const QRect text = m_view->cursorRect(QTextCursor(m_view->document()));
@@ -419,6 +426,55 @@ private Q_SLOTS:
         m_view->setAutoFillBackground(true);
         saveScreenshot(m_view.get(), u"envtextview-dark"_s);
         QCOMPARE(colouring(*m_view).section(u" | "_s, 0, 0), u"0+17 dim"_s);
+    }
+
+    void tabLeavesTheText_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << u"after"_s;
+        QTest::addRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << u"before"_s;
+        QTest::addRow("Tab with a selection")
+            << int(Qt::Key_Tab) << int(Qt::NoModifier) << u"after"_s;
+    }
+
+    // Tab and Shift+Tab move on to the next and the previous control, as everywhere else; the
+    // text, a selection in it included, stays as it was and nothing counts as edited.
+    void tabLeavesTheText()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focusAfter);
+        m_view.reset();
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QPushButton(u"Before"_s);
+        before->setObjectName(u"before"_s);
+        auto* view = new EnvTextView;
+        auto* after = new QPushButton(u"After"_s);
+        after->setObjectName(u"after"_s);
+        layout->addWidget(before);
+        layout->addWidget(view);
+        layout->addWidget(after);
+        const QString text = u"A=1\nB=2"_s;
+        view->setText(text);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+        if (QTest::currentDataTag() == QByteArray("Tab with a selection")) {
+            QTextCursor cursor = view->textCursor();
+            cursor.select(QTextCursor::Document);
+            view->setTextCursor(cursor);
+        }
+        QSignalSpy edits(view, &EnvTextView::textEdited);
+
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+        QCOMPARE(view->text(), text);
+        QCOMPARE(edits.size(), 0);
     }
 };
 

@@ -2,6 +2,7 @@
 // system's password check (pam_wrapper), with a person at the prompt who types a password the
 // test chooses. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the editor.
 #include "CompareView.h"
+#include "DisplayName.h"
 #include "DotLabelStyle.h"
 #include "EnvTextView.h"
 #include "LibsecretSecretStore.h"
@@ -562,11 +563,14 @@ private Q_SLOTS:
             if (action->isSeparator())
                 continue;
             items.append(action->text());
-            if (action->text() == u"staging")
+            if (action->text() == DisplayName::oneLine(u"staging"_s))
                 staging = action;
         }
-        QStringList others = project().profiles;
-        others.removeOne(u"default"_s);
+        QStringList others;
+        for (const QString& profile : project().profiles) {
+            if (profile != u"default")
+                others.append(DisplayName::oneLine(profile));
+        }
         QCOMPARE(items, others);
         staging->trigger();
         CompareView* sheet = nullptr;
@@ -617,7 +621,7 @@ private Q_SLOTS:
         const auto compare = [&] {
             QMenu* menu = child<QToolButton>(u"compareButton"_s)->menu();
             for (QAction* action : menu->actions()) {
-                if (action->text() == other)
+                if (action->text() == DisplayName::oneLine(other))
                     action->trigger();
             }
         };

@@ -2,7 +2,9 @@
 // the sidebar and the detail pane show, and creating, renaming and removing with the dialogs
 // answered as a person would, by typing and clicking. Set QUORVEL_SCREENSHOTS to a folder to
 // keep pictures of the states checked here.
+#include "DisplayName.h"
 #include "EnvTextView.h"
+#include "InterfaceStyle.h"
 #include "PamPresenceCheck.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
@@ -16,26 +18,30 @@
 #include "TypingConversation.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
-#include <QTreeWidget>
 #include <QUrl>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -117,35 +123,54 @@ private:
         return ProfileStorage::readProfile(m_secrets, project, profile).text.value_or(u"<none>"_s);
     }
 
-    QTreeWidget* sidebar() const { return m_view->findChild<QTreeWidget*>(u"sidebar"_s); }
+    QScrollArea* sidebar() const { return m_view->findChild<QScrollArea*>(u"sidebar"_s); }
+
+    // The sidebar's lines, top to bottom, as its layout holds them.
+    QList<QWidget*> lines() const
+    {
+        QList<QWidget*> found;
+        QLayout* layout = sidebar()->widget()->layout();
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QWidget* line = layout->itemAt(i)->widget())
+                found.append(line);
+        }
+        return found;
+    }
 
     // What the sidebar lists, top to bottom: "# " and the name for a section, the row's
     // accessible name for a profile.
     QStringList sidebarLines() const
     {
-        QStringList lines;
-        QTreeWidget* list = sidebar();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QWidget* line = list->itemWidget(list->topLevelItem(i), 0);
+        QStringList texts;
+        for (QWidget* line : lines()) {
             if (qobject_cast<SectionHeader*>(line))
-                lines.append(u"# "_s + line->accessibleName());
+                texts.append(u"# "_s + line->accessibleName());
             else
-                lines.append(qobject_cast<SidebarRow*>(line) ? line->accessibleName() : u"?"_s);
+                texts.append(qobject_cast<SidebarRow*>(line) ? line->accessibleName() : u"?"_s);
         }
-        return lines;
+        return texts;
+    }
+
+    // The profile a row stands for, read from its accessible name ("staging, active").
+    static QString profileOf(const QWidget* row)
+    {
+        QString name = row->accessibleName();
+        for (const QString& suffix : {u", protected"_s, u", active"_s}) {
+            if (name.endsWith(suffix))
+                name.chop(suffix.size());
+        }
+        return name;
     }
 
     SidebarRow* row(const QString& project, const QString& profile) const
     {
         // The rows below the project's header, up to the next header.
-        QTreeWidget* list = sidebar();
         bool inSection = false;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QWidget* line = list->itemWidget(list->topLevelItem(i), 0);
+        for (QWidget* line : lines()) {
             if (qobject_cast<SectionHeader*>(line))
                 inSection = line->accessibleName() == project;
             else if (auto* each = qobject_cast<SidebarRow*>(line);
-                     inSection && each && each->name() == profile)
+                     inSection && each && profileOf(each) == profile)
                 return each;
         }
         return nullptr;
@@ -160,30 +185,53 @@ private:
         return nullptr;
     }
 
-    // The row the sidebar shows as selected; empty when none.
+    // The row a screen reader hears as selected; empty when none.
     QString selectedRow() const
     {
-        const QList<QTreeWidgetItem*> selected = sidebar()->selectedItems();
-        if (selected.size() != 1)
-            return {};
-        return qobject_cast<SidebarRow*>(sidebar()->itemWidget(selected.first(), 0))->name();
+        QStringList selected;
+        for (QWidget* line : lines()) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(line);
+            if (item && item->role() == QAccessible::ListItem && item->state().selected)
+                selected.append(profileOf(line));
+        }
+        return selected.size() == 1 ? selected.first() : QString();
     }
 
-    QTreeWidgetItem* itemOf(const QWidget* widget) const
+    // The profile the sidebar shows as chosen, found as a screen reader finds it: the selected
+    // row and the header above it. None when no row is selected.
+    std::optional<Selection> shownSelection() const
     {
-        QTreeWidget* list = sidebar();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            if (list->itemWidget(list->topLevelItem(i), 0) == widget)
-                return list->topLevelItem(i);
+        std::optional<QUuid> project;
+        for (QWidget* line : lines()) {
+            if (qobject_cast<SectionHeader*>(line)) {
+                project.reset();
+                for (const Project& each : m_store->projects()) {
+                    if (each.name == line->accessibleName())
+                        project = each.id;
+                }
+                continue;
+            }
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(line);
+            if (project && item && item->state().selected)
+                return Selection{*project, profileOf(line)};
         }
-        return nullptr;
+        return std::nullopt;
+    }
+
+    // What the sidebar shows for a choice: the choice itself while its profile is there, no
+    // selected row while it is gone.
+    std::optional<Selection> shownIfThere(const Selection& chosen) const
+    {
+        const std::optional<Project> project = m_store->project(chosen.projectID);
+        if (!project || !project->profiles.contains(chosen.profile))
+            return std::nullopt;
+        return chosen;
     }
 
     void click(SidebarRow* row)
     {
         QVERIFY(row);
-        sidebar()->scrollToItem(itemOf(row));
-        QTRY_VERIFY(row->isVisible());
+        sidebar()->ensureWidgetVisible(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
     }
 
@@ -339,6 +387,83 @@ private:
         return openDialog<QMessageBox>(u"removeProjectAlert"_s);
     }
 
+    // Presses the key in whatever has focus until the condition holds; false after 60 presses.
+    template <typename Condition>
+    static bool pressUntil(Qt::Key key, Condition reached, Qt::KeyboardModifiers modifiers = {})
+    {
+        for (int i = 0; i < 60; ++i) {
+            if (reached(QApplication::focusWidget()))
+                return true;
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus)
+                return false;
+            QTest::keyClick(focus, key, modifiers);
+        }
+        return reached(QApplication::focusWidget());
+    }
+
+    static bool isNamed(const QWidget* widget, const QString& objectName)
+    {
+        return widget && widget->objectName() == objectName;
+    }
+
+    static void pressInFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, key, modifiers);
+    }
+
+    static void typeInFocus(const QString& text)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClicks(focus, text);
+    }
+
+    // Waits until a window of that object name has the keyboard.
+    static bool focusIsIn(const QString& windowName)
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window()->objectName() == windowName;
+    }
+
+    static qreal luminance(const QColor& colour)
+    {
+        const auto channel = [](qreal c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    }
+
+    // The contrast of a colour, drawn with its alpha over the background, against it.
+    static qreal contrast(const QColor& text, const QColor& background)
+    {
+        const qreal alpha = text.alphaF();
+        const QColor shown =
+            QColor::fromRgbF(float(text.redF() * alpha + background.redF() * (1 - alpha)),
+                             float(text.greenF() * alpha + background.greenF() * (1 - alpha)),
+                             float(text.blueF() * alpha + background.blueF() * (1 - alpha)));
+        const qreal a = luminance(shown) + 0.05;
+        const qreal b = luminance(background) + 0.05;
+        return std::max(a, b) / std::min(a, b);
+    }
+
+    static QPalette darkPalette()
+    {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Highlight, QColor(0x2f, 0x65, 0xca));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        return dark;
+    }
+
 private Q_SLOTS:
     void initTestCase() { QUORVEL_REQUIRE_PRIVATE_KEYRING(); }
 
@@ -353,6 +478,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QApplication::setPalette(QApplication::style()->standardPalette());
         m_view.reset();
         m_store.reset();
         m_root.reset();
@@ -411,16 +537,18 @@ private Q_SLOTS:
                  (QStringList{u"# api"_s, u"default, active"_s, u"production, protected"_s,
                               u"staging"_s, u"# bare"_s, u"# web"_s, u"local"_s, u"# ops"_s,
                               u"default, active, protected"_s, u"prod-eu, protected"_s}));
-        // Screen readers read the list's lines, not the widgets over them.
-        QTreeWidgetItem* firstRow = sidebar()->topLevelItem(1);
-        QCOMPARE(firstRow->data(0, Qt::AccessibleTextRole).toString(), u"default, active"_s);
+        // Screen readers meet each row as an item of the list, named as it reads.
+        QAccessibleInterface* firstRow = QAccessible::queryAccessibleInterface(lines()[1]);
+        QCOMPARE(firstRow->text(QAccessible::Name), u"default, active"_s);
+        QCOMPARE(firstRow->role(), QAccessible::ListItem);
 
         SectionHeader* webHeader = header(u"web"_s);
-        QCOMPARE(webHeader->findChild<QLabel*>(u"projectName"_s)->toolTip(), web.path);
+        QVERIFY2(webHeader->toolTip().contains(web.path), qPrintable(webHeader->toolTip()));
         auto* newProfile = webHeader->findChild<QAbstractButton*>(u"newProfileButton"_s);
-        QCOMPARE(newProfile->toolTip(), u"New profile in web"_s);
+        QCOMPARE(newProfile->toolTip(), u"New profile in "_s + DisplayName::oneLine(u"web"_s));
         QCOMPARE(newProfile->accessibleName(), u"New Profile"_s);
-        QVERIFY(header(u"bare"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->isVisible());
+        QTRY_VERIFY(
+            header(u"bare"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->isVisible());
 
         QVERIFY(isShown(u"selectProfilePlaceholder"_s));
         saveScreenshot(m_view.get(), u"profiles-sidebar"_s);
@@ -448,8 +576,9 @@ private Q_SLOTS:
         addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}, {u".env.staging"_s, "S=1\n"}});
         SidebarRow* protectedRow = row(u"api"_s, u"production"_s);
         SidebarRow* target = row(u"api"_s, profile);
-        const QPoint at = overLock ? protectedRow->lockRect().center() : QPoint(30, 10);
-        QVERIFY(!protectedRow->lockRect().isEmpty());
+        // The lock sits at the row's right end, where the name never reaches.
+        const QPoint at = overLock ? QPoint(protectedRow->width() - 15, protectedRow->height() / 2)
+                                   : QPoint(30, 10);
         QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
         QApplication::sendEvent(target, &help);
         QTRY_COMPARE(QToolTip::text(), tooltip);
@@ -523,17 +652,17 @@ private Q_SLOTS:
         QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
         if (created.isEmpty()) {
             QCOMPARE(after.profiles, project.profiles);
-            QVERIFY(!m_view->selection());
+            QVERIFY(!shownSelection());
             QCOMPARE(editor(), editorBefore);
             QVERIFY(isShown(u"selectProfilePlaceholder"_s));
             return;
         }
         QCOMPARE(after.profiles, (QStringList{u"default"_s, u"staging"_s, created}));
         QCOMPARE(stored(project, created), u"A=1\n"_s);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, created}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, created}));
         QCOMPARE(selectedRow(), created);
         QVERIFY(editor() && editor()->isVisible());
-        QCOMPARE(m_view->windowTitle(), u"app"_s);
+        QCOMPARE(m_view->windowTitle(), DisplayName::oneLine(u"app"_s));
     }
 
     void newProfileStartingText_data()
@@ -564,7 +693,7 @@ private Q_SLOTS:
         QCOMPARE(after.profiles.value(after.profiles.size() - 1), u"qa"_s);
         QCOMPARE(after.active, project.active);
         QCOMPARE(stored(project, u"qa"_s), text);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"qa"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"qa"_s}));
     }
 
     void newProfileDialog()
@@ -633,7 +762,7 @@ private Q_SLOTS:
         const Project project = addProject(u"app"_s);
         const QString text = stored(project, renamed);
         click(row(u"app"_s, selected));
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selected}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, selected}));
         QPointer<ProfileEditor> editorBefore = editor();
         QVERIFY(editorBefore);
 
@@ -641,7 +770,7 @@ private Q_SLOTS:
 
         const Project after = current(project.id);
         QCOMPARE(after.profiles, profiles);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selectedAfter}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, selectedAfter}));
         QCOMPARE(selectedRow(), selectedAfter);
         QVERIFY(editor() && editor()->isVisible());
         // The editor is the selection's: a new one only when the selected profile's name changed.
@@ -700,7 +829,7 @@ private Q_SLOTS:
             QCOMPARE(current(project.id).profiles,
                      (QStringList{u"default"_s, u"staging"_s, u"qa"_s}));
             QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
-            QVERIFY(!m_view->selection());
+            QVERIFY(!shownSelection());
         }
     }
 
@@ -753,7 +882,7 @@ private Q_SLOTS:
             QCOMPARE(m_store->projects().size(), 1);
             QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
             QVERIFY(editor() && editor()->isVisible());
-            QCOMPARE(m_view->windowTitle(), u"app"_s);
+            QCOMPARE(m_view->windowTitle(), DisplayName::oneLine(u"app"_s));
             return;
         }
         QTRY_VERIFY(isShown(placeholder));
@@ -763,8 +892,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\n"));
         QCOMPARE(m_view->windowTitle(), u"Profiles"_s);
         QVERIFY(!header(u"app"_s));
-        // Kept, not pruned: a profile of that name in that project would be shown again.
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+        // No row stays chosen once its project has gone.
+        QCOMPARE(shownSelection(), shownIfThere(Selection{project.id, u"staging"_s}));
     }
 
     void removeProtectedProjectAsksForPresence_data()
@@ -820,25 +949,26 @@ private Q_SLOTS:
         const Project app = addProject(u"app"_s);
         const Project web = addProject(u"web"_s);
         click(row(u"app"_s, u"staging"_s));
-        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
-        QCOMPARE(m_view->windowTitle(), u"app"_s);
+        QCOMPARE(shownSelection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(m_view->windowTitle(), DisplayName::oneLine(u"app"_s));
         QPointer<ProfileEditor> first = editor();
         QVERIFY(first && first->isVisible());
 
         QTest::mouseClick(header(u"web"_s), Qt::LeftButton, {}, QPoint(20, 10));
-        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{app.id, u"staging"_s}));
         QCOMPARE(selectedRow(), u"staging"_s);
         // Control-click would let go of the row; the selection and its row stay.
         QTest::mouseClick(row(u"app"_s, u"staging"_s), Qt::LeftButton, Qt::ControlModifier,
                           QPoint(40, 10));
-        QCOMPARE(m_view->selection(), std::optional(Selection{app.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{app.id, u"staging"_s}));
         QCOMPARE(selectedRow(), u"staging"_s);
         QCOMPARE(editor(), first.data());
 
-        sidebar()->setFocus();
-        QTest::keyClick(sidebar(), Qt::Key_Down);
-        QCOMPARE(m_view->selection(), std::optional(Selection{web.id, u"default"_s}));
-        QCOMPARE(m_view->windowTitle(), u"web"_s);
+        QWidget* chosen = row(u"app"_s, u"staging"_s);
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Down);
+        QCOMPARE(shownSelection(), std::optional(Selection{web.id, u"default"_s}));
+        QCOMPARE(m_view->windowTitle(), DisplayName::oneLine(u"web"_s));
         QTRY_VERIFY(!first);
         QVERIFY(editor() && editor()->isVisible());
     }
@@ -852,29 +982,38 @@ private Q_SLOTS:
             projects.append(addProject(u"project%1"_s.arg(i, 2, 10, QChar(u'0'))));
         const Project last = projects.last();
         QScrollBar* scroll = sidebar()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 0);
         scroll->setValue(scroll->maximum());
         QVERIFY(scroll->value() > 0);
         click(row(last.name, u"staging"_s));
         const int scrolled = scroll->value();
         QPointer<ProfileEditor> shown = editor();
         QVERIFY(shown);
+        const QPointer<SidebarRow> chosen = row(last.name, u"staging"_s);
+        const QPointer<SectionHeader> firstHeader = header(projects.first().name);
+        chosen->setFocus();
 
         m_store->setProtected(true, u"staging"_s, projects.first().id);
         QCOMPARE(sidebarLines()[2], u"staging, protected"_s);
+        QApplication::processEvents();
         QCOMPARE(scroll->value(), scrolled);
+        // The same lines, changed in place: focus stays where it was.
+        QCOMPARE(row(last.name, u"staging"_s), chosen.data());
+        QCOMPARE(header(projects.first().name), firstHeader.data());
+        QCOMPARE(m_view->focusWidget(), chosen.data());
         QCOMPARE(selectedRow(), u"staging"_s);
         QCOMPARE(editor(), shown.data());
 
         QVERIFY(m_store->deleteProfile(u"staging"_s, last.id));
         QVERIFY(isShown(u"selectProfilePlaceholder"_s));
         QCOMPARE(selectedRow(), QString());
-        QCOMPARE(m_view->selection(), std::optional(Selection{last.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), shownIfThere(Selection{last.id, u"staging"_s}));
         QTRY_VERIFY(!shown);
 
         QVERIFY(m_store->saveProfile(u"B=1\n"_s, u"staging"_s, last.id));
         QVERIFY(editor() && editor()->isVisible());
         QCOMPARE(selectedRow(), u"staging"_s);
-        QCOMPARE(m_view->windowTitle(), last.name);
+        QCOMPARE(m_view->windowTitle(), DisplayName::oneLine(last.name));
     }
 
     void unsavedTextAsksBeforeItGoes_data()
@@ -909,7 +1048,8 @@ private Q_SLOTS:
         leaveEditor(leaving, u"app"_s, u"default"_s);
         QMessageBox* question = nullptr;
         QTRY_VERIFY((question = unsavedQuestion()));
-        QCOMPARE(question->text(), u"Save changes to \u201Cstaging\u201D?"_s);
+        QCOMPARE(question->text(),
+                 u"Save changes to \u201C"_s + DisplayName::oneLine(u"staging"_s) + u"\u201D?"_s);
         QCOMPARE(question->windowModality(), Qt::WindowModal);
         QCOMPARE(question->defaultButton()->objectName(), u"saveButton"_s);
         QStringList buttons;
@@ -921,20 +1061,20 @@ private Q_SLOTS:
         // Nothing has gone while the question is open.
         QVERIFY(m_view->isVisible());
         QCOMPARE(quits.size(), 0);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"staging"_s}));
         QCOMPARE(textView()->text(), u"A=2\nMINE=1"_s);
 
         answerUnsavedQuestion(answer);
         QCOMPARE(stored(project, u"staging"_s), storedAfter);
         if (leaving == u"select") {
             const QString shown = goes ? u"default"_s : u"staging"_s;
-            QCOMPARE(m_view->selection(), std::optional(Selection{project.id, shown}));
+            QCOMPARE(shownSelection(), std::optional(Selection{project.id, shown}));
             QCOMPARE(selectedRow(), shown);
         }
         QCOMPARE(m_view->isVisible(), leaving != u"close" || !goes);
         QCOMPARE(quits.size(), leaving == u"quit" && goes ? 1 : 0);
         if (!goes) {
-            QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"staging"_s}));
+            QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"staging"_s}));
             QCOMPARE(selectedRow(), u"staging"_s);
             QCOMPARE(textView()->text(), u"A=2\nMINE=1"_s);
             QVERIFY(isShown(u"unsavedLabel"_s));
@@ -948,7 +1088,7 @@ private Q_SLOTS:
         click(row(u"app"_s, u"staging"_s));
         QSignalSpy quits(m_view.get(), &ProfilesView::readyToQuit);
         click(row(u"app"_s, u"default"_s));
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"default"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"default"_s}));
         m_view->requestQuit();
         QCOMPARE(quits.size(), 1);
         QVERIFY(m_view->close());
@@ -968,7 +1108,7 @@ private Q_SLOTS:
         const QPointer<QMessageBox> first = unsavedQuestion();
 
         QVERIFY(!m_view->close());
-        sidebar()->setCurrentItem(itemOf(row(u"app"_s, u"default"_s)));
+        click(row(u"app"_s, u"default"_s));
         m_view->requestQuit();
         QCOMPARE(m_view->findChildren<QMessageBox*>(u"unsavedChangesAlert"_s).size(), 1);
         QCOMPARE(unsavedQuestion(), first.data());
@@ -1027,7 +1167,7 @@ private Q_SLOTS:
 
         QCOMPARE(stored(project, u"staging"_s), stagingAfter);
         QCOMPARE(current(project.id).profiles.contains(u"staging"_s), stagingAfter != u"<none>");
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, selectedAfter}));
+        QCOMPARE(shownSelection(), shownIfThere(Selection{project.id, selectedAfter}));
         const bool editorStays = change == u"delete qa";
         QCOMPARE(bool(editor()), editorStays || selectedAfter == u"qa");
         if (editorStays) {
@@ -1065,7 +1205,7 @@ private Q_SLOTS:
         typeInEditor(u"MINE=1"_s);
 
         renameFromRow(u"app"_s, profile, newName, u"renameButton"_s);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, newName}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, newName}));
         QCOMPARE(editor()->profile(), newName);
         QVERIFY(textView()->isVisible());
         QCOMPARE(textView()->text(), storedText + u"MINE=1"_s);
@@ -1076,10 +1216,11 @@ private Q_SLOTS:
         // The question that follows names the profile as it is called now.
         click(row(u"app"_s, u"default"_s));
         QTRY_VERIFY(unsavedQuestion());
-        QCOMPARE(unsavedQuestion()->text(), u"Save changes to \u201C"_s + newName + u"\u201D?"_s);
+        QCOMPARE(unsavedQuestion()->text(),
+                 u"Save changes to \u201C"_s + DisplayName::oneLine(newName) + u"\u201D?"_s);
         answerUnsavedQuestion(u"saveButton"_s);
         QCOMPARE(stored(project, newName), storedText + u"MINE=1"_s);
-        QCOMPARE(m_view->selection(), std::optional(Selection{project.id, u"default"_s}));
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"default"_s}));
     }
 
     // A rename answered while the question is open: the answer saves into the profile under its
@@ -1101,7 +1242,8 @@ private Q_SLOTS:
         rename->findChild<QLineEdit*>(u"nameField"_s)->setText(u"stage"_s);
         rename->findChild<QAbstractButton*>(u"renameButton"_s)->click();
         QTRY_VERIFY(!rename);
-        QCOMPARE(unsavedQuestion()->text(), u"Save changes to \u201Cstage\u201D?"_s);
+        QCOMPARE(unsavedQuestion()->text(),
+                 u"Save changes to \u201C"_s + DisplayName::oneLine(u"stage"_s) + u"\u201D?"_s);
         answerUnsavedQuestion(u"saveButton"_s);
         QCOMPARE(quits.size(), 1);
         QCOMPARE(current(project.id).profiles, (QStringList{u"default"_s, u"stage"_s}));
@@ -1120,6 +1262,295 @@ private Q_SLOTS:
         m_view.reset();
         QTRY_VERIFY(!dialog);
         QCOMPARE(m_store->projects().first().profiles, project.profiles);
+    }
+
+    void staysInsideItsWidths_data()
+    {
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("profiles");
+        const QString sixty = QString(60, u'w');
+        const QList<std::pair<const char*, QString>> names{
+            {"short", u"app"_s},
+            {"60 characters", sixty},
+            {"line break", u"client\nportal-"_s + sixty},
+            {"right-to-left override", u"safe\u202Egnp.exe-"_s + sixty},
+        };
+        for (const int projects : {1, 12}) {
+            for (const auto& [label, name] : names) {
+                for (const int profiles : {1, 6})
+                    QTest::addRow("%d projects, %s, %d profiles", projects, label, profiles)
+                        << projects << name << profiles;
+            }
+        }
+    }
+
+    // However many projects and profiles and however long their names, every line of the
+    // sidebar and the editor's header stay inside their columns, one line high, the window's
+    // minimum width does not grow, and nothing scrolls sideways.
+    void staysInsideItsWidths()
+    {
+        QFETCH(int, projects);
+        QFETCH(QString, name);
+        QFETCH(int, profiles);
+        const int minimumBefore = m_view->minimumSizeHint().width();
+        Files files{{u".env"_s, "A=1\n"}};
+        for (int i = 1; i < profiles; ++i)
+            files.insert(u".env."_s + name.left(60 - i) + QString::number(i), "B=1\n");
+        for (int i = 0; i < projects; ++i)
+            addProject(QString::number(i) + name, files);
+        const QString longest = files.lastKey().mid(5);
+        if (profiles > 1)
+            click(row(QString::number(projects - 1) + name, longest));
+        QApplication::processEvents();
+
+        QCOMPARE(m_view->minimumSizeHint().width(), minimumBefore);
+        QWidget* viewport = sidebar()->viewport();
+        QCOMPARE(sidebar()->horizontalScrollBar()->maximum(), 0);
+        const int lineHeight = QFontMetrics(InterfaceStyle::font(13)).height();
+        for (QWidget* line : lines()) {
+            const QRect shown(line->mapTo(viewport, QPoint(0, 0)), line->size());
+            QVERIFY2(shown.left() >= 0 && shown.right() < viewport->width(),
+                     qPrintable(line->accessibleName()));
+            QVERIFY2(line->height() < 2 * lineHeight + 12, qPrintable(line->accessibleName()));
+            if (auto* header = qobject_cast<SectionHeader*>(line)) {
+                auto* label = header->findChild<QLabel*>(u"projectName"_s);
+                auto* button = header->findChild<QWidget*>(u"newProfileButton"_s);
+                QVERIFY(label->geometry().right() < button->geometry().left());
+                QVERIFY(button->geometry().right() < header->width());
+                QVERIFY(!label->text().contains(u'\n'));
+            }
+        }
+        if (profiles > 1) {
+            ProfileEditor* shown = editor();
+            QVERIFY(shown && shown->isVisible());
+            for (const QString& part : {u"profileTitle"_s, u"projectFolder"_s, u"activeTag"_s,
+                                        u"protectedTag"_s, u"saveButton"_s}) {
+                auto* widget = shown->findChild<QWidget*>(part);
+                if (!widget->isVisible())
+                    continue;
+                const QRect inEditor(widget->mapTo(shown, QPoint(0, 0)), widget->size());
+                QVERIFY2(inEditor.left() >= 0 && inEditor.right() < shown->width(),
+                         qPrintable(part));
+            }
+            auto* title = shown->findChild<QLabel*>(u"profileTitle"_s);
+            QCOMPARE(title->accessibleName(), longest);
+            if (name.size() > 20)
+                QVERIFY(title->text().contains(u'\u2026'));
+        }
+        if (QTest::currentDataTag() == QByteArray("12 projects, 60 characters, 6 profiles") ||
+            QTest::currentDataTag() == QByteArray("1 projects, right-to-left override, 6 profiles"))
+            saveScreenshot(
+                m_view.get(),
+                u"profiles-long-names-"_s +
+                    QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+    }
+
+    // A name that holds a line break or a right-to-left override is shown on one line with
+    // both neutralised, while a screen reader still hears the name as typed.
+    void hostileNamesShowOnOneLine()
+    {
+        const QString name = u"safe\u202Egnp.exe\nnext"_s;
+        addProject(name, {{u".env"_s, "A=1\n"}, {u".env.safe\u202Egnp.exe"_s, "B=1\n"}});
+        SectionHeader* shown = header(name);
+        QVERIFY(shown);
+        auto* label = shown->findChild<QLabel*>(u"projectName"_s);
+        QCOMPARE(label->accessibleName(), name);
+        QVERIFY(!label->text().contains(u'\n'));
+        QVERIFY(!label->text().contains(u'\u202E'));
+        click(row(name, u"safe\u202Egnp.exe"_s));
+        QVERIFY(editor());
+        auto* title = editor()->findChild<QLabel*>(u"profileTitle"_s);
+        QCOMPARE(title->accessibleName(), u"safe\u202Egnp.exe"_s);
+        QVERIFY(!title->text().contains(u'\u202E'));
+        QVERIFY(!m_view->windowTitle().contains(u'\n'));
+        QVERIFY(!m_view->windowTitle().contains(u'\u202E'));
+    }
+
+    // A person with only a keyboard makes a profile, renames it, switches to it, saves a change
+    // and removes the project, answering every dialog and alert with keys.
+    void keyboardOnly()
+    {
+        const Project app = addProject(u"app"_s);
+        const Project web = addProject(u"web"_s);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->findChild<QWidget*>(u"addProjectButton"_s)->setFocus();
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Add Project"_s);
+
+        // New profile: Tab to the project's "+", Space, type, Return.
+        QVERIFY(pressUntil(Qt::Key_Tab, [](QWidget* focus) {
+            return isNamed(focus, u"newProfileButton"_s) &&
+                   focus->parentWidget()->accessibleName() == u"web";
+        }));
+        pressInFocus(Qt::Key_Space);
+        QTRY_VERIFY(focusIsIn(u"newProfileDialog"_s));
+        typeInFocus(u"qa"_s);
+        pressInFocus(Qt::Key_Return);
+        QTRY_COMPARE(current(web.id).profiles, (QStringList{u"default"_s, u"staging"_s, u"qa"_s}));
+        QTRY_COMPARE(shownSelection(), std::optional(Selection{web.id, u"qa"_s}));
+        // A window manager gives the window back the keyboard when its dialog goes; offscreen
+        // there is none.
+        m_view->activateWindow();
+        QTRY_VERIFY(m_view->isActiveWindow());
+
+        // Rename: back to the chosen row by Shift+Tab, F2, type, Return.
+        QVERIFY(pressUntil(
+            Qt::Key_Backtab, [](QWidget* focus) { return isNamed(focus, u"sidebarRow"_s); },
+            Qt::ShiftModifier));
+        QCOMPARE(profileOf(QApplication::focusWidget()), u"qa"_s);
+        pressInFocus(Qt::Key_F2);
+        QTRY_VERIFY(focusIsIn(u"renameDialog"_s));
+        pressInFocus(Qt::Key_A, Qt::ControlModifier);
+        typeInFocus(u"review"_s);
+        pressInFocus(Qt::Key_Return);
+        QTRY_VERIFY(current(web.id).profiles.contains(u"review"_s));
+        QVERIFY(!current(web.id).profiles.contains(u"qa"_s));
+        QTRY_COMPARE(shownSelection(), std::optional(Selection{web.id, u"review"_s}));
+        m_view->activateWindow();
+        QTRY_VERIFY(m_view->isActiveWindow());
+
+        // Arrows walk the rows across the projects, passing over the headers, and back.
+        QList<Selection> rows;
+        for (const Project& project : m_store->projects()) {
+            for (const QString& profile : project.profiles)
+                rows.append(Selection{project.id, profile});
+        }
+        const qsizetype start = rows.indexOf(Selection{web.id, u"review"_s});
+        QVERIFY(start >= 3);
+        m_view->findChild<QWidget*>(u"addProjectButton"_s)->setFocus();
+        QVERIFY(pressUntil(Qt::Key_Tab,
+                           [](QWidget* focus) { return isNamed(focus, u"sidebarRow"_s); }));
+        for (int up = 1; up <= 3; ++up) {
+            pressInFocus(Qt::Key_Up);
+            QCOMPARE(shownSelection(), std::optional(rows[start - up]));
+        }
+        for (int down = 1; down <= 3; ++down)
+            pressInFocus(Qt::Key_Down);
+        QCOMPARE(shownSelection(), std::optional(Selection{web.id, u"review"_s}));
+        QCOMPARE(profileOf(QApplication::focusWidget()), u"review"_s);
+
+        // Switch: Tab to "Switch To", Space.
+        QVERIFY(pressUntil(Qt::Key_Tab,
+                           [](QWidget* focus) { return isNamed(focus, u"switchToButton"_s); }));
+        pressInFocus(Qt::Key_Space);
+        QTRY_COMPARE(current(web.id).active, std::optional(u"review"_s));
+
+        // Save: Tab into the text, type, Control+S.
+        QVERIFY(pressUntil(Qt::Key_Tab,
+                           [](QWidget* focus) { return isNamed(focus, u"envTextView"_s); }));
+        pressInFocus(Qt::Key_End, Qt::ControlModifier);
+        typeInFocus(u"K=2"_s);
+        pressInFocus(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(stored(web, u"review"_s), u"A=1\nK=2"_s);
+        QCOMPARE(readFile(dir(u"web/.env"_s)), QByteArray("A=1\nK=2"));
+
+        // Remove the project: Tab to its menu, Space, arrows to "Remove Project…", Return, and
+        // Return again for the alert's first button.
+        QVERIFY(pressUntil(Qt::Key_Tab, [](QWidget* focus) {
+            return isNamed(focus, u"projectMenuButton"_s) &&
+                   focus->parentWidget()->accessibleName() == u"web";
+        }));
+        pressInFocus(Qt::Key_Space);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        // A menu that is up takes the keys, whatever has focus.
+        for (int i = 0; i < 4 && !(menu->activeAction() &&
+                                   menu->activeAction()->text() == u"Remove Project\u2026");
+             ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction()->text(), u"Remove Project\u2026"_s);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(focusIsIn(u"removeProjectAlert"_s));
+        QAccessibleInterface* alert =
+            QAccessible::queryAccessibleInterface(QApplication::focusWidget()->window());
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        pressInFocus(Qt::Key_Return);
+        QTRY_COMPARE(m_store->projects().size(), 1);
+        QCOMPARE(sidebarLines(), (QStringList{u"# app"_s, u"default, active"_s, u"staging"_s}));
+    }
+
+    // Every element that takes focus tells a screen reader its name; the window is a window, and
+    // the dialogs are dialogs.
+    void everyFocusableElementIsNamed()
+    {
+        addProject(u"app"_s, withProduction);
+        addProject(u"web"_s);
+        click(row(u"app"_s, u"staging"_s));
+        // Lines added to a shown list appear once the event loop has run.
+        QTRY_VERIFY(header(u"web"_s)->isVisible());
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_view.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+
+        QStringList unnamed;
+        QStringList buttons;
+        QList<QAccessibleInterface*> pending{window};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* each = pending.takeLast();
+            for (int i = 0; i < each->childCount(); ++i) {
+                if (QAccessibleInterface* child = each->child(i))
+                    pending.append(child);
+            }
+            const QAccessible::State state = each->state();
+            if (!state.focusable || state.invisible)
+                continue;
+            const QString name = each->text(QAccessible::Name);
+            const QObject* object = each->object();
+            if (name.trimmed().isEmpty())
+                unnamed.append(object ? QString::fromLatin1(object->metaObject()->className()) +
+                                            u'#' + object->objectName()
+                                      : u"?"_s);
+            else if (each->role() == QAccessible::Button)
+                buttons.append(name);
+        }
+        QCOMPARE(unnamed, QStringList());
+        QCOMPARE(buttons.count(u"New Profile"_s), 2);
+        QCOMPARE(buttons.count(u"Project Actions"_s), 2);
+        QCOMPARE(buttons.count(u"Add Project"_s), 1);
+
+        header(u"web"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        QTRY_VERIFY(openDialog<QDialog>(u"newProfileDialog"_s));
+        QCOMPARE(QAccessible::queryAccessibleInterface(openDialog<QDialog>(u"newProfileDialog"_s))
+                     ->role(),
+                 QAccessible::Dialog);
+        saveScreenshot(m_view.get(), u"profiles-accessible"_s);
+    }
+
+    void followsTheTheme_data()
+    {
+        QTest::addColumn<bool>("darkFirst");
+        QTest::addRow("light, then dark") << false;
+        QTest::addRow("dark, then light") << true;
+    }
+
+    // Made under one theme and shown under the other, every text of the window keeps its
+    // contrast: colours are taken from the palette of now, not of when the window was made.
+    void followsTheTheme()
+    {
+        QFETCH(bool, darkFirst);
+        const QPalette light = QApplication::palette();
+        const QPalette dark = darkPalette();
+        QApplication::setPalette(darkFirst ? dark : light);
+        makeStore(testStoreServices(dir(u"config"_s)));
+        addProject(u"app"_s, withProduction);
+        click(row(u"app"_s, u"staging"_s));
+        QApplication::setPalette(darkFirst ? light : dark);
+        QApplication::processEvents();
+
+        const QColor window = m_view->palette().color(QPalette::Window);
+        QStringList faint;
+        for (QLabel* label : m_view->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QColor text = label->palette().color(QPalette::WindowText);
+            // Secondary text is meant to be quieter, never unreadable.
+            if (contrast(text, window) < 3.0)
+                faint.append(label->objectName() + u' ' + label->text());
+        }
+        if (!darkFirst)
+            saveScreenshot(m_view.get(), u"profiles-dark"_s);
+        QApplication::setPalette(light);
+        QCOMPARE(faint, QStringList());
     }
 };
 
