@@ -11,7 +11,7 @@
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
-#include "ToneLabel.h"
+#include "Tone.h"
 #include "Updater.h"
 
 #include <QAccessibleWidget>
@@ -166,7 +166,8 @@ QWidget* MenuView::makeHeader()
     m_appMark = new QLabel;
     m_appMark->setObjectName(u"appMark"_s);
     layout->addWidget(m_appMark);
-    auto* title = new ToneLabel(InterfaceStyle::primary, InterfaceStyle::font(13, QFont::DemiBold));
+    auto* title =
+        Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
     title->setText(u"Quorvel"_s);
     title->setObjectName(u"title"_s);
     layout->addWidget(title);
@@ -188,7 +189,7 @@ QWidget* MenuView::makeKeyringLine()
     auto* layout = new QHBoxLayout(m_keyringLine);
     layout->setContentsMargins(14, 0, 14, 8);
     layout->setSpacing(6);
-    m_keyringText = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11));
+    m_keyringText = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     layout->addWidget(m_keyringText, 1);
@@ -221,7 +222,7 @@ QString MenuView::projectListText(const ProjectListDamage& damage)
 QWidget* MenuView::makeProjectListLine()
 {
     const std::optional<ProjectListDamage>& damage = m_store.projectListDamage();
-    auto* line = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11));
+    auto* line = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
     line->setText(damage ? projectListText(*damage) : QString());
     line->setObjectName(u"projectListLine"_s);
     line->setWordWrap(true);
@@ -240,11 +241,12 @@ QWidget* MenuView::makeEmptyState()
     m_emptySymbol = new QLabel;
     m_emptySymbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_emptySymbol);
-    auto* title = new ToneLabel(InterfaceStyle::primary, InterfaceStyle::font(13, QFont::DemiBold));
+    auto* title =
+        Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
     title->setText(u"No projects yet"_s);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* text = new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(12));
+    auto* text = Tone::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary);
     text->setText(u"Add a folder and its .env files become profiles you can switch between."_s);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);

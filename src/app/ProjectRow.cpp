@@ -14,7 +14,7 @@
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
-#include "ToneLabel.h"
+#include "Tone.h"
 #include "WarningLine.h"
 
 #include <QContextMenuEvent>
@@ -69,13 +69,13 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
       m_name(new ElidedLabel({}, this)),
       // Secondary, not tertiary: small thin glyphs in the faintest tone fall short of a readable
       // contrast on a light window.
-      m_path(new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11), this)),
+      m_path(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this)),
       m_revealButton(makeActionButton(u"revealButton"_s, platformWords().revealInFileManager,
                                       u"folder"_s, this)),
       m_removeButton(
           makeActionButton(u"removeButton"_s, u"Remove Project\u2026"_s, u"trash"_s, this)),
       m_grid(new SegmentGrid(this)),
-      m_noProfiles(new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11), this)),
+      m_noProfiles(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this)),
       m_warnings(new QWidget(this)), m_saveButton(new InlineActionButton(QString()))
 {
     m_name->setObjectName(u"projectName"_s);

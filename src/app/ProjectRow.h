@@ -9,9 +9,9 @@ class ElidedLabel;
 class HoverFade;
 class IconButton;
 class InlineActionButton;
+class QLabel;
 class SegmentGrid;
 class Store;
-class ToneLabel;
 class WarningLine;
 
 // One project in the panel: its name and folder, a segment per profile, and a line per
@@ -55,11 +55,11 @@ private:
     bool m_hovered = false;
     HoverFade* m_hover;
     ElidedLabel* m_name;
-    ToneLabel* m_path;
+    QLabel* m_path;
     IconButton* m_revealButton;
     IconButton* m_removeButton;
     SegmentGrid* m_grid;
-    ToneLabel* m_noProfiles;
+    QLabel* m_noProfiles;
     QWidget* m_warnings;
     InlineActionButton* m_saveButton;
     WarningLine* m_unreadableLine;

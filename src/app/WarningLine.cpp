@@ -2,7 +2,7 @@
 
 #include "InterfaceStyle.h"
 #include "SymbolIcons.h"
-#include "ToneLabel.h"
+#include "Tone.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@ constexpr int symbolSize = 11;
 
 WarningLine::WarningLine(const QString& symbol, Tint tint, QWidget* trailing, QWidget* parent)
     : QWidget(parent), m_symbol(symbol), m_tint(tint), m_icon(new QLabel(this)),
-      m_text(new ToneLabel(InterfaceStyle::secondary, InterfaceStyle::font(11), this))
+      m_text(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

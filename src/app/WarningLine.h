@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QLabel;
-class ToneLabel;
 
 // One warning of a project row: a symbol in the warning's colour, the text in at most two
 // lines, and an optional trailing widget (an inline action). A row keeps its lines and changes
@@ -32,5 +31,5 @@ private:
     QString m_symbol;
     Tint m_tint;
     QLabel* m_icon;
-    ToneLabel* m_text;
+    QLabel* m_text;
 };

@@ -128,17 +128,17 @@ QWidget* QuoteFixesView::row(const QuoteFix& fix)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(2);
     layout->addWidget(
-        line(u"quoteFixBefore"_s, fix.before, struck, InterfaceStyle::secondary(this), row));
+        line(u"quoteFixBefore"_s, fix.before, struck, InterfaceStyle::secondary, row));
     layout->addWidget(
-        line(u"quoteFixAfter"_s, fix.after, monospaced(11), InterfaceStyle::primary(this), row));
+        line(u"quoteFixAfter"_s, fix.after, monospaced(11), InterfaceStyle::primary, row));
     return row;
 }
 
 QLabel* QuoteFixesView::line(const QString& objectName, const QString& text, const QFont& font,
-                             const QColor& colour, QWidget* parent)
+                             Tone::Colour tone, QWidget* parent)
 {
     const QString shown = oneLine(text);
-    QLabel* label = InterfaceStyle::label(shown, font, colour, parent);
+    QLabel* label = Tone::label(shown, font, tone, parent);
     label->setObjectName(objectName);
     // The row decides the width; the text is shortened to it, never the other way round.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -9,7 +9,8 @@ namespace {
 constexpr QChar firstStrongIsolate{0x2068};
 constexpr QChar popDirectionalIsolate{0x2069};
 constexpr QChar replacementMark{0xFFFD};
-constexpr QChar newlineMark{0x2424};
+// A return arrow: common interface fonts have it, and not the Control Pictures block.
+constexpr QChar newlineMark{0x21B5};
 
 bool isBidiControl(char16_t c)
 {
@@ -17,17 +18,12 @@ bool isBidiControl(char16_t c)
            c == 0x200F || c == 0x061C;
 }
 
-// The Control Pictures block has a symbol for each C0 control and DEL.
 QChar visibleForm(QChar c)
 {
     const char16_t code = c.unicode();
-    if (code == u'\n' || code == 0x2028 || code == 0x2029)
+    if (code == u'\n' || code == u'\r' || code == 0x2028 || code == 0x2029)
         return newlineMark;
-    if (code < 0x20)
-        return QChar(char16_t(0x2400 + code));
-    if (code == 0x7F)
-        return QChar(char16_t(0x2421));
-    if ((code >= 0x80 && code < 0xA0) || isBidiControl(code))
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || isBidiControl(code))
         return replacementMark;
     return c;
 }

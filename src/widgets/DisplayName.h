@@ -10,7 +10,7 @@ class QFontMetrics;
 // as visible marks and cannot reorder the text around them.
 namespace DisplayName {
 
-// The whole name on one line: controls and line breaks as visible marks, bidirectional
+// The whole name on one line: line breaks as a return arrow, other controls and bidirectional
 // controls as the replacement mark, and a name with right-to-left text isolated from the text
 // around it.
 QString oneLine(const QString& name);

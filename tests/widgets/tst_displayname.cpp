@@ -61,10 +61,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("isolates");
         QTest::newRow("plain") << u"api-server"_s << u"api-server"_s << false;
-        QTest::newRow("line break") << u"two\nlines"_s << u"two\u2424lines"_s << false;
-        QTest::newRow("line separator") << u"a\u2028b"_s << u"a\u2424b"_s << false;
-        QTest::newRow("tab and escape") << u"a\tb\x1b[2J"_s << u"a\u2409b\u241b[2J"_s << false;
-        QTest::newRow("delete and C1") << u"a\x7f\u0085b"_s << u"a\u2421\ufffdb"_s << false;
+        QTest::newRow("line break") << u"two\nlines"_s << u"two\u21b5lines"_s << false;
+        QTest::newRow("line separator") << u"a\u2028b"_s << u"a\u21b5b"_s << false;
+        QTest::newRow("tab, return and escape")
+            << u"a\tb\r\x1b[2J"_s << u"a\ufffdb\u21b5\ufffd[2J"_s << false;
+        QTest::newRow("delete and C1") << u"a\x7f\u0085b"_s << u"a\ufffd\ufffdb"_s << false;
         QTest::newRow("right-to-left override")
             << u"safe\u202egnp.exe"_s << u"safe\ufffdgnp.exe"_s << true;
         QTest::newRow("isolates of its own")
