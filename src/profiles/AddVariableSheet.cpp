@@ -251,6 +251,14 @@ QLayout* AddVariableSheet::buttons()
     return row;
 }
 
+void AddVariableSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The preview and the note are coloured from the palette: a new one colours them again.
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
 void AddVariableSheet::refresh()
 {
     m_addButton->setEnabled(isValid());

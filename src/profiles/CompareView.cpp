@@ -2,7 +2,6 @@
 
 #include "FreedMemory.h"
 #include "InterfaceStyle.h"
-#include "SymbolIcons.h"
 #include "Tag.h"
 #include "Tone.h"
 
@@ -31,11 +30,16 @@ constexpr int rowRadius = 7;
 // A profile name inside a tag gets at most this much, so the key keeps room beside it.
 constexpr int tagNameWidth = 170;
 
-QLabel* symbolLabel(QStringView symbol, int size, const QColor& tint, QWidget* parent)
+QLabel* symbolLabel(QStringView symbol, int size, Tone::Colour tone, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(tintedSymbol(symbol, size, tint, parent->devicePixelRatioF()));
+    Tone::keepSymbol(label, symbol, size, tone);
     return label;
+}
+
+QColor identicalTone(const QWidget*)
+{
+    return InterfaceStyle::green();
 }
 
 QFont monospaced(int pixels)
@@ -139,7 +143,7 @@ QLayout* CompareView::header(const QString& left, const QString& right, int coun
     layout->setSpacing(headerSpacing);
     layout->addWidget(leftLabel, 0, Qt::AlignVCenter);
     layout->addWidget(
-        symbolLabel(u"arrow.left.arrow.right", arrowSize, InterfaceStyle::secondary(this), this), 0,
+        symbolLabel(u"arrow.left.arrow.right", arrowSize, InterfaceStyle::secondary, this), 0,
         Qt::AlignVCenter);
     layout->addWidget(rightLabel, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -177,7 +181,7 @@ QWidget* CompareView::identicalPanel()
     auto* layout = new QVBoxLayout(panel);
     layout->setSpacing(8);
     layout->addStretch(1);
-    layout->addWidget(symbolLabel(u"checkmark.circle.fill", 26, InterfaceStyle::green(), panel), 0,
+    layout->addWidget(symbolLabel(u"checkmark.circle.fill", 26, identicalTone, panel), 0,
                       Qt::AlignHCenter);
     QLabel* text = Tone::label(u"Same keys, same values"_s, InterfaceStyle::font(13, QFont::Medium),
                                InterfaceStyle::primary, panel);
@@ -214,8 +218,8 @@ QLayout* CompareView::footer()
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(20, 12, 20, 12);
     layout->setSpacing(6);
-    const QColor secondary = InterfaceStyle::secondary(this);
-    layout->addWidget(symbolLabel(u"eye.slash", 11, secondary, this), 0, Qt::AlignVCenter);
+    layout->addWidget(symbolLabel(u"eye.slash", 11, InterfaceStyle::secondary, this), 0,
+                      Qt::AlignVCenter);
     QLabel* note = Tone::label(u"Values are never shown"_s, InterfaceStyle::font(11),
                                InterfaceStyle::secondary, this);
     note->setObjectName(u"compareNote"_s);

@@ -1,6 +1,7 @@
 // The tray panel against a real store on temporary folders and the private keyring: what it
 // shows, and switching from a row with the alerts answered as a person would, by clicking their
 // buttons. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the states checked here.
+#include "Contrast.h"
 #include "DisplayName.h"
 #include "InstallCommand.h"
 #include "MenuView.h"
@@ -11,6 +12,7 @@
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "ProjectRow.h"
+#include "Screenshot.h"
 #include "Store.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -73,13 +75,6 @@ bool runGit(const QString& folder, const QStringList& arguments)
     process.start(u"git"_s, QStringList{u"-C"_s, folder} + arguments);
     return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
-}
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
 }
 
 } // namespace
@@ -800,18 +795,6 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
         QCoreApplication::processEvents();
 
-        const auto luminance = [](const QColor& c) {
-            const auto channel = [](qreal v) {
-                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-            };
-            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-                   0.0722 * channel(c.blueF());
-        };
-        const auto contrast = [&](const QColor& a, const QColor& b) {
-            const qreal x = luminance(a) + 0.05;
-            const qreal y = luminance(b) + 0.05;
-            return qMax(x, y) / qMin(x, y);
-        };
         // The strongest contrast any pixel of the area has with the background.
         const auto strongest = [&](QWidget* widget, const QRect& area) {
             const QImage image = widget->grab().toImage();
@@ -819,7 +802,7 @@ private Q_SLOTS:
             qreal best = 1;
             for (int y = int(area.top() * ratio); y <= int(area.bottom() * ratio); ++y) {
                 for (int x = int(area.left() * ratio); x <= int(area.right() * ratio); ++x)
-                    best = qMax(best, contrast(image.pixelColor(x, y), window));
+                    best = qMax(best, contrastRatio(image.pixelColor(x, y), window));
             }
             return best;
         };

@@ -1,6 +1,7 @@
 // The panel and the profiles window under a light and a dark palette, switched while both are
 // shown: every text and symbol must stand out from what is behind it, measured on their pixels.
 // Set QUORVEL_SCREENSHOTS to a folder to keep the pictures measured.
+#include "Contrast.h"
 #include "MenuView.h"
 #include "ProfileSegment.h"
 #include "ProfilesView.h"
@@ -17,30 +18,10 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The relative luminance of a colour as the contrast ratio of the web's accessibility
-// guidelines defines it.
-qreal luminance(QRgb colour)
-{
-    const auto linear = [](int channel) {
-        const qreal c = channel / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
-           0.0722 * linear(qBlue(colour));
-}
-
-qreal contrast(QRgb a, QRgb b)
-{
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // What is behind an element is the colour most of its pixels have; the element stands out by
 // the contrast of its strongest pixel against that.
@@ -61,29 +42,8 @@ qreal standingOut(const QImage& image)
     }
     qreal strongest = 1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        strongest = std::max(strongest, contrast(it.key(), background));
+        strongest = std::max(strongest, contrastRatio(QColor(it.key()), QColor(background)));
     return strongest;
-}
-
-// Colours in QPalette's role order, as desktop colour schemes list them.
-QPalette paletteFromScheme(const QStringList& colours)
-{
-    QPalette palette;
-    for (int role = 0; role < colours.size(); ++role) {
-        if (role != QPalette::NoRole)
-            palette.setColor(QPalette::ColorRole(role), QColor(colours[role]));
-    }
-    return palette;
-}
-
-QPalette darkPalette()
-{
-    // The "darker" scheme many desktops ship.
-    return paletteFromScheme({u"#ffffff"_s,  u"#424245"_s, u"#979797"_s, u"#5e5c5b"_s, u"#302f2e"_s,
-                              u"#4a4947"_s,  u"#ffffff"_s, u"#ffffff"_s, u"#ffffff"_s, u"#3d3d3d"_s,
-                              u"#222020"_s,  u"#e7e4e0"_s, u"#12608a"_s, u"#f9f9f9"_s, u"#0986d3"_s,
-                              u"#a70b06"_s,  u"#5c5b5a"_s, u"#ffffff"_s, u"#3f3f36"_s, u"#ffffff"_s,
-                              u"#80ffffff"_s});
 }
 
 struct Measured
@@ -200,7 +160,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QPalette>("palette");
         QTest::newRow("light") << QApplication::style()->standardPalette();
-        QTest::newRow("dark") << darkPalette();
+        QTest::newRow("dark") << darkerSchemePalette();
         QTest::newRow("light again") << QApplication::style()->standardPalette();
     }
 

@@ -7,6 +7,7 @@
 #include "MenuView.h"
 #include "ProfileSegment.h"
 #include "ProjectRow.h"
+#include "Screenshot.h"
 #include "Store.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -44,13 +45,6 @@ QString nameOfLength(const QString& stem, int length, bool hostile)
 QRect inViewport(const QWidget* widget, const QWidget* viewport)
 {
     return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
-}
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "AddVariableSheet.h"
 #include "DotEnv.h"
 #include "InterfaceStyle.h"
+#include "Screenshot.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,13 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
-}
 
 enum class Tone
 {

@@ -5,6 +5,7 @@
 #include "DotEnv.h"
 #include "DotLabelStyle.h"
 #include "InterfaceStyle.h"
+#include "Screenshot.h"
 #include "Tag.h"
 
 #include <QAbstractButton>
@@ -15,13 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
-}
 
 // Every text the sheet puts in front of a person.
 QStringList shownTexts(const QWidget& view)

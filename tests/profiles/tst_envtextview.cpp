@@ -4,6 +4,7 @@
 // keep pictures of it.
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
+#include "Screenshot.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,13 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor keyAccent(200, 30, 160);
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
-}
 
 QString roleOf(const QTextCharFormat& format, const EnvTextView& view)
 {

@@ -11,6 +11,7 @@
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
 #include "QuoteFixesView.h"
+#include "Screenshot.h"
 #include "StatusLabel.h"
 #include "Store.h"
 #include "TestEnvironment.h"
@@ -34,13 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString rightPassword = u"correct-horse"_s;
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
-}
 
 void answerAlert(const QString& alertName, const QString& buttonName)
 {

@@ -2,6 +2,7 @@
 // the sidebar and the detail pane show, and creating, renaming and removing with the dialogs
 // answered as a person would, by typing and clicking. Set QUORVEL_SCREENSHOTS to a folder to
 // keep pictures of the states checked here.
+#include "Contrast.h"
 #include "DisplayName.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
@@ -9,6 +10,7 @@
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
 #include "ProfilesView.h"
+#include "Screenshot.h"
 #include "SectionHeader.h"
 #include "SidebarRow.h"
 #include "Store.h"
@@ -55,13 +57,6 @@ const Files defaultAndStaging{{u".env"_s, "A=1\n"}, {u".env.staging"_s, "A=2\n"}
 const Files withProduction{
     {u".env"_s, "A=1\n"}, {u".env.staging"_s, "A=2\n"}, {u".env.production"_s, "P=1\n"}};
 const QString rightPassword = u"correct-horse"_s;
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
-}
 
 class OpenedUrls : public QObject
 {
@@ -426,28 +421,6 @@ private:
     {
         const QWidget* focus = QApplication::focusWidget();
         return focus && focus->window()->objectName() == windowName;
-    }
-
-    static qreal luminance(const QColor& colour)
-    {
-        const auto channel = [](qreal c) {
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-               0.0722 * channel(colour.blueF());
-    }
-
-    // The contrast of a colour, drawn with its alpha over the background, against it.
-    static qreal contrast(const QColor& text, const QColor& background)
-    {
-        const qreal alpha = text.alphaF();
-        const QColor shown =
-            QColor::fromRgbF(float(text.redF() * alpha + background.redF() * (1 - alpha)),
-                             float(text.greenF() * alpha + background.greenF() * (1 - alpha)),
-                             float(text.blueF() * alpha + background.blueF() * (1 - alpha)));
-        const qreal a = luminance(shown) + 0.05;
-        const qreal b = luminance(background) + 0.05;
-        return std::max(a, b) / std::min(a, b);
     }
 
     static QPalette darkPalette()
@@ -1544,7 +1517,7 @@ private Q_SLOTS:
                 continue;
             const QColor text = label->palette().color(QPalette::WindowText);
             // Secondary text is meant to be quieter, never unreadable.
-            if (contrast(text, window) < 3.0)
+            if (contrastRatio(text, window) < 3.0)
                 faint.append(label->objectName() + u' ' + label->text());
         }
         if (!darkFirst)

@@ -2,6 +2,7 @@
 // its rows, and lines too long for it. Set QUORVEL_SCREENSHOTS to a folder to keep pictures.
 #include "DotEnv.h"
 #include "QuoteFixesView.h"
+#include "Screenshot.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,13 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(widget->grab().save(folder + u'/' + name + u".png"_s));
-}
 
 QStringList texts(const QWidget& view, const QString& objectName)
 {
