@@ -2,9 +2,10 @@
 
 #include <QColor>
 #include <QPalette>
-#include <QStringList>
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // Contrast as the web's accessibility guidelines measure it: text needs 4.5:1 against what is
 // behind it, symbols 3:1.
@@ -35,14 +36,14 @@ inline qreal contrastRatio(const QColor& ink, const QColor& background)
 // list them.
 inline QPalette darkerSchemePalette()
 {
-    const QStringList colours{
+    const char16_t* const colours[]{
         u"#ffffff", u"#424245", u"#979797", u"#5e5c5b", u"#302f2e", u"#4a4947", u"#ffffff",
         u"#ffffff", u"#ffffff", u"#3d3d3d", u"#222020", u"#e7e4e0", u"#12608a", u"#f9f9f9",
         u"#0986d3", u"#a70b06", u"#5c5b5a", u"#ffffff", u"#3f3f36", u"#ffffff", u"#80ffffff"};
     QPalette palette;
-    for (int role = 0; role < colours.size(); ++role) {
+    for (int role = 0; role < int(std::size(colours)); ++role) {
         if (role != QPalette::NoRole)
-            palette.setColor(QPalette::ColorRole(role), QColor(colours[role]));
+            palette.setColor(QPalette::ColorRole(role), QColor(QString::fromUtf16(colours[role])));
     }
     return palette;
 }

@@ -20,6 +20,7 @@
 #include "TypingConversation.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -60,6 +61,20 @@ public:
 private:
     const bool& m_cancels;
 };
+
+// The names and descriptions of every shown element under `node`, as a screen reader gets them.
+void collectSpokenTexts(QAccessibleInterface* node, QStringList& texts)
+{
+    if (!node || node->state().invisible)
+        return;
+    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+        const QString text = node->text(kind);
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        collectSpokenTexts(node->child(i), texts);
+}
 
 } // namespace
 
@@ -519,6 +534,28 @@ private Q_SLOTS:
         QCOMPARE(project().isProtected(u"production"_s), stillProtected);
         QCOMPARE(toggle->isChecked(), stillProtected);
         QCOMPARE(child(u"protectedTag"_s)->isVisible(), stillProtected);
+    }
+
+    // A locked profile's editor names the desktop's services in this platform's words, as a
+    // screen reader reads them; no other platform's word is left.
+    void lockedEditorSpeaksThisPlatformsWords()
+    {
+        makeStore();
+        addProject();
+        openEditor(u"production"_s);
+        QCOMPARE(body()->objectName(), u"lockPanel"_s);
+        QStringList spoken;
+        collectSpokenTexts(QAccessible::queryAccessibleInterface(m_editor.get()), spoken);
+        const QString all = spoken.join(u'\n');
+        for (const QString& word :
+             {u"Protected"_s, u"Your password is needed to show, switch to or delete it."_s,
+              u"Unlock with Password"_s, u"Password, delete"_s}) {
+            QVERIFY2(spoken.contains(word), qPrintable(word + u" not in:\n"_s + all));
+        }
+        for (const QString& foreign : {u"Touch ID"_s, u"Keychain"_s, u"Finder"_s})
+            QVERIFY2(!all.contains(foreign), qPrintable(foreign));
+        QCOMPARE(menuAction(u"moreButton"_s, u"requireProtectionAction"_s)->text(),
+                 u"Require Password"_s);
     }
 
     // Protection turned on over unsaved edits locks the editor at once; unlocking brings the
