@@ -1,5 +1,7 @@
 #include "PresenceDialog.h"
 
+#include "DisplayName.h"
+
 #include <QColor>
 #include <QDialogButtonBox>
 #include <QFont>
@@ -91,7 +93,8 @@ bool PresenceDialog::start(const QString& reason)
     m_cancelled = false;
     clearMessages();
     hideQuestion();
-    m_reasonLabel->setText(reason);
+    // The reason names a project and a profile, which may hold line breaks or direction marks.
+    m_reasonLabel->setText(DisplayName::oneLine(reason));
     adjustSize();
     show();
     raise();

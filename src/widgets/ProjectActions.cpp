@@ -273,7 +273,7 @@ QCoro::Task<> stopProtecting(Store* store, QUuid projectId, QString profile)
     if (!project || !project->isProtected(profile))
         co_return;
     const bool verified = co_await store->confirm(u"stop protecting "_s + quoted(profile) +
-                                                  u" of "_s + project->name);
+                                                  u" of "_s + shown(project->name));
     if (verified)
         store->setProtected(false, profile, projectId);
 }

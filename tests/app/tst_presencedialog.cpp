@@ -297,21 +297,31 @@ private Q_SLOTS:
         QVERIFY(!shownDialog());
     }
 
+    // The reason names projects and profiles as the user named them; line breaks and direction
+    // controls in those names show as marks, on one line.
     void reasonShownAsGiven_data()
     {
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
 
-        QTest::addRow("curly quotes") << kReason;
-        QTest::addRow("markup in names")
-            << u"switch <b>api</b>/.env to \u201C<i>prod</i>\u201D of <b>api</b>"_s;
-        QTest::addRow("entity") << u"show \u201C&lt;prod&gt;\u201D of shop"_s;
-        QTest::addRow("non-ASCII") << u"delete \u201Cproducci\u00F3n\u201D of caf\u00E9 \u6771"_s;
-        QTest::addRow("two lines") << u"remove shop\nand its protected profiles"_s;
+        QTest::addRow("curly quotes") << kReason << kReason;
+        const QString markup = u"switch <b>api</b>/.env to \u201C<i>prod</i>\u201D of <b>api</b>"_s;
+        QTest::addRow("markup in names") << markup << markup;
+        QTest::addRow("entity") << u"show \u201C&lt;prod&gt;\u201D of shop"_s
+                                << u"show \u201C&lt;prod&gt;\u201D of shop"_s;
+        const QString nonAscii = u"delete \u201Cproducci\u00F3n\u201D of caf\u00E9 \u6771"_s;
+        QTest::addRow("non-ASCII") << nonAscii << nonAscii;
+        QTest::addRow("line break in a name")
+            << u"remove shop\nand its profiles"_s << u"remove shop\u21b5and its profiles"_s;
+        QTest::addRow("direction override in a name")
+            << u"show \u201Cdev\u201D of safe\u202Egnp.exe"_s
+            << u"\u2068show \u201Cdev\u201D of safe\ufffdgnp.exe\u2069"_s;
     }
 
     void reasonShownAsGiven()
     {
         QFETCH(QString, reason);
+        QFETCH(QString, shown);
 
         std::unique_ptr<PresencePrompt> prompt = makePrompt();
         const auto result = startCheck(*prompt, reason);
@@ -320,8 +330,8 @@ private Q_SLOTS:
         QDialog* dialog = shownDialog();
         auto* label = dialog->findChild<QLabel*>(u"reasonLabel"_s);
         QVERIFY(label->isVisible());
-        QCOMPARE(label->text(), reason);
-        QCOMPARE(shownText(label), reason);
+        QCOMPARE(label->text(), shown);
+        QCOMPARE(shownText(label), shown);
         saveScreenshot(dialog, u"reason "_s + QString::fromLatin1(QTest::currentDataTag()));
 
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancelButton"_s), Qt::LeftButton);

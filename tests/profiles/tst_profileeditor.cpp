@@ -549,11 +549,13 @@ private Q_SLOTS:
         const QString all = spoken.join(u'\n');
         for (const QString& word :
              {u"Protected"_s, u"Your password is needed to show, switch to or delete it."_s,
-              u"Unlock with Password"_s, u"Password, delete"_s}) {
+              u"Unlock with Password"_s}) {
             QVERIFY2(spoken.contains(word), qPrintable(word + u" not in:\n"_s + all));
         }
         for (const QString& foreign : {u"Touch ID"_s, u"Keychain"_s, u"Finder"_s})
             QVERIFY2(!all.contains(foreign), qPrintable(foreign));
+        // The toolbar comes back once the profile is unlocked; its words are set already.
+        QVERIFY(child(u"moreButton"_s)->toolTip().contains(u"Password, delete"_s));
         QCOMPARE(menuAction(u"moreButton"_s, u"requireProtectionAction"_s)->text(),
                  u"Require Password"_s);
     }
