@@ -9,21 +9,19 @@
 // private keyring, with the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen scripts/with-test-keyring.sh build/bench/app/bench_panel
 //
-// Measured on the 2-core development machine, Debug build, while other builds kept it loaded
-// (load average 10 to 15, so wall times vary by a factor of two between runs), median ms per
-// opening, the main thread's processor time in brackets:
+// Measured on the 2-core development machine, RelWithDebInfo build, nothing else running,
+// median ms per opening, the main thread's processor time in brackets:
 //                                  20 projects     100 projects
-//   refresh on the main thread
-//     click to first paint         800 (36)       1265 (113-136)
-//     click to fresh warnings      257            1546
-//   refresh on a worker thread
-//     click to first paint          90 (11)         65 (15-16)
-//     click to fresh warnings      576            2403
-//   the same with the reworked panel rows
-//     click to first paint          34 (8)          87 (16)
-//     click to fresh warnings      409            1410
+//   refresh on the main thread (before)
+//     click to first paint         252 (24-26)    1040 (80-86)
+//     click to fresh warnings      278            1099
+//   refresh on a worker thread (now)
+//     click to first paint          24 (7-9)        60 (16)
+//     click to fresh warnings      251            1099
 // With the refresh on the main thread the first paint waits for every git check; on a worker
-// thread it waits for none, and the main thread's own work grows little with the projects.
+// thread it waits for none. The main thread's own work then grows little with the projects; its
+// wall time with 100 projects is longer than its work because the 100 git checks it started
+// share the two cores with it.
 #include "MenuView.h"
 #include "Store.h"
 #include "TestStoreServices.h"
