@@ -147,6 +147,13 @@ MenuView::MenuView(Store& store, int width, int maxListHeight, QWidget* parent)
     showProjects();
 }
 
+// The rows' own destruction moves the focus, and what then follows a focus change must not reach
+// a panel that is already half gone.
+MenuView::~MenuView()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 QString MenuView::attentionText(int count)
 {
     if (count <= 0)

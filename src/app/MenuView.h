@@ -24,6 +24,7 @@ class MenuView : public QWidget
 
 public:
     MenuView(Store& store, int width, int maxListHeight, QWidget* parent = nullptr);
+    ~MenuView() override;
 
     // "1 needs attention", "3 need attention"; empty for none.
     static QString attentionText(int count);
