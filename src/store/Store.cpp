@@ -3,6 +3,7 @@
 #include "DotEnv.h"
 #include "EnvFile.h"
 #include "ProjectList.h"
+#include "ProjectListMerge.h"
 #include "ProjectWarnings.h"
 
 #include <QCoro/QCoroFuture>
@@ -57,9 +58,9 @@ QString folderPath(const QString& folder)
 } // namespace
 
 Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
-    : QObject(parent), m_projects(std::move(projects)), m_services(std::move(services)),
-      m_projectWarnings(
-          std::make_unique<ProjectWarnings>(*m_services.secrets, m_services.gitProgram))
+    : QObject(parent), m_projects(std::move(projects)), m_listBasis{m_projects, {}, {}},
+      m_services(std::move(services)), m_projectWarnings(std::make_unique<ProjectWarnings>(
+                                           *m_services.secrets, m_services.gitProgram))
 {
     m_keyringWorker.setMaxThreadCount(1);
     m_warningsWorker.setMaxThreadCount(1);
@@ -72,6 +73,9 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
     if (m_services.keyringWatcher)
         connect(m_services.keyringWatcher.get(), &KeyringWatcher::changed, this,
                 &Store::refreshWarnings);
+    if (m_services.listWatcher)
+        connect(m_services.listWatcher.get(), &FileWatcher::changed, this,
+                &Store::takeInStoredList);
     // Nobody observes yet: nothing to announce.
     recomputeWarnings();
 }
@@ -80,6 +84,7 @@ Store::Store(StoreServices services, PersistedProjects persisted, QObject* paren
     : Store(std::move(persisted.projects), std::move(services), parent)
 {
     m_unknownMembers = std::move(persisted.unknownMembers);
+    m_listBasis.unknownMembers = m_unknownMembers;
     m_projectListDamage = std::move(persisted.damage);
     if (m_projectListDamage)
         m_projectListDamage->keptCopy =
@@ -126,8 +131,8 @@ void Store::addProject(const QString& folder)
     project.path = path;
     importProfiles(project);
     m_projects.append(project);
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
 }
 
 void Store::importProfiles(Project& project)
@@ -193,8 +198,8 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         co_return false;
     }
     m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
     co_return true;
 }
 
@@ -213,8 +218,8 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
     }
 
     m_projects[*index].active = profile;
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
     return SwitchOutcome::switched;
 }
 
@@ -258,14 +263,13 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
     ++m_revision;
     Changes changes = revisionChange;
     Project& stored = m_projects[*index];
-    if (!stored.profiles.contains(profile)) {
-        stored.profiles.append(profile);
-        saveProjectList();
-        changes |= projectsChange;
-    }
     // A failed write shows up as an "edited" warning after the refresh below.
     if (stored.active == profile && envFile == ActiveEnvFile::rewrite)
         writeEnvFile(text, stored);
+    if (!stored.profiles.contains(profile)) {
+        stored.profiles.append(profile);
+        changes |= projectsChange | saveProjectList();
+    }
     announce(changes | recomputeWarnings());
     return true;
 }
@@ -282,7 +286,7 @@ QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QStr
     // The answer is about a profile that may have gone while the user was asked.
     const std::optional<Project> answered = this->project(projectId);
     const bool stillThere = answered && answered->profiles.contains(profile);
-    co_return verified && stillThere;
+    co_return verified&& stillThere;
 }
 
 void Store::refreshWarnings()
@@ -407,8 +411,8 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     std::replace(stored.profiles.begin(), stored.profiles.end(), oldName, newName);
     if (stored.active == oldName)
         stored.active = newName;
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
     return true;
 }
 
@@ -427,8 +431,8 @@ bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
     stored.profiles.removeAll(profile);
     if (stored.active == profile)
         stored.active.reset();
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
     return true;
 }
 
@@ -444,8 +448,7 @@ void Store::setProtected(bool on, const QString& profile, const QUuid& projectId
     else
         protectedNames.remove(profile);
     stored.protectedProfiles = protectedNames;
-    saveProjectList();
-    announce(projectsChange);
+    announce(projectsChange | saveProjectList());
 }
 
 void Store::setLaunchAtLogin(bool on)
@@ -464,11 +467,51 @@ void Store::setLaunchAtLogin(bool on)
     announce(launchAtLoginChange);
 }
 
-void Store::saveProjectList()
+// The turn is held from the read to the write, and only for that: another writer waits rather
+// than write over a change it has not read. Without the turn (a writer stuck holding it) the
+// list is written all the same, as a store that kept the change to itself would lose it when
+// its process ends. What this store changed stays a change against the basis until it is
+// written, so a save that could not write is made good by the next one.
+Store::Changes Store::saveProjectList()
 {
-    if (m_projectListDamage && m_projectListDamage->keptCopy.isEmpty())
+    PreferenceStore& preferences = *m_services.preferences;
+    const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(preferences);
+    // Nothing stored under the own identifier: nobody else wrote, the basis is still current.
+    PersistedProjects stored = loadOwnProjects(preferences).value_or(m_listBasis);
+    PersistedProjects merged = ProjectListMerge::merged(
+        m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, stored);
+    // A list that could not be read whole is never rewritten without a copy of it kept.
+    const bool writable = !stored.damage || ProjectList::keepUnreadableCopy(preferences);
+    if (writable && saveProjects(preferences, merged.projects, merged.unknownMembers)) {
+        m_listBasis = merged;
+    } else {
+        stored.damage.reset();
+        m_listBasis = std::move(stored);
+    }
+    return adopt(std::move(merged));
+}
+
+// Changes of this store's own writes are found to be none: its basis is what it wrote.
+void Store::takeInStoredList()
+{
+    std::optional<PersistedProjects> stored = loadOwnProjects(*m_services.preferences);
+    if (!stored || (stored->projects == m_listBasis.projects &&
+                    stored->unknownMembers == m_listBasis.unknownMembers && !stored->damage))
         return;
-    ::saveProjects(*m_services.preferences, m_projects, m_unknownMembers);
+    PersistedProjects merged = ProjectListMerge::merged(
+        m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, *stored);
+    stored->damage.reset();
+    m_listBasis = std::move(*stored);
+    announce(adopt(std::move(merged)));
+}
+
+Store::Changes Store::adopt(PersistedProjects merged)
+{
+    m_unknownMembers = std::move(merged.unknownMembers);
+    if (merged.projects == m_projects)
+        return noChange;
+    m_projects = std::move(merged.projects);
+    return projectsChange | recomputeWarnings();
 }
 
 // Also re-points the watcher: a folder that was missing (a disk mounted later) is watched from
