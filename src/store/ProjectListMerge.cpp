@@ -98,6 +98,10 @@ PersistedProjects ProjectListMerge::merged(const PersistedProjects& basis,
                                            const PersistedProjects& mine,
                                            const PersistedProjects& stored)
 {
+    const bool unchangedThere = !stored.damage && stored.projects == basis.projects &&
+                                stored.unknownMembers == basis.unknownMembers;
+    if (unchangedThere)
+        return PersistedProjects{mine.projects, mine.unknownMembers, std::nullopt};
     PersistedProjects merged;
     for (const Project& theirs : stored.projects) {
         const Project* before = find(basis.projects, theirs.id);

@@ -6,6 +6,7 @@
 // make one change. A writer reads the list again just before it writes, and merges per project
 // id what it changed since it last read or wrote the list (its basis) into what is stored now:
 //
+// - Nothing changed there: this writer's list as it is.
 // - A project added here is kept; one added there is kept; one removed here is removed.
 // - One removed there stays removed, whatever was changed here: the other writer deleted its
 //   profile texts from the keyring. Unless the stored list could not be read whole: then its
