@@ -206,6 +206,43 @@ private Q_SLOTS:
         QCOMPARE(bChanged.size(), 1);
     }
 
+    void damagedListWrittenMeanwhile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addRow("cut off in a new entry") << u"cut off"_s;
+        QTest::addRow("garbage") << u"garbage"_s;
+    }
+
+    // Something else (an editor, a full disk) leaves a list that cannot be read whole while the
+    // application runs: taking it in loses no project, and the next save keeps a copy of it
+    // before writing the list anew.
+    void damagedListWrittenMeanwhile()
+    {
+        QFETCH(QString, damage);
+        WatchingStore application = makeStore();
+        QSignalSpy listChanged(application.listWatcher, &FileWatcher::changed);
+        const QString folder = config() + u"/com.quorvel.app"_s;
+        const QString list = folder + u"/projects.json"_s;
+        const QByteArray damaged = damage == u"garbage"
+                                       ? QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)
+                                       : readFile(list).chopped(1) + ",{\"id\":\"6B29FC40-CA";
+        writeFile(list, damaged);
+
+        QTRY_VERIFY(!listChanged.isEmpty());
+        QCOMPARE(application.store->projects().size(), 1);
+        QCOMPARE(application.store->switchProfile(u"staging"_s, m_app, true),
+                 SwitchOutcome::switched);
+
+        const QStringList copies =
+            QDir(folder).entryList({u"projects.json.unreadable-*"_s}, QDir::Files | QDir::Hidden);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readFile(folder + u'/' + copies.first()), damaged);
+        const PersistedProjects stored = storedList();
+        QVERIFY(!stored.damage);
+        QCOMPARE(stored.projects.size(), 1);
+        QCOMPARE(stored.projects.first().active, u"staging"_s);
+    }
+
     // The command line adds projects one process after another while the application's store
     // switches as fast as it can; every project added and the last switch are in the list.
     void commandsAndApplicationTakeTurns()
