@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +110,24 @@ private Q_SLOTS:
         QCOMPARE(stored[0].path, folder);
         QCOMPARE(m_projects.text(stored[0], u"staging"_s), u"A=2\n"_s);
         QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=1\n"));
+    }
+
+    // A file that cannot become a profile is named, and the rest is added all the same.
+    void addTellsWhatItLeftOut()
+    {
+        const QString folder = m_projects.folder(u"partial"_s);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.latin1"_s, "A=caf\xe9\n");
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + u"/.env.pipe"_s).constData(), 0600), 0);
+        const Outcome outcome = runQuorvel({u"add"_s}, folder);
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(outcome.out, QByteArray("partial\n* default\n"));
+        const QList<QByteArray> lines = outcome.err.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("Left out .env.latin1: "), lines[0]);
+        QVERIFY2(lines[1].startsWith("Left out .env.pipe: "), lines[1]);
     }
 
     // The same folder by another way, a symbolic link included, is the project it already is.
