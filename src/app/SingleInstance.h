@@ -5,8 +5,9 @@
 #include <QString>
 
 // Decides whether this process is the user's one instance, so that one application shows and
-// changes the project list (terminal commands take turns with it). The instance holds a lock for its whole run and answers on the session bus, so
-// that a later start can hand over to it instead of only giving up.
+// changes the project list (terminal commands take turns with it). The instance holds a lock for
+// its whole run and answers on the session bus, so that a later start can hand over to it instead
+// of only giving up.
 class SingleInstance : public QObject
 {
     Q_OBJECT
