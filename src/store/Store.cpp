@@ -259,7 +259,8 @@ QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QStr
     // The answer is about a profile that may have gone while the user was asked.
     const std::optional<Project> answered = this->project(projectId);
     const bool stillThere = answered && answered->profiles.contains(profile);
-    co_return verified&& stillThere;
+    const bool authorized = verified && stillThere;
+    co_return authorized;
 }
 
 void Store::refreshWarnings()
