@@ -180,8 +180,8 @@ QCoro::Task<int> editCommand(QStringList words)
                        escapeControls(project.name) +
                        u"/.env was left as it is: it holds edits that no profile has."_s);
     const bool wroteEnv = active && envFile == ActiveEnvFile::rewrite;
-    printLine(u"Saved "_s + ofProject(profile, project) +
-              (wroteEnv ? u" and wrote it to "_s + escapeControls(project.name) + u"/.env."_s
-                        : u"."_s));
+    printLine(
+        u"Saved "_s + ofProject(profile, project) +
+        (wroteEnv ? u" and wrote it to "_s + escapeControls(project.name) + u"/.env."_s : u"."_s));
     co_return 0;
 }

@@ -43,8 +43,7 @@ EditorSignals::EditorSignals(const char* folder)
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < editorSignals.size(); ++i) {
         const int signo = editorSignals[i];
-        if (::sigaction(signo, nullptr, &m_previous[i]) != 0 ||
-            m_previous[i].sa_handler == SIG_IGN)
+        if (::sigaction(signo, nullptr, &m_previous[i]) != 0 || m_previous[i].sa_handler == SIG_IGN)
             continue;
         action.sa_handler = endsProcess(signo) ? &onEnd : SIG_IGN;
         m_changed[i] = ::sigaction(signo, &action, nullptr) == 0;

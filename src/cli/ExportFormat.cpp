@@ -97,9 +97,10 @@ ExportedVariables shellExport(const Variables& variables, ExportFormat format)
             commands.append(u"set -gx "_s + name + u' ' + fishQuoted(value));
         }
     }
-    exported.text = format == ExportFormat::sh
-                        ? commands.join(QString()).toUtf8()
-                        : (commands.isEmpty() ? QByteArray() : commands.join(u"; "_s).toUtf8() + '\n');
+    exported.text =
+        format == ExportFormat::sh
+            ? commands.join(QString()).toUtf8()
+            : (commands.isEmpty() ? QByteArray() : commands.join(u"; "_s).toUtf8() + '\n');
     return exported;
 }
 
@@ -138,9 +139,23 @@ struct WrittenValue
     bool readAlikeElsewhere = false;
 };
 
-// The first way of writing the value that this project's reader reads back exactly, the ways
-// other readers read alike first; none when no way does.
-std::optional<WrittenValue> dotenvValue(const QString& value)
+// The reader takes one leading "export " off a line, so a name that starts with it keeps it
+// only behind another.
+QString dotenvName(const QString& name)
+{
+    return DotEnv::Assignment::withoutExport(name).size() == name.size() ? name
+                                                                         : u"export "_s + name;
+}
+
+QString dotenvLine(const QString& name, const QString& writtenValue)
+{
+    return dotenvName(name) + u'=' + writtenValue;
+}
+
+// The first way of writing the variable that this project's reader reads back exactly, whole
+// line included, the ways other readers read alike first; none when no way does (a line break
+// in the value, blanks around a name).
+std::optional<WrittenValue> dotenvValue(const QString& name, const QString& value)
 {
     const QString singleQuoted = u'\'' + value + u'\'';
     const QString doubleQuoted = u'"' + value + u'"';
@@ -151,8 +166,9 @@ std::optional<WrittenValue> dotenvValue(const QString& value)
         {singleQuoted, false},
         {doubleQuoted, false},
     }};
-    const auto readsBack = [&value](const WrittenValue& written) {
-        return DotEnv::Assignment::valueOf(written.text) == value;
+    const QHash<QString, QString> expected{{name, value}};
+    const auto readsBack = [&](const WrittenValue& written) {
+        return DotEnv::parse(dotenvLine(name, written.text)) == expected;
     };
     for (const bool alike : {true, false}) {
         for (const WrittenValue& candidate : candidates) {
@@ -161,14 +177,6 @@ std::optional<WrittenValue> dotenvValue(const QString& value)
         }
     }
     return std::nullopt;
-}
-
-// The reader takes one leading "export " off a line, so a name that starts with it keeps it
-// only behind another.
-QString dotenvName(const QString& name)
-{
-    return DotEnv::Assignment::withoutExport(name).size() == name.size() ? name
-                                                                          : u"export "_s + name;
 }
 
 ExportedVariables dotenvExport(const Variables& variables)
@@ -181,17 +189,17 @@ ExportedVariables dotenvExport(const Variables& variables)
             exported.warnings.append(skipped(name, u"a dotenv line can't hold a NUL"_s));
             continue;
         }
-        const std::optional<WrittenValue> written = dotenvValue(value);
+        const std::optional<WrittenValue> written = dotenvValue(name, value);
         if (!written) {
-            exported.warnings.append(skipped(name, u"its value can't be written so that it "
-                                                  u"reads back the same"_s));
+            exported.warnings.append(skipped(name, u"it can't be written as a dotenv line that "
+                                                   u"reads back the same"_s));
             continue;
         }
         if (!written->readAlikeElsewhere)
             exported.warnings.append(u"quorvel export: "_s + escapeControls(name) +
                                      u": other dotenv readers may read its quotes, backslashes "
                                      u"or $ differently"_s);
-        text += dotenvName(name) + u'=' + written->text + u'\n';
+        text += dotenvLine(name, written->text) + u'\n';
     }
     exported.text = text.toUtf8();
     return exported;

@@ -82,9 +82,8 @@ PrivateEditFolder::~PrivateEditFolder()
     removeFolder(m_folder.constData());
 }
 
-std::unique_ptr<PrivateEditFolder> PrivateEditFolder::create(const QString& fileName,
-                                                             const QByteArray& content,
-                                                             QString& failure)
+std::unique_ptr<PrivateEditFolder>
+PrivateEditFolder::create(const QString& fileName, const QByteArray& content, QString& failure)
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!isPrivateFolder(runtime)) {
