@@ -144,11 +144,11 @@ private Q_SLOTS:
             QCOMPARE(outcome.err, QByteArray());
             QCOMPARE(outcome.out, printed);
         }
-        const Outcome fish = runDetached(
-            u"fish"_s,
-            {u"--no-config"_s, u"-c"_s, u"eval ($argv[1] export p --format fish); printenv V"_s,
-             quorvel},
-            project.path);
+        const Outcome fish =
+            runDetached(u"fish"_s,
+                        {u"--no-config"_s, u"-c"_s,
+                         u"eval ($argv[1] export p --format fish); printenv V"_s, quorvel},
+                        project.path);
         QCOMPARE(fish.err, QByteArray());
         QCOMPARE(fish.out, printed);
 
@@ -196,14 +196,12 @@ private Q_SLOTS:
             << QStringList{u"export"_s, u"p"_s, u"--format"_s}
             << QByteArray("quorvel export: --format needs a value (usage: quorvel export <p> "
                           "[--format <f>])\n");
-        QTest::addRow("no profile")
-            << QStringList{u"export"_s}
-            << QByteArray(
-                   "quorvel export: needs one profile (usage: quorvel export <p> [--format <f>])\n");
-        QTest::addRow("two profiles")
-            << QStringList{u"export"_s, u"p"_s, u"q"_s}
-            << QByteArray(
-                   "quorvel export: needs one profile (usage: quorvel export <p> [--format <f>])\n");
+        QTest::addRow("no profile") << QStringList{u"export"_s}
+                                    << QByteArray("quorvel export: needs one profile (usage: "
+                                                  "quorvel export <p> [--format <f>])\n");
+        QTest::addRow("two profiles") << QStringList{u"export"_s, u"p"_s, u"q"_s}
+                                      << QByteArray("quorvel export: needs one profile (usage: "
+                                                    "quorvel export <p> [--format <f>])\n");
         QTest::addRow("unknown profile, escaped")
             << QStringList{u"export"_s, u"x\u001b]0;t\u0007"_s}
             << QByteArray("No profile \xe2\x80\x9cx\\x1b]0;t\\x07\xe2\x80\x9d in fails. "
