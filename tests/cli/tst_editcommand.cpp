@@ -2,6 +2,7 @@
 // editor, records where it found the text and how it was protected, and changes it, fails, dies
 // or waits as each case needs. The real binary, project list, keyring and files throughout.
 #include "LibsecretSecretStore.h"
+#include "PamWrapperEnvironment.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "TerminalRun.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -126,7 +128,8 @@ private:
 
     QProcessEnvironment editorEnvironment(const QString& action) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment =
+            withoutPamWrapper(QProcessEnvironment::systemEnvironment());
         environment.remove(u"VISUAL"_s);
         environment.insert(u"EDITOR"_s, path(u"editor.sh"_s));
         environment.insert(u"EDIT_ACTION"_s, action);
@@ -481,6 +484,55 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(arguments[2]).fileName(), u"__touch_PWNED___x_touch_PWNED___q_.env"_s);
         QCOMPARE(storedText(project, name), changed);
         QVERIFY(!QFileInfo::exists(project.path + u"/PWNED"_s));
+    }
+
+    // $VISUAL first, then $EDITOR, then sensible-editor, then vi; an empty variable counts as
+    // unset. The chosen one is the only program in PATH that records anything.
+    void editorChoice_data()
+    {
+        QTest::addColumn<QString>("visual");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("inPath");
+        QTest::addRow("VISUAL before EDITOR") << u"recorder"_s << u"false"_s << QString();
+        QTest::addRow("EDITOR") << QString() << u"recorder"_s << QString();
+        QTest::addRow("empty VISUAL") << u" "_s << u"recorder"_s << QString();
+        QTest::addRow("sensible-editor") << QString() << QString() << u"sensible-editor"_s;
+        QTest::addRow("vi") << QString() << QString() << u"vi"_s;
+    }
+
+    void editorChoice()
+    {
+        QFETCH(QString, visual);
+        QFETCH(QString, editor);
+        QFETCH(QString, inPath);
+        const Project project = addProject(u"choice"_s, u"staging"_s, false);
+        // A PATH of its own: the tools the recording editor needs, and the fallback under test.
+        const QString bin = path(u"bin-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QDir(bin).removeRecursively();
+        QVERIFY(QDir().mkpath(bin));
+        for (const QString& tool : {u"cat"_s, u"dirname"_s, u"stat"_s, u"false"_s}) {
+            const QString found = QStandardPaths::findExecutable(tool);
+            QVERIFY(!found.isEmpty());
+            QVERIFY(QFile::link(found, bin + u'/' + tool));
+        }
+        QVERIFY(QFile::link(path(u"editor.sh"_s), bin + u"/recorder"_s));
+        if (!inPath.isEmpty())
+            QVERIFY(QFile::link(path(u"editor.sh"_s), bin + u'/' + inPath));
+
+        QProcessEnvironment environment = editorEnvironment(u"replace"_s);
+        environment.insert(u"PATH"_s, bin);
+        environment.remove(u"VISUAL"_s);
+        environment.remove(u"EDITOR"_s);
+        if (!visual.isNull())
+            environment.insert(u"VISUAL"_s, visual);
+        if (!editor.isNull())
+            environment.insert(u"EDITOR"_s, editor);
+
+        const Outcome outcome = edit({u"staging"_s}, project, environment);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(recorded(u"mode"_s), QStringList{u"600"_s});
+        QCOMPARE(storedText(project, u"staging"_s), changed);
     }
 
     // A protected profile asks for the password before any editor opens.

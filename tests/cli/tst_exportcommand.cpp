@@ -3,6 +3,7 @@
 // for on a pseudo-terminal through pam_wrapper (password "correct-horse").
 #include "DotEnv.h"
 #include "LibsecretSecretStore.h"
+#include "PamWrapperEnvironment.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "TerminalRun.h"
@@ -35,11 +36,21 @@ Outcome finish(QProcess& process)
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+enum class Password
+{
+    notAsked,
+    asked,
+};
+
 // Started in a session of its own, so that it has no terminal to ask on.
-Outcome runDetached(const QString& program, const QStringList& arguments, const QString& folder)
+Outcome runDetached(const QString& program, const QStringList& arguments, const QString& folder,
+                    Password password = Password::notAsked)
 {
     QProcess process;
     process.setChildProcessModifier([] { ::setsid(); });
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    process.setProcessEnvironment(password == Password::asked ? environment
+                                                              : withoutPamWrapper(environment));
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
     process.closeWriteChannel();
@@ -262,7 +273,8 @@ private Q_SLOTS:
     {
         const Project project = addProject(u"prod-api"_s, {u"production"_s});
         QVERIFY(storeText(project, u"production"_s, u"SECRET=s3cret\n"_s));
-        const Outcome outcome = runDetached(quorvel, {u"export"_s, u"production"_s}, project.path);
+        const Outcome outcome =
+            runDetached(quorvel, {u"export"_s, u"production"_s}, project.path, Password::asked);
         QCOMPARE(outcome.out, QByteArray());
         QCOMPARE(outcome.err, notVerified);
         QCOMPARE(outcome.status, 1);
