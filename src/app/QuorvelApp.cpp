@@ -32,7 +32,12 @@ namespace {
 std::unique_ptr<Store> makeStore()
 {
     StoreServices services;
-    services.preferences = std::make_unique<XdgPreferenceStore>();
+    auto preferences = std::make_unique<XdgPreferenceStore>();
+    // Terminal commands change the list too; the panel and the window follow within a second.
+    services.listWatcher =
+        preferences->valueWatcher(QString::fromUtf16(ProjectList::applicationId),
+                                  QString::fromUtf16(ProjectList::preferenceKey));
+    services.preferences = std::move(preferences);
     services.secrets = std::make_unique<LibsecretSecretStore>();
     services.watcher = std::make_unique<InotifyFileWatcher>();
     services.loginItem =
@@ -47,8 +52,8 @@ std::unique_ptr<Store> makeStore()
 constexpr int panelWidth = 360;
 constexpr int maxListHeight = 460;
 
-// The first instance of the user holds this lock for its whole run; only it ever writes the
-// project list. A lock left by a killed instance is taken over.
+// The first instance of the user holds this lock for its whole run, so that one application
+// shows the project list. A lock left by a killed instance is taken over.
 QString instanceLockPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -4,9 +4,10 @@
 #include <QObject>
 #include <QString>
 
-// Decides whether this process is the user's one instance, so that only one ever writes the
-// project list. The instance holds a lock for its whole run and answers on the session bus, so
-// that a later start can hand over to it instead of only giving up.
+// Decides whether this process is the user's one instance, so that one application shows and
+// changes the project list (terminal commands take turns with it). The instance holds a lock for
+// its whole run and answers on the session bus, so that a later start can hand over to it instead
+// of only giving up.
 class SingleInstance : public QObject
 {
     Q_OBJECT

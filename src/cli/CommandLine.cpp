@@ -102,11 +102,16 @@ QString notInsideProjectMessage()
         "Not inside an Quorvel project. Add this folder from the Quorvel menu first.");
 }
 
-int fail(const QString& message)
+void printError(const QString& message)
 {
     const QByteArray bytes = message.toUtf8() + '\n';
     [[maybe_unused]] const ssize_t written =
         ::write(STDERR_FILENO, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+int fail(const QString& message)
+{
+    printError(message);
     return 1;
 }
 

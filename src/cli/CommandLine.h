@@ -13,7 +13,9 @@
 // command starts.
 std::optional<int> handleCommandLine(int argc, char* argv[]);
 
-// Writes the message and a line feed to standard error in one write; returns 1.
+// Writes the message and a line feed to standard error in one write.
+void printError(const QString& message);
+// The same for a failure; returns 1, the status of every failure.
 int fail(const QString& message);
 
 // Writes the line and a line feed to standard output.

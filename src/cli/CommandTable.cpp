@@ -37,8 +37,7 @@ const QList<CommandEntry>& commandTable()
          "keys that differ from the other profile (default: .env); exit 3 when any do",
          &diffCommand},
         {"edit", "edit <profile>",
-         "change the profile in $VISUAL or $EDITOR; --keep-edits or --discard-edits for edits in "
-         ".env",
+         "change it in your editor; --keep-edits or --discard-edits for edits in .env",
          &editCommand},
         {"export", "export <p> [--format <f>]",
          "the profile's variables for eval; --format sh (default), fish, json or dotenv",

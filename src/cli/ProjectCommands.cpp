@@ -10,6 +10,7 @@
 #include "EnvFile.h"
 #include "LibsecretSecretStore.h"
 #include "PlatformWords.h"
+#include "ProfileFiles.h"
 #include "ProjectList.h"
 #include "ProjectWarnings.h"
 #include "TerminalQuestion.h"
@@ -49,6 +50,20 @@ std::optional<Project> projectWithPath(const QString& path, const QList<Project>
             return project;
     }
     return std::nullopt;
+}
+
+// The files of the folder that would have been profiles but were not imported.
+QStringList skippedFiles(const Project& project)
+{
+    QStringList skipped;
+    const QStringList names =
+        QDir(project.path).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString& fileName : names) {
+        const std::optional<QString> profile = ProfileFiles::profileName(fileName);
+        if (profile && !project.profiles.contains(*profile))
+            skipped.append(fileName);
+    }
+    return skipped;
 }
 
 QStringList warningLines(const Warnings& warnings)
@@ -116,6 +131,10 @@ QCoro::Task<int> addCommand(QStringList words)
     if (!added)
         co_return fail(escapeControls(folder) + u" could not be added."_s);
     printProfiles(*added);
+    for (const QString& fileName : skippedFiles(*added))
+        printError(
+            u"Left out "_s + escapeControls(fileName) +
+            u": it can't be read as text (UTF-8, at most 16 MiB), or the keyring refused it."_s);
     co_return 0;
 }
 

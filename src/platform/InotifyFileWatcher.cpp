@@ -100,7 +100,12 @@ Nearest watchNearest(int fd, const QString& folder, QSet<int>& added)
 
 } // namespace
 
-InotifyFileWatcher::InotifyFileWatcher(QObject* parent) : FileWatcher(parent)
+InotifyFileWatcher::InotifyFileWatcher(QObject* parent)
+    : InotifyFileWatcher(&FileWatcher::isRelevantName, parent)
+{}
+
+InotifyFileWatcher::InotifyFileWatcher(NameFilter isRelevantName, QObject* parent)
+    : FileWatcher(parent), m_isRelevantName(std::move(isRelevantName))
 {
     using namespace std::chrono_literals;
     m_batch.setSingleShot(true);
@@ -230,7 +235,7 @@ bool InotifyFileWatcher::isRelevant(const inotify_event& event, const char* name
     // A dotenv file in the folder goes with it.
     if (event.mask & folderGone)
         return true;
-    return event.len > 0 && FileWatcher::isRelevantName(QFile::decodeName(name));
+    return event.len > 0 && m_isRelevantName(QFile::decodeName(name));
 }
 
 bool InotifyFileWatcher::requiresFollowing(const inotify_event& event, const char* name) const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -22,7 +23,11 @@ class InotifyFileWatcher : public FileWatcher
     Q_OBJECT
 
 public:
+    // Which names in a folder matter; by default those of FileWatcher::isRelevantName.
+    using NameFilter = std::function<bool(QStringView)>;
+
     explicit InotifyFileWatcher(QObject* parent = nullptr);
+    explicit InotifyFileWatcher(NameFilter isRelevantName, QObject* parent = nullptr);
     ~InotifyFileWatcher() override;
 
     // Adds what is new, drops what is no longer listed and looks again at every folder kept: one
@@ -39,6 +44,7 @@ private:
     bool requiresFollowing(const inotify_event& event, const char* name) const;
     void reportChange();
 
+    NameFilter m_isRelevantName;
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_batch;

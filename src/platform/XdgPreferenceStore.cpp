@@ -1,14 +1,20 @@
 #include "XdgPreferenceStore.h"
 
+#include "InotifyFileWatcher.h"
 #include "RegularFile.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +73,45 @@ std::optional<QString> copyHolding(const QString& namePrefix, const QString& fol
     return std::nullopt;
 }
 
+// The lock file stays: removing it would let a writer lock a file that a second one no longer
+// finds at its path.
+class FlockPreferenceLock : public PreferenceLock
+{
+public:
+    explicit FlockPreferenceLock(int descriptor) : m_descriptor(descriptor) {}
+    ~FlockPreferenceLock() override { ::close(m_descriptor); }
+    FlockPreferenceLock(const FlockPreferenceLock&) = delete;
+    FlockPreferenceLock& operator=(const FlockPreferenceLock&) = delete;
+
+private:
+    int m_descriptor;
+};
+
+// Polled rather than blocking, so that a writer stopped while it holds the lock (a terminal
+// command suspended at the wrong moment) cannot hold up the application for good.
+bool takeTurn(int descriptor)
+{
+    using namespace std::chrono_literals;
+    const QDeadlineTimer deadline(5s);
+    for (;;) {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(2000);
+    }
+}
+
+bool makePrivateFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return true;
+}
+
 } // namespace
 
 XdgPreferenceStore::XdgPreferenceStore(QString configFolder)
@@ -93,10 +138,8 @@ bool XdgPreferenceStore::setValue(const QString& applicationId, const QString& k
 {
     if (!isPlainName(applicationId) || !isPlainName(key))
         return false;
-    const QString folder = m_configFolder + u'/' + applicationId;
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(m_configFolder + u'/' + applicationId))
         return false;
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
 
     QSaveFile file(filePath(applicationId, key));
     if (!file.open(QIODevice::WriteOnly))
@@ -131,4 +174,32 @@ std::optional<QString> XdgPreferenceStore::keepCopy(const QString& applicationId
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::unique_ptr<PreferenceLock> XdgPreferenceStore::lock(const QString& applicationId,
+                                                         const QString& key)
+{
+    if (!isPlainName(applicationId) || !isPlainName(key) ||
+        !makePrivateFolder(m_configFolder + u'/' + applicationId))
+        return nullptr;
+    const QByteArray path = QFile::encodeName(filePath(applicationId, key) + u".lock"_s);
+    const int descriptor =
+        ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0)
+        return nullptr;
+    if (!takeTurn(descriptor)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    return std::make_unique<FlockPreferenceLock>(descriptor);
+}
+
+std::unique_ptr<FileWatcher> XdgPreferenceStore::valueWatcher(const QString& applicationId,
+                                                              const QString& key) const
+{
+    const QString fileName = QFileInfo(filePath(applicationId, key)).fileName();
+    auto watcher = std::make_unique<InotifyFileWatcher>(
+        [fileName](QStringView name) { return name == fileName; });
+    watcher->watch({m_configFolder + u'/' + applicationId});
+    return watcher;
 }

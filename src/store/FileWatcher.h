@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
-// Watches the project folders and reports changes to dotenv files and .gitignore in them.
+// Watches folders and reports changes to the files in them that matter: in the project folders,
+// dotenv files and .gitignore.
 class FileWatcher : public QObject
 {
     Q_OBJECT

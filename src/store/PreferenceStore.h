@@ -2,7 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
+
+// A turn at changing a stored value, taken before it is read and given back when this goes:
+// writers in other processes wait for it, so none writes over a change it has not read.
+class PreferenceLock
+{
+public:
+    virtual ~PreferenceLock() = default;
+};
 
 // The per-user key-value store of an application identifier: a value is raw bytes under a key.
 class PreferenceStore
@@ -20,4 +29,13 @@ public:
     // answered instead of a new one. Where the copy is, or none when nothing could be copied.
     virtual std::optional<QString> keepCopy(const QString& applicationId, const QString& key,
                                             const QString& label) = 0;
+    // Waits for the turn at changing the value and holds it until the answer goes; none when the
+    // turn could not be had. Values that only this process can reach need no turn, which is
+    // what this answers unless a store is shared.
+    virtual std::unique_ptr<PreferenceLock> lock(const QString& applicationId, const QString& key)
+    {
+        Q_UNUSED(applicationId);
+        Q_UNUSED(key);
+        return std::make_unique<PreferenceLock>();
+    }
 };

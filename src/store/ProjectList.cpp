@@ -221,6 +221,11 @@ std::optional<QString> ProjectList::keepUnreadableCopy(PreferenceStore& preferen
                                 QString::fromUtf16(preferenceKey), QStringLiteral("unreadable"));
 }
 
+std::unique_ptr<PreferenceLock> ProjectList::lock(PreferenceStore& preferences)
+{
+    return preferences.lock(QString::fromUtf16(applicationId), QString::fromUtf16(preferenceKey));
+}
+
 PersistedProjects loadPersistedProjects(const PreferenceStore& preferences)
 {
     std::optional<ProjectListDamage> ownDamage;
@@ -241,10 +246,20 @@ PersistedProjects loadPersistedProjects(const PreferenceStore& preferences)
     return PersistedProjects{{}, {}, ownDamage};
 }
 
-void saveProjects(PreferenceStore& preferences, const QList<Project>& projects,
+std::optional<PersistedProjects> loadOwnProjects(const PreferenceStore& preferences)
+{
+    const std::optional<QByteArray> data =
+        preferences.value(QString::fromUtf16(ProjectList::applicationId),
+                          QString::fromUtf16(ProjectList::preferenceKey));
+    if (!data)
+        return std::nullopt;
+    return ProjectList::decode(*data);
+}
+
+bool saveProjects(PreferenceStore& preferences, const QList<Project>& projects,
                   const ProjectList::UnknownMembers& unknownMembers)
 {
-    preferences.setValue(QString::fromUtf16(ProjectList::applicationId),
-                         QString::fromUtf16(ProjectList::preferenceKey),
-                         ProjectList::encode(projects, unknownMembers));
+    return preferences.setValue(QString::fromUtf16(ProjectList::applicationId),
+                                QString::fromUtf16(ProjectList::preferenceKey),
+                                ProjectList::encode(projects, unknownMembers));
 }

@@ -7,8 +7,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
+class PreferenceLock;
 class PreferenceStore;
 
 // The project list as it is kept between runs: a compact JSON array under the key "projects"
@@ -54,10 +56,15 @@ PersistedProjects decode(const QByteArray& data);
 // Copies the own identifier's stored value to a new file beside it before it is replaced; the
 // copy's path, or none when nothing could be copied.
 std::optional<QString> keepUnreadableCopy(PreferenceStore& preferences);
+// The turn at rewriting the own identifier's value; see PreferenceStore::lock.
+std::unique_ptr<PreferenceLock> lock(PreferenceStore& preferences);
 
 } // namespace ProjectList
 
 // Never writes; an older identifier is read only when the own one holds nothing readable.
 PersistedProjects loadPersistedProjects(const PreferenceStore& preferences);
-void saveProjects(PreferenceStore& preferences, const QList<Project>& projects,
+// The value under the application's own identifier alone, the one that writers share; none when
+// nothing is stored there.
+std::optional<PersistedProjects> loadOwnProjects(const PreferenceStore& preferences);
+bool saveProjects(PreferenceStore& preferences, const QList<Project>& projects,
                   const ProjectList::UnknownMembers& unknownMembers = {});

@@ -2,7 +2,9 @@
 
 #include "DotEnv.h"
 #include "EnvFile.h"
+#include "ProfileFiles.h"
 #include "ProjectList.h"
+#include "ProjectListMerge.h"
 #include "ProjectWarnings.h"
 
 #include <QCoro/QCoroFuture>
@@ -17,35 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What editors leave beside the file they edit: vim's swap files (.swp, then .swo, .swn and
-// down to .swa while older ones exist, .swx when it tests the folder) and backups ending in "~".
-// Emacs' auto-save and lock files start with "#" and ".#", so they never look like profiles.
-bool isEditorLeftover(const QString& fileName)
-{
-    if (fileName.endsWith(u'~'))
-        return true;
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const QStringView extension = QStringView(fileName).mid(dot + 1);
-    return extension.size() == 3 && extension.startsWith(u"sw") &&
-           ((extension[2] >= u'a' && extension[2] <= u'p') || extension[2] == u'x');
-}
-
-// ".env" is the profile "default"; ".env.<name>" the profile <name>, except the example files,
-// the temporary files of a write of .env and what editors leave beside a file.
-std::optional<QString> profileNameForFile(const QString& fileName)
-{
-    if (fileName == u".env"_s)
-        return QStringLiteral("default");
-    if (!fileName.startsWith(u".env."_s) || fileName.startsWith(u".env.quorvel-"_s) ||
-        isEditorLeftover(fileName))
-        return std::nullopt;
-    const QString rest = fileName.mid(5);
-    if (rest.isEmpty() || rest == u"example"_s || rest == u"sample"_s || rest == u"template"_s ||
-        rest == u"dist"_s)
-        return std::nullopt;
-    return rest;
-}
-
 QString folderPath(const QString& folder)
 {
     QString path = folder.startsWith(u"file:"_s) ? QUrl(folder).toLocalFile() : folder;
@@ -57,9 +30,9 @@ QString folderPath(const QString& folder)
 } // namespace
 
 Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
-    : QObject(parent), m_projects(std::move(projects)), m_services(std::move(services)),
-      m_projectWarnings(
-          std::make_unique<ProjectWarnings>(*m_services.secrets, m_services.gitProgram))
+    : QObject(parent), m_projects(std::move(projects)), m_listBasis{m_projects, {}, {}},
+      m_services(std::move(services)), m_projectWarnings(std::make_unique<ProjectWarnings>(
+                                           *m_services.secrets, m_services.gitProgram))
 {
     m_keyringWorker.setMaxThreadCount(1);
     m_warningsWorker.setMaxThreadCount(1);
@@ -73,6 +46,9 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
     if (m_services.keyringWatcher)
         connect(m_services.keyringWatcher.get(), &KeyringWatcher::changed, this,
                 &Store::refreshWarnings);
+    if (m_services.listWatcher)
+        connect(m_services.listWatcher.get(), &FileWatcher::changed, this,
+                &Store::takeInStoredList);
     // Nobody observes yet: nothing to announce.
     recomputeWarnings();
 }
@@ -81,6 +57,7 @@ Store::Store(StoreServices services, PersistedProjects persisted, QObject* paren
     : Store(std::move(persisted.projects), std::move(services), parent)
 {
     m_unknownMembers = std::move(persisted.unknownMembers);
+    m_listBasis.unknownMembers = m_unknownMembers;
     m_projectListDamage = std::move(persisted.damage);
     if (m_projectListDamage)
         m_projectListDamage->keptCopy =
@@ -127,8 +104,8 @@ void Store::addProject(const QString& folder)
     project.path = path;
     importProfiles(project);
     m_projects.append(project);
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
 }
 
 void Store::importProfiles(Project& project)
@@ -139,7 +116,7 @@ void Store::importProfiles(Project& project)
                        QDir::NoSort);
     std::sort(names.begin(), names.end(), DotEnv::precedesInKeyOrder);
     for (const QString& fileName : names) {
-        const std::optional<QString> profile = profileNameForFile(fileName);
+        const std::optional<QString> profile = ProfileFiles::profileName(fileName);
         // ".env" and ".env.default" both map to "default": the first one imported stays.
         if (!profile || project.profiles.contains(*profile))
             continue;
@@ -194,8 +171,8 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         co_return false;
     }
     m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
     co_return true;
 }
 
@@ -214,8 +191,8 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
     }
 
     m_projects[*index].active = profile;
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
     return SwitchOutcome::switched;
 }
 
@@ -259,14 +236,13 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
     ++m_revision;
     Changes changes = revisionChange;
     Project& stored = m_projects[*index];
-    if (!stored.profiles.contains(profile)) {
-        stored.profiles.append(profile);
-        saveProjectList();
-        changes |= projectsChange;
-    }
     // A failed write shows up as an "edited" warning after the refresh below.
     if (stored.active == profile && envFile == ActiveEnvFile::rewrite)
         writeEnvFile(text, stored);
+    if (!stored.profiles.contains(profile)) {
+        stored.profiles.append(profile);
+        changes |= projectsChange | saveProjectList();
+    }
     announce(changes | recomputeWarnings());
     return true;
 }
@@ -408,8 +384,8 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     std::replace(stored.profiles.begin(), stored.profiles.end(), oldName, newName);
     if (stored.active == oldName)
         stored.active = newName;
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
     return true;
 }
 
@@ -428,8 +404,8 @@ bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
     stored.profiles.removeAll(profile);
     if (stored.active == profile)
         stored.active.reset();
-    saveProjectList();
-    announce(projectsChange | recomputeWarnings());
+    const Changes saved = saveProjectList();
+    announce(projectsChange | saved | recomputeWarnings());
     return true;
 }
 
@@ -445,8 +421,7 @@ void Store::setProtected(bool on, const QString& profile, const QUuid& projectId
     else
         protectedNames.remove(profile);
     stored.protectedProfiles = protectedNames;
-    saveProjectList();
-    announce(projectsChange);
+    announce(projectsChange | saveProjectList());
 }
 
 void Store::setLaunchAtLogin(bool on)
@@ -465,11 +440,51 @@ void Store::setLaunchAtLogin(bool on)
     announce(launchAtLoginChange);
 }
 
-void Store::saveProjectList()
+// The turn is held from the read to the write, and only for that: another writer waits rather
+// than write over a change it has not read. Without the turn (a writer stuck holding it) the
+// list is written all the same, as a store that kept the change to itself would lose it when
+// its process ends. What this store changed stays a change against the basis until it is
+// written, so a save that could not write is made good by the next one.
+Store::Changes Store::saveProjectList()
 {
-    if (m_projectListDamage && m_projectListDamage->keptCopy.isEmpty())
+    PreferenceStore& preferences = *m_services.preferences;
+    const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(preferences);
+    // Nothing stored under the own identifier: nobody else wrote, the basis is still current.
+    PersistedProjects stored = loadOwnProjects(preferences).value_or(m_listBasis);
+    PersistedProjects merged = ProjectListMerge::merged(
+        m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, stored);
+    // A list that could not be read whole is never rewritten without a copy of it kept.
+    const bool writable = !stored.damage || ProjectList::keepUnreadableCopy(preferences);
+    if (writable && saveProjects(preferences, merged.projects, merged.unknownMembers)) {
+        m_listBasis = merged;
+    } else {
+        stored.damage.reset();
+        m_listBasis = std::move(stored);
+    }
+    return adopt(std::move(merged));
+}
+
+// Changes of this store's own writes are found to be none: its basis is what it wrote.
+void Store::takeInStoredList()
+{
+    std::optional<PersistedProjects> stored = loadOwnProjects(*m_services.preferences);
+    if (!stored || (stored->projects == m_listBasis.projects &&
+                    stored->unknownMembers == m_listBasis.unknownMembers && !stored->damage))
         return;
-    ::saveProjects(*m_services.preferences, m_projects, m_unknownMembers);
+    PersistedProjects merged = ProjectListMerge::merged(
+        m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, *stored);
+    stored->damage.reset();
+    m_listBasis = std::move(*stored);
+    announce(adopt(std::move(merged)));
+}
+
+Store::Changes Store::adopt(PersistedProjects merged)
+{
+    m_unknownMembers = std::move(merged.unknownMembers);
+    if (merged.projects == m_projects)
+        return noChange;
+    m_projects = std::move(merged.projects);
+    return projectsChange | recomputeWarnings();
 }
 
 // Also re-points the watcher: a folder that was missing (a disk mounted later) is watched from

@@ -43,12 +43,18 @@ struct StoreServices
     std::unique_ptr<PresencePrompt> presence;
     // None: the keyring's state is looked at again only when an operation or a refresh runs.
     std::unique_ptr<KeyringWatcher> keyringWatcher;
+    // Reports changes of the stored project list (it is watched already). None: what other
+    // processes write is taken in at this store's next save only, as a terminal command needs.
+    std::unique_ptr<FileWatcher> listWatcher;
     QString gitProgram = QStringLiteral("/usr/bin/git");
 };
 
-// The application's one model object. It is the only writer of the project list, of profile
-// texts and of the projects' .env files; views read its properties and call its operations.
-// Main thread only.
+// The application's one model object. It is the application's only writer of the project list,
+// of profile texts and of the projects' .env files; views read its properties and call its
+// operations. Main thread only. Terminal commands run stores of their own in other processes:
+// each save reads the stored list again and merges (see ProjectListMerge), and changes that
+// another process stored are taken in when the list watcher reports them, and announced as
+// the store's own are.
 //
 // Every operation makes all of its changes (list, keyring, .env, saved list, warnings) before
 // it emits, and touches nothing after: a slot may call the store again and finds it consistent.
@@ -165,7 +171,9 @@ private:
     bool writeEnvFile(const QString& text, const Project& project);
 
     // The steps that change state without telling anyone; `announce` tells, last.
-    void saveProjectList();
+    Changes saveProjectList();
+    void takeInStoredList();
+    Changes adopt(PersistedProjects merged);
     Changes recomputeWarnings();
     void startWarningsRefresh();
     void finishWarningsRefresh();
@@ -176,6 +184,8 @@ private:
 
     QList<Project> m_projects;
     ProjectList::UnknownMembers m_unknownMembers;
+    // The list as this store last read or wrote it: what it changed since is what it merges.
+    PersistedProjects m_listBasis;
     std::optional<ProjectListDamage> m_projectListDamage;
     QHash<QUuid, Warnings> m_warnings;
     bool m_launchAtLogin = false;

@@ -5,7 +5,7 @@
 #include "PamWrapperEnvironment.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
-#include "TerminalRun.h"
+#include "QuorvelProcess.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "XdgPreferenceStore.h"
@@ -52,7 +52,7 @@ case "$EDIT_ACTION" in
 esac
 )sh";
 
-struct Outcome
+struct EditOutcome
 {
     bool exited = false; // false when it ended by a signal or did not end
     int status = -1;     // exit status, or the signal's number
@@ -60,7 +60,7 @@ struct Outcome
     QByteArray err;
 };
 
-Outcome finish(QProcess& process)
+EditOutcome finishEdit(QProcess& process)
 {
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(30000))
         return {};
@@ -150,12 +150,12 @@ private:
         process.closeWriteChannel();
     }
 
-    Outcome edit(const QStringList& arguments, const Project& project,
-                 const QProcessEnvironment& environment)
+    EditOutcome edit(const QStringList& arguments, const Project& project,
+                     const QProcessEnvironment& environment)
     {
         QProcess process;
         startEdit(process, arguments, project, environment);
-        return finish(process);
+        return finishEdit(process);
     }
 
     // The record's lines that start with the key, the key taken off.
@@ -211,7 +211,7 @@ private Q_SLOTS:
         const Project project = addProject(u"saves"_s, u"staging"_s, active);
         const ino_t envBefore = inodeOf(project.path + u"/.env"_s);
 
-        const Outcome outcome = edit({u"staging"_s}, project, editorEnvironment(action));
+        const EditOutcome outcome = edit({u"staging"_s}, project, editorEnvironment(action));
         QCOMPARE(outcome.err, QByteArray());
         QVERIFY(outcome.exited);
         QCOMPARE(outcome.status, 0);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         const Project project = addProject(u"unsaved"_s, u"staging"_s, true);
         const ino_t envBefore = inodeOf(project.path + u"/.env"_s);
 
-        const Outcome outcome = edit({u"staging"_s}, project, editorEnvironment(action));
+        const EditOutcome outcome = edit({u"staging"_s}, project, editorEnvironment(action));
         QVERIFY(outcome.exited);
         QCOMPARE(outcome.status, 1);
         QCOMPARE(outcome.out, QByteArray());
@@ -287,7 +287,7 @@ private Q_SLOTS:
     {
         const Project project = addProject(u"unchanged"_s, u"staging"_s, true);
         const ino_t envBefore = inodeOf(project.path + u"/.env"_s);
-        const Outcome outcome = edit({u"staging"_s}, project, editorEnvironment(u"keep"_s));
+        const EditOutcome outcome = edit({u"staging"_s}, project, editorEnvironment(u"keep"_s));
         QVERIFY(outcome.exited);
         QCOMPARE(outcome.status, 0);
         QCOMPARE(outcome.err, QByteArray());
@@ -334,7 +334,7 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(folder));
         }
         writeFile(path(u"go"_s), "go");
-        const Outcome outcome = finish(process);
+        const EditOutcome outcome = finishEdit(process);
 
         if (saves) {
             QCOMPARE(outcome.err, QByteArray());
@@ -371,7 +371,7 @@ private Q_SLOTS:
         const Project project = addProject(u"edited"_s, u"staging"_s, true);
         writeFile(project.path + u"/.env"_s, "EDITED=1\n");
 
-        const Outcome outcome =
+        const EditOutcome outcome =
             edit(QStringList{u"staging"_s} + options, project, editorEnvironment(u"replace"_s));
         QVERIFY(outcome.exited);
         QCOMPARE(readFile(project.path + u"/.env"_s), expectedEnv);
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(path(u"ready"_s)); }, 20000));
         writeFile(project.path + u"/.env"_s, "EDITED=1\n");
         writeFile(path(u"go"_s), "go");
-        const Outcome outcome = finish(process);
+        const EditOutcome outcome = finishEdit(process);
         QVERIFY(outcome.exited);
         QCOMPARE(outcome.status, 1);
         QCOMPARE(
@@ -453,7 +453,7 @@ private Q_SLOTS:
             QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
         }
 
-        const Outcome outcome = edit({u"staging"_s}, project, environment);
+        const EditOutcome outcome = edit({u"staging"_s}, project, environment);
         QVERIFY(outcome.exited);
         QCOMPARE(outcome.status, 1);
         QCOMPARE(outcome.err,
@@ -475,7 +475,7 @@ private Q_SLOTS:
         environment.insert(u"EDITOR"_s, u"false"_s);
         environment.insert(u"VISUAL"_s, u"'"_s + path(u"editor.sh"_s) + u"' -u NONE"_s);
 
-        const Outcome outcome = edit({name}, project, environment);
+        const EditOutcome outcome = edit({name}, project, environment);
         QCOMPARE(outcome.err, QByteArray());
         QCOMPARE(outcome.status, 0);
         const QStringList arguments = recorded(u"arg"_s);
@@ -528,7 +528,7 @@ private Q_SLOTS:
         if (!editor.isNull())
             environment.insert(u"EDITOR"_s, editor);
 
-        const Outcome outcome = edit({u"staging"_s}, project, environment);
+        const EditOutcome outcome = edit({u"staging"_s}, project, environment);
         QCOMPARE(outcome.err, QByteArray());
         QCOMPARE(outcome.status, 0);
         QCOMPARE(recorded(u"mode"_s), QStringList{u"600"_s});

@@ -6,7 +6,7 @@
 #include "PamWrapperEnvironment.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
-#include "TerminalRun.h"
+#include "QuorvelProcess.h"
 #include "TestEnvironment.h"
 #include "XdgPreferenceStore.h"
 
@@ -21,20 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Outcome
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome finish(QProcess& process)
-{
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 enum class Password
 {

@@ -1,22 +1,38 @@
 #pragma once
 
-// Runs the real quorvel binary as a shell in a terminal would, for tests of what is asked and
-// shown on the controlling terminal.
+// The real quorvel binary started as a user starts it: from a script without a terminal, or
+// from a shell on a pseudo-terminal where a password prompt appears and keys can be typed.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QString>
+#include <QProcess>
 #include <QStringList>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome finish(QProcess& process)
+{
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
 
 // A null-terminated argument array like main's argv, owning its strings.
 class ArgumentVector
@@ -39,6 +55,13 @@ private:
     QByteArrayList m_storage;
     std::vector<char*> m_pointers;
 };
+
+// Starts the child in a new session so that it has no controlling terminal, whatever the
+// terminal of whoever runs the tests.
+void detachFromTerminal(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::setsid(); });
+}
 
 // Runs in a child between fork and exec, so it may only make async-signal-safe calls.
 using ChildSetUp = void (*)();
@@ -155,8 +178,6 @@ public:
         return ::poll(&output, 1, 0) > 0 && (output.revents & POLLIN);
     }
 
-    pid_t pid() const { return m_pid; }
-
     QByteArray shown;
     QByteArray out;
     QByteArray err;
@@ -176,3 +197,23 @@ private:
     int m_out = -1;
     int m_err = -1;
 };
+
+} // namespace
+
+namespace {
+
+// quorvel run from a script: no terminal, nothing on standard input.
+inline Outcome
+runQuorvel(const QStringList& arguments, const QString& workingDirectory,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    detachFromTerminal(process);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(QUORVEL_BINARY), arguments);
+    process.closeWriteChannel();
+    return finish(process);
+}
+
+} // namespace

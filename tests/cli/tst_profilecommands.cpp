@@ -1,0 +1,268 @@
+// The profiles window's maintenance from a terminal, and the password asked wherever the window
+// and the panel ask it: the real quorvel binary, the keyring of a private session and PAM
+// through pam_wrapper (password "correct-horse").
+#include "QuorvelProcess.h"
+#include "StoredProjects.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray quoted(const QByteArray& name)
+{
+    return "\xe2\x80\x9c" + name + "\xe2\x80\x9d";
+}
+
+const QByteArray notVerified = "The password check didn't succeed; nothing changed.\n";
+
+} // namespace
+
+class ProfileCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    StoredProjects m_projects{m_root.path()};
+
+    // "dev" active with .env holding its text, "staging" beside it, and "production" protected
+    // by its name.
+    Project project(const QString& name)
+    {
+        const Project project =
+            m_projects.add(name, {u"dev"_s, u"staging"_s, u"production"_s}, u"dev"_s);
+        m_projects.storeText(project, u"dev"_s, u"A=dev\n"_s);
+        m_projects.storeText(project, u"staging"_s, u"A=staging\n"_s);
+        m_projects.storeText(project, u"production"_s, u"A=s3cret\n"_s);
+        writeFile(project.path + u"/.env"_s, "A=dev\n");
+        return project;
+    }
+
+    Project stored(const Project& project) { return *m_projects.storedProject(project.id); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QVERIFY(m_root.isValid());
+    }
+
+    void init() { m_projects.clear(); }
+
+    void newProfile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("created"); // empty when refused
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("output"); // standard output, or error when refused
+        QTest::addRow("copy of the active profile")
+            << QStringList{u"qa"_s} << u"qa"_s << u"A=dev\n"_s
+            << QByteArray("Created " + quoted("qa") + " of pf from " + quoted("dev") + ".\n");
+        QTest::addRow("copy of another")
+            << QStringList{u"qa"_s, u"--from"_s, u"staging"_s} << u"qa"_s << u"A=staging\n"_s
+            << QByteArray("Created " + quoted("qa") + " of pf from " + quoted("staging") + ".\n");
+        QTest::addRow("blanks around the name are the window's too")
+            << QStringList{u"  qa \t"_s} << u"qa"_s << u"A=dev\n"_s
+            << QByteArray("Created " + quoted("qa") + " of pf from " + quoted("dev") + ".\n");
+        QTest::addRow("a name that exists")
+            << QStringList{u"staging"_s} << QString() << QString()
+            << QByteArray("pf already has a profile " + quoted("staging") + ".\n");
+        QTest::addRow("no name") << QStringList{u" "_s} << QString() << QString()
+                                 << QByteArray("A profile needs a name.\n");
+        QTest::addRow("a slash") << QStringList{u"a/b"_s} << QString() << QString()
+                                 << QByteArray(
+                                        "A profile name can't hold \xe2\x80\x9c/\xe2\x80\x9d.\n");
+        QTest::addRow("from a profile that isn't there")
+            << QStringList{u"qa"_s, u"--from"_s, u"prod"_s} << QString() << QString()
+            << QByteArray("No profile " + quoted("prod") +
+                          " in pf. Profiles: dev, staging, production\n");
+        QTest::addRow("--from without a name")
+            << QStringList{u"qa"_s, u"--from"_s} << QString() << QString()
+            << QByteArray("quorvel new: --from needs a value (usage: quorvel new <name> [--from "
+                          "<p>])\n");
+    }
+
+    // A new profile is stored, not made active, and .env is left alone.
+    void newProfile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, created);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, output);
+        const Project before = project(u"pf"_s);
+        const Outcome outcome = runQuorvel(QStringList{u"new"_s} + arguments, before.path);
+        const Project after = stored(before);
+        QCOMPARE(after.active, before.active);
+        QCOMPARE(readFile(before.path + u"/.env"_s), QByteArray("A=dev\n"));
+        if (created.isEmpty()) {
+            QCOMPARE(outcome.err, output);
+            QCOMPARE(outcome.status, 1);
+            QCOMPARE(after.profiles, before.profiles);
+            return;
+        }
+        QCOMPARE(outcome.out, output);
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(after.profiles, before.profiles + QStringList{created});
+        QCOMPARE(m_projects.text(after, created), text);
+    }
+
+    void newProfileWithNothingActiveStartsEmpty()
+    {
+        const Project before = m_projects.add(u"empty"_s, {u"dev"_s});
+        m_projects.storeText(before, u"dev"_s, u"A=1\n"_s);
+        const Outcome outcome = runQuorvel({u"new"_s, u"qa"_s}, before.path);
+        QCOMPARE(outcome.out, "Created " + quoted("qa") + " of empty, empty.\n");
+        QCOMPARE(m_projects.text(before, u"qa"_s), u""_s);
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("status");
+        QTest::addRow("the active profile") << u"dev"_s << u"local"_s << 0;
+        QTest::addRow("a protected profile stays protected") << u"production"_s << u"live"_s << 0;
+        QTest::addRow("to a name that exists") << u"dev"_s << u"staging"_s << 1;
+        QTest::addRow("a profile that isn't there") << u"qa"_s << u"test"_s << 1;
+        QTest::addRow("to a slash") << u"dev"_s << u"a/b"_s << 1;
+    }
+
+    void rename()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, status);
+        const Project before = project(u"rn"_s);
+        const std::optional<QString> text = m_projects.text(before, from);
+        const Outcome outcome = runQuorvel({u"rename"_s, from, to}, before.path);
+        QCOMPARE(outcome.status, status);
+        const Project after = stored(before);
+        if (status != 0) {
+            QCOMPARE(after, before);
+            QCOMPARE(outcome.err.count('\n'), 1);
+            return;
+        }
+        QVERIFY(!after.profiles.contains(from));
+        QCOMPARE(after.profiles.indexOf(to), before.profiles.indexOf(from));
+        QCOMPARE(m_projects.text(after, to), text);
+        QCOMPARE(m_projects.text(before, from), std::nullopt);
+        QCOMPARE(after.active == to, before.active == from);
+        QCOMPARE(after.isProtected(to), before.isProtected(from));
+    }
+
+    void deleteWithoutAQuestion()
+    {
+        const Project before = project(u"del"_s);
+        const Outcome refused = runQuorvel({u"delete"_s, u"staging"_s}, before.path);
+        QCOMPARE(refused.err, "quorvel delete: no terminal to ask on; add --yes to delete " +
+                                  quoted("staging") + " without a question.\n");
+        QCOMPARE(stored(before), before);
+
+        const Outcome deleted = runQuorvel({u"delete"_s, u"staging"_s, u"--yes"_s}, before.path);
+        QCOMPARE(deleted.out, "Deleted " + quoted("staging") + " of del.\n");
+        QCOMPARE(stored(before).profiles, (QStringList{u"dev"_s, u"production"_s}));
+        QCOMPARE(m_projects.text(before, u"staging"_s), std::nullopt);
+    }
+
+    void protectAndUnprotectWithoutATerminal()
+    {
+        const Project before = project(u"guard"_s);
+        const Outcome protect = runQuorvel({u"protect"_s, u"staging"_s}, before.path);
+        QCOMPARE(protect.status, 0);
+        QVERIFY(stored(before).isProtected(u"staging"_s));
+        QVERIFY(stored(before).isProtected(u"production"_s));
+        // Turning protection off asks for the password, and there is no terminal to ask on.
+        const Outcome unprotect = runQuorvel({u"unprotect"_s, u"staging"_s}, before.path);
+        QCOMPARE(unprotect.err, notVerified);
+        QCOMPARE(unprotect.status, 1);
+        QVERIFY(stored(before).isProtected(u"staging"_s));
+    }
+
+    void protectedProfileAsksOnTheTerminal_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("typed");
+        const QByteArray production = quoted("production") + " of pw";
+        const QList<std::pair<QStringList, QByteArray>> commands{
+            {{u"switch"_s, u"production"_s}, "switch pw/.env to " + production},
+            {{u"delete"_s, u"production"_s, u"--yes"_s}, "delete " + production},
+            {{u"unprotect"_s, u"production"_s}, "stop protecting " + production},
+            {{u"diff"_s, u"production"_s}, "compare " + production},
+            {{u"new"_s, u"copy"_s, u"--from"_s, u"production"_s}, "copy " + production},
+        };
+        for (const auto& [arguments, reason] : commands) {
+            for (const auto& [answer, typed] : {std::pair{"right", QByteArray("correct-horse\n")},
+                                                std::pair{"wrong", QByteArray("battery-staple\n")},
+                                                std::pair{"no", QByteArray("\x04")}})
+                QTest::addRow("%s, %s password", qPrintable(arguments.constFirst()), answer)
+                    << arguments << reason << typed;
+        }
+    }
+
+    // The command asks where the panel or the window would, and with a wrong password or none
+    // changes and shows nothing.
+    void protectedProfileAsksOnTheTerminal()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, typed);
+        const bool right = typed == "correct-horse\n";
+        const Project before = project(u"pw"_s);
+        TerminalRun run;
+        QVERIFY(run.start(arguments, before.path));
+        QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+        QVERIFY2(run.shown.contains(reason), run.shown.constData());
+        QVERIFY(run.type(typed));
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status));
+        QVERIFY(!run.out.contains("s3cret") && !run.shown.contains("s3cret"));
+        if (!right) {
+            QCOMPARE(run.err, notVerified);
+            QCOMPARE(run.out, QByteArray());
+            QCOMPARE(WEXITSTATUS(*status), 1);
+            QCOMPARE(stored(before), before);
+            QCOMPARE(readFile(before.path + u"/.env"_s), QByteArray("A=dev\n"));
+            return;
+        }
+        QCOMPARE(run.err, QByteArray());
+        const Project after = stored(before);
+        const QString command = arguments.constFirst();
+        if (command == u"switch")
+            QCOMPARE(readFile(before.path + u"/.env"_s), QByteArray("A=s3cret\n"));
+        else if (command == u"delete")
+            QVERIFY(!after.profiles.contains(u"production"_s));
+        else if (command == u"unprotect")
+            QVERIFY(!after.isProtected(u"production"_s));
+        else if (command == u"new")
+            QCOMPARE(m_projects.text(after, u"copy"_s), u"A=s3cret\n"_s);
+        else
+            QCOMPARE(run.out, QByteArray("A\tdifferent value\n"));
+    }
+
+    // With --yes left out, delete asks first and then for the password.
+    void deleteAsksBothQuestions()
+    {
+        const Project before = project(u"both"_s);
+        TerminalRun run;
+        QVERIFY(run.start({u"delete"_s, u"production"_s}, before.path));
+        QVERIFY2(run.waitFor("[y/N] "), run.shown.constData());
+        QVERIFY(
+            run.shown.contains("Delete " + quoted("production") + " of both from the keyring?"));
+        QVERIFY(run.type("y\n"));
+        QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+        QVERIFY(run.type("correct-horse\n"));
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        QCOMPARE(stored(before).profiles, (QStringList{u"dev"_s, u"staging"_s}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProfileCommandsTest)
+#include "tst_profilecommands.moc"

@@ -1,0 +1,476 @@
+// Adding, removing, switching and checking projects from a terminal: the real quorvel binary on
+// the real stored list, files, git and the keyring of a private session.
+#include "QuorvelProcess.h"
+#include "StoredProjects.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray noKeyringHint = "; see \xe2\x80\x9cWithout a desktop\xe2\x80\x9d in man quorvel\n";
+
+QByteArray quoted(const QByteArray& name)
+{
+    return "\xe2\x80\x9c" + name + "\xe2\x80\x9d";
+}
+
+void git(const QString& folder, const QStringList& arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(u"git"_s, arguments);
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 0);
+}
+
+} // namespace
+
+class ProjectCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    StoredProjects m_projects{m_root.path()};
+
+    QString envOf(const Project& project) const { return project.path + u"/.env"_s; }
+
+    // A project whose .env holds the active profile's text, with git ignoring it, so that it
+    // starts without warnings.
+    Project switchable(const QString& name, const QString& active = u"dev"_s)
+    {
+        const Project project = m_projects.add(name, {u"dev"_s, u"staging"_s}, active);
+        m_projects.storeText(project, u"dev"_s, u"A=dev\n"_s);
+        m_projects.storeText(project, u"staging"_s, u"A=staging\nB=2\n"_s);
+        writeFile(envOf(project), active == u"dev" ? "A=dev\n" : "A=staging\nB=2\n");
+        git(project.path, {u"init"_s, u"-q"_s});
+        writeFile(project.path + u"/.gitignore"_s, ".env\n");
+        return project;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QVERIFY(m_root.isValid());
+    }
+
+    void init() { m_projects.clear(); }
+
+    void add_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: no folder given, the current one is added
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addRow("current folder")
+            << QString() << 0 << QByteArray("web\n* default\n  staging\n") << QByteArray();
+        QTest::addRow("relative folder")
+            << u"../web"_s << 0 << QByteArray("web\n* default\n  staging\n") << QByteArray();
+        QTest::addRow("missing folder")
+            << u"nowhere"_s << 1 << QByteArray() << QByteArray("No folder at ROOT/web/nowhere.\n");
+        QTest::addRow("a file") << u".env"_s << 1 << QByteArray()
+                                << QByteArray("ROOT/web/.env is not a folder.\n");
+    }
+
+    // Adding imports .env as the active "default" and every .env.<name> beside it, skipping the
+    // example files, and leaves the files on disk as they are.
+    void add()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        const QString folder = m_projects.folder(u"web"_s);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.staging"_s, "A=2\n");
+        writeFile(folder + u"/.env.example"_s, "A=\n");
+
+        const QStringList arguments =
+            typed.isEmpty() ? QStringList{u"add"_s} : QStringList{u"add"_s, typed};
+        const Outcome outcome = runQuorvel(arguments, folder);
+        QCOMPARE(outcome.err, err.replace("ROOT", QFile::encodeName(m_root.path())));
+        QCOMPARE(outcome.out, out);
+        QCOMPARE(outcome.status, status);
+        const QList<Project> stored = m_projects.stored();
+        QCOMPARE(stored.size(), status == 0 ? 1 : 0);
+        if (status != 0)
+            return;
+        QCOMPARE(stored[0].path, folder);
+        QCOMPARE(m_projects.text(stored[0], u"staging"_s), u"A=2\n"_s);
+        QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=1\n"));
+    }
+
+    // A file that cannot become a profile is named, and the rest is added all the same.
+    void addTellsWhatItLeftOut()
+    {
+        const QString folder = m_projects.folder(u"partial"_s);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.latin1"_s, "A=caf\xe9\n");
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + u"/.env.pipe"_s).constData(), 0600), 0);
+        const Outcome outcome = runQuorvel({u"add"_s}, folder);
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(outcome.out, QByteArray("partial\n* default\n"));
+        const QList<QByteArray> lines = outcome.err.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("Left out .env.latin1: "), lines[0]);
+        QVERIFY2(lines[1].startsWith("Left out .env.pipe: "), lines[1]);
+    }
+
+    // The same folder by another way, a symbolic link included, is the project it already is.
+    void addingAProjectAgainChangesNothing()
+    {
+        const Project project = switchable(u"again"_s);
+        const QString link = m_projects.folder(u"again-link"_s);
+        QFile::remove(link);
+        QVERIFY(QFile::link(project.path, link));
+        for (const QString& typed : {project.path, link, project.path + u"/."_s}) {
+            const Outcome outcome = runQuorvel({u"add"_s, typed}, m_root.path());
+            QCOMPARE(outcome.status, 0);
+            QVERIFY2(outcome.out.endsWith(" is already the project again.\n"), outcome.out);
+            QCOMPARE(m_projects.stored(), QList<Project>{project});
+        }
+    }
+
+    void switchWithEdits_data()
+    {
+        QTest::addColumn<QByteArray>("env"); // what .env holds before the switch
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("envAfter");
+        QTest::addColumn<QString>("devAfter"); // the active profile's stored text afterwards
+        QTest::addRow("no edits") << QByteArray("A=dev\n") << QString() << 0
+                                  << QByteArray("A=staging\nB=2\n") << u"A=dev\n"_s;
+        QTest::addRow("edits refused") << QByteArray("A=dev\nX=mine\n") << QString() << 1
+                                       << QByteArray("A=dev\nX=mine\n") << u"A=dev\n"_s;
+        QTest::addRow("edits saved first")
+            << QByteArray("A=dev\nX=mine\n") << u"--save-edits"_s << 0
+            << QByteArray("A=staging\nB=2\n") << u"A=dev\nX=mine\n"_s;
+        QTest::addRow("edits discarded") << QByteArray("A=dev\nX=mine\n") << u"--discard-edits"_s
+                                         << 0 << QByteArray("A=staging\nB=2\n") << u"A=dev\n"_s;
+        QTest::addRow("not text, saving refused") << QByteArray("A=\xff\n") << u"--save-edits"_s
+                                                  << 1 << QByteArray("A=\xff\n") << u"A=dev\n"_s;
+        QTest::addRow("not text, discarded") << QByteArray("A=\xff\n") << u"--discard-edits"_s << 0
+                                             << QByteArray("A=staging\nB=2\n") << u"A=dev\n"_s;
+    }
+
+    // Edits in .env that no profile has are never lost without the user's word.
+    void switchWithEdits()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(QString, option);
+        QFETCH(int, status);
+        QFETCH(QByteArray, envAfter);
+        QFETCH(QString, devAfter);
+        const Project project = switchable(u"sw"_s);
+        writeFile(envOf(project), env);
+
+        QStringList arguments{u"switch"_s, u"staging"_s};
+        if (!option.isEmpty())
+            arguments.append(option);
+        const Outcome outcome = runQuorvel(arguments, project.path);
+        QCOMPARE(outcome.status, status);
+        QCOMPARE(readFile(envOf(project)), envAfter);
+        QCOMPARE(m_projects.text(project, u"dev"_s), devAfter);
+        QCOMPARE(m_projects.storedProject(project.id)->active,
+                 std::optional<QString>(status == 0 ? u"staging"_s : u"dev"_s));
+        if (status == 0) {
+            QCOMPARE(outcome.out, "Switched sw/.env to " + quoted("staging") + ".\n");
+            QCOMPARE(outcome.err, QByteArray());
+        } else {
+            QCOMPARE(outcome.out, QByteArray());
+            QCOMPARE(outcome.err.count('\n'), 1);
+            QVERIFY2(outcome.err.startsWith("sw/.env "), outcome.err);
+        }
+    }
+
+    void wordsThatMakeNoSense_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addRow("switch to an unknown profile")
+            << QStringList{u"switch"_s, u"prod"_s}
+            << QByteArray("No profile " + quoted("prod") + " in words. Profiles: dev, staging\n");
+        QTest::addRow("switch without a profile")
+            << QStringList{u"switch"_s}
+            << QByteArray("quorvel switch: needs one profile (usage: quorvel switch <profile>)\n");
+        QTest::addRow("both options")
+            << QStringList{u"switch"_s, u"staging"_s, u"--save-edits"_s, u"--discard-edits"_s}
+            << QByteArray("quorvel switch: --save-edits or "
+                          "--discard-edits, not both (usage: quorvel "
+                          "switch <profile>)\n");
+        QTest::addRow("unknown option")
+            << QStringList{u"status"_s, u"--everything"_s}
+            << QByteArray("quorvel status: unknown option --everything (usage: quorvel status "
+                          "[--all])\n");
+        QTest::addRow("control characters are escaped")
+            << QStringList{u"diff"_s, u"\x1b]0;x\x07"_s}
+            << QByteArray("No profile " + quoted("\\x1b]0;x\\x07") +
+                          " in words. Profiles: dev, staging\n");
+        QTest::addRow("remove takes no name")
+            << QStringList{u"remove"_s, u"words"_s}
+            << QByteArray("quorvel remove: removes the project you are in, and takes no name "
+                          "(usage: quorvel remove [--yes])\n");
+    }
+
+    void wordsThatMakeNoSense()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, err);
+        const Project project = switchable(u"words"_s);
+        const Outcome outcome = runQuorvel(arguments, project.path);
+        QCOMPARE(outcome.err, err);
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(readFile(envOf(project)), QByteArray("A=dev\n"));
+    }
+
+    void outsideEveryProject_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        for (const char* command : {"switch", "status", "diff", "remove", "new", "delete", "rename",
+                                    "protect", "unprotect"})
+            QTest::addRow("%s", command) << QStringList{QString::fromLatin1(command), u"dev"_s};
+        // The one exception: a folder is added from anywhere.
+    }
+
+    void outsideEveryProject()
+    {
+        QFETCH(QStringList, arguments);
+        if (arguments.constFirst() == u"remove" || arguments.constFirst() == u"status")
+            arguments.removeLast();
+        if (arguments.constFirst() == u"rename")
+            arguments.append(u"other"_s);
+        switchable(u"inside"_s);
+        const Outcome outcome = runQuorvel(arguments, m_root.path());
+        QCOMPARE(outcome.err,
+                 QByteArray("Not inside an Quorvel project. Add this folder from the Quorvel "
+                            "menu first.\n"));
+        QCOMPARE(outcome.status, 1);
+    }
+
+    void status_data()
+    {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<bool>("ignored");
+        QTest::addColumn<QByteArray>("example");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addRow("nothing to tell")
+            << QByteArray("A=dev\n") << true << QByteArray() << 0 << QByteArray();
+        QTest::addRow("edited") << QByteArray("A=mine\n") << true << QByteArray() << 3
+                                << QByteArray("st: Edited outside Quorvel\n");
+        QTest::addRow("not text") << QByteArray("A=\xfe\n") << true << QByteArray() << 3
+                                  << QByteArray("st: Can't read .env\n");
+        QTest::addRow("missing keys, names only")
+            << QByteArray("A=dev\n") << true << QByteArray("A=\nTOKEN=\nURL=\n") << 3
+            << QByteArray("st: Missing TOKEN, URL\n");
+        QTest::addRow("not ignored by git") << QByteArray("A=dev\n") << false << QByteArray() << 3
+                                            << QByteArray("st: .env isn't in .gitignore\n");
+    }
+
+    void status()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(bool, ignored);
+        QFETCH(QByteArray, example);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        const Project project = switchable(u"st"_s);
+        writeFile(envOf(project), env);
+        if (!ignored)
+            QVERIFY(QFile::remove(project.path + u"/.gitignore"_s));
+        if (!example.isEmpty())
+            writeFile(project.path + u"/.env.example"_s, example);
+        QDir(project.path).mkpath(u"sub/deeper"_s);
+
+        const Outcome outcome = runQuorvel({u"status"_s}, project.path + u"/sub/deeper"_s);
+        QCOMPARE(outcome.out, out);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.status, status);
+        QVERIFY(!outcome.out.contains("dev\n"));
+    }
+
+    void statusOfEveryProject()
+    {
+        switchable(u"calm"_s);
+        const Project troubled = switchable(u"troubled"_s);
+        writeFile(envOf(troubled), "A=changed\n");
+        const Outcome all = runQuorvel({u"status"_s, u"--all"_s}, m_root.path());
+        QCOMPARE(all.out, QByteArray("troubled: Edited outside Quorvel\n"));
+        QCOMPARE(all.status, 3);
+        const Outcome calm = runQuorvel({u"status"_s}, m_projects.folder(u"calm"_s));
+        QCOMPARE(calm.out, QByteArray());
+        QCOMPARE(calm.status, 0);
+    }
+
+    void diff_data()
+    {
+        QTest::addColumn<QStringList>("profiles");
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addRow("profile and .env alike")
+            << QStringList{u"dev"_s} << QByteArray("A=dev\n") << 0 << QByteArray();
+        QTest::addRow("profile and .env")
+            << QStringList{u"dev"_s} << QByteArray("A=other\nNEW=1\n") << 3
+            << QByteArray("A\tdifferent value\nNEW\tonly in .env\n");
+        QTest::addRow("two profiles")
+            << QStringList{u"dev"_s, u"staging"_s} << QByteArray("A=dev\n") << 3
+            << QByteArray("A\tdifferent value\nB\tonly in " + quoted("staging") + "\n");
+        QTest::addRow("a profile with itself") << QStringList{u"staging"_s, u"staging"_s}
+                                               << QByteArray("A=dev\n") << 0 << QByteArray();
+    }
+
+    // Keys and how they differ, and never a value.
+    void diff()
+    {
+        QFETCH(QStringList, profiles);
+        QFETCH(QByteArray, env);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        const Project project = switchable(u"df"_s);
+        writeFile(envOf(project), env);
+        const Outcome outcome = runQuorvel(QStringList{u"diff"_s} + profiles, project.path);
+        QCOMPARE(outcome.out, out);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.status, status);
+    }
+
+    // The project goes from the list and its texts from the keyring; its files stay.
+    void removeWithoutAQuestion()
+    {
+        const Project project = switchable(u"gone"_s);
+        const Outcome refused = runQuorvel({u"remove"_s}, project.path);
+        QCOMPARE(refused.err, QByteArray("quorvel remove: no terminal to ask on; add --yes to "
+                                         "remove gone without a question.\n"));
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(m_projects.stored().size(), 1);
+
+        const Outcome removed = runQuorvel({u"remove"_s, u"--yes"_s}, project.path);
+        QCOMPARE(removed.out, QByteArray("Removed gone; its .env stays as it is.\n"));
+        QCOMPARE(removed.status, 0);
+        QVERIFY(m_projects.stored().isEmpty());
+        QCOMPARE(m_projects.text(project, u"staging"_s), std::nullopt);
+        QCOMPARE(readFile(envOf(project)), QByteArray("A=dev\n"));
+    }
+
+    void removeAsksOnTheTerminal_data()
+    {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("yes") << QByteArray("y\n") << true;
+        QTest::addRow("no") << QByteArray("n\n") << false;
+        QTest::addRow("just return") << QByteArray("\n") << false;
+        QTest::addRow("end of input") << QByteArray("\x04") << false;
+    }
+
+    void removeAsksOnTheTerminal()
+    {
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, removed);
+        const Project project = switchable(u"asked"_s);
+        TerminalRun run;
+        QVERIFY(run.start({u"remove"_s}, project.path));
+        QVERIFY2(run.waitFor("[y/N] "), run.shown.constData());
+        QVERIFY(run.shown.contains("Remove asked and delete its 2 profiles from the keyring? "));
+        QVERIFY(run.type(typed));
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status));
+        QCOMPARE(WEXITSTATUS(*status), removed ? 0 : 1);
+        QCOMPARE(m_projects.stored().isEmpty(), removed);
+        QCOMPARE(m_projects.text(project, u"dev"_s).has_value(), !removed);
+    }
+
+    void withoutAKeyring_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("withBus");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("line"); // the only line on standard error or, for status,
+                                              // on standard output
+        const QByteArray noBus = "quorvel: no keyring can be reached (this session has no D-Bus "
+                                 "session bus)" +
+                                 noKeyringHint;
+        const QByteArray noService = "quorvel: no keyring is running in this session (no Secret "
+                                     "Service on the session bus)" +
+                                     noKeyringHint;
+        for (const bool withBus : {false, true}) {
+            const QByteArray line = withBus ? noService : noBus;
+            const char* bus = withBus ? "bus without keyring" : "no bus";
+            for (const QStringList& arguments :
+                 {QStringList{u"switch"_s, u"staging"_s}, QStringList{u"diff"_s, u"dev"_s},
+                  QStringList{u"new"_s, u"x"_s}, QStringList{u"remove"_s, u"--yes"_s},
+                  QStringList{u"add"_s, u"."_s}, QStringList{u"run"_s, u"dev"_s, u"true"_s}})
+                QTest::addRow("%s, %s", bus, qPrintable(arguments.constFirst()))
+                    << arguments << withBus << 1 << line;
+            QTest::addRow("%s, status", bus) << QStringList{u"status"_s} << withBus << 3 << line;
+        }
+    }
+
+    // One line that says what is missing and where to read more, and nothing from any library.
+    void withoutAKeyring()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, withBus);
+        QFETCH(int, status);
+        QFETCH(QByteArray, line);
+        const Project project = switchable(u"nokeyring"_s);
+        const QString emptyRuntime = m_projects.folder(u"run-without-bus"_s);
+        QVERIFY(QDir().mkpath(emptyRuntime));
+
+        // quorvel's own standard error goes to a file: the bus daemon of the second case writes
+        // to the one it inherits.
+        const QString errors = m_projects.folder(u"errors"_s);
+        QStringList command{u"sh"_s, u"-c"_s, u"\"$@\" 2>\"$ERRORS\""_s, u"sh"_s,
+                            QStringLiteral(QUORVEL_BINARY)};
+        command += arguments;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ERRORS"_s, errors);
+        environment.remove(u"LD_PRELOAD"_s);
+        if (withBus) {
+            const QString config = m_projects.folder(u"bus.conf"_s);
+            writeFile(config, "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                              "<policy context=\"default\"><allow send_destination=\"*\"/>"
+                              "<allow receive_sender=\"*\"/>"
+                              "<allow own=\"*\"/></policy></busconfig>");
+            command =
+                QStringList{u"dbus-run-session"_s, u"--config-file"_s, config, u"--"_s} + command;
+        } else {
+            environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+            environment.insert(u"XDG_RUNTIME_DIR"_s, emptyRuntime);
+        }
+        QProcess process;
+        detachFromTerminal(process);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(project.path);
+        process.start(command.takeFirst(), command);
+        process.closeWriteChannel();
+        const Outcome outcome = finish(process);
+        QCOMPARE(outcome.status, status);
+        if (status == 3) {
+            QCOMPARE(outcome.out, line);
+            QCOMPARE(readFile(errors), QByteArray());
+        } else {
+            QCOMPARE(outcome.out, QByteArray());
+            QCOMPARE(readFile(errors), line);
+        }
+        QCOMPARE(readFile(envOf(project)), QByteArray("A=dev\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProjectCommandsTest)
+#include "tst_projectcommands.moc"

@@ -1,0 +1,297 @@
+// Stores in different processes, or two in one, sharing one project list on disk: the real
+// preference files, inotify, the keyring of a private session and the real command line.
+#include "LibsecretSecretStore.h"
+#include "ProfileStorage.h"
+#include "ProjectList.h"
+#include "Store.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestStoreServices.h"
+#include "XdgPreferenceStore.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each action here is one a terminal command or a view may make while the other store, not
+// having read it yet, makes its own.
+bool act(Store& store, const QString& action, const QUuid& app, const QString& otherFolder)
+{
+    if (action == u"add project")
+        return (store.addProject(otherFolder), true);
+    if (action == u"switch to staging")
+        return store.switchProfile(u"staging"_s, app, true) == SwitchOutcome::switched;
+    if (action == u"rename qa to review")
+        return store.renameProfile(u"qa"_s, u"review"_s, app);
+    if (action == u"remove project")
+        return QCoro::waitFor(store.removeProject(app));
+    if (action == u"delete staging")
+        return store.deleteProfile(u"staging"_s, app);
+    if (action == u"save profile new")
+        return store.saveProfile(u"NEW=1\n"_s, u"new"_s, app);
+    if (action == u"protect qa")
+        return (store.setProtected(true, u"qa"_s, app), true);
+    if (action == u"protect staging")
+        return (store.setProtected(true, u"staging"_s, app), true);
+    return false;
+}
+
+QStringList sorted(const QSet<QString>& names)
+{
+    QStringList list(names.cbegin(), names.cend());
+    list.sort();
+    return list;
+}
+
+// A store of the application: it follows the list on disk.
+struct WatchingStore
+{
+    std::unique_ptr<Store> store;
+    FileWatcher* listWatcher = nullptr;
+};
+
+} // namespace
+
+class SharedProjectListTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    QUuid m_app;
+
+    QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
+    QString config() const { return dir(u"config"_s); }
+
+    WatchingStore makeStore() const
+    {
+        XdgPreferenceStore preferences(config());
+        StoreServices services = testStoreServices(config());
+        services.listWatcher =
+            preferences.valueWatcher(QString::fromUtf16(ProjectList::applicationId),
+                                     QString::fromUtf16(ProjectList::preferenceKey));
+        FileWatcher* listWatcher = services.listWatcher.get();
+        return {std::make_unique<Store>(std::move(services), loadPersistedProjects(preferences)),
+                listWatcher};
+    }
+
+    PersistedProjects storedList() const
+    {
+        const XdgPreferenceStore preferences(config());
+        return loadOwnProjects(preferences).value_or(PersistedProjects{});
+    }
+
+    QString makeFolder(const QString& relative, const QMap<QString, QByteArray>& files = {})
+    {
+        const QString folder = dir(relative);
+        QDir().mkpath(folder);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeFile(folder + u'/' + it.key(), it.value());
+        return folder;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QUORVEL_REQUIRE_PRIVATE_KEYRING(); }
+
+    // Every test starts from a stored list of one project, "app", with the profiles default
+    // (active), qa and staging.
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        const QString app = makeFolder(
+            u"app"_s,
+            {{u".env"_s, "A=1\n"}, {u".env.qa"_s, "A=3\n"}, {u".env.staging"_s, "A=2\n"}});
+        WatchingStore setup = makeStore();
+        setup.store->addProject(app);
+        QCOMPARE(setup.store->projects().size(), 1);
+        m_app = setup.store->projects().first().id;
+        QCOMPARE(setup.store->projects().first().profiles,
+                 (QStringList{u"default"_s, u"qa"_s, u"staging"_s}));
+    }
+
+    // The keyring is shared by the whole run: what a test stored goes with it.
+    void cleanup()
+    {
+        LibsecretSecretStore secrets;
+        for (const Project& project : storedList().projects) {
+            for (const QString& profile : project.profiles)
+                ProfileStorage::deleteProfileText(secrets, project.id, profile);
+        }
+        m_root.reset();
+    }
+
+    void bothChangesSurvive_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("projectCount");
+        QTest::addColumn<QStringList>("profiles"); // of "app"; empty when it is gone
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<QStringList>("protectedNames");
+        const QStringList all{u"default"_s, u"qa"_s, u"staging"_s};
+
+        QTest::addRow("a project added while a switch is made")
+            << u"add project"_s << u"switch to staging"_s << 2 << all << u"staging"_s
+            << QStringList{};
+        QTest::addRow("a switch made while a project is added")
+            << u"switch to staging"_s << u"add project"_s << 2 << all << u"staging"_s
+            << QStringList{};
+        QTest::addRow("a profile renamed while the same project switches")
+            << u"rename qa to review"_s << u"switch to staging"_s << 1
+            << QStringList{u"default"_s, u"review"_s, u"staging"_s} << u"staging"_s
+            << QStringList{};
+        QTest::addRow("a project switched, then removed by a store that had not seen it")
+            << u"switch to staging"_s << u"remove project"_s << 0 << QStringList{} << QString()
+            << QStringList{};
+        QTest::addRow("the profile switched to is deleted by the other")
+            << u"switch to staging"_s << u"delete staging"_s << 1
+            << QStringList{u"default"_s, u"qa"_s} << QString() << QStringList{};
+        QTest::addRow("a profile added while another is renamed")
+            << u"save profile new"_s << u"rename qa to review"_s << 1
+            << QStringList{u"default"_s, u"review"_s, u"staging"_s, u"new"_s} << u"default"_s
+            << QStringList{};
+        QTest::addRow("two profiles protected, one by each")
+            << u"protect qa"_s << u"protect staging"_s << 1 << all << u"default"_s
+            << QStringList{u"qa"_s, u"staging"_s};
+    }
+
+    // The second store acts on the list as it read it, before the first one's write reaches
+    // it; the list keeps both changes and both stores end up showing it.
+    void bothChangesSurvive()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, projectCount);
+        QFETCH(QStringList, profiles);
+        QFETCH(QString, active);
+        QFETCH(QStringList, protectedNames);
+        const QString other = makeFolder(u"other"_s, {{u".env"_s, "B=1\n"}});
+        WatchingStore a = makeStore();
+        WatchingStore b = makeStore();
+        QSignalSpy aChanged(a.store.get(), &Store::projectsChanged);
+        QSignalSpy bChanged(b.store.get(), &Store::projectsChanged);
+        QSignalSpy bListChanged(b.listWatcher, &FileWatcher::changed);
+
+        QVERIFY(act(*a.store, first, m_app, other));
+        QVERIFY(act(*b.store, second, m_app, other));
+
+        const PersistedProjects stored = storedList();
+        QVERIFY(!stored.damage);
+        QCOMPARE(stored.projects.size(), projectCount);
+        const auto app = std::find_if(stored.projects.cbegin(), stored.projects.cend(),
+                                      [&](const Project& project) { return project.id == m_app; });
+        QCOMPARE(app != stored.projects.cend(), !profiles.isEmpty());
+        if (app != stored.projects.cend()) {
+            QCOMPARE(app->profiles, profiles);
+            QCOMPARE(app->active.value_or(QString()), active);
+            QCOMPARE(sorted(app->effectiveProtected()), protectedNames);
+        }
+        const QByteArray expected = ProjectList::encode(stored.projects);
+        QTRY_COMPARE(ProjectList::encode(a.store->projects()), expected);
+        QCOMPARE(ProjectList::encode(b.store->projects()), expected);
+        // The first store announced its own change, then the other's once it took it in.
+        QCOMPARE(aChanged.size(), 2);
+        // What the second store's watcher reported is that store's own write (and the first's,
+        // already merged): nothing to announce.
+        QTRY_VERIFY(!bListChanged.isEmpty());
+        QCOMPARE(bChanged.size(), 1);
+    }
+
+    void damagedListWrittenMeanwhile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addRow("cut off in a new entry") << u"cut off"_s;
+        QTest::addRow("garbage") << u"garbage"_s;
+    }
+
+    // Something else (an editor, a full disk) leaves a list that cannot be read whole while the
+    // application runs: taking it in loses no project, and the next save keeps a copy of it
+    // before writing the list anew.
+    void damagedListWrittenMeanwhile()
+    {
+        QFETCH(QString, damage);
+        WatchingStore application = makeStore();
+        QSignalSpy listChanged(application.listWatcher, &FileWatcher::changed);
+        const QString folder = config() + u"/com.quorvel.app"_s;
+        const QString list = folder + u"/projects.json"_s;
+        const QByteArray damaged = damage == u"garbage"
+                                       ? QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)
+                                       : readFile(list).chopped(1) + ",{\"id\":\"6B29FC40-CA";
+        writeFile(list, damaged);
+
+        QTRY_VERIFY(!listChanged.isEmpty());
+        QCOMPARE(application.store->projects().size(), 1);
+        QCOMPARE(application.store->switchProfile(u"staging"_s, m_app, true),
+                 SwitchOutcome::switched);
+
+        const QStringList copies =
+            QDir(folder).entryList({u"projects.json.unreadable-*"_s}, QDir::Files | QDir::Hidden);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readFile(folder + u'/' + copies.first()), damaged);
+        const PersistedProjects stored = storedList();
+        QVERIFY(!stored.damage);
+        QCOMPARE(stored.projects.size(), 1);
+        QCOMPARE(stored.projects.first().active, u"staging"_s);
+    }
+
+    // The command line adds projects one process after another while the application's store
+    // switches as fast as it can; every project added and the last switch are in the list.
+    void commandsAndApplicationTakeTurns()
+    {
+        constexpr int commandCount = 12;
+        WatchingStore application = makeStore();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CONFIG_HOME"_s, config());
+        QProcess command;
+        command.setProcessEnvironment(environment);
+        command.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList added;
+        const QStringList order{u"staging"_s, u"qa"_s, u"default"_s};
+        QString lastSwitch;
+        int switches = 0;
+        while (added.size() < commandCount || command.state() != QProcess::NotRunning) {
+            if (command.state() == QProcess::NotRunning) {
+                if (!added.isEmpty()) {
+                    QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+                    QCOMPARE(command.exitCode(), 0);
+                }
+                // Names as hostile as any: a line break, a right-to-left override, 60+ characters.
+                added.append(makeFolder(u"added \u202E"_s + QString::number(added.size()) +
+                                        u"\n"_s + QString(60, u'x')));
+                command.start(QStringLiteral(QUORVEL_BINARY), {u"add"_s, added.last()});
+                QVERIFY(command.waitForStarted());
+            }
+            lastSwitch = order.at(switches++ % order.size());
+            QCOMPARE(application.store->switchProfile(lastSwitch, m_app, true),
+                     SwitchOutcome::switched);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(command.exitCode(), 0);
+
+        const PersistedProjects stored = storedList();
+        QVERIFY(!stored.damage);
+        QStringList paths;
+        for (const Project& project : stored.projects)
+            paths.append(project.path);
+        QCOMPARE(paths.size(), commandCount + 1);
+        for (const QString& folder : std::as_const(added))
+            QVERIFY2(paths.contains(folder), qPrintable(folder));
+        QCOMPARE(stored.projects.first().id, m_app);
+        QCOMPARE(stored.projects.first().active, lastSwitch);
+        QTRY_COMPARE(ProjectList::encode(application.store->projects()),
+                     ProjectList::encode(stored.projects));
+    }
+};
+
+QTEST_GUILESS_MAIN(SharedProjectListTest)
+#include "tst_sharedprojectlist.moc"
