@@ -103,6 +103,62 @@ EditOutcome editedText(const PrivateEditFolder& folder)
     return {std::move(text), QString()};
 }
 
+// The text the user left in the editor, or the line that says why there is nothing to save.
+// The folder goes before anything else happens, whatever the editor did.
+QCoro::Task<EditOutcome> editInEditor(QString profile, QString text,
+                                      const CallerSignals& callerSignals)
+{
+    QString failure;
+    const std::unique_ptr<PrivateEditFolder> folder =
+        PrivateEditFolder::create(editedFileName(profile), text.toUtf8(), failure);
+    if (!folder)
+        co_return EditOutcome{std::nullopt, failure};
+    const EditorSignals signalsWhileEditing(folder->folderPath().constData());
+    QProcess editor;
+    startEditor(editor, editorCommand(), folder->filePath(), callerSignals);
+    co_await qCoro(editor).waitForFinished(-1);
+    const std::optional<QString> failed = editorFailure(editor);
+    EditOutcome edited = failed ? EditOutcome{std::nullopt, *failed} : editedText(*folder);
+    // Before the signals are handled as usual again: a SIGTERM then leaves nothing behind.
+    PrivateEditFolder::removeFolder(folder->folderPath().constData());
+    co_return edited;
+}
+
+struct EnvChoice
+{
+    bool keepEdits = false;
+    bool discardEdits = false;
+
+    bool isMade() const { return keepEdits || discardEdits; }
+};
+
+// Stores the edited text; .env follows an active profile unless it holds edits that no profile
+// has and the user did not say to replace them.
+int saveEdited(CommandSession& session, const Project& project, const QString& profile,
+               const QString& text, EnvChoice choice)
+{
+    Store& store = session.store();
+    // The project as it is now: .env may have been changed while the editor was open.
+    const std::optional<Project> now = store.project(project.id);
+    if (!now || !now->profiles.contains(profile))
+        return fail(ofProject(profile, project) + u" was removed meanwhile; nothing was saved."_s);
+    const bool active = now->active == profile;
+    const bool envEdited = active && store.hasUnsavedEnvEdits(project.id);
+    const ActiveEnvFile envFile =
+        envEdited && !choice.discardEdits ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
+    if (!store.saveProfile(text, profile, project.id, envFile))
+        return session.failWith(ofProject(profile, project) + u" could not be saved."_s);
+    if (envEdited && !choice.isMade())
+        return fail(u"Saved "_s + ofProject(profile, project) + u"; "_s +
+                    escapeControls(project.name) +
+                    u"/.env was left as it is: it holds edits that no profile has."_s);
+    const bool wroteEnv = active && envFile == ActiveEnvFile::rewrite;
+    printLine(
+        u"Saved "_s + ofProject(profile, project) +
+        (wroteEnv ? u" and wrote it to "_s + escapeControls(project.name) + u"/.env."_s : u"."_s));
+    return 0;
+}
+
 } // namespace
 
 QCoro::Task<int> editCommand(QStringList words)
@@ -114,9 +170,8 @@ QCoro::Task<int> editCommand(QStringList words)
         co_return usageFailure("edit", *arguments.error());
     if (arguments.positional().size() != 1)
         co_return usageFailure("edit", u"needs one profile"_s);
-    const bool keepEdits = arguments.has(u"--keep-edits"_s);
-    const bool discardEdits = arguments.has(u"--discard-edits"_s);
-    if (keepEdits && discardEdits)
+    const EnvChoice choice{arguments.has(u"--keep-edits"_s), arguments.has(u"--discard-edits"_s)};
+    if (choice.keepEdits && choice.discardEdits)
         co_return usageFailure("edit", u"--keep-edits or --discard-edits, not both"_s);
     const QString profile = arguments.positional().constFirst();
 
@@ -127,8 +182,7 @@ QCoro::Task<int> editCommand(QStringList words)
     Store& store = session->store();
     const Project project = *session->currentProject();
     // Asked before the editor opens, so that no one types a text that cannot be saved.
-    const bool choiceNeeded = !keepEdits && !discardEdits;
-    if (choiceNeeded && project.active == profile && store.hasUnsavedEnvEdits(project.id))
+    if (!choice.isMade() && project.active == profile && store.hasUnsavedEnvEdits(project.id))
         co_return fail(envEditsRefusal(project));
 
     const bool authorized = co_await store.authorizeProfile(profile, project.id, u"edit"_s);
@@ -138,50 +192,12 @@ QCoro::Task<int> editCommand(QStringList words)
     if (!original)
         co_return session->failWith(noProfileMessage(profile, project));
 
-    const std::unique_ptr<PrivateEditFolder> folder =
-        PrivateEditFolder::create(editedFileName(profile), original->toUtf8(), failure);
-    if (!folder)
-        co_return fail(failure);
-    std::optional<QString> failed;
-    EditOutcome edited;
-    {
-        const EditorSignals signalsWhileEditing(folder->folderPath().constData());
-        QProcess editor;
-        startEditor(editor, editorCommand(), folder->filePath(), callerSignals);
-        co_await qCoro(editor).waitForFinished(-1);
-        failed = editorFailure(editor);
-        if (!failed)
-            edited = editedText(*folder);
-        PrivateEditFolder::removeFolder(folder->folderPath().constData());
-    }
-    if (failed)
-        co_return fail(*failed);
+    const EditOutcome edited = co_await editInEditor(profile, *original, callerSignals);
     if (!edited.text)
         co_return fail(edited.failure);
     if (*edited.text == *original) {
         printLine(u"No changes; "_s + ofProject(profile, project) + u" stays as it was."_s);
         co_return 0;
     }
-
-    // The project as it is now: .env may have been changed while the editor was open.
-    const std::optional<Project> now = store.project(project.id);
-    if (!now || !now->profiles.contains(profile))
-        co_return fail(ofProject(profile, project) + u" was removed meanwhile; nothing was "
-                                                     u"saved."_s);
-    const bool active = now->active == profile;
-    const bool envEdited = active && store.hasUnsavedEnvEdits(project.id);
-    // Edits that appeared meanwhile stay, as would be asked otherwise; the text is kept anyway.
-    const ActiveEnvFile envFile =
-        envEdited && !discardEdits ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
-    if (!store.saveProfile(*edited.text, profile, project.id, envFile))
-        co_return session->failWith(ofProject(profile, project) + u" could not be saved."_s);
-    if (envEdited && choiceNeeded)
-        co_return fail(u"Saved "_s + ofProject(profile, project) + u"; "_s +
-                       escapeControls(project.name) +
-                       u"/.env was left as it is: it holds edits that no profile has."_s);
-    const bool wroteEnv = active && envFile == ActiveEnvFile::rewrite;
-    printLine(
-        u"Saved "_s + ofProject(profile, project) +
-        (wroteEnv ? u" and wrote it to "_s + escapeControls(project.name) + u"/.env."_s : u"."_s));
-    co_return 0;
+    co_return saveEdited(*session, project, profile, *edited.text, choice);
 }
