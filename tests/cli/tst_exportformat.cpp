@@ -277,6 +277,13 @@ private Q_SLOTS:
                             "set -gx a 'v'; set -gx b 'v'\n"));
         QCOMPARE(exportVariables(variables, ExportFormat::dotenv).text,
                  QByteArray("A=v\nB10=v\nB2=v\n_x=v\na=v\nb=v\n"));
+        QStringList jsonOrder;
+        for (const QByteArray& line :
+             exportVariables(variables, ExportFormat::json).text.split('\n')) {
+            if (line.contains(':'))
+                jsonOrder.append(QString::fromUtf8(line.trimmed().split('"').value(1)));
+        }
+        QCOMPARE(jsonOrder, (QStringList{u"A"_s, u"B10"_s, u"B2"_s, u"_x"_s, u"a"_s, u"b"_s}));
     }
 
     void formatNames()
