@@ -28,7 +28,7 @@ const QString original = u"A=1\nB=two\n"_s;
 const QString changed = u"A=1\nB=three\nC=new\n"_s;
 
 // Writes what it was given to $EDIT_RECORD, then does what $EDIT_ACTION says. "wait" tells the
-// test it is running and goes on only once $EDIT_GO exists.
+// test it is running and goes on once $EDIT_GO exists.
 const QByteArray editorScript = R"sh(#!/bin/sh
 file=
 for argument in "$@"; do
@@ -47,7 +47,9 @@ case "$EDIT_ACTION" in
   litter) cat "$EDIT_TEXT" > "$file"; echo swap > "$file.swp"; mkdir "$(dirname "$file")/backup" ;;
   wait)
     echo ready > "$EDIT_READY"
-    while [ ! -e "$EDIT_GO" ]; do sleep 0.05; done
+    # Gives up after a minute, so that a test that failed before saying go leaves no process.
+    tries=0
+    while [ ! -e "$EDIT_GO" ] && [ $tries -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
     cat "$EDIT_TEXT" > "$file" ;;
 esac
 )sh";
