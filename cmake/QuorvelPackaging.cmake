@@ -73,6 +73,8 @@ install(FILES ${packaging}/completion/_quorvel
   DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(FILES ${packaging}/completion/quorvel.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+# direnv's library of `use quorvel <profile>`, which users source from their own direnvrc.
+install(FILES ${packaging}/direnvrc DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel)
 
 # A user's edits of the PAM file survive upgrades.
 file(WRITE ${generated}/conffiles "/etc/pam.d/quorvel\n")

@@ -14,6 +14,8 @@ packages=(
   dbus-user-session
   libpam-wrapper pamtester
   hyperfine python3-dotenv python3-click time
+  # the direnv library's test loads a profile through direnv itself
+  direnv
   # a real X desktop for the tray tests: a display, a tray host, clicks, window queries and a
   # screenshot; the watcher gives the other tray protocol a host
   xvfb xauth trayer xdotool x11-utils imagemagick haskell-status-notifier-item-utils

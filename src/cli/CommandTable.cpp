@@ -1,6 +1,8 @@
 #include "CommandTable.h"
 
 #include "CommandLine.h"
+#include "EditCommand.h"
+#include "ExportCommand.h"
 #include "ProfileCommands.h"
 #include "ProjectCommands.h"
 
@@ -34,6 +36,12 @@ const QList<CommandEntry>& commandTable()
         {"diff", "diff <profile> [<other>]",
          "keys that differ from the other profile (default: .env); exit 3 when any do",
          &diffCommand},
+        {"edit", "edit <profile>",
+         "change it in your editor; --keep-edits or --discard-edits for edits in .env",
+         &editCommand},
+        {"export", "export <p> [--format <f>]",
+         "the profile's variables for eval; --format sh (default), fish, json or dotenv",
+         &exportCommand},
         {"new", "new <name> [--from <p>]", "a new profile, a copy of the active one (or of --from)",
          &newCommand},
         {"rename", "rename <profile> <name>", "give the profile another name", &renameCommand},

@@ -162,8 +162,9 @@ private Q_SLOTS:
         // One screen: every command on a line of its own, each description in one column.
         const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
         QVERIFY(lines.size() <= 24);
-        for (const char* command : {"list", "run", "add", "remove", "switch", "status", "diff",
-                                    "new", "rename", "delete", "protect", "unprotect", "help"}) {
+        for (const char* command :
+             {"list", "run", "add", "remove", "switch", "status", "diff", "edit", "export", "new",
+              "rename", "delete", "protect", "unprotect", "help"}) {
             const QByteArray start = QByteArray("quorvel ") + command;
             const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray& l) {
                 return l.mid(7).startsWith(start + ' ');

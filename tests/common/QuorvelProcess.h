@@ -171,6 +171,13 @@ public:
         return status;
     }
 
+    // True when the command has written to its standard output and it was not read yet.
+    bool outputWaiting() const
+    {
+        pollfd output{m_out, POLLIN, 0};
+        return ::poll(&output, 1, 0) > 0 && (output.revents & POLLIN);
+    }
+
     QByteArray shown;
     QByteArray out;
     QByteArray err;

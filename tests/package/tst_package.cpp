@@ -111,6 +111,7 @@ private Q_SLOTS:
             {u"/usr/share/bash-completion/completions/quorvel"_s, u"-rw-r--r--"_s},
             {u"/usr/share/zsh/vendor-completions/_quorvel"_s, u"-rw-r--r--"_s},
             {u"/usr/share/fish/vendor_completions.d/quorvel.fish"_s, u"-rw-r--r--"_s},
+            {u"/usr/share/quorvel/direnvrc"_s, u"-rw-r--r--"_s},
             {u"/usr/share/doc/quorvel/copyright"_s, u"-rw-r--r--"_s},
             {u"/usr/share/doc/quorvel/changelog.gz"_s, u"-rw-r--r--"_s},
         };

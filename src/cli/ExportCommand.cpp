@@ -1,0 +1,75 @@
+#include "ExportCommand.h"
+
+#include "CommandArguments.h"
+#include "CommandLine.h"
+#include "CommandMessages.h"
+#include "CommandSession.h"
+#include "CommandTable.h"
+#include "ControlEscapes.h"
+#include "DotEnv.h"
+#include "ExportFormat.h"
+#include "PlatformWords.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool writeAll(int descriptor, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    auto left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<int> exportCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {{}, {u"--format"_s}});
+    if (arguments.error())
+        co_return usageFailure("export", *arguments.error());
+    if (arguments.positional().size() != 1)
+        co_return usageFailure("export", u"needs one profile"_s);
+    const QString formatName = arguments.value(u"--format"_s).value_or(u"sh"_s);
+    const std::optional<ExportFormat> format = exportFormatNamed(formatName);
+    if (!format)
+        co_return usageFailure("export", u"no format "_s + quotedName(formatName) +
+                                             u"; sh, fish, json or dotenv"_s);
+    const QString profile = arguments.positional().constFirst();
+
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    if (!session)
+        co_return fail(failure);
+    Store& store = session->store();
+    const Project project = *session->currentProject();
+    const bool authorized = co_await store.authorizeProfile(profile, project.id, u"export"_s);
+    if (!authorized)
+        co_return fail(platformWords().presenceNotVerified);
+    const std::optional<QString> text = store.readProfile(project.id, profile).text;
+    if (!text)
+        co_return session->failWith(noProfileMessage(profile, project));
+
+    const ExportedVariables exported = exportVariables(DotEnv::parse(*text), *format);
+    for (const QString& warning : exported.warnings)
+        fail(warning);
+    if (!writeAll(STDOUT_FILENO, exported.text)) {
+        const int error = errno;
+        co_return fail(u"quorvel export: can't write the variables: "_s +
+                       QString::fromLocal8Bit(std::strerror(error)));
+    }
+    co_return 0;
+}

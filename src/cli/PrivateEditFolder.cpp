@@ -1,0 +1,128 @@
+#include "PrivateEditFolder.h"
+
+#include "RegularFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A runtime folder that others can enter or that another user owns would show them the text:
+// there is no fallback to a shared folder such as /tmp.
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat status = {};
+    return path.startsWith('/') && ::lstat(path.constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+bool writeAll(int descriptor, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    auto left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool writeNewFile(const QByteArray& path, const QByteArray& content)
+{
+    const int descriptor =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    // The mode asked for at creation may have been narrowed by the umask, never widened; this
+    // sets it exactly.
+    const bool written = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, content);
+    return ::close(descriptor) == 0 && written;
+}
+
+// getdents64 rather than readdir, which allocates and may not run in a signal handler.
+void removeEntries(const char* folder)
+{
+    const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    alignas(dirent64) char entries[4096];
+    ssize_t size = 0;
+    while ((size = ::getdents64(descriptor, entries, sizeof entries)) > 0) {
+        for (ssize_t offset = 0; offset < size;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
+            const char* name = entry->d_name;
+            const bool dots =
+                name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+            // A folder an editor made for its backups goes too when it is empty.
+            if (!dots && ::unlinkat(descriptor, name, 0) != 0 && errno == EISDIR)
+                ::unlinkat(descriptor, name, AT_REMOVEDIR);
+            offset += entry->d_reclen;
+        }
+    }
+    ::close(descriptor);
+}
+
+} // namespace
+
+PrivateEditFolder::PrivateEditFolder(QByteArray folder) : m_folder(std::move(folder)) {}
+
+PrivateEditFolder::~PrivateEditFolder()
+{
+    removeFolder(m_folder.constData());
+}
+
+std::unique_ptr<PrivateEditFolder>
+PrivateEditFolder::create(const QString& fileName, const QByteArray& content, QString& failure)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!isPrivateFolder(runtime)) {
+        failure = u"quorvel edit: $XDG_RUNTIME_DIR is unset or not a folder that only you can "
+                  u"enter, so the text has nowhere private to go; nothing was opened."_s;
+        return nullptr;
+    }
+    QByteArray folder = runtime + "/quorvel-edit-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        failure = u"quorvel edit: can't make a folder in $XDG_RUNTIME_DIR; nothing was opened."_s;
+        return nullptr;
+    }
+    std::unique_ptr<PrivateEditFolder> made(new PrivateEditFolder(folder));
+    const QByteArray file = folder + '/' + QFile::encodeName(fileName);
+    if (!writeNewFile(file, content)) {
+        failure = u"quorvel edit: can't write the text to edit; nothing was opened."_s;
+        return nullptr;
+    }
+    made->m_filePath = QFile::decodeName(file);
+    return made;
+}
+
+std::optional<QByteArray> PrivateEditFolder::readFile() const
+{
+    struct stat status = {};
+    // The editor may have left a link in the file's place; what it points to is not the text.
+    if (::lstat(QFile::encodeName(m_filePath).constData(), &status) != 0 ||
+        !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return RegularFile::read(m_filePath);
+}
+
+void PrivateEditFolder::removeFolder(const char* folder)
+{
+    // An editor may add files while the first pass runs (a swap file on its way out): a few
+    // passes, until the folder itself can go.
+    for (int pass = 0; pass < 3; ++pass) {
+        removeEntries(folder);
+        if (::rmdir(folder) == 0 || errno != ENOTEMPTY)
+            return;
+    }
+}
