@@ -1,10 +1,12 @@
 #include "CommandLine.h"
 
+#include "CommandTable.h"
 #include "ControlEscapes.h"
 #include "ProjectList.h"
 #include "RunCommand.h"
 #include "XdgPreferenceStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <climits>
 #include <cstdio>
@@ -25,14 +27,6 @@ bool isOneOf(const char* word, std::initializer_list<const char*> words)
     return false;
 }
 
-QString resolvedPath(const QString& path)
-{
-    char resolved[PATH_MAX];
-    if (::realpath(QFile::encodeName(path).constData(), resolved))
-        return QFile::decodeName(resolved);
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
-}
-
 bool folderContains(const QString& folder, const QString& directory)
 {
     if (directory == folder)
@@ -41,24 +35,58 @@ bool folderContains(const QString& folder, const QString& directory)
     return directory.startsWith(prefix);
 }
 
+int listProfiles()
+{
+    const std::optional<Project> project = currentProject();
+    if (!project)
+        return fail(notInsideProjectMessage());
+    printProfiles(*project);
+    return 0;
+}
+
+// A command that works on the store runs in an event loop: the presence check answers on it.
+int runInEventLoop(int argc, char* argv[], TerminalCommand command)
+{
+    // Qt gets no arguments to read its own options from: they are the command's.
+    int applicationArgc = 1;
+    const QCoreApplication application(applicationArgc, argv);
+    QStringList words;
+    for (int i = 2; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+
+    std::optional<int> status;
+    QCoro::Task<int> running = command(std::move(words));
+    const QCoro::Task<> finishing = running.then([&status](int result) {
+        status = result;
+        QCoreApplication::exit(result);
+    });
+    if (!status)
+        QCoreApplication::exec();
+    return status.value_or(1);
+}
+
+} // namespace
+
 void printLine(const QString& line)
 {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
-int listProfiles()
+void printProfiles(const Project& project)
 {
-    const std::optional<Project> project = currentProject();
-    if (!project)
-        return fail(notInsideProjectMessage());
-    printLine(escapeControls(project->name));
-    for (const QString& profile : project->profiles)
-        printLine((project->active == profile ? u"* "_s : u"  "_s) + escapeControls(profile));
-    return 0;
+    printLine(escapeControls(project.name));
+    for (const QString& profile : project.profiles)
+        printLine((project.active == profile ? u"* "_s : u"  "_s) + escapeControls(profile));
 }
 
-} // namespace
+QString resolvedPath(const QString& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(path).constData(), resolved))
+        return QFile::decodeName(resolved);
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
 
 QString usageText()
 {
@@ -106,7 +134,11 @@ std::optional<Project> currentProject()
 
 std::optional<int> handleCommandLine(int argc, char* argv[])
 {
-    if (argc < 2 || !isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
+    if (argc < 2)
+        return std::nullopt;
+    if (const CommandEntry* entry = findCommand(argv[1]); entry && entry->run)
+        return runInEventLoop(argc, argv, entry->run);
+    if (!isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
         return std::nullopt;
     if (isOneOf(argv[1], {"--version", "-V"})) {
         printLine(u"quorvel "_s + QStringLiteral(QUORVEL_VERSION));
@@ -116,6 +148,6 @@ std::optional<int> handleCommandLine(int argc, char* argv[])
         return listProfiles();
     if (std::strcmp(argv[1], "run") == 0)
         return runCommand(argc - 2, argv + 2);
-    printLine(usageText());
+    printLine(helpText());
     return 0;
 }

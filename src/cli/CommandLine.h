@@ -8,13 +8,23 @@
 
 // The command-line side of the executable, decided before anything graphical exists.
 
-// Runs "list", "run", the help words and the version words and returns the exit status; none
+// Runs the commands, the help words and the version words and returns the exit status; none
 // for every other start, which belongs to the application. `run` does not return when the
 // command starts.
 std::optional<int> handleCommandLine(int argc, char* argv[]);
 
 // Writes the message and a line feed to standard error in one write; returns 1.
 int fail(const QString& message);
+
+// Writes the line and a line feed to standard output.
+void printLine(const QString& line);
+
+// The project's name, then its profiles one a line, the active one marked "* ".
+void printProfiles(const Project& project);
+
+// The path with every symbolic link resolved, for telling whether two paths are one folder; the
+// cleaned absolute path when it cannot be resolved.
+QString resolvedPath(const QString& path);
 
 // The innermost project whose folder contains the directory; symbolic links resolved on both
 // sides. A project at /code/app does not contain /code/app-old.
@@ -23,5 +33,6 @@ std::optional<Project> containingProject(const QString& directory, const QList<P
 // The project that contains the current directory, from the stored project list.
 std::optional<Project> currentProject();
 
+// The two lines that say how list and run are typed.
 QString usageText();
 QString notInsideProjectMessage();

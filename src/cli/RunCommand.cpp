@@ -3,6 +3,7 @@
 #include "CallerSignals.h"
 #include "CommandEnvironment.h"
 #include "CommandLine.h"
+#include "CommandMessages.h"
 #include "ControlEscapes.h"
 #include "DotEnv.h"
 #include "LibsecretSecretStore.h"
@@ -51,22 +52,6 @@ void closeOwnDescriptorsOnExec(const std::unordered_set<int>& inherited)
         if (flags >= 0)
             ::fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
     }
-}
-
-QString noProfileMessage(const QString& profile, const Project& project)
-{
-    QStringList profiles;
-    for (const QString& name : project.profiles)
-        profiles.append(escapeControls(name));
-    return u"No profile \u201C"_s + escapeControls(profile) + u"\u201D in "_s +
-           escapeControls(project.name) + u". Profiles: "_s + profiles.join(u", "_s);
-}
-
-QString keyringMessage(KeyringState state)
-{
-    return state == KeyringState::locked
-               ? QStringLiteral("The keyring is locked; unlock it and try again.")
-               : QStringLiteral("The keyring can't be reached; start it and try again.");
 }
 
 PresenceOutcome confirmPresence(const QString& reason)
@@ -119,6 +104,9 @@ int runCommand(int argc, char* argv[])
     if (!project->profiles.contains(profile))
         return fail(noProfileMessage(profile, *project));
 
+    // Before the keyring library is used, so that it never gets to print its own complaint.
+    if (const std::optional<QString> absent = keyringAbsenceMessage())
+        return fail(*absent);
     LibsecretSecretStore secrets;
     const ProfileRead read = ProfileStorage::readProfile(secrets, *project, profile);
     if (read.keyring != KeyringState::open)

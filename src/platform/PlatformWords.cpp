@@ -16,6 +16,7 @@ const PlatformWords& platformWords()
         .protectedSegmentSuffix = u" (password)"_s,
         .presenceCancelled = u"The password check was cancelled; nothing ran."_s,
         .presenceFailed = u"The password check failed; nothing ran."_s,
+        .presenceNotVerified = u"The password check didn't succeed; nothing changed."_s,
         .secretStore = u"keyring"_s,
         .revealInFileManager = u"Show in File Manager"_s,
     };

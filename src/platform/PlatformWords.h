@@ -23,6 +23,8 @@ struct PlatformWords
     // run's refusals after the presence check.
     QString presenceCancelled;
     QString presenceFailed;
+    // The other commands' refusal when the check did not verify the user.
+    QString presenceNotVerified;
     // Where profile texts are kept, as a sentence names it ("your keyring").
     QString secretStore;
     // The menu item that shows a project's folder.

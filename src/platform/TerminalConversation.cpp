@@ -180,13 +180,16 @@ TerminalConversation::~TerminalConversation()
         ::close(m_tty);
 }
 
-bool TerminalConversation::start(const QString& reason)
+bool TerminalConversation::open()
 {
     if (m_tty < 0)
         m_tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (m_tty < 0)
-        return false;
-    return writeAll(m_tty, "quorvel: " + printable(reason) + '\n');
+    return m_tty >= 0;
+}
+
+bool TerminalConversation::start(const QString& reason)
+{
+    return open() && writeAll(m_tty, "quorvel: " + printable(reason) + '\n');
 }
 
 std::optional<QString> TerminalConversation::ask(const QString& prompt, bool echo)

@@ -12,6 +12,8 @@ public:
     TerminalConversation(const TerminalConversation&) = delete;
     TerminalConversation& operator=(const TerminalConversation&) = delete;
 
+    // Reaches the controlling terminal without saying anything yet; false when there is none.
+    bool open();
     bool start(const QString& reason) override;
     // Secret answers are typed with echo off; end of input on the terminal cancels.
     std::optional<QString> ask(const QString& prompt, bool echo) override;

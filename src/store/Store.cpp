@@ -67,7 +67,8 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
             &Store::finishWarningsRefresh);
     m_launchAtLogin = m_services.loginItem->status() == LoginItem::Status::enabled;
     // The connection ends with the store, so the watcher never calls into a store that is gone.
-    connect(m_services.watcher.get(), &FileWatcher::changed, this, &Store::refreshWarnings);
+    if (m_services.watcher)
+        connect(m_services.watcher.get(), &FileWatcher::changed, this, &Store::refreshWarnings);
     // A keyring daemon that went away or came back changes what every view may show.
     if (m_services.keyringWatcher)
         connect(m_services.keyringWatcher.get(), &KeyringWatcher::changed, this,
@@ -282,7 +283,7 @@ QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QStr
     // The answer is about a profile that may have gone while the user was asked.
     const std::optional<Project> answered = this->project(projectId);
     const bool stillThere = answered && answered->profiles.contains(profile);
-    co_return verified && stillThere;
+    co_return verified&& stillThere;
 }
 
 void Store::refreshWarnings()
@@ -514,6 +515,8 @@ void Store::announce(Changes changes)
 
 void Store::watchProjectFolders()
 {
+    if (!m_services.watcher)
+        return;
     QStringList folders;
     for (const Project& project : m_projects)
         folders.append(project.path);

@@ -37,6 +37,7 @@ struct StoreServices
 {
     std::unique_ptr<PreferenceStore> preferences;
     std::unique_ptr<SecretStore> secrets;
+    // None: nothing is watched, as for a command that ends before any file could change.
     std::unique_ptr<FileWatcher> watcher;
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<PresencePrompt> presence;

@@ -1,0 +1,35 @@
+#include "CommandArguments.h"
+
+#include "ControlEscapes.h"
+
+using namespace Qt::StringLiterals;
+
+CommandArguments::CommandArguments(const QStringList& words, const Options& options)
+{
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < words.size() && !m_error; ++i) {
+        const QString& word = words[i];
+        if (optionsEnded || !word.startsWith(u'-') || word == u"-"_s) {
+            m_positional.append(word);
+        } else if (word == u"--"_s) {
+            optionsEnded = true;
+        } else if (options.flags.contains(word)) {
+            m_given.insert(word, QString());
+        } else if (options.withValues.contains(word)) {
+            if (i + 1 == words.size())
+                m_error = escapeControls(word) + u" needs a value"_s;
+            else
+                m_given.insert(word, words[++i]);
+        } else {
+            m_error = u"unknown option "_s + escapeControls(word);
+        }
+    }
+}
+
+std::optional<QString> CommandArguments::value(const QString& option) const
+{
+    const auto found = m_given.constFind(option);
+    if (found == m_given.cend())
+        return std::nullopt;
+    return *found;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "KeyringState.h"
+#include "Project.h"
+
+#include <QString>
+#include <optional>
+
+// Lines that several commands print, with every name from outside escaped.
+
+QString noProfileMessage(const QString& profile, const Project& project);
+
+// What keeps the keyring from being used, and where to read how to mend it.
+QString keyringMessage(KeyringState state);
+
+// Why no keyring at all can be reached in this session; none when one can. Asked before
+// anything talks to the keyring, so that no library gets to print its own warnings.
+std::optional<QString> keyringAbsenceMessage();
+
+// A profile name as a sentence quotes it.
+QString quotedName(const QString& name);

@@ -1,0 +1,88 @@
+#include "CommandSession.h"
+
+#include "CommandLine.h"
+#include "CommandMessages.h"
+#include "LibsecretSecretStore.h"
+#include "PamPresenceCheck.h"
+#include "TerminalConversation.h"
+#include "XdgAutostartLoginItem.h"
+#include "XdgPreferenceStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+std::unique_ptr<Store> makeStore()
+{
+    StoreServices services;
+    services.preferences = std::make_unique<XdgPreferenceStore>();
+    services.secrets = std::make_unique<LibsecretSecretStore>();
+    // No watcher: the command is over before anything it could see change matters.
+    services.loginItem =
+        std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
+    services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
+                                                         std::make_unique<TerminalConversation>());
+    PersistedProjects persisted = loadPersistedProjects(*services.preferences);
+    return std::make_unique<Store>(std::move(services), std::move(persisted));
+}
+
+} // namespace
+
+CommandSession::CommandSession() : m_store(makeStore()) {}
+
+CommandSession::~CommandSession() = default;
+
+std::unique_ptr<CommandSession> CommandSession::forCurrentProject(QString& failure)
+{
+    // Outside every project the keyring does not matter: that is said first.
+    if (!::currentProject()) {
+        failure = notInsideProjectMessage();
+        return nullptr;
+    }
+    if (const std::optional<QString> absent = keyringAbsenceMessage()) {
+        failure = *absent;
+        return nullptr;
+    }
+    auto session = std::make_unique<CommandSession>();
+    if (!session->currentProject()) {
+        failure = notInsideProjectMessage();
+        return nullptr;
+    }
+    return session;
+}
+
+std::unique_ptr<CommandSession> CommandSession::forProfile(const QString& profile, QString& failure)
+{
+    std::unique_ptr<CommandSession> session = forCurrentProject(failure);
+    if (!session)
+        return nullptr;
+    const Project project = *session->currentProject();
+    if (!project.profiles.contains(profile)) {
+        failure = noProfileMessage(profile, project);
+        return nullptr;
+    }
+    if (const std::optional<QString> problem = session->keyringProblem()) {
+        failure = *problem;
+        return nullptr;
+    }
+    return session;
+}
+
+std::optional<Project> CommandSession::currentProject() const
+{
+    return containingProject(QDir::currentPath(), m_store->projects());
+}
+
+std::optional<QString> CommandSession::keyringProblem() const
+{
+    const KeyringState state = m_store->keyringState();
+    if (state == KeyringState::open)
+        return std::nullopt;
+    return keyringMessage(state);
+}
+
+int CommandSession::failWith(const QString& otherwise) const
+{
+    return fail(keyringProblem().value_or(otherwise));
+}

@@ -1,0 +1,80 @@
+#include "CommandTable.h"
+
+#include "CommandLine.h"
+#include "ProfileCommands.h"
+#include "ProjectCommands.h"
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where help starts each description, as the first two lines of the usage have it.
+constexpr qsizetype descriptionColumn = 42;
+const QString helpIndent = u"       "_s;
+
+} // namespace
+
+const QList<CommandEntry>& commandTable()
+{
+    static const QList<CommandEntry> table{
+        {"list", "list", "", nullptr},
+        {"run", "run <profile> -- <cmd\u2026>", "", nullptr},
+        {"add", "add [<folder>]", "make the folder (default: this one) a project", &addCommand},
+        {"remove", "remove [--yes]",
+         "forget this project and delete its profiles from the keyring; .env stays",
+         &removeCommand},
+        {"switch", "switch <profile>",
+         "write the profile to .env; --save-edits or --discard-edits for edits in .env",
+         &switchCommand},
+        {"status", "status [--all]",
+         "what needs attention here (--all: in every project); exit 3 when anything does",
+         &statusCommand},
+        {"diff", "diff <profile> [<other>]",
+         "keys that differ from the other profile (default: .env); exit 3 when any do",
+         &diffCommand},
+        {"new", "new <name> [--from <p>]", "a new profile, a copy of the active one (or of --from)",
+         &newCommand},
+        {"rename", "rename <profile> <name>", "give the profile another name", &renameCommand},
+        {"delete", "delete <profile> [--yes]", "delete the profile from the keyring",
+         &deleteCommand},
+        {"protect", "protect <profile>", "ask for the password before it is shown or used",
+         &protectCommand},
+        {"unprotect", "unprotect <profile>", "stop asking for the password (asks for it once)",
+         &unprotectCommand},
+    };
+    return table;
+}
+
+const CommandEntry* findCommand(const char* word)
+{
+    for (const CommandEntry& entry : commandTable()) {
+        if (std::strcmp(entry.word, word) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QString helpText()
+{
+    QString text = usageText();
+    for (const CommandEntry& entry : commandTable()) {
+        if (!entry.run)
+            continue;
+        const QString synopsis = helpIndent + u"quorvel "_s + QString::fromUtf8(entry.synopsis);
+        text += u'\n' + synopsis.leftJustified(descriptionColumn - 1) + u' ' +
+                QString::fromUtf8(entry.description);
+    }
+    text += u'\n' + (helpIndent + u"quorvel help"_s).leftJustified(descriptionColumn) +
+            u"this list; man quorvel tells more"_s;
+    return text;
+}
+
+int usageFailure(const char* word, const QString& why)
+{
+    const CommandEntry* entry = findCommand(word);
+    const QString synopsis = entry ? QString::fromUtf8(entry->synopsis) : QString::fromUtf8(word);
+    return fail(u"quorvel "_s + QString::fromUtf8(word) + u": "_s + why + u" (usage: quorvel "_s +
+                synopsis + u")"_s);
+}

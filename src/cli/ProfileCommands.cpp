@@ -1,0 +1,187 @@
+#include "ProfileCommands.h"
+
+#include "CommandArguments.h"
+#include "CommandLine.h"
+#include "CommandMessages.h"
+#include "CommandSession.h"
+#include "CommandTable.h"
+#include "ControlEscapes.h"
+#include "PlatformWords.h"
+#include "TerminalQuestion.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A name as the profiles window takes it from its name field.
+QString typedName(const QString& typed)
+{
+    return typed.trimmed();
+}
+
+// Why the project cannot have a profile of that name; none when it can.
+std::optional<QString> nameRefusal(const QString& name, const Project& project)
+{
+    if (name.isEmpty())
+        return u"A profile needs a name."_s;
+    if (name.contains(u'/'))
+        return u"A profile name can't hold \u201C/\u201D."_s;
+    if (project.profiles.contains(name))
+        return escapeControls(project.name) + u" already has a profile "_s + quotedName(name) +
+               u"."_s;
+    return std::nullopt;
+}
+
+QString ofProject(const QString& profile, const Project& project)
+{
+    return quotedName(profile) + u" of "_s + escapeControls(project.name);
+}
+
+} // namespace
+
+QCoro::Task<int> newCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {{}, {u"--from"_s}});
+    if (arguments.error())
+        co_return usageFailure("new", *arguments.error());
+    if (arguments.positional().size() != 1)
+        co_return usageFailure("new", u"needs one name"_s);
+    const QString name = typedName(arguments.positional().constFirst());
+
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    if (!session)
+        co_return fail(failure);
+    Store& store = session->store();
+    const Project project = *session->currentProject();
+    if (const std::optional<QString> refusal = nameRefusal(name, project))
+        co_return fail(*refusal);
+    const std::optional<QString> from = arguments.value(u"--from"_s);
+    if (from && !project.profiles.contains(*from))
+        co_return fail(noProfileMessage(*from, project));
+    const QString source = from.value_or(project.active.value_or(QString()));
+    const bool fromProfile = !source.isEmpty();
+    if (const std::optional<QString> problem = session->keyringProblem())
+        co_return fail(*problem);
+
+    QString text;
+    if (fromProfile) {
+        // A copy would show a protected text to anyone, so making it asks as showing it does.
+        const bool authorized = co_await store.authorizeProfile(source, project.id, u"copy"_s);
+        if (!authorized)
+            co_return fail(platformWords().presenceNotVerified);
+        const std::optional<QString> read = store.readProfile(project.id, source).text;
+        if (!read)
+            co_return session->failWith(noProfileMessage(source, project));
+        text = *read;
+    }
+    if (!store.saveProfile(text, name, project.id))
+        co_return session->failWith(ofProject(name, project) + u" could not be stored."_s);
+    printLine(u"Created "_s + ofProject(name, project) +
+              (fromProfile ? u" from "_s + quotedName(source) : u", empty"_s) + u"."_s);
+    co_return 0;
+}
+
+QCoro::Task<int> renameCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {});
+    if (arguments.error())
+        co_return usageFailure("rename", *arguments.error());
+    if (arguments.positional().size() != 2)
+        co_return usageFailure("rename", u"needs the profile and its new name"_s);
+    const QString oldName = arguments.positional()[0];
+    const QString newName = typedName(arguments.positional()[1]);
+
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(oldName, failure);
+    if (!session)
+        co_return fail(failure);
+    const Project project = *session->currentProject();
+    if (const std::optional<QString> refusal = nameRefusal(newName, project))
+        co_return fail(*refusal);
+    if (!session->store().renameProfile(oldName, newName, project.id))
+        co_return session->failWith(ofProject(oldName, project) + u" could not be renamed."_s);
+    printLine(u"Renamed "_s + ofProject(oldName, project) + u" to "_s + quotedName(newName) +
+              u"."_s);
+    co_return 0;
+}
+
+QCoro::Task<int> deleteCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {{u"--yes"_s}, {}});
+    if (arguments.error())
+        co_return usageFailure("delete", *arguments.error());
+    if (arguments.positional().size() != 1)
+        co_return usageFailure("delete", u"needs one profile"_s);
+    const QString profile = arguments.positional().constFirst();
+
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    if (!session)
+        co_return fail(failure);
+    Store& store = session->store();
+    const Project project = *session->currentProject();
+    if (!arguments.has(u"--yes"_s)) {
+        const std::optional<bool> agreed =
+            askOnTerminal(u"Delete "_s + ofProject(profile, project) + u" from the keyring?"_s);
+        if (!agreed)
+            co_return fail(u"quorvel delete: no terminal to ask on; add --yes to delete "_s +
+                           quotedName(profile) + u" without a question."_s);
+        if (!*agreed)
+            co_return fail(u"Nothing was deleted."_s);
+    }
+    const bool authorized = co_await store.authorizeProfile(profile, project.id, u"delete"_s);
+    if (!authorized)
+        co_return fail(platformWords().presenceNotVerified);
+    if (!store.deleteProfile(profile, project.id))
+        co_return session->failWith(ofProject(profile, project) + u" could not be deleted."_s);
+    printLine(u"Deleted "_s + ofProject(profile, project) + u"."_s);
+    co_return 0;
+}
+
+QCoro::Task<int> protectCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {});
+    if (arguments.error())
+        co_return usageFailure("protect", *arguments.error());
+    if (arguments.positional().size() != 1)
+        co_return usageFailure("protect", u"needs one profile"_s);
+    const QString profile = arguments.positional().constFirst();
+
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    if (!session)
+        co_return fail(failure);
+    const Project project = *session->currentProject();
+    if (!project.isProtected(profile))
+        session->store().setProtected(true, profile, project.id);
+    printLine(ofProject(profile, project) + u" asks for your password before it is shown or "
+                                            u"used."_s);
+    co_return 0;
+}
+
+QCoro::Task<int> unprotectCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {});
+    if (arguments.error())
+        co_return usageFailure("unprotect", *arguments.error());
+    if (arguments.positional().size() != 1)
+        co_return usageFailure("unprotect", u"needs one profile"_s);
+    const QString profile = arguments.positional().constFirst();
+
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    if (!session)
+        co_return fail(failure);
+    Store& store = session->store();
+    const Project project = *session->currentProject();
+    if (project.isProtected(profile)) {
+        const bool verified =
+            co_await store.confirm(u"stop protecting "_s + ofProject(profile, project));
+        if (!verified)
+            co_return fail(platformWords().presenceNotVerified);
+        store.setProtected(false, profile, project.id);
+    }
+    printLine(ofProject(profile, project) + u" is not protected."_s);
+    co_return 0;
+}

@@ -1,0 +1,302 @@
+#include "ProjectCommands.h"
+
+#include "CommandArguments.h"
+#include "CommandLine.h"
+#include "CommandMessages.h"
+#include "CommandSession.h"
+#include "CommandTable.h"
+#include "ControlEscapes.h"
+#include "DotEnv.h"
+#include "EnvFile.h"
+#include "LibsecretSecretStore.h"
+#include "PlatformWords.h"
+#include "ProjectList.h"
+#include "ProjectWarnings.h"
+#include "TerminalQuestion.h"
+#include "XdgPreferenceStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString profileCount(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? u" profile"_s : u" profiles"_s);
+}
+
+// Where a folder typed on the command line is, as the store keeps it: absolute, no "." or "..",
+// symbolic links left as typed.
+QString absoluteFolder(const QString& typed)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(typed));
+}
+
+std::optional<Project> projectAt(const QString& folder, const QList<Project>& projects)
+{
+    const std::optional<Project> containing = containingProject(folder, projects);
+    if (containing && resolvedPath(containing->path) == resolvedPath(folder))
+        return containing;
+    return std::nullopt;
+}
+
+std::optional<Project> projectWithPath(const QString& path, const QList<Project>& projects)
+{
+    for (const Project& project : projects) {
+        if (project.path == path)
+            return project;
+    }
+    return std::nullopt;
+}
+
+QStringList warningLines(const Warnings& warnings)
+{
+    QStringList lines;
+    if (warnings.unreadable)
+        lines.append(u"Can't read .env"_s);
+    else if (warnings.edited)
+        lines.append(u"Edited outside Quorvel"_s);
+    if (!warnings.missing.isEmpty()) {
+        QStringList keys;
+        for (const QString& key : warnings.missing)
+            keys.append(escapeControls(key));
+        lines.append(u"Missing "_s + keys.join(u", "_s));
+    }
+    if (warnings.tracked)
+        lines.append(u".env is tracked by git"_s);
+    else if (warnings.notIgnored)
+        lines.append(u".env isn't in .gitignore"_s);
+    return lines;
+}
+
+QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
+{
+    switch (diff.change) {
+    case KeyDiff::Change::onlyLeft:
+        return u"only in "_s + left;
+    case KeyDiff::Change::onlyRight:
+        return u"only in "_s + right;
+    case KeyDiff::Change::changed:
+        break;
+    }
+    return u"different value"_s;
+}
+
+} // namespace
+
+QCoro::Task<int> addCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {});
+    if (arguments.error())
+        co_return usageFailure("add", *arguments.error());
+    if (arguments.positional().size() > 1)
+        co_return usageFailure("add", u"one folder at a time"_s);
+    const QString folder = absoluteFolder(arguments.positional().value(0, QDir::currentPath()));
+    const QFileInfo info(folder);
+    if (!info.exists())
+        co_return fail(u"No folder at "_s + escapeControls(folder) + u"."_s);
+    if (!info.isDir())
+        co_return fail(escapeControls(folder) + u" is not a folder."_s);
+    if (const std::optional<QString> absent = keyringAbsenceMessage())
+        co_return fail(*absent);
+
+    CommandSession session;
+    if (const std::optional<Project> known = projectAt(folder, session.store().projects())) {
+        printLine(escapeControls(folder) + u" is already the project "_s +
+                  escapeControls(known->name) + u"."_s);
+        co_return 0;
+    }
+    // Profiles that cannot go into the keyring would be left out without a word.
+    if (const std::optional<QString> problem = session.keyringProblem())
+        co_return fail(*problem);
+    session.store().addProject(folder);
+    const std::optional<Project> added = projectWithPath(folder, session.store().projects());
+    if (!added)
+        co_return fail(escapeControls(folder) + u" could not be added."_s);
+    printProfiles(*added);
+    co_return 0;
+}
+
+QCoro::Task<int> removeCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {{u"--yes"_s}, {}});
+    if (arguments.error())
+        co_return usageFailure("remove", *arguments.error());
+    if (!arguments.positional().isEmpty())
+        co_return usageFailure("remove", u"removes the project you are in, and takes no name"_s);
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    if (!session)
+        co_return fail(failure);
+    const Project project = *session->currentProject();
+    const QString name = escapeControls(project.name);
+
+    if (!arguments.has(u"--yes"_s)) {
+        const std::optional<bool> agreed =
+            askOnTerminal(u"Remove "_s + name + u" and delete its "_s +
+                          profileCount(project.profiles.size()) + u" from the keyring?"_s);
+        if (!agreed)
+            co_return fail(u"quorvel remove: no terminal to ask on; add --yes to remove "_s + name +
+                           u" without a question."_s);
+        if (!*agreed)
+            co_return fail(u"Nothing was removed."_s);
+    }
+    if (const std::optional<QString> problem = session->keyringProblem())
+        co_return fail(*problem);
+    const bool removed = co_await session->store().removeProject(project.id);
+    if (!removed) {
+        const bool asked = !project.effectiveProtected().isEmpty();
+        co_return session->failWith(asked ? platformWords().presenceNotVerified
+                                          : u"Nothing was removed: the project changed "
+                                            u"meanwhile."_s);
+    }
+    printLine(u"Removed "_s + name + u"; its .env stays as it is."_s);
+    co_return 0;
+}
+
+QCoro::Task<int> switchCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {{u"--save-edits"_s, u"--discard-edits"_s}, {}});
+    if (arguments.error())
+        co_return usageFailure("switch", *arguments.error());
+    if (arguments.positional().size() != 1)
+        co_return usageFailure("switch", u"needs one profile"_s);
+    const bool saveEdits = arguments.has(u"--save-edits"_s);
+    const bool discardEdits = arguments.has(u"--discard-edits"_s);
+    if (saveEdits && discardEdits)
+        co_return usageFailure("switch", u"--save-edits or --discard-edits, not both"_s);
+    const QString profile = arguments.positional().constFirst();
+
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    if (!session)
+        co_return fail(failure);
+    Store& store = session->store();
+    const Project project = *session->currentProject();
+
+    const QString envName = escapeControls(project.name) + u"/.env"_s;
+    const bool edited = store.hasUnsavedEnvEdits(project.id);
+    if (!edited && project.active == profile) {
+        printLine(quotedName(profile) + u" is already active in "_s + escapeControls(project.name) +
+                  u"."_s);
+        co_return 0;
+    }
+    if (edited && !saveEdits && !discardEdits) {
+        const QString keep = project.active ? u"--save-edits to keep them in "_s +
+                                                  quotedName(*project.active) + u" first, or "_s
+                                            : QString();
+        co_return fail(envName + u" holds edits that no profile has; add "_s + keep +
+                       u"--discard-edits to replace them."_s);
+    }
+    if (edited && saveEdits && !store.canSaveEnvEdits(project.id))
+        co_return fail(envName + u" can't be saved: it isn't readable text, or no profile is "
+                                 u"active to keep it."_s);
+
+    const bool authorized = co_await store.authorizeProfile(
+        profile, project.id, u"switch "_s + project.name + u"/.env to"_s);
+    if (!authorized)
+        co_return fail(platformWords().presenceNotVerified);
+    if (edited && saveEdits && !store.saveEnvEdits(project.id))
+        co_return session->failWith(envName + u" could not be saved; nothing changed."_s);
+
+    switch (store.switchProfile(profile, project.id, edited && discardEdits)) {
+    case SwitchOutcome::switched:
+        printLine(u"Switched "_s + envName + u" to "_s + quotedName(profile) + u"."_s);
+        co_return 0;
+    case SwitchOutcome::unsavedEdits:
+        co_return fail(envName + u" changed meanwhile; nothing was switched."_s);
+    case SwitchOutcome::failed:
+        break;
+    }
+    co_return session->failWith(envName + u" could not be written."_s);
+}
+
+QCoro::Task<int> statusCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {{u"--all"_s}, {}});
+    if (arguments.error())
+        co_return usageFailure("status", *arguments.error());
+    if (!arguments.positional().isEmpty())
+        co_return usageFailure("status", u"takes no name"_s);
+
+    const XdgPreferenceStore preferences;
+    QList<Project> projects = loadPersistedProjects(preferences).projects;
+    if (!arguments.has(u"--all"_s)) {
+        const std::optional<Project> current = containingProject(QDir::currentPath(), projects);
+        if (!current)
+            co_return fail(notInsideProjectMessage());
+        projects = {*current};
+    }
+
+    // Without a keyring nothing is asked of it, so no library prints its own complaint.
+    const std::optional<QString> absent = keyringAbsenceMessage();
+    LibsecretSecretStore secrets;
+    const KeyringState keyring = absent ? KeyringState::unreachable : secrets.state();
+    const ProjectWarnings projectWarnings(secrets, StoreServices().gitProgram);
+    const QHash<QUuid, Warnings> warnings = projectWarnings.compute(projects, keyring);
+
+    bool anything = false;
+    if (keyring != KeyringState::open) {
+        printLine(keyringMessage(keyring));
+        anything = true;
+    }
+    for (const Project& project : projects) {
+        for (const QString& line : warningLines(warnings.value(project.id))) {
+            printLine(escapeControls(project.name) + u": "_s + line);
+            anything = true;
+        }
+    }
+    co_return anything ? 3 : 0;
+}
+
+QCoro::Task<int> diffCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {});
+    if (arguments.error())
+        co_return usageFailure("diff", *arguments.error());
+    const QStringList& names = arguments.positional();
+    if (names.isEmpty() || names.size() > 2)
+        co_return usageFailure("diff", u"needs one profile, or two"_s);
+
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    if (!session)
+        co_return fail(failure);
+    Store& store = session->store();
+    const Project project = *session->currentProject();
+    for (const QString& name : names) {
+        if (!project.profiles.contains(name))
+            co_return fail(noProfileMessage(name, project));
+    }
+    if (const std::optional<QString> problem = session->keyringProblem())
+        co_return fail(*problem);
+
+    QStringList texts;
+    for (const QString& name : names) {
+        const bool authorized = co_await store.authorizeProfile(name, project.id, u"compare"_s);
+        if (!authorized)
+            co_return fail(platformWords().presenceNotVerified);
+        const std::optional<QString> text = store.readProfile(project.id, name).text;
+        if (!text)
+            co_return session->failWith(noProfileMessage(name, project));
+        texts.append(*text);
+    }
+    QString rightName = u".env"_s;
+    if (names.size() == 2) {
+        rightName = quotedName(names[1]);
+    } else {
+        const std::optional<QString> envText = EnvFile::readText(EnvFile::envPath(project.path));
+        if (!envText)
+            co_return fail(escapeControls(project.name) +
+                           u"/.env is missing or can't be read as text."_s);
+        texts.append(*envText);
+    }
+
+    const QList<KeyDiff> diffs = DotEnv::diff(texts[0], texts[1]);
+    for (const KeyDiff& diff : diffs)
+        printLine(escapeControls(diff.key) + u'\t' +
+                  diffKind(diff, quotedName(names[0]), rightName));
+    co_return diffs.isEmpty() ? 0 : 3;
+}
