@@ -49,8 +49,7 @@ Outcome shell(const QStringList& arguments, const QString& folder)
 // real bash, with bash-completion's helpers loaded as on a desktop.
 QStringList bashOffers(const QString& line, const QString& folder)
 {
-    // clang-format off
-    const QString script = uR"(
+    const QString script = uR"sh(
 source /usr/share/bash-completion/bash_completion 2>/dev/null
 source "$1"
 COMP_LINE=$2
@@ -63,8 +62,7 @@ set +f
 [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')
 COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
 _quorvel quorvel "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
-printf '%s\n' "${COMPREPLY[@]}")"_s;
-    // clang-format on
+printf '%s\n' "${COMPREPLY[@]}")sh"_s;
     const Outcome outcome =
         shell({u"bash"_s, u"-c"_s, script, u"bash"_s, completionFolder + u"quorvel.bash"_s, line},
               folder);
