@@ -1,5 +1,6 @@
 # bash completion for quorvel: the command words, the profiles of the project around the
-# current directory after "run", and the command to run after the profile.
+# current directory wherever a profile is expected, the options of each command, folders after
+# "add", and the command to run after "run <profile>".
 
 # The profiles as `quorvel list` prints them: its first line is the project's name, and every
 # other line starts with two characters, "* " for the active profile and two blanks otherwise.
@@ -8,23 +9,42 @@ _quorvel_profiles()
     quorvel list 2>/dev/null | tail -n +2 | cut -c3-
 }
 
-_quorvel()
+# Names are offered escaped as they must be typed, so a blank stays part of the name.
+_quorvel_offer_profiles()
+{
+    local cur=$1 name escaped
+    while IFS= read -r name; do
+        printf -v escaped '%q' "$name"
+        [[ $escaped == "$cur"* ]] && COMPREPLY+=("$escaped")
+    done < <(_quorvel_profiles)
+}
+
+_quorvel_options()
+{
+    case $1 in
+        remove | delete) echo --yes ;;
+        switch) echo --save-edits --discard-edits ;;
+        status) echo --all ;;
+        new) echo --from ;;
+        export) echo --format ;;
+    esac
+}
+
+# The words of a command that are profiles, counted among its words that are not options.
+_quorvel_takes_profile_at()
+{
+    case $1:$2 in
+        switch:0 | diff:0 | diff:1 | edit:0 | rename:0 | delete:0 | protect:0 | unprotect:0 | \
+            export:0) return 0 ;;
+    esac
+    return 1
+}
+
+_quorvel_run()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
-    COMPREPLY=()
-    if [[ $COMP_CWORD -eq 1 ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'list run help --help -h --version -V' -- "$cur")
-        return
-    fi
-    [[ ${COMP_WORDS[1]} == run ]] || return
-
     if [[ $COMP_CWORD -eq 2 ]]; then
-        # Names are offered escaped as they must be typed, so a blank stays part of the name.
-        local name escaped
-        while IFS= read -r name; do
-            printf -v escaped '%q' "$name"
-            [[ $escaped == "$cur"* ]] && COMPREPLY+=("$escaped")
-        done < <(_quorvel_profiles)
+        _quorvel_offer_profiles "$cur"
         return
     fi
 
@@ -42,6 +62,70 @@ _quorvel()
         mapfile -t COMPREPLY < <(compgen -c -- "$cur")
     else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    fi
+}
+
+_quorvel_folders()
+{
+    if declare -F _filedir >/dev/null; then
+        _filedir -d
+    else
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+    fi
+}
+
+_quorvel()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    COMPREPLY=()
+    if [[ $COMP_CWORD -eq 1 ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'list run add remove switch status diff edit new
+            rename delete protect unprotect export help --help -h --version -V' -- "$cur")
+        return
+    fi
+    local command=${COMP_WORDS[1]}
+    if [[ $command == run ]]; then
+        _quorvel_run
+        return
+    fi
+
+    case $command:${COMP_WORDS[COMP_CWORD - 1]} in
+        new:--from)
+            _quorvel_offer_profiles "$cur"
+            return
+            ;;
+        export:--format)
+            mapfile -t COMPREPLY < <(compgen -W 'sh fish json dotenv' -- "$cur")
+            return
+            ;;
+    esac
+
+    # Options may stand anywhere after the command word; an option given once is not offered
+    # again.
+    local i position=0 given=" "
+    local word
+    for ((i = 2; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if [[ $command:$word == new:--from || $command:$word == export:--format ]]; then
+            given+="$word "
+            ((i++))
+        elif [[ $word == -* ]]; then
+            given+="$word "
+        else
+            ((position++))
+        fi
+    done
+    if [[ $cur == -* ]]; then
+        local option
+        for option in $(_quorvel_options "$command"); do
+            [[ $given != *" $option "* && $option == "$cur"* ]] && COMPREPLY+=("$option")
+        done
+    fi
+    if _quorvel_takes_profile_at "$command" "$position"; then
+        _quorvel_offer_profiles "$cur"
+    elif [[ $command:$position == add:0 ]]; then
+        _quorvel_folders
     fi
 }
 

@@ -1,5 +1,6 @@
 # fish completion for quorvel: the command words, the profiles of the project around the
-# current directory after "run", and the command to run after the profile.
+# current directory wherever a profile is expected, the options of each command, folders after
+# "add", and the command to run after "run <profile>".
 
 # The first line of `quorvel list` is the project's name; every other line starts with two
 # characters, "* " for the active profile and two blanks otherwise.
@@ -11,9 +12,52 @@ function __quorvel_wants_command_word
     test (count (commandline -opc)) -eq 1
 end
 
+function __quorvel_command_is
+    set -l tokens (commandline -opc)
+    test (count $tokens) -ge 2; and contains -- "$tokens[2]" $argv
+end
+
+# Options may stand anywhere after the command word; the word being typed is the how-manieth
+# that is not an option (0 for the first), the value after --from or --format not counted.
+function __quorvel_argument_index
+    set -l tokens (commandline -opc)
+    set -l index 0
+    set -l skip 0
+    for token in $tokens[3..-1]
+        if test $skip -eq 1
+            set skip 0
+        else if contains -- "$tokens[2]:$token" new:--from export:--format
+            set skip 1
+        else if not string match -q -- '-*' $token
+            set index (math $index + 1)
+        end
+    end
+    echo $index
+end
+
+function __quorvel_after_option
+    set -l tokens (commandline -opc)
+    test (count $tokens) -ge 3; and test "$tokens[2]:$tokens[-1]" = "$argv[1]"
+end
+
 function __quorvel_wants_profile
     set -l tokens (commandline -opc)
-    test (count $tokens) -eq 2; and test "$tokens[2]" = run
+    test (count $tokens) -ge 2; or return 1
+    if test "$tokens[2]" = run
+        test (count $tokens) -eq 2
+        return
+    end
+    __quorvel_after_option new:--from; and return 0
+    __quorvel_after_option export:--format; and return 1
+    switch "$tokens[2]:"(__quorvel_argument_index)
+        case switch:0 diff:0 diff:1 edit:0 rename:0 delete:0 protect:0 unprotect:0 export:0
+            return 0
+    end
+    return 1
+end
+
+function __quorvel_wants_folder
+    __quorvel_command_is add; and test (__quorvel_argument_index) -eq 0
 end
 
 function __quorvel_wants_command
@@ -31,11 +75,40 @@ function __quorvel_command
     __fish_complete_subcommand --fcs-skip=$skip
 end
 
+# An option given once is not offered again.
+function __quorvel_offers_option
+    __quorvel_command_is $argv[1]; or return 1
+    not contains -- $argv[2] (commandline -opc)
+end
+
 complete -c quorvel -f
 complete -c quorvel -n __quorvel_wants_command_word -a list -d 'Profiles of the project you are in'
 complete -c quorvel -n __quorvel_wants_command_word -a run -d "Run a command with a profile's variables"
+complete -c quorvel -n __quorvel_wants_command_word -a add -d 'Add a folder as a project'
+complete -c quorvel -n __quorvel_wants_command_word -a remove -d 'Remove the project you are in'
+complete -c quorvel -n __quorvel_wants_command_word -a switch -d 'Write a profile to .env'
+complete -c quorvel -n __quorvel_wants_command_word -a status -d 'Warnings of the project you are in'
+complete -c quorvel -n __quorvel_wants_command_word -a diff -d 'Keys that differ between two profiles'
+complete -c quorvel -n __quorvel_wants_command_word -a edit -d "Edit a profile's text"
+complete -c quorvel -n __quorvel_wants_command_word -a new -d 'A new profile, a copy of the active one'
+complete -c quorvel -n __quorvel_wants_command_word -a rename -d 'Rename a profile'
+complete -c quorvel -n __quorvel_wants_command_word -a delete -d 'Delete a profile'
+complete -c quorvel -n __quorvel_wants_command_word -a protect -d 'Ask for the password before a profile is used'
+complete -c quorvel -n __quorvel_wants_command_word -a unprotect -d 'Stop asking for the password'
+complete -c quorvel -n __quorvel_wants_command_word -a export -d "Print a profile's variables"
 complete -c quorvel -n __quorvel_wants_command_word -a help -d 'Print the usage'
 complete -c quorvel -n __quorvel_wants_command_word -s h -l help -d 'Print the usage'
 complete -c quorvel -n __quorvel_wants_command_word -s V -l version -d 'Print the version'
+
+complete -c quorvel -n '__quorvel_offers_option remove --yes' -l yes -d 'Remove without asking'
+complete -c quorvel -n '__quorvel_offers_option delete --yes' -l yes -d 'Delete without asking'
+complete -c quorvel -n '__quorvel_offers_option switch --save-edits' -l save-edits -d 'Keep the edits of .env in the active profile first'
+complete -c quorvel -n '__quorvel_offers_option switch --discard-edits' -l discard-edits -d 'Replace the edits of .env'
+complete -c quorvel -n '__quorvel_offers_option status --all' -l all -d 'The warnings of every project'
+complete -c quorvel -n '__quorvel_offers_option new --from' -l from -x -d 'Copy this profile instead of the active one'
+complete -c quorvel -n '__quorvel_offers_option export --format' -l format -x -d 'sh, fish, json or dotenv'
+complete -c quorvel -n '__quorvel_after_option export:--format' -x -a 'sh fish json dotenv'
+
 complete -c quorvel -n __quorvel_wants_profile -a '(__quorvel_profiles)' -d Profile
+complete -c quorvel -n __quorvel_wants_folder -a '(__fish_complete_directories (commandline -ct))'
 complete -c quorvel -n __quorvel_wants_command -a '(__quorvel_command)'

@@ -1,6 +1,7 @@
 // The packaged completion scripts in the shells they are for, against the real quorvel and a
-// real project list: after `quorvel run ` they offer exactly the current project's profiles,
-// the active one and a name with a blank included.
+// real project list: wherever a profile is expected they offer exactly the current project's
+// profiles, the active one and a name with a blank included, and nowhere else; each command's
+// options, the formats of export and folders after add.
 #include "ProjectList.h"
 #include "XdgPreferenceStore.h"
 
@@ -48,16 +49,20 @@ Outcome shell(const QStringList& arguments, const QString& folder)
 // real bash, with bash-completion's helpers loaded as on a desktop.
 QStringList bashOffers(const QString& line, const QString& folder)
 {
-    const QString script = uR"(
+    const QString script = uR"sh(
 source /usr/share/bash-completion/bash_completion 2>/dev/null
 source "$1"
 COMP_LINE=$2
 COMP_POINT=${#COMP_LINE}
-read -r -a COMP_WORDS <<<"$COMP_LINE"
+# The words as bash splits the line, each kept as typed: a quoted blank stays inside its word.
+set -f
+eval "COMP_WORDS=($COMP_LINE)"
+for i in "${!COMP_WORDS[@]}"; do printf -v "COMP_WORDS[i]" %q "${COMP_WORDS[i]}"; done
+set +f
 [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')
 COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
 _quorvel quorvel "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
-printf '%s\n' "${COMPREPLY[@]}")"_s;
+printf '%s\n' "${COMPREPLY[@]}")sh"_s;
     const Outcome outcome =
         shell({u"bash"_s, u"-c"_s, script, u"bash"_s, completionFolder + u"quorvel.bash"_s, line},
               folder);
@@ -174,12 +179,85 @@ private Q_SLOTS:
             << QStringList{u"two words"_s} << QStringList{u"two words"_s};
         QTest::addRow("outside every project") << u"quorvel run "_s << u"elsewhere"_s
                                                << QStringList{} << QStringList{} << QStringList{};
-        const QStringList words{u"--help"_s, u"--version"_s, u"-V"_s, u"-h"_s,
-                                u"help"_s,   u"list"_s,      u"run"_s};
-        QTest::addRow("command words") << u"quorvel "_s << u"api"_s << words
-                                       << QStringList{u"help"_s, u"list"_s, u"run"_s} << words;
+        const QStringList commandWords{u"add"_s,     u"delete"_s, u"diff"_s,     u"edit"_s,
+                                       u"export"_s,  u"help"_s,   u"list"_s,     u"new"_s,
+                                       u"protect"_s, u"remove"_s, u"rename"_s,   u"run"_s,
+                                       u"status"_s,  u"switch"_s, u"unprotect"_s};
+        const QStringList wordsAndOptions =
+            QStringList{u"--help"_s, u"--version"_s, u"-V"_s, u"-h"_s} + commandWords;
+        QTest::addRow("command words")
+            << u"quorvel "_s << u"api"_s << wordsAndOptions << commandWords << wordsAndOptions;
         QTest::addRow("no profiles after list")
             << u"quorvel list "_s << u"api"_s << QStringList{} << QStringList{} << QStringList{};
+
+        // Every place a profile is expected, also after options and with the other words
+        // given; nowhere else, above all not where a new name is typed.
+        const QStringList typed{uR"(\*\ odd)"_s, u"default"_s, u"production"_s, u"staging"_s,
+                                uR"(two\ words)"_s};
+        for (const char* line :
+             {"quorvel switch ", "quorvel switch --save-edits ", "quorvel switch --discard-edits ",
+              "quorvel diff ", "quorvel diff staging ", "quorvel diff two\\ words ",
+              "quorvel edit ", "quorvel new copy --from ", "quorvel new --from ", "quorvel rename ",
+              "quorvel delete ", "quorvel delete --yes ", "quorvel protect ", "quorvel unprotect ",
+              "quorvel export ", "quorvel export --format json "})
+            QTest::addRow("a profile: %s", line)
+                << QString::fromUtf8(line) << u"api"_s << typed << all << all;
+        for (const char* line :
+             {"quorvel diff staging default ", "quorvel new ", "quorvel new --from staging ",
+              "quorvel rename staging ", "quorvel delete staging ", "quorvel switch staging ",
+              "quorvel export staging ", "quorvel status ", "quorvel remove "})
+            QTest::addRow("no profile: %s", line)
+                << QString::fromUtf8(line) << u"api"_s << QStringList{} << QStringList{}
+                << QStringList{};
+        QTest::addRow("a started profile after --from")
+            << u"quorvel new copy --from st"_s << u"api"_s << QStringList{u"staging"_s}
+            << QStringList{u"staging"_s} << QStringList{u"staging"_s};
+        QTest::addRow("a started second profile with a blank")
+            << u"quorvel diff staging tw"_s << u"api"_s << QStringList{uR"(two\ words)"_s}
+            << QStringList{u"two words"_s} << QStringList{u"two words"_s};
+
+        // The options of each command; one given already is not offered again.
+        QTest::addRow("options of switch") << u"quorvel switch --"_s << u"api"_s
+                                           << QStringList{u"--discard-edits"_s, u"--save-edits"_s}
+                                           << QStringList{u"--discard-edits"_s, u"--save-edits"_s}
+                                           << QStringList{u"--discard-edits"_s, u"--save-edits"_s};
+        QTest::addRow("options of switch after its profile")
+            << u"quorvel switch staging --s"_s << u"api"_s << QStringList{u"--save-edits"_s}
+            << QStringList{u"--save-edits"_s} << QStringList{u"--save-edits"_s};
+        QTest::addRow("an option given already")
+            << u"quorvel switch --save-edits --"_s << u"api"_s << QStringList{u"--discard-edits"_s}
+            << QStringList{u"--discard-edits"_s} << QStringList{u"--discard-edits"_s};
+        QTest::addRow("options of remove")
+            << u"quorvel remove -"_s << u"api"_s << QStringList{u"--yes"_s}
+            << QStringList{u"--yes"_s} << QStringList{u"--yes"_s};
+        QTest::addRow("options of delete")
+            << u"quorvel delete staging --"_s << u"api"_s << QStringList{u"--yes"_s}
+            << QStringList{u"--yes"_s} << QStringList{u"--yes"_s};
+        QTest::addRow("--yes given already") << u"quorvel delete --yes staging --"_s << u"api"_s
+                                             << QStringList{} << QStringList{} << QStringList{};
+        QTest::addRow("options of status")
+            << u"quorvel status --"_s << u"api"_s << QStringList{u"--all"_s}
+            << QStringList{u"--all"_s} << QStringList{u"--all"_s};
+        QTest::addRow("options of new")
+            << u"quorvel new copy --"_s << u"api"_s << QStringList{u"--from"_s}
+            << QStringList{u"--from"_s} << QStringList{u"--from"_s};
+        QTest::addRow("options of export")
+            << u"quorvel export staging --"_s << u"api"_s << QStringList{u"--format"_s}
+            << QStringList{u"--format"_s} << QStringList{u"--format"_s};
+        QTest::addRow("no options of edit")
+            << u"quorvel edit --"_s << u"api"_s << QStringList{} << QStringList{} << QStringList{};
+        const QStringList formats{u"dotenv"_s, u"fish"_s, u"json"_s, u"sh"_s};
+        QTest::addRow("formats of export")
+            << u"quorvel export staging --format "_s << u"api"_s << formats << formats << formats;
+        QTest::addRow("a started format")
+            << u"quorvel export --format j"_s << u"api"_s << QStringList{u"json"_s}
+            << QStringList{u"json"_s} << QStringList{u"json"_s};
+
+        // fish marks a folder with its slash; bash and zsh add it when the folder is chosen.
+        QTest::addRow("folders after add") << u"quorvel add "_s << u"api"_s << QStringList{u"src"_s}
+                                           << QStringList{u"src/"_s} << QStringList{u"src"_s};
+        QTest::addRow("no second folder")
+            << u"quorvel add src "_s << u"api"_s << QStringList{} << QStringList{} << QStringList{};
     }
 
     void offers()
