@@ -24,6 +24,7 @@ _quorvel_options()
     case $1 in
         remove | delete) echo --yes ;;
         switch) echo --save-edits --discard-edits ;;
+        edit) echo --keep-edits --discard-edits ;;
         status) echo --all ;;
         new) echo --from ;;
         export) echo --format ;;

@@ -104,6 +104,8 @@ complete -c quorvel -n '__quorvel_offers_option remove --yes' -l yes -d 'Remove 
 complete -c quorvel -n '__quorvel_offers_option delete --yes' -l yes -d 'Delete without asking'
 complete -c quorvel -n '__quorvel_offers_option switch --save-edits' -l save-edits -d 'Keep the edits of .env in the active profile first'
 complete -c quorvel -n '__quorvel_offers_option switch --discard-edits' -l discard-edits -d 'Replace the edits of .env'
+complete -c quorvel -n '__quorvel_offers_option edit --keep-edits' -l keep-edits -d 'Leave the edits of .env as they are'
+complete -c quorvel -n '__quorvel_offers_option edit --discard-edits' -l discard-edits -d 'Replace the edits of .env with the saved text'
 complete -c quorvel -n '__quorvel_offers_option status --all' -l all -d 'The warnings of every project'
 complete -c quorvel -n '__quorvel_offers_option new --from' -l from -x -d 'Copy this profile instead of the active one'
 complete -c quorvel -n '__quorvel_offers_option export --format' -l format -x -d 'sh, fish, json or dotenv'

@@ -227,6 +227,11 @@ private Q_SLOTS:
         QTest::addRow("an option given already")
             << u"quorvel switch --save-edits --"_s << u"api"_s << QStringList{u"--discard-edits"_s}
             << QStringList{u"--discard-edits"_s} << QStringList{u"--discard-edits"_s};
+        QTest::addRow("options of edit")
+            << u"quorvel edit staging --"_s << u"api"_s
+            << QStringList{u"--discard-edits"_s, u"--keep-edits"_s}
+            << QStringList{u"--discard-edits"_s, u"--keep-edits"_s}
+            << QStringList{u"--discard-edits"_s, u"--keep-edits"_s};
         QTest::addRow("options of remove")
             << u"quorvel remove -"_s << u"api"_s << QStringList{u"--yes"_s}
             << QStringList{u"--yes"_s} << QStringList{u"--yes"_s};
