@@ -33,20 +33,23 @@ hyperfine --warmup 10 --runs ${QUORVEL_BENCH_RUNS:-200} --shell=none --export-js
   -n "secret-tool lookup" "secret-tool lookup service com.quorvel.app account $id/staging" \
   -n "python-dotenv run" "python-dotenv -f $profile run -- /bin/true" \
   -n "quorvel list" "$quorvel list" \
-  -n "quorvel status" "$quorvel status"
+  -n "quorvel status" "$quorvel status" \
+  -n "quorvel export" "$quorvel export staging"
 
 peak=$(/usr/bin/time -f %M "$quorvel" list 2>&1 >/dev/null | tail -n 1)
 python3 - "$results" "$peak" <<'PY'
 import json, sys
 results = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
-run, lookup, dotenv, listing, status = (results[k] for k in
-    ("quorvel run", "secret-tool lookup", "python-dotenv run", "quorvel list", "quorvel status"))
+run, lookup, dotenv, listing, status, export = (results[k] for k in
+    ("quorvel run", "secret-tool lookup", "python-dotenv run", "quorvel list", "quorvel status",
+     "quorvel export"))
 print(f"\nmedians: quorvel run {run:.1f} ms, secret-tool lookup {lookup:.1f} ms, "
       f"python-dotenv run {dotenv:.1f} ms, quorvel list {listing:.1f} ms, "
-      f"quorvel status {status:.1f} ms")
+      f"quorvel status {status:.1f} ms, quorvel export {export:.1f} ms")
 print(f"quorvel run / secret-tool lookup = {run / lookup:.2f}   (goal: at most 1.5)")
 print(f"python-dotenv run / quorvel run  = {dotenv / run:.1f}   (goal: at least 4)")
 print(f"quorvel list                     = {listing:.1f} ms (goal: under 10 ms)")
 print(f"quorvel status / quorvel run    = {status / run:.2f}   (goal: at most 1)")
+print(f"quorvel export / quorvel run    = {export / run:.2f}   (goal: at most 1)")
 print(f"quorvel list peak memory         = {int(sys.argv[2]) / 1024:.1f} MB (goal: under 25 MB)")
 PY

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times what `quorvel run` and `quorvel list` cost in front of a command, inside a private
 # keyring session, against one `secret-tool lookup` of the same item (a single keyring read:
-# the floor for this job) and against python-dotenv's runner.
+# the floor for this job) and against python-dotenv's runner; and `quorvel status` and
+# `quorvel export` of the same profile against `quorvel run`.
 # Usage: bench/cli/run.sh [BUILD_DIR]      (build first: scripts/build.sh)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
