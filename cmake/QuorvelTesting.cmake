@@ -3,8 +3,8 @@
 #
 # Builds one Qt Test executable and registers it with CTest. Every test runs through
 # tests/isolate.sh, which gives it a fresh temporary HOME and XDG folders, LANG, the offscreen
-# Qt platform; with KEYRING a private session bus with a throwaway unlocked keyring (shared by
-# the tests of one run); with OWN_KEYRING such a session of its own, which the test may lock;
+# Qt platform; with KEYRING a private session bus with a throwaway unlocked keyring of the
+# test's own; OWN_KEYRING says the same of a test that locks its keyring;
 # with PAM a pam_wrapper set-up whose password for the current user is "correct-horse".
 function(quorvel_add_test)
   cmake_parse_arguments(T "PAM;KEYRING;OWN_KEYRING" "NAME;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test executable with a fresh temporary HOME and XDG folders, so that no test
 # touches the user's own files. Options, before the executable:
-#   --keyring  the test needs the private keyring session; started here when not running yet
-#   --own-keyring  a private keyring session of its own, for tests that lock the keyring
+#   --keyring  the test needs a private keyring session; each test gets one of its own
+#   --own-keyring  the same; kept for the tests that lock their keyring, which say so
 #   --pam      preload pam_wrapper with a "quorvel" service checked by pam_matrix; the
 #              current user's password is "correct-horse"
 set -euo pipefail
@@ -18,14 +18,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-# A session is started here when the test needs one and none runs, or always for its own;
-# every other option goes along.
-if [ "$own_keyring" = 1 ]; then
-  exec env QUORVEL_TEST_KEYRING= "$here/../scripts/with-test-keyring.sh" \
+# Every test that needs a keyring gets a session of its own, started here (a quarter of a
+# second): one keyring shared by a whole run grows with every test's items, and gnome-keyring
+# rewrites and re-encrypts its whole file on each change, so late tests crawl. Every other
+# option goes along.
+if { [ "$keyring" = 1 ] || [ "$own_keyring" = 1 ]; } &&
+   [ "${QUORVEL_TEST_KEYRING_FOR:-}" != "$1" ]; then
+  exec env QUORVEL_TEST_KEYRING_FOR="$1" "$here/../scripts/with-test-keyring.sh" \
     "$0" "${flags[@]}" --keyring "$@"
-fi
-if [ "$keyring" = 1 ] && [ "${QUORVEL_TEST_KEYRING:-}" != 1 ]; then
-  exec "$here/../scripts/with-test-keyring.sh" "$0" "${flags[@]}" "$@"
 fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")

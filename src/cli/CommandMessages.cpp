@@ -18,6 +18,11 @@ QString quotedName(const QString& name)
     return u"\u201C"_s + escapeControls(name) + u"\u201D"_s;
 }
 
+QString profileOfProject(const QString& profile, const Project& project)
+{
+    return quotedName(profile) + u" of "_s + escapeControls(project.name);
+}
+
 QString noProfileMessage(const QString& profile, const Project& project)
 {
     QStringList profiles;

@@ -19,3 +19,5 @@ std::optional<QString> keyringAbsenceMessage();
 
 // A profile name as a sentence quotes it.
 QString quotedName(const QString& name);
+// “staging” of api
+QString profileOfProject(const QString& profile, const Project& project);

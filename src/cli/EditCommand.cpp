@@ -45,11 +45,6 @@ QString editedFileName(const QString& profile)
     return (name.isEmpty() ? u"profile"_s : name) + u".env"_s;
 }
 
-QString ofProject(const QString& profile, const Project& project)
-{
-    return quotedName(profile) + u" of "_s + escapeControls(project.name);
-}
-
 QString envEditsRefusal(const Project& project)
 {
     return escapeControls(project.name) +
@@ -141,20 +136,21 @@ int saveEdited(CommandSession& session, const Project& project, const QString& p
     // The project as it is now: .env may have been changed while the editor was open.
     const std::optional<Project> now = store.project(project.id);
     if (!now || !now->profiles.contains(profile))
-        return fail(ofProject(profile, project) + u" was removed meanwhile; nothing was saved."_s);
+        return fail(profileOfProject(profile, project) +
+                    u" was removed meanwhile; nothing was saved."_s);
     const bool active = now->active == profile;
     const bool envEdited = active && store.hasUnsavedEnvEdits(project.id);
     const ActiveEnvFile envFile =
         envEdited && !choice.discardEdits ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
     if (!store.saveProfile(text, profile, project.id, envFile))
-        return session.failWith(ofProject(profile, project) + u" could not be saved."_s);
+        return session.failWith(profileOfProject(profile, project) + u" could not be saved."_s);
     if (envEdited && !choice.isMade())
-        return fail(u"Saved "_s + ofProject(profile, project) + u"; "_s +
+        return fail(u"Saved "_s + profileOfProject(profile, project) + u"; "_s +
                     escapeControls(project.name) +
                     u"/.env was left as it is: it holds edits that no profile has."_s);
     const bool wroteEnv = active && envFile == ActiveEnvFile::rewrite;
     printLine(
-        u"Saved "_s + ofProject(profile, project) +
+        u"Saved "_s + profileOfProject(profile, project) +
         (wroteEnv ? u" and wrote it to "_s + escapeControls(project.name) + u"/.env."_s : u"."_s));
     return 0;
 }
@@ -196,7 +192,7 @@ QCoro::Task<int> editCommand(QStringList words)
     if (!edited.text)
         co_return fail(edited.failure);
     if (*edited.text == *original) {
-        printLine(u"No changes; "_s + ofProject(profile, project) + u" stays as it was."_s);
+        printLine(u"No changes; "_s + profileOfProject(profile, project) + u" stays as it was."_s);
         co_return 0;
     }
     co_return saveEdited(*session, project, profile, *edited.text, choice);

@@ -32,11 +32,6 @@ std::optional<QString> nameRefusal(const QString& name, const Project& project)
     return std::nullopt;
 }
 
-QString ofProject(const QString& profile, const Project& project)
-{
-    return quotedName(profile) + u" of "_s + escapeControls(project.name);
-}
-
 } // namespace
 
 QCoro::Task<int> newCommand(QStringList words)
@@ -76,8 +71,8 @@ QCoro::Task<int> newCommand(QStringList words)
         text = *read;
     }
     if (!store.saveProfile(text, name, project.id))
-        co_return session->failWith(ofProject(name, project) + u" could not be stored."_s);
-    printLine(u"Created "_s + ofProject(name, project) +
+        co_return session->failWith(profileOfProject(name, project) + u" could not be stored."_s);
+    printLine(u"Created "_s + profileOfProject(name, project) +
               (fromProfile ? u" from "_s + quotedName(source) : u", empty"_s) + u"."_s);
     co_return 0;
 }
@@ -100,8 +95,9 @@ QCoro::Task<int> renameCommand(QStringList words)
     if (const std::optional<QString> refusal = nameRefusal(newName, project))
         co_return fail(*refusal);
     if (!session->store().renameProfile(oldName, newName, project.id))
-        co_return session->failWith(ofProject(oldName, project) + u" could not be renamed."_s);
-    printLine(u"Renamed "_s + ofProject(oldName, project) + u" to "_s + quotedName(newName) +
+        co_return session->failWith(profileOfProject(oldName, project) +
+                                    u" could not be renamed."_s);
+    printLine(u"Renamed "_s + profileOfProject(oldName, project) + u" to "_s + quotedName(newName) +
               u"."_s);
     co_return 0;
 }
@@ -122,8 +118,8 @@ QCoro::Task<int> deleteCommand(QStringList words)
     Store& store = session->store();
     const Project project = *session->currentProject();
     if (!arguments.has(u"--yes"_s)) {
-        const std::optional<bool> agreed =
-            askOnTerminal(u"Delete "_s + ofProject(profile, project) + u" from the keyring?"_s);
+        const std::optional<bool> agreed = askOnTerminal(
+            u"Delete "_s + profileOfProject(profile, project) + u" from the keyring?"_s);
         if (!agreed)
             co_return fail(u"quorvel delete: no terminal to ask on; add --yes to delete "_s +
                            quotedName(profile) + u" without a question."_s);
@@ -134,8 +130,9 @@ QCoro::Task<int> deleteCommand(QStringList words)
     if (!authorized)
         co_return fail(platformWords().presenceNotVerified);
     if (!store.deleteProfile(profile, project.id))
-        co_return session->failWith(ofProject(profile, project) + u" could not be deleted."_s);
-    printLine(u"Deleted "_s + ofProject(profile, project) + u"."_s);
+        co_return session->failWith(profileOfProject(profile, project) +
+                                    u" could not be deleted."_s);
+    printLine(u"Deleted "_s + profileOfProject(profile, project) + u"."_s);
     co_return 0;
 }
 
@@ -155,8 +152,8 @@ QCoro::Task<int> protectCommand(QStringList words)
     const Project project = *session->currentProject();
     if (!project.isProtected(profile))
         session->store().setProtected(true, profile, project.id);
-    printLine(ofProject(profile, project) + u" asks for your password before it is shown or "
-                                            u"used."_s);
+    printLine(profileOfProject(profile, project) + u" asks for your password before it is shown or "
+                                                   u"used."_s);
     co_return 0;
 }
 
@@ -177,11 +174,11 @@ QCoro::Task<int> unprotectCommand(QStringList words)
     const Project project = *session->currentProject();
     if (project.isProtected(profile)) {
         const bool verified =
-            co_await store.confirm(u"stop protecting "_s + ofProject(profile, project));
+            co_await store.confirm(u"stop protecting "_s + profileOfProject(profile, project));
         if (!verified)
             co_return fail(platformWords().presenceNotVerified);
         store.setProtected(false, profile, project.id);
     }
-    printLine(ofProject(profile, project) + u" is not protected."_s);
+    printLine(profileOfProject(profile, project) + u" is not protected."_s);
     co_return 0;
 }

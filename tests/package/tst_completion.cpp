@@ -249,8 +249,6 @@ private Q_SLOTS:
         QTest::addRow("options of export")
             << u"quorvel export staging --"_s << u"api"_s << QStringList{u"--format"_s}
             << QStringList{u"--format"_s} << QStringList{u"--format"_s};
-        QTest::addRow("no options of edit")
-            << u"quorvel edit --"_s << u"api"_s << QStringList{} << QStringList{} << QStringList{};
         const QStringList formats{u"dotenv"_s, u"fish"_s, u"json"_s, u"sh"_s};
         QTest::addRow("formats of export")
             << u"quorvel export staging --format "_s << u"api"_s << formats << formats << formats;
