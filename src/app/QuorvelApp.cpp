@@ -29,26 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::unique_ptr<Store> makeStore()
-{
-    StoreServices services;
-    auto preferences = std::make_unique<XdgPreferenceStore>();
-    // Terminal commands change the list too; the panel and the window follow within a second.
-    services.listWatcher =
-        preferences->valueWatcher(QString::fromUtf16(ProjectList::applicationId),
-                                  QString::fromUtf16(ProjectList::preferenceKey));
-    services.preferences = std::move(preferences);
-    services.secrets = std::make_unique<LibsecretSecretStore>();
-    services.watcher = std::make_unique<InotifyFileWatcher>();
-    services.loginItem =
-        std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
-    services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
-                                                         std::make_unique<PresenceDialog>());
-    services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
-    PersistedProjects persisted = loadPersistedProjects(*services.preferences);
-    return std::make_unique<Store>(std::move(services), std::move(persisted));
-}
-
 constexpr int panelWidth = 360;
 constexpr int maxListHeight = 460;
 
@@ -83,6 +63,26 @@ QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, QObject* parent)
     connect(m_panel.get(), &MenuView::profilesRequested, this, &QuorvelApp::showProfilesWindow);
     connect(m_panel.get(), &MenuView::quitRequested, this, &QuorvelApp::quit);
     m_popup->start();
+}
+
+std::unique_ptr<Store> QuorvelApp::makeUserStore()
+{
+    StoreServices services;
+    auto preferences = std::make_unique<XdgPreferenceStore>();
+    // Terminal commands change the list too; the panel and the window follow within a second.
+    services.listWatcher =
+        preferences->valueWatcher(QString::fromUtf16(ProjectList::applicationId),
+                                  QString::fromUtf16(ProjectList::preferenceKey));
+    services.preferences = std::move(preferences);
+    services.secrets = std::make_unique<LibsecretSecretStore>();
+    services.watcher = std::make_unique<InotifyFileWatcher>();
+    services.loginItem =
+        std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
+    services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
+                                                         std::make_unique<PresenceDialog>());
+    services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
+    PersistedProjects persisted = loadPersistedProjects(*services.preferences);
+    return std::make_unique<Store>(std::move(services), std::move(persisted));
 }
 
 QuorvelApp::~QuorvelApp()
@@ -151,7 +151,7 @@ int runQuorvelApp(int argc, char* argv[])
     }
     // The desktop answers while the application starts, before the first hover animates.
     ReducedMotion::startReading();
-    QuorvelApp app(makeStore());
+    QuorvelApp app(QuorvelApp::makeUserStore());
     QObject::connect(&instance, &SingleInstance::showPanelRequested, &app, &QuorvelApp::showPanel);
     return QApplication::exec();
 }

@@ -22,6 +22,10 @@ public:
     explicit QuorvelApp(std::unique_ptr<Store> store, QObject* parent = nullptr);
     ~QuorvelApp() override;
 
+    // The store on the user's own list and keyring, with every service the application gives it,
+    // the watch on the list that terminal commands change included.
+    static std::unique_ptr<Store> makeUserStore();
+
     // What a later start of the application asks the running one for.
     void showPanel();
 

@@ -6,9 +6,13 @@
 #include "InstallCommand.h"
 #include "MenuBarLabel.h"
 #include "MenuView.h"
+#include "ProfileSegment.h"
 #include "ProfileStorage.h"
 #include "ProfilesView.h"
+#include "ProjectList.h"
+#include "ProjectRow.h"
 #include "QuorvelApp.h"
+#include "SectionHeader.h"
 #include "SidebarRow.h"
 #include "Store.h"
 #include "TestEnvironment.h"
@@ -16,6 +20,7 @@
 #include "TestStoreServices.h"
 #include "Updater.h"
 #include "XdgAutostartLoginItem.h"
+#include "XdgPreferenceStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -283,6 +288,69 @@ private Q_SLOTS:
                 QVERIFY(window != first.data());
             }
         }
+    }
+
+    // The running application takes in what terminal commands change, and what it changes itself
+    // meanwhile survives: its panel and profiles window on the user's own list and keyring.
+    void terminalCommandsReachTheRunningApplication()
+    {
+        QuorvelApp app(QuorvelApp::makeUserStore());
+        MenuView* panel = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* view = qobject_cast<MenuView*>(widget))
+                panel = view;
+        }
+        QVERIFY(panel);
+        panel->findChild<QAbstractButton*>(u"editProfilesRow"_s)->click();
+        ProfilesView* window = nullptr;
+        QTRY_VERIFY((window = visibleProfilesWindow()));
+
+        const auto quorvel = [](const QStringList& arguments, const QString& folder) {
+            auto* process = new QProcess;
+            process->setWorkingDirectory(folder);
+            process->start(QStringLiteral(QUORVEL_BINARY), arguments);
+            process->closeWriteChannel();
+            return process;
+        };
+        const auto finished = [](QProcess* process) {
+            const bool ended = process->waitForFinished(20000) && process->exitCode() == 0;
+            delete process;
+            return ended;
+        };
+        const QString api = dir(u"cli-api"_s);
+        const QString web = dir(u"cli-web"_s);
+        for (const QString& folder : {api, web}) {
+            QDir().mkpath(folder);
+            writeFile(folder + u"/.env"_s, "A=default\n");
+            writeFile(folder + u"/.env.staging"_s, "A=staging\n");
+        }
+
+        QVERIFY(finished(quorvel({u"add"_s, api}, api)));
+        QTRY_VERIFY(panel->findChild<ProjectRow*>(u"projectRow:cli-api"_s));
+        QTRY_COMPARE(window->findChildren<SectionHeader*>(u"sectionHeader"_s).size(), 1);
+
+        // The panel switches while a terminal adds the second project.
+        QProcess* adding = quorvel({u"add"_s, web}, web);
+        auto* staging = panel->findChild<ProjectRow*>(u"projectRow:cli-api"_s)
+                            ->findChild<ProfileSegment*>(u"segment:staging"_s);
+        QTest::mouseClick(staging, Qt::LeftButton);
+        QVERIFY(finished(adding));
+        QTRY_VERIFY(panel->findChild<ProjectRow*>(u"projectRow:cli-web"_s));
+        QTRY_COMPARE(window->findChildren<SectionHeader*>(u"sectionHeader"_s).size(), 2);
+        QTRY_COMPARE(readFile(api + u"/.env"_s), QByteArray("A=staging\n"));
+        QTRY_VERIFY(panel->findChild<ProjectRow*>(u"projectRow:cli-api"_s)
+                        ->findChild<ProfileSegment*>(u"segment:staging"_s)
+                        ->isActive());
+
+        // And the other way: a terminal switches back, and the panel follows.
+        QVERIFY(finished(quorvel({u"switch"_s, u"default"_s}, api)));
+        QTRY_VERIFY(panel->findChild<ProjectRow*>(u"projectRow:cli-api"_s)
+                        ->findChild<ProfileSegment*>(u"segment:default"_s)
+                        ->isActive());
+        const XdgPreferenceStore preferences;
+        const QList<Project> stored = loadPersistedProjects(preferences).projects;
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0].active, std::optional<QString>(u"default"_s));
     }
 
     void quitAsksAboutUnsavedText_data()
