@@ -18,7 +18,9 @@ std::unique_ptr<Store> makeStore()
     StoreServices services;
     services.preferences = std::make_unique<XdgPreferenceStore>();
     services.secrets = std::make_unique<LibsecretSecretStore>();
-    // No watcher: the command is over before anything it could see change matters.
+    // No watcher and no warnings: the command is over before anything it could see change
+    // matters, and nobody sees warnings it would compute after each change.
+    services.computesWarnings = false;
     services.loginItem =
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
     services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),

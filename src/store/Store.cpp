@@ -494,6 +494,8 @@ Store::Changes Store::recomputeWarnings()
 {
     watchProjectFolders();
     const KeyringState keyring = m_services.secrets->state();
+    if (!m_services.computesWarnings)
+        return noteKeyringState(keyring);
     m_warnings = m_projectWarnings->compute(m_projects, keyring);
     ++m_warningsBasis;
     return warningsChange | noteKeyringState(keyring);

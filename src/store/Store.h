@@ -47,6 +47,9 @@ struct StoreServices
     // processes write is taken in at this store's next save only, as a terminal command needs.
     std::unique_ptr<FileWatcher> listWatcher;
     QString gitProgram = QStringLiteral("/usr/bin/git");
+    // False for a store that nobody shows, such as a terminal command's: warnings are never
+    // computed, and the keyring's state is still followed.
+    bool computesWarnings = true;
 };
 
 // The application's one model object. It is the application's only writer of the project list,
