@@ -1,5 +1,6 @@
 #include "PrivateEditFolder.h"
 
+#include "DescriptorWrite.h"
 #include "RegularFile.h"
 
 #include <QFile>
@@ -20,22 +21,6 @@ bool isPrivateFolder(const QByteArray& path)
     struct stat status = {};
     return path.startsWith('/') && ::lstat(path.constData(), &status) == 0 &&
            S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
-}
-
-bool writeAll(int descriptor, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    auto left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 bool writeNewFile(const QByteArray& path, const QByteArray& content)

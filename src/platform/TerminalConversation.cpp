@@ -1,5 +1,7 @@
 #include "TerminalConversation.h"
 
+#include "DescriptorWrite.h"
+
 #include <QByteArray>
 #include <array>
 #include <cerrno>
@@ -116,23 +118,6 @@ void showInput(int tty)
     tcsetattr(tty, TCSANOW, &s_visible);
     s_hiddenTty = -1;
     removeHandlers();
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    auto left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // Control characters in a profile name or a module's message must not drive the terminal.
