@@ -33,3 +33,13 @@ std::optional<QString> CommandArguments::value(const QString& option) const
         return std::nullopt;
     return *found;
 }
+
+std::optional<QString> CommandArguments::misuse(qsizetype least, qsizetype most,
+                                                const QString& countWhy) const
+{
+    if (m_error)
+        return m_error;
+    if (m_positional.size() < least || m_positional.size() > most)
+        return countWhy;
+    return std::nullopt;
+}

@@ -22,6 +22,9 @@ public:
 
     // What the words break, as a line to print; none when they are fine.
     const std::optional<QString>& error() const { return m_error; }
+    // What the words break, as a line to print: an option, or a number of names outside least
+    // to most, which `countWhy` explains; none when they are fine.
+    std::optional<QString> misuse(qsizetype least, qsizetype most, const QString& countWhy) const;
     const QStringList& positional() const { return m_positional; }
     bool has(const QString& option) const { return m_given.contains(option); }
     std::optional<QString> value(const QString& option) const;

@@ -162,10 +162,8 @@ QCoro::Task<int> editCommand(QStringList words)
     // Before the keyring library changes any disposition.
     const CallerSignals callerSignals;
     const CommandArguments arguments(words, {{u"--keep-edits"_s, u"--discard-edits"_s}, {}});
-    if (arguments.error())
-        co_return usageFailure("edit", *arguments.error());
-    if (arguments.positional().size() != 1)
-        co_return usageFailure("edit", u"needs one profile"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
+        co_return usageFailure("edit", *misuse);
     const EnvChoice choice{arguments.has(u"--keep-edits"_s), arguments.has(u"--discard-edits"_s)};
     if (choice.keepEdits && choice.discardEdits)
         co_return usageFailure("edit", u"--keep-edits or --discard-edits, not both"_s);

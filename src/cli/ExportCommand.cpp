@@ -20,10 +20,8 @@ using namespace Qt::StringLiterals;
 QCoro::Task<int> exportCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{}, {u"--format"_s}});
-    if (arguments.error())
-        co_return usageFailure("export", *arguments.error());
-    if (arguments.positional().size() != 1)
-        co_return usageFailure("export", u"needs one profile"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
+        co_return usageFailure("export", *misuse);
     const QString formatName = arguments.value(u"--format"_s).value_or(u"sh"_s);
     const std::optional<ExportFormat> format = exportFormatNamed(formatName);
     if (!format)

@@ -37,10 +37,8 @@ std::optional<QString> nameRefusal(const QString& name, const Project& project)
 QCoro::Task<int> newCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{}, {u"--from"_s}});
-    if (arguments.error())
-        co_return usageFailure("new", *arguments.error());
-    if (arguments.positional().size() != 1)
-        co_return usageFailure("new", u"needs one name"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one name"_s))
+        co_return usageFailure("new", *misuse);
     const QString name = typedName(arguments.positional().constFirst());
 
     QString failure;
@@ -80,10 +78,9 @@ QCoro::Task<int> newCommand(QStringList words)
 QCoro::Task<int> renameCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (arguments.error())
-        co_return usageFailure("rename", *arguments.error());
-    if (arguments.positional().size() != 2)
-        co_return usageFailure("rename", u"needs the profile and its new name"_s);
+    if (const std::optional<QString> misuse =
+            arguments.misuse(2, 2, u"needs the profile and its new name"_s))
+        co_return usageFailure("rename", *misuse);
     const QString oldName = arguments.positional()[0];
     const QString newName = typedName(arguments.positional()[1]);
 
@@ -105,10 +102,8 @@ QCoro::Task<int> renameCommand(QStringList words)
 QCoro::Task<int> deleteCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (arguments.error())
-        co_return usageFailure("delete", *arguments.error());
-    if (arguments.positional().size() != 1)
-        co_return usageFailure("delete", u"needs one profile"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
+        co_return usageFailure("delete", *misuse);
     const QString profile = arguments.positional().constFirst();
 
     QString failure;
@@ -139,10 +134,8 @@ QCoro::Task<int> deleteCommand(QStringList words)
 QCoro::Task<int> protectCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (arguments.error())
-        co_return usageFailure("protect", *arguments.error());
-    if (arguments.positional().size() != 1)
-        co_return usageFailure("protect", u"needs one profile"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
+        co_return usageFailure("protect", *misuse);
     const QString profile = arguments.positional().constFirst();
 
     QString failure;
@@ -160,10 +153,8 @@ QCoro::Task<int> protectCommand(QStringList words)
 QCoro::Task<int> unprotectCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (arguments.error())
-        co_return usageFailure("unprotect", *arguments.error());
-    if (arguments.positional().size() != 1)
-        co_return usageFailure("unprotect", u"needs one profile"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
+        co_return usageFailure("unprotect", *misuse);
     const QString profile = arguments.positional().constFirst();
 
     QString failure;

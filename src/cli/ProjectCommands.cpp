@@ -104,10 +104,8 @@ QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
 QCoro::Task<int> addCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (arguments.error())
-        co_return usageFailure("add", *arguments.error());
-    if (arguments.positional().size() > 1)
-        co_return usageFailure("add", u"one folder at a time"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(0, 1, u"one folder at a time"_s))
+        co_return usageFailure("add", *misuse);
     const QString folder = absoluteFolder(arguments.positional().value(0, QDir::currentPath()));
     const QFileInfo info(folder);
     if (!info.exists())
@@ -141,10 +139,9 @@ QCoro::Task<int> addCommand(QStringList words)
 QCoro::Task<int> removeCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (arguments.error())
-        co_return usageFailure("remove", *arguments.error());
-    if (!arguments.positional().isEmpty())
-        co_return usageFailure("remove", u"removes the project you are in, and takes no name"_s);
+    if (const std::optional<QString> misuse =
+            arguments.misuse(0, 0, u"removes the project you are in, and takes no name"_s))
+        co_return usageFailure("remove", *misuse);
     QString failure;
     const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
     if (!session)
@@ -178,10 +175,8 @@ QCoro::Task<int> removeCommand(QStringList words)
 QCoro::Task<int> switchCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--save-edits"_s, u"--discard-edits"_s}, {}});
-    if (arguments.error())
-        co_return usageFailure("switch", *arguments.error());
-    if (arguments.positional().size() != 1)
-        co_return usageFailure("switch", u"needs one profile"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
+        co_return usageFailure("switch", *misuse);
     const bool saveEdits = arguments.has(u"--save-edits"_s);
     const bool discardEdits = arguments.has(u"--discard-edits"_s);
     if (saveEdits && discardEdits)
@@ -235,10 +230,8 @@ QCoro::Task<int> switchCommand(QStringList words)
 QCoro::Task<int> statusCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--all"_s}, {}});
-    if (arguments.error())
-        co_return usageFailure("status", *arguments.error());
-    if (!arguments.positional().isEmpty())
-        co_return usageFailure("status", u"takes no name"_s);
+    if (const std::optional<QString> misuse = arguments.misuse(0, 0, u"takes no name"_s))
+        co_return usageFailure("status", *misuse);
 
     const XdgPreferenceStore preferences;
     QList<Project> projects = loadPersistedProjects(preferences).projects;
@@ -273,11 +266,10 @@ QCoro::Task<int> statusCommand(QStringList words)
 QCoro::Task<int> diffCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (arguments.error())
-        co_return usageFailure("diff", *arguments.error());
+    if (const std::optional<QString> misuse =
+            arguments.misuse(1, 2, u"needs one profile, or two"_s))
+        co_return usageFailure("diff", *misuse);
     const QStringList& names = arguments.positional();
-    if (names.isEmpty() || names.size() > 2)
-        co_return usageFailure("diff", u"needs one profile, or two"_s);
 
     QString failure;
     const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);

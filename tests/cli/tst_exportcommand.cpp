@@ -4,6 +4,7 @@
 #include "DotEnv.h"
 #include "LibsecretSecretStore.h"
 #include "PamWrapperEnvironment.h"
+#include "PrintableAscii.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "QuorvelProcess.h"
@@ -45,14 +46,6 @@ Outcome runDetached(const QString& program, const QStringList& arguments, const 
 
 const QString quorvel = QStringLiteral(QUORVEL_BINARY);
 const QByteArray notVerified = "The password check didn't succeed; nothing changed.\n";
-
-QString everyPrintableAscii()
-{
-    QString all;
-    for (char16_t c = 0x20; c < 0x7f; ++c)
-        all += QChar(c);
-    return all;
-}
 
 } // namespace
 

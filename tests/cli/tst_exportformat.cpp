@@ -3,6 +3,7 @@
 // and python-dotenv.
 #include "DotEnv.h"
 #include "ExportFormat.h"
+#include "PrintableAscii.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,14 +54,6 @@ QString writtenTo(const QTemporaryDir& folder, const QByteArray& text)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
         return QString();
     return path;
-}
-
-QString everyPrintableAscii()
-{
-    QString all;
-    for (char16_t c = 0x20; c < 0x7f; ++c)
-        all += QChar(c);
-    return all;
 }
 
 } // namespace
