@@ -1,0 +1,11 @@
+#include "DirenvModel.h"
+
+namespace DotEnv::DirenvModel {
+
+// TEMPORARY: replaced by the model itself before this branch is merged.
+Reading read(QStringView, const Environment&)
+{
+    return {};
+}
+
+} // namespace DotEnv::DirenvModel

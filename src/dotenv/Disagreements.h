@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Disagreement.h"
+
+#include <QStringList>
+
+namespace DotEnv::Disagreements {
+
+// The lines of a text whose key or value some modelled program reads otherwise than
+// `quorvel run`, in line order. Expansions are read in an empty environment, so that any
+// expansion counts.
+QList<Disagreement> of(const QString& text);
+
+// The programs that would not read the value when it is written as `key=quote(value)`, "quorvel
+// run" first when it is one of them.
+QStringList programsMisreading(const QString& key, const QString& value);
+
+// "inline comment, escape": the reasons in a few words.
+QString reasonText(ReadingRules reasons);
+// "python-dotenv, sh"
+QString readerNames(const QList<ReaderModels::Reader>& readers);
+
+} // namespace DotEnv::Disagreements

@@ -1,0 +1,11 @@
+#include "ShellModel.h"
+
+namespace DotEnv::ShellModel {
+
+// TEMPORARY: replaced by the model itself before this branch is merged.
+Reading read(QStringView, const Environment&)
+{
+    return {};
+}
+
+} // namespace DotEnv::ShellModel

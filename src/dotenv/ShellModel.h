@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Reading.h"
+
+#include <QStringView>
+
+namespace DotEnv::ShellModel {
+
+Reading read(QStringView text, const Environment& environment);
+
+} // namespace DotEnv::ShellModel
