@@ -143,14 +143,10 @@ struct ReasonWords
 };
 
 constexpr ReasonWords reasonWords[] = {
-    {ReadingRule::inlineComment, "inline comment"},
-    {ReadingRule::escape, "escape"},
-    {ReadingRule::expansion, "expansion"},
-    {ReadingRule::multiLine, "multi-line value"},
-    {ReadingRule::shellWords, "blanks in a shell"},
-    {ReadingRule::quoteKept, "quote kept"},
-    {ReadingRule::blanks, "blanks at the ends"},
-    {ReadingRule::keyForm, "key not taken"},
+    {ReadingRule::inlineComment, "inline comment"}, {ReadingRule::escape, "escape"},
+    {ReadingRule::expansion, "expansion"},          {ReadingRule::multiLine, "multi-line value"},
+    {ReadingRule::shellWords, "blanks in a shell"}, {ReadingRule::quoteKept, "quote kept"},
+    {ReadingRule::blanks, "blanks at the ends"},    {ReadingRule::keyForm, "key not taken"},
 };
 
 } // namespace
