@@ -185,6 +185,24 @@ QStringList programsMisreading(const QString& key, const QString& value)
     return programs;
 }
 
+int lineCount(const QList<Disagreement>& disagreements)
+{
+    int lines = 0;
+    int previous = -1;
+    for (const Disagreement& disagreement : disagreements) {
+        lines += disagreement.line != previous ? 1 : 0;
+        previous = disagreement.line;
+    }
+    return lines;
+}
+
+QString lineCountText(int lines)
+{
+    return lines == 1
+               ? QStringLiteral("1 line reads differently elsewhere")
+               : QString::number(lines) + QStringLiteral(" lines read differently elsewhere");
+}
+
 QString reasonText(ReadingRules reasons)
 {
     QStringList words;
