@@ -124,7 +124,7 @@ void compare(Reader reader, const LinesOfReader& theirs,
             }
         }
         for (const ReadEntry* entry : entries) {
-            const bool onlyTheirs = entry->outcome != ReadOutcome::ignored &&
+            const bool onlyTheirs = entry->outcome == ReadOutcome::value &&
                                     std::none_of(own[line].begin(), own[line].end(),
                                                  [entry](const OwnAssignment& assignment) {
                                                      return assignment.key == entry->key;
@@ -132,6 +132,17 @@ void compare(Reader reader, const LinesOfReader& theirs,
             if (onlyTheirs) {
                 note(found, int(line), entry->key, reader, entry->rules);
             }
+        }
+    }
+}
+
+// A program that refuses the whole text loads none of it; what counts is the line it stops at.
+void noteFailure(Reader reader, const Reading& reading, const std::vector<qsizetype>& starts,
+                 QList<Disagreement>& found)
+{
+    for (const ReadEntry& entry : reading.entries) {
+        if (entry.outcome == ReadOutcome::error) {
+            note(found, lineOf(starts, entry.start), entry.key, reader, entry.rules);
         }
     }
 }
@@ -158,7 +169,11 @@ QList<Disagreement> of(const QString& text)
     QList<Disagreement> found;
     for (const Reader reader : ReaderModels::all) {
         const Reading reading = ReaderModels::read(reader, text, {});
-        compare(reader, sortIntoLines(reading, starts), own, found);
+        if (reading.failed) {
+            noteFailure(reader, reading, starts, found);
+        } else {
+            compare(reader, sortIntoLines(reading, starts), own, found);
+        }
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Disagreement& a, const Disagreement& b) { return a.line < b.line; });
