@@ -3,7 +3,7 @@
 #
 # What a POSIX shell keeps after `set -a; . ./FILE`, for DIR/0.env … DIR/<COUNT-1>.env: one JSON
 # line per file, {"failed": false, "values": {"KEY": "value", …}}, where values are the variables
-# the file made new or changed, and failed says that the shell exited while reading the file
+# the file assigned (PATH only when it changed), and failed says that the shell exited while reading the file
 # (a syntax error, an expansion error, a failing special builtin, exit), so that nothing of it
 # would reach a command started after it.
 #
@@ -34,12 +34,31 @@ loop='
 dir=$1 i=$2 count=$3 cwd=$4
 PATH=/nonexistent
 cd "$cwd" && cd "$cwd" || exit 2
+# The inherited variables keep their values but lose their export mark, so that after a file
+# `export -p` lists exactly the variables it assigned, also one it gave the value it had. The
+# shell keeps PATH exported whatever happens; it is compared with its value before instead.
+inherited=$(export -p)
+IFS="
+"
+for line in $inherited; do
+    case $line in
+    "export "*=*) name=${line#export } name=${name%%=*} ;;
+    *) continue ;;
+    esac
+    case $name in
+    "" | [0-9]* | *[!A-Za-z0-9_]*) continue ;;
+    esac
+    eval "value=\$$name"
+    unset "$name"
+    eval "$name=\$value"
+done
+unset IFS inherited line name value
 echo "@@baseline"
 export -p
 while [ "$i" -lt "$count" ]; do
     for left in * .[!.]* ..?*; do
         if [ -e "$left" ] || [ -L "$left" ]; then
-            cd / && /usr/bin/rm -rf "$cwd" && /usr/bin/mkdir "$cwd" && cd "$cwd" && cd "$cwd" || exit 2
+            /usr/bin/rm -rf -- * .[!.]* ..?* || exit 2
             break
         fi
     done
