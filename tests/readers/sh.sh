@@ -189,13 +189,21 @@ $0 == "@@read" { complete = 1; next }
 END { flushFile() }
 '
 
-# A subshell per file costs a fork; two workers share the files to halve the wall time.
-half=$((count / 2))
-/usr/bin/mkdir "$work/cwd0" "$work/cwd1" || exit 2
-/usr/bin/dash -c "$loop" sh "$dir" 0 "$half" "$work/cwd0" >"$work/out0" &
-/usr/bin/dash -c "$loop" sh "$dir" "$half" "$count" "$work/cwd1" >"$work/out1"
+# A subshell per file costs a fork, the bulk of the time; four workers share the files.
+workers=4
+worker=0
+while [ "$worker" -lt "$workers" ]; do
+    /usr/bin/mkdir "$work/cwd$worker" || exit 2
+    /usr/bin/dash -c "$loop" sh "$dir" $((count * worker / workers)) \
+        $((count * (worker + 1) / workers)) "$work/cwd$worker" >"$work/out$worker" &
+    worker=$((worker + 1))
+done
 wait
-/usr/bin/cat "$work/out0" "$work/out1" | LC_ALL=C /usr/bin/awk "$toJson"
+worker=0
+while [ "$worker" -lt "$workers" ]; do
+    /usr/bin/cat "$work/out$worker"
+    worker=$((worker + 1))
+done | LC_ALL=C /usr/bin/awk "$toJson"
 status=$?
 /usr/bin/rm -rf "$work"
 exit "$status"
