@@ -16,9 +16,11 @@ namespace {
 // use them. Everything the table does not name is ordinary text: CR, no-break space, "{", "=".
 //
 // Words and lines
-constexpr QStringView wordBlanks = u" \t";               // separate words; nothing else does
-constexpr QStringView notModelledOperators = u";&|<>()"; // lists, pipes, redirections, subshells
-constexpr char16_t commentStart = u'#';                  // only where a word would begin
+constexpr QStringView wordBlanks = u" \t";  // separate words; nothing else does
+constexpr char16_t commandSeparator = u';'; // ends a command as a line break does
+// End a word; but ";", they begin what is not modelled: lists, pipes, redirections, subshells.
+constexpr QStringView operatorCharacters = u";&|<>()";
+constexpr char16_t commentStart = u'#'; // only where a word would begin
 // Quotes: '…' takes everything literally, also line breaks; "…" too, except that a backslash
 // escapes only these (and vanishes with a following line break); outside quotes a backslash
 // escapes any character, and a backslash with its line break vanishes. A quote left open at the
@@ -237,7 +239,7 @@ private:
     static bool isBlank(int c) { return c > 0 && wordBlanks.contains(QChar(char16_t(c))); }
     static bool isOperator(int c)
     {
-        return c > 0 && notModelledOperators.contains(QChar(char16_t(c)));
+        return c > 0 && operatorCharacters.contains(QChar(char16_t(c)));
     }
 
     int newWord()
@@ -655,7 +657,7 @@ private:
     static bool printsNothing(const QString& command)
     {
         const bool plain = std::none_of(command.begin(), command.end(), [](QChar c) {
-            return notModelledOperators.contains(c) || c == u'`' || c == u'$' || c == u'\n' ||
+            return operatorCharacters.contains(c) || c == u'`' || c == u'$' || c == u'\n' ||
                    c == u'\\' || c == u'"' || c == u'\'';
         });
         QStringView rest = QStringView(command);
@@ -761,7 +763,10 @@ private:
                 command.comment = command.begin >= 0;
                 continue;
             }
-            if (notModelledOperators.contains(QChar(char16_t(c)))) {
+            if (c == commandSeparator) {
+                return endedBySeparator(command);
+            }
+            if (operatorCharacters.contains(QChar(char16_t(c)))) {
                 return failWith(Failure::notModelled, command);
             }
             if (command.begin < 0) {
@@ -776,6 +781,17 @@ private:
             command.words.push_back(index);
             command.end = m_pool[std::size_t(index)].end;
         }
+    }
+
+    // ";" ends a command as a line break does; with no command before it, or doubled, it is a
+    // syntax error.
+    std::optional<Command> endedBySeparator(const Command& command)
+    {
+        m_lexer.take();
+        if (command.begin < 0 || m_lexer.peek() == commandSeparator) {
+            return failWith(Failure::syntax, command);
+        }
+        return command;
     }
 
     std::optional<Command> failWith(Failure failure, const Command& command)
