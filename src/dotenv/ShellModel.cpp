@@ -1,6 +1,7 @@
 #include "ShellModel.h"
 
 #include "Assignment.h"
+#include "TextRules.h"
 
 #include <QSet>
 #include <QStringList>
@@ -64,6 +65,8 @@ constexpr QStringView otherBuiltins[] = {
     u"type",    u"ulimit",   u"umask", u"unalias", u"unset", u"wait"};
 
 constexpr int endOfText = -1;
+// Deeper nesting of "${" is not followed, so that no text can exhaust the stack.
+constexpr int maximumNesting = 100;
 
 template <typename List> bool listed(const List& list, QStringView word)
 {
@@ -437,6 +440,16 @@ private:
     // parser takes them apart (a form it cannot use still parses, and fails when expanded).
     bool readBraced(int index, bool inDoubleQuotes)
     {
+        if (++m_depth > maximumNesting) {
+            return fail(Failure::notModelled);
+        }
+        const bool read = readBracedAt(index, inDoubleQuotes);
+        --m_depth;
+        return read;
+    }
+
+    bool readBracedAt(int index, bool inDoubleQuotes)
+    {
         Part part;
         part.parameter = true;
         part.quoted = inDoubleQuotes;
@@ -674,6 +687,7 @@ private:
     Lexer& m_lexer;
     std::vector<Word>& m_pool;
     Failure m_failure = Failure::none;
+    int m_depth = 0;
 };
 
 // One simple command as read: its words, where it began and ended, a comment after it.
@@ -839,6 +853,8 @@ private:
 
     void execute(Command command)
     {
+        m_commandEnd = command.end;
+        m_currentKey.clear();
         if (!startsCommandWell(command)) {
             return;
         }
@@ -887,6 +903,7 @@ private:
         if (m_failure == Failure::none) {
             m_failure = failure;
             m_failureAt = offset;
+            m_failureEnd = m_commandEnd;
             m_failureKey = m_currentKey;
         }
     }
@@ -913,7 +930,17 @@ private:
         }
         m_variables.insert(name, value);
         entry.value = value;
+        if (!value.isEmpty() &&
+            (isBlankForOthers(value.front()) || isBlankForOthers(value.back()))) {
+            entry.rules |= ReadingRule::blanks;
+        }
         m_reading.entries.append(entry);
+    }
+
+    // Characters that a reader trimming values or breaking lines elsewhere takes away.
+    static bool isBlankForOthers(QChar c)
+    {
+        return TextRules::isTrimmable(c.unicode()) || TextRules::isNewline(c.unicode());
     }
 
     ReadEntry entryFor(const Command& command, int index, const QString& key,
@@ -1049,6 +1076,9 @@ private:
             entry.outcome = ReadOutcome::command;
             entry.end = command.end;
             entry.rules |= ReadingRule::shellWords;
+            if (word(index).end - word(index).begin == name.size() + 1) {
+                entry.rules |= ReadingRule::blanks; // "KEY= value"
+            }
             m_reading.entries.append(entry);
         }
         if (firstCommandWord == 0) {
@@ -1063,9 +1093,14 @@ private:
         entry.end = command.end;
         entry.outcome = ReadOutcome::command;
         entry.key = writtenKey(command);
-        entry.rules = ReadingRule::keyForm;
+        if (!isName(entry.key)) {
+            entry.rules |= ReadingRule::keyForm;
+        }
         if (command.words.size() > 1) {
             entry.rules |= ReadingRule::shellWords;
+            if (m_text[word(command.words[1]).begin] == u'=') {
+                entry.rules |= ReadingRule::blanks; // "KEY =value"
+            }
         }
         if (command.comment) {
             entry.rules |= ReadingRule::inlineComment;
@@ -1144,7 +1179,7 @@ private:
             failAt(field.startsWith(u'-') ? Failure::notModelled : Failure::keyForm, command.begin);
             return;
         }
-        ReadingRules rules = rulesOfValue(command, index) | ReadingRule::shellWords;
+        const ReadingRules rules = rulesOfValue(command, index);
         if (equals >= 0) {
             assign(name, field.sliced(equals + 1), entryFor(command, index, name, rules));
         } else if (m_variables.contains(name)) {
@@ -1399,12 +1434,21 @@ private:
         return value;
     }
 
+    QString keyOfLineAt(qsizetype start) const
+    {
+        QStringView line = m_text.sliced(start);
+        const qsizetype lineEnd = line.indexOf(u'\n');
+        const auto key = Assignment::definedKey(lineEnd < 0 ? line : line.first(lineEnd));
+        return key ? key->toString() : QString();
+    }
+
     ReadEntry failureEntry() const
     {
         ReadEntry entry;
         entry.start = lineStartOf(std::min(m_failureAt, m_text.size()));
-        entry.end = m_text.size();
-        entry.key = m_failureKey;
+        entry.end =
+            m_failure == Failure::syntax ? m_text.size() : std::max(m_failureEnd, entry.start);
+        entry.key = m_failureKey.isEmpty() ? keyOfLineAt(entry.start) : m_failureKey;
         entry.outcome = ReadOutcome::error;
         switch (m_failure) {
         case Failure::syntax:
@@ -1433,6 +1477,8 @@ private:
     Reading m_reading;
     Failure m_failure = Failure::none;
     qsizetype m_failureAt = 0;
+    qsizetype m_failureEnd = 0;
+    qsizetype m_commandEnd = 0;
     QString m_failureKey;
     QString m_currentKey;
 };
