@@ -65,6 +65,17 @@ constexpr QStringView otherBuiltins[] = {
     u"type",    u"ulimit",   u"umask", u"unalias", u"unset", u"wait"};
 
 constexpr int endOfText = -1;
+
+// Whether c is one of the few characters of a rule; by hand, as this runs for every character.
+bool among(QStringView characters, int c)
+{
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        if (characters[i].unicode() == c) {
+            return true;
+        }
+    }
+    return false;
+}
 // Deeper nesting of "${" is not followed, so that no text can exhaust the stack.
 constexpr int maximumNesting = 100;
 
@@ -104,7 +115,7 @@ bool isName(QStringView text)
 
 bool isSpecialParameter(int c)
 {
-    return c > 0 && specialParameterNames.contains(QChar(char16_t(c)));
+    return among(specialParameterNames, c);
 }
 
 enum class Failure
@@ -239,11 +250,8 @@ public:
     }
 
 private:
-    static bool isBlank(int c) { return c > 0 && wordBlanks.contains(QChar(char16_t(c))); }
-    static bool isOperator(int c)
-    {
-        return c > 0 && operatorCharacters.contains(QChar(char16_t(c)));
-    }
+    static bool isBlank(int c) { return among(wordBlanks, c); }
+    static bool isOperator(int c) { return among(operatorCharacters, c); }
 
     int newWord()
     {
@@ -356,8 +364,7 @@ private:
             word(index).escape = true;
             return true;
         }
-        const bool escapes =
-            escapedInDoubleQuotes.contains(QChar(char16_t(c))) || (nested && c == '}');
+        const bool escapes = among(escapedInDoubleQuotes, c) || (nested && c == '}');
         if (escapes) {
             word(index).escape = true;
         } else {
@@ -716,6 +723,7 @@ public:
                 m_lineStarts.push_back(i + 1);
             }
         }
+        m_reading.entries.reserve(qsizetype(m_lineStarts.size()));
     }
 
     Reading run()
@@ -734,7 +742,7 @@ public:
             m_reading.failed = true;
             m_reading.entries.append(failureEntry());
         }
-        return m_reading;
+        return std::move(m_reading);
     }
 
 private:
@@ -780,7 +788,7 @@ private:
             if (c == commandSeparator) {
                 return endedBySeparator(command);
             }
-            if (operatorCharacters.contains(QChar(char16_t(c)))) {
+            if (among(operatorCharacters, c)) {
                 return failWith(Failure::notModelled, command);
             }
             if (command.begin < 0) {
@@ -934,7 +942,7 @@ private:
             (isBlankForOthers(value.front()) || isBlankForOthers(value.back()))) {
             entry.rules |= ReadingRule::blanks;
         }
-        m_reading.entries.append(entry);
+        m_reading.entries.append(std::move(entry));
     }
 
     // Characters that a reader trimming values or breaking lines elsewhere takes away.
@@ -1079,7 +1087,7 @@ private:
             if (word(index).end - word(index).begin == name.size() + 1) {
                 entry.rules |= ReadingRule::blanks; // "KEY= value"
             }
-            m_reading.entries.append(entry);
+            m_reading.entries.append(std::move(entry));
         }
         if (firstCommandWord == 0) {
             m_reading.entries.append(commandEntry(command));
@@ -1187,7 +1195,7 @@ private:
         } else {
             ReadEntry entry = entryFor(command, index, name, rules);
             entry.outcome = ReadOutcome::ignored;
-            m_reading.entries.append(entry);
+            m_reading.entries.append(std::move(entry));
         }
         markReadonly(readonly, name);
     }
@@ -1202,18 +1210,15 @@ private:
     // The value of an assignment word after "NAME=": no field splitting, "~" after ":" too.
     QString expandValue(int index, qsizetype skip, qsizetype commandBegin)
     {
-        Word value = word(index);
-        value.parts.front().text.remove(0, skip);
         Expanded expanded;
-        expandParts(value.parts, expanded, true, false, commandBegin);
+        expandParts(word(index).parts, expanded, true, false, commandBegin, skip);
         return expanded.text;
     }
 
     QStringList fields(int index)
     {
         Expanded expanded;
-        const std::vector<Part> parts = word(index).parts;
-        expandParts(parts, expanded, false, false, word(index).begin);
+        expandParts(word(index).parts, expanded, false, false, word(index).begin);
         return split(expanded);
     }
 
@@ -1249,8 +1254,9 @@ private:
     }
 
     // Literal text outside quotes inside "${…}" splits into fields as an expansion does.
+    // skip: characters of the first part already read ("NAME=").
     void expandParts(const std::vector<Part>& parts, Expanded& expanded, bool assignment,
-                     bool nested, qsizetype at)
+                     bool nested, qsizetype at, qsizetype skip = 0)
     {
         for (std::size_t i = 0; i < parts.size() && m_failure == Failure::none; ++i) {
             const Part& part = parts[i];
@@ -1262,8 +1268,9 @@ private:
                 continue;
             }
             const bool more = i + 1 < parts.size();
+            const QString literal = i == 0 && skip > 0 ? part.text.sliced(skip) : part.text;
             const QString text =
-                part.quoted ? part.text : withTildes(part.text, assignment, i == 0, more);
+                part.quoted ? literal : withTildes(literal, assignment, i == 0, more);
             appendText(expanded, text, nested && !part.quoted);
         }
     }
@@ -1326,10 +1333,8 @@ private:
     // The word inside "${…}", expanded into what is being built.
     void expandWord(int index, Expanded& expanded, qsizetype at)
     {
-        // Copied: expanding may assign, and assigning may grow nothing here, but the pool must
-        // not be read through a reference while a nested expansion runs.
-        const std::vector<Part> parts = word(index).parts;
-        expandParts(parts, expanded, false, true, at);
+        // Expanding assigns variables but adds no words: the pool stays where it is.
+        expandParts(word(index).parts, expanded, false, true, at);
     }
 
     QString expandWordText(int index, qsizetype at)
