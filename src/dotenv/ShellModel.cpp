@@ -50,9 +50,12 @@ constexpr const char16_t* shellVariables[][2] = {{u"IFS", u" \t\n"}, {u"OPTIND",
 // and its assignments vanish with it. Builtins that a random line could hit:
 constexpr QStringView declarationBuiltins[] = {u"export", u"readonly"}; // assign their arguments
 constexpr QStringView keepingBuiltins[] = {u":"}; // special: keep the assignments before them
-constexpr QStringView statusBuiltins[][1] = {{u"true"}, {u"false"}};
-// Not modelled, read as a failure of the whole text: the operators above, backquotes, "$(",
-// "$((", reserved words at the start of a command (but "!"), other builtins, patterns with "*",
+constexpr QStringView trueBuiltin = u"true";      // status 0; the assignments before it vanish
+constexpr QStringView falseBuiltin = u"false";    // status 1; the same
+// A command substitution whose command is plain words that are no builtin prints nothing.
+// Not modelled, read as a failure of the whole text: the operators above, other backquotes,
+// "$(", "$((", reserved words at the start of a command (but "!"), other builtins, patterns with
+// "*",
 // "?" or "[" in trims. "~user" stays as written.
 constexpr QStringView reservedWords[] = {u"{",    u"}",    u"case", u"do",    u"done",
                                          u"elif", u"else", u"esac", u"fi",    u"for",
@@ -76,6 +79,7 @@ bool among(QStringView characters, int c)
     }
     return false;
 }
+
 // Deeper nesting of "${" is not followed, so that no text can exhaust the stack.
 constexpr int maximumNesting = 100;
 
@@ -88,7 +92,7 @@ bool isBuiltinOrReserved(QStringView word)
 {
     return listed(reservedWords, word) || listed(otherBuiltins, word) ||
            listed(declarationBuiltins, word) || listed(keepingBuiltins, word) ||
-           word == statusBuiltins[0][0] || word == statusBuiltins[1][0] || word == u"!";
+           word == trueBuiltin || word == falseBuiltin || word == u"!";
 }
 
 bool isNameStart(int c)
@@ -1049,8 +1053,8 @@ private:
             return;
         }
         runNotKept(command, firstCommandWord);
-        const bool isTrue = commandName == statusBuiltins[0][0];
-        const bool isFalse = commandName == statusBuiltins[1][0];
+        const bool isTrue = commandName == trueBuiltin;
+        const bool isFalse = commandName == falseBuiltin;
         setStatus(command, isTrue ? 0 : isFalse ? 1 : 127);
     }
 
