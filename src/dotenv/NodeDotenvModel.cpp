@@ -1,5 +1,6 @@
 #include "NodeDotenvModel.h"
 
+#include "ReducedText.h"
 #include "TextRules.h"
 
 #include <algorithm>
@@ -58,8 +59,32 @@ constexpr Escape escapes[] = {{u"\\n", u"\n"}, {u"\\r", u"\r"}};
 constexpr QStringView inertKey = u"__proto__";
 // No expansion of "$NAME", no errors: a line the expression does not find is passed over.
 
+// A character of a short set, without a library call for every character of the text.
+bool isOneOf(QStringView set, char16_t c)
+{
+    for (qsizetype i = 0; i < set.size(); ++i) {
+        if (set[i] == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype quoteKind(char16_t c)
+{
+    for (qsizetype kind = 0; kind < quotes.size(); ++kind) {
+        if (quotes[kind] == c) {
+            return kind;
+        }
+    }
+    return -1;
+}
+
 bool isBlank(char16_t c)
 {
+    if (c > u' ' && c < 0xA0) {
+        return false;
+    }
     return std::any_of(std::begin(blanks), std::end(blanks),
                        [c](CodeRange range) { return c >= range.first && c <= range.last; });
 }
@@ -72,34 +97,18 @@ bool isLineEnd(char16_t c)
 bool isKeyCharacter(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           keyPunctuation.contains(QChar(c));
+           isOneOf(keyPunctuation, c);
 }
 
-// The text with its line breaks made LF, and where each of its characters stood before.
-struct Source
+// CR LF becomes LF, and a CR alone becomes LF too.
+ReducedText withLineFeeds(QStringView text)
 {
-    QString text;
-    std::vector<qsizetype> origin; // one more than text: its end maps to the end
-};
-
-Source withLineFeeds(QStringView text)
-{
-    Source source;
-    source.text.reserve(text.size());
-    source.origin.reserve(std::size_t(text.size()) + 1);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        source.origin.push_back(i);
-        if (text[i] != u'\r') {
-            source.text += text[i];
-            continue;
+    return ReducedText(text, u'\r', [](QStringView all, qsizetype i) -> std::optional<char16_t> {
+        if (i + 1 < all.size() && all[i + 1] == u'\n') {
+            return std::nullopt;
         }
-        source.text += u'\n';
-        if (i + 1 < text.size() && text[i + 1] == u'\n') {
-            ++i;
-        }
-    }
-    source.origin.push_back(text.size());
-    return source;
+        return u'\n';
+    });
 }
 
 // What the expression's tail "\s*(?:#.*)?$" takes after a value.
@@ -229,7 +238,7 @@ private:
     bool quotedValue(qsizetype from, Found& found) const
     {
         const qsizetype opening = skipBlanks(from);
-        if (opening >= m_size || !quotes.contains(m_text[opening])) {
+        if (opening >= m_size || quoteKind(at16(opening)) < 0) {
             return false;
         }
         const char16_t quote = at16(opening);
@@ -311,7 +320,7 @@ QString withoutQuotePairs(QStringView value, ReadingRules& rules)
 {
     qsizetype lastClosing[std::size(quotes)] = {-1, -1, -1};
     for (qsizetype i = 1; i < value.size(); ++i) {
-        const qsizetype kind = quotes.indexOf(value[i]);
+        const qsizetype kind = quoteKind(value[i].unicode());
         if (kind >= 0 && (i + 1 == value.size() || isLineEnd(value[i + 1].unicode()))) {
             lastClosing[kind] = i;
         }
@@ -321,7 +330,7 @@ QString withoutQuotePairs(QStringView value, ReadingRules& rules)
     bool outerPairOnly = false;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const bool lineStart = i == 0 || isLineEnd(value[i - 1].unicode());
-        const qsizetype kind = quotes.indexOf(value[i]);
+        const qsizetype kind = quoteKind(value[i].unicode());
         if (!lineStart || i < copied || kind < 0 || lastClosing[kind] <= i) {
             continue;
         }
@@ -331,7 +340,7 @@ QString withoutQuotePairs(QStringView value, ReadingRules& rules)
         copied = lastClosing[kind] + 1;
     }
     result += value.sliced(copied);
-    if (!value.isEmpty() && quotes.contains(value.front()) && !outerPairOnly) {
+    if (!value.isEmpty() && quoteKind(value.front().unicode()) >= 0 && !outerPairOnly) {
         rules |= ReadingRule::quoteKept;
     }
     return result;
@@ -339,6 +348,9 @@ QString withoutQuotePairs(QStringView value, ReadingRules& rules)
 
 QString decoded(QString value, ReadingRules& rules)
 {
+    if (!value.contains(backslash)) {
+        return value;
+    }
     const QString before = value;
     for (const Escape& escape : escapes) {
         value.replace(escape.written.data(), escape.written.size(), escape.read.data(),
@@ -385,14 +397,14 @@ qsizetype nextLineStart(QStringView text, qsizetype from)
     return lineEndOf(text, from) + 1;
 }
 
-ReadEntry entryOf(const Source& source, const Found& found)
+ReadEntry entryOf(const ReducedText& source, const Found& found)
 {
-    const QStringView text = source.text;
+    const QStringView text = source.text();
     ReadEntry entry;
     entry.rules = found.rules;
     const qsizetype end = found.tail.commentEnd >= 0 ? found.tail.commentEnd : found.valueTo;
-    entry.start = source.origin[std::size_t(lineStartOf(text, found.lineFrom))];
-    entry.end = source.origin[std::size_t(end)];
+    entry.start = source.originOf(lineStartOf(text, found.lineFrom));
+    entry.end = source.originOf(end);
     entry.key = text.sliced(found.keyFrom, found.keyTo - found.keyFrom).toString();
     entry.value =
         valueOf(text.sliced(found.valueFrom, found.valueTo - found.valueFrom), entry.rules);
@@ -410,11 +422,11 @@ ReadEntry entryOf(const Source& source, const Found& found)
     return entry;
 }
 
-ReadEntry passedOver(const Source& source, qsizetype at)
+ReadEntry passedOver(const ReducedText& source, qsizetype at)
 {
-    const QStringView text = source.text;
-    return {source.origin[std::size_t(lineStartOf(text, at))],
-            source.origin[std::size_t(lineEndOf(text, at))],
+    const QStringView text = source.text();
+    return {source.originOf(lineStartOf(text, at)),
+            source.originOf(lineEndOf(text, at)),
             {},
             ReadOutcome::ignored,
             {},
@@ -425,8 +437,8 @@ ReadEntry passedOver(const Source& source, qsizetype at)
 
 Reading read(QStringView text, const Environment&)
 {
-    const Source source = withLineFeeds(text);
-    const QStringView lines = source.text;
+    const ReducedText source = withLineFeeds(text);
+    const QStringView lines = source.text();
     const Matcher matcher(lines);
     Reading reading;
     qsizetype lineStart = 0;

@@ -1,7 +1,9 @@
 #include "NodeEnvFileModel.h"
 
+#include "ReducedText.h"
 #include "TextRules.h"
 
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -38,26 +40,10 @@ constexpr Rules rules{u'\r', u' ', u'\n', u'=', u'#', u"export ", u"\"'`", u'"',
 // a value, and a variable the environment already has keeps its value. No expansion, no errors.
 constexpr char16_t cStringEnd = u'\0';
 
-// The text without CR, and where each of its characters stood in the text as given.
-struct Source
+ReducedText withoutRemoved(QStringView text)
 {
-    QString text;
-    std::vector<qsizetype> origin; // one more than text: its end maps to the end
-};
-
-Source withoutRemoved(QStringView text)
-{
-    Source source;
-    source.text.reserve(text.size());
-    source.origin.reserve(std::size_t(text.size()) + 1);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != rules.removed) {
-            source.text += text[i];
-            source.origin.push_back(i);
-        }
-    }
-    source.origin.push_back(text.size());
-    return source;
+    return ReducedText(text, rules.removed,
+                       [](QStringView, qsizetype) -> std::optional<char16_t> { return {}; });
 }
 
 // One assignment as the parser finds it, in offsets of the text without CR.
@@ -274,56 +260,81 @@ ReadingRules keyRules(QStringView key)
     return {};
 }
 
-QString beforeCStringEnd(const QString& text)
+// Which key sets each environment name. Node sets its keys in sorted order (UTF-8 byte order,
+// which is scalar order) and passes over a name that is set already: the environment's own
+// variables, and, where a NUL makes several keys one name, every key but the first of them. A
+// key without a NUL sorts before the keys that start with it and a NUL, so it always sets its
+// name.
+class NameSetters
 {
-    const qsizetype end = text.indexOf(cStringEnd);
-    return end < 0 ? text : text.first(end);
-}
+public:
+    NameSetters(const std::vector<Found>& found, const Environment& environment)
+        : m_environment(environment)
+    {
+        std::vector<QString> cut;
+        for (const Found& one : found) {
+            if (one.stored && one.key.contains(cStringEnd)) {
+                cut.push_back(one.key);
+            }
+        }
+        if (cut.empty()) {
+            return;
+        }
+        QSet<QString> whole;
+        for (const Found& one : found) {
+            if (one.stored && !one.key.contains(cStringEnd)) {
+                whole.insert(one.key);
+            }
+        }
+        std::sort(cut.begin(), cut.end(), [](const QString& a, const QString& b) {
+            return TextRules::compareScalars(a, b) < 0;
+        });
+        for (const QString& key : cut) {
+            const QString name = cStringOf(key);
+            if (!whole.contains(name) && !m_cutKeys.contains(name)) {
+                m_cutKeys.insert(name, key);
+            }
+        }
+    }
 
-// The key each environment name is set from. Node sets its sorted keys in turn (UTF-8 byte
-// order, which is scalar order) and skips a name that is already set, so when a NUL makes two
-// keys one name, the first of them wins.
-QHash<QString, QString> keysSettingNames(const std::vector<Found>& found,
-                                         const Environment& environment)
-{
-    std::vector<QString> keys;
-    for (const Found& one : found) {
-        if (one.stored) {
-            keys.push_back(one.key);
-        }
+    // What of a name or value reaches the environment.
+    static QString cStringOf(const QString& text)
+    {
+        const qsizetype end = text.indexOf(cStringEnd);
+        return end < 0 ? text : text.first(end);
     }
-    std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
-        return TextRules::compareScalars(a, b) < 0;
-    });
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QHash<QString, QString> setters;
-    for (const QString& key : keys) {
-        const QString name = beforeCStringEnd(key);
-        if (!name.isEmpty() && !environment.contains(name) && !setters.contains(name)) {
-            setters.insert(name, key);
+
+    bool setsItsName(const Found& found) const
+    {
+        const QString name = cStringOf(found.key);
+        if (!found.stored || name.isEmpty() || m_environment.contains(name)) {
+            return false;
         }
+        return name.size() == found.key.size() || m_cutKeys.value(name) == found.key;
     }
-    return setters;
-}
+
+private:
+    const Environment& m_environment;
+    QHash<QString, QString> m_cutKeys; // name: the key with a NUL that sets it
+};
 
 qsizetype lineStartOf(QStringView text, qsizetype offset)
 {
     return text.first(offset).lastIndexOf(rules.lineBreak) + 1;
 }
 
-ReadEntry entryOf(const Source& source, const Found& found, const QHash<QString, QString>& setters)
+ReadEntry entryOf(const ReducedText& source, const Found& found, const NameSetters& setters)
 {
     ReadEntry entry;
-    entry.start = source.origin[std::size_t(lineStartOf(source.text, found.from))];
-    entry.end = source.origin[std::size_t(found.to)];
+    entry.start = source.originOf(lineStartOf(source.text(), found.from));
+    entry.end = source.originOf(found.to);
     entry.rules = found.rules | keyRules(found.key);
-    if (QStringView(source.text).sliced(found.from, found.to - found.from).contains(u'\n')) {
+    if (source.text().sliced(found.from, found.to - found.from).contains(u'\n')) {
         entry.rules |= ReadingRule::multiLine;
     }
-    const QString name = beforeCStringEnd(found.key);
-    if (found.stored && setters.value(name) == found.key) {
-        entry.key = name;
-        entry.value = beforeCStringEnd(found.value);
+    if (setters.setsItsName(found)) {
+        entry.key = NameSetters::cStringOf(found.key);
+        entry.value = NameSetters::cStringOf(found.value);
     } else {
         entry.key = found.key;
         entry.outcome = ReadOutcome::ignored;
@@ -344,9 +355,9 @@ qsizetype firstUnreadLine(QStringView text, qsizetype stop)
     return lineEnd < 0 ? text.size() : lineEnd + 1;
 }
 
-void appendUnreadLines(const Source& source, qsizetype stop, QList<ReadEntry>& entries)
+void appendUnreadLines(const ReducedText& source, qsizetype stop, QList<ReadEntry>& entries)
 {
-    const QStringView text = source.text;
+    const QStringView text = source.text();
     for (qsizetype lineStart = firstUnreadLine(text, stop); lineStart < text.size();) {
         qsizetype lineEnd = text.indexOf(rules.lineBreak, lineStart);
         if (lineEnd < 0) {
@@ -354,8 +365,8 @@ void appendUnreadLines(const Source& source, qsizetype stop, QList<ReadEntry>& e
         }
         const QStringView line = TextRules::trimmed(text.sliced(lineStart, lineEnd - lineStart));
         if (!line.isEmpty() && !line.startsWith(rules.comment)) {
-            entries.append({source.origin[std::size_t(lineStart)],
-                            source.origin[std::size_t(lineEnd)],
+            entries.append({source.originOf(lineStart),
+                            source.originOf(lineEnd),
                             {},
                             ReadOutcome::ignored,
                             {},
@@ -369,10 +380,10 @@ void appendUnreadLines(const Source& source, qsizetype stop, QList<ReadEntry>& e
 
 Reading read(QStringView text, const Environment& environment)
 {
-    const Source source = withoutRemoved(text);
-    Parser parser(source.text);
+    const ReducedText source = withoutRemoved(text);
+    Parser parser(source.text());
     const std::vector<Found> found = parser.run();
-    const QHash<QString, QString> setters = keysSettingNames(found, environment);
+    const NameSetters setters(found, environment);
     Reading reading;
     reading.entries.reserve(qsizetype(found.size()));
     for (const Found& one : found) {
