@@ -15,6 +15,11 @@ QList<Disagreement> of(const QString& text);
 // run" first when it is one of them.
 QStringList programsMisreading(const QString& key, const QString& value);
 
+// How many lines the disagreements are on.
+int lineCount(const QList<Disagreement>& disagreements);
+// "1 line reads differently elsewhere", "3 lines read differently elsewhere"
+QString lineCountText(int lines);
+
 // "inline comment, escape": the reasons in a few words.
 QString reasonText(ReadingRules reasons);
 // "python-dotenv, sh"
