@@ -201,7 +201,7 @@ QString withLineBreaksDecoded(QStringView text, ReadingRules& rules)
 {
     QString decoded = text.toString();
     for (const Escape& escape : lineBreakEscapes) {
-        const QString written{escapeStart, escape.written};
+        const QString written = QString(QChar(escapeStart)) + QChar(escape.written);
         if (decoded.contains(written)) {
             decoded.replace(written, QString(escape.meaning));
             rules |= ReadingRule::escape;
