@@ -3,6 +3,7 @@
 #include "Assignment.h"
 #include "TextRules.h"
 
+#include <QSet>
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -88,28 +89,34 @@ bool isInlineBlank(char16_t c)
 // characters stood in the text as written.
 struct TextRead
 {
-    QString text;
-    std::vector<qsizetype> origin; // one more than text has: the end maps to the end
+    QStringView written;
+    QString converted;              // the text, when it had line ends to convert
+    std::vector<qsizetype> origins; // for each character of `converted`, and one past its end
+
+    QStringView text() const { return origins.empty() ? written : QStringView(converted); }
+    qsizetype originOf(qsizetype at) const
+    {
+        return origins.empty() ? at : origins[std::size_t(at)];
+    }
 };
 
-TextRead readAsText(QStringView written)
+void convertLineEnds(TextRead& read)
 {
-    TextRead read;
-    read.text.reserve(written.size());
-    read.origin.reserve(std::size_t(written.size()) + 1);
+    const QStringView written = read.written;
+    read.converted.reserve(written.size());
+    read.origins.reserve(std::size_t(written.size()) + 1);
     for (qsizetype i = 0; i < written.size(); ++i) {
-        read.origin.push_back(i);
+        read.origins.push_back(i);
         if (written[i] == u'\r') {
-            read.text.append(u'\n');
+            read.converted.append(u'\n');
             if (i + 1 < written.size() && written[i + 1] == u'\n') {
                 ++i;
             }
         } else {
-            read.text.append(written[i]);
+            read.converted.append(written[i]);
         }
     }
-    read.origin.push_back(written.size());
-    return read;
+    read.origins.push_back(written.size());
 }
 
 // One statement of the file as the parser reads it, before expansion.
@@ -524,40 +531,30 @@ QString keyOfLine(QStringView written, qsizetype lineStart)
     return key ? key->toString() : QString();
 }
 
-// The entries read so far, and where each key's values stand among them, so that a key written
-// alone can take away the values the file gave it before.
-struct Entries
+// A key written alone takes away the values the file gave it before: python-dotenv then holds
+// None for it, which load_dotenv does not set.
+void dropValuesBeforeLoneKeys(QList<ReadEntry>& entries)
 {
-    QList<ReadEntry> list;
-    QHash<QString, QList<qsizetype>> valuesOfKey;
-
-    void add(ReadEntry entry)
-    {
-        if (entry.outcome == ReadOutcome::value) {
-            valuesOfKey[entry.key].append(list.size());
-        }
-        list.append(std::move(entry));
-    }
-
-    void dropValuesOf(const QString& key)
-    {
-        for (const qsizetype index : valuesOfKey.take(key)) {
-            list[index].outcome = ReadOutcome::ignored;
-            list[index].value.clear();
+    QSet<QString> loneLater;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (entry->outcome == ReadOutcome::ignored && !entry->key.isEmpty()) {
+            loneLater.insert(entry->key);
+        } else if (entry->outcome == ReadOutcome::value && loneLater.contains(entry->key)) {
+            entry->outcome = ReadOutcome::ignored;
+            entry->value.clear();
         }
     }
-};
+}
 
-ReadEntry entryOf(const Binding& binding, const TextRead& read, QStringView written)
+ReadEntry entryOf(const Binding& binding, const TextRead& read)
 {
     ReadEntry entry;
-    entry.start = read.origin[std::size_t(binding.lineStart)];
-    entry.end = binding.end > binding.lineStart ? read.origin[std::size_t(binding.end - 1)] + 1
-                                                : entry.start;
+    entry.start = read.originOf(binding.lineStart);
+    entry.end = binding.end > binding.lineStart ? read.originOf(binding.end - 1) + 1 : entry.start;
     entry.rules = binding.rules;
     if (binding.error) {
         entry.outcome = ReadOutcome::error;
-        entry.key = keyOfLine(written, entry.start);
+        entry.key = keyOfLine(read.written, entry.start);
         return entry;
     }
     entry.key = binding.key.value_or(QString());
@@ -569,27 +566,38 @@ ReadEntry entryOf(const Binding& binding, const TextRead& read, QStringView writ
 
 Reading read(QStringView text, const Environment& environment)
 {
-    const TextRead asRead = readAsText(text);
-    const HiddenQuotes hidden = lastHiddenQuotes(asRead.text);
-    Cursor cursor(asRead.text);
-    Entries entries;
+    TextRead asRead{text, {}, {}};
+    if (text.contains(u'\r')) {
+        convertLineEnds(asRead);
+    }
+    const HiddenQuotes hidden = lastHiddenQuotes(asRead.text());
+    const bool expands = asRead.text().contains(expansionOpen);
+    Cursor cursor(asRead.text());
+    Reading reading;
     FileValues fileValues;
+    bool loneKeys = false;
     while (const auto binding = readBinding(cursor, hidden)) {
         if (binding->comment) {
             continue;
         }
-        ReadEntry entry = entryOf(*binding, asRead, text);
+        ReadEntry entry = entryOf(*binding, asRead);
         if (binding->key && binding->value) {
-            entry.value = expanded(*binding->value, fileValues, environment, entry.rules);
-            fileValues.insert(entry.key, entry.value);
+            entry.value = expands ? expanded(*binding->value, fileValues, environment, entry.rules)
+                                  : *binding->value;
+            if (expands) {
+                fileValues.insert(entry.key, entry.value);
+            }
         } else if (binding->key) {
-            entries.dropValuesOf(entry.key);
-            fileValues.insert(entry.key, std::nullopt);
+            loneKeys = true;
+            if (expands) {
+                fileValues.insert(entry.key, std::nullopt);
+            }
         }
-        entries.add(std::move(entry));
+        reading.entries.append(std::move(entry));
     }
-    Reading reading;
-    reading.entries = std::move(entries.list);
+    if (loneKeys) {
+        dropValuesBeforeLoneKeys(reading.entries);
+    }
     return reading;
 }
 

@@ -112,10 +112,41 @@ constexpr Line lines[] = {
     {"byte order mark", "\xef\xbb\xbfKEY=1\n"},
 
     // python-dotenv
+    {"key alone after its value", "KEY=1\nKEY\n"},
+    {"key alone then its default", "KEY\nNEXT=${KEY:-x}\n"},
+    {"single quoted key", "'MY KEY'=1\n"},
+    {"single quoted key over lines", "'KEY\nNEXT'=1\n"},
+    {"empty single quoted key", "''=1\nNEXT=2\n"},
+    {"export before equals", "export =1\nNEXT=2\n"},
+    {"quote closing on a later line before text", "KEY=\"a\nNEXT=\"b\"\nLAST=1\n"},
+    {"hidden quote closes at the end", "KEY='a\\'\nNEXT=1\n"},
+    {"escaped backslash before closing quote", "KEY='a\\\\'\nNEXT='b'\n"},
+    {"bell backspace feed and tab escapes", "KEY=\"\\a\\b\\f\\v\"\n"},
+    {"colon without dash in braces", "KEY=${DEFINED:x}\n"},
+    {"braces inside braces", "KEY=${${DEFINED}}\n"},
+    {"default without name", "KEY=${:-d}\n"},
+    {"file separator blanks", "KEY=\x1cvalue\x1c\n"},
+    {"lone cr inside single quotes", "KEY='a\rb'\n"},
+    {"comment after export", "export # KEY=1\nNEXT=2\n"},
 
     // node-dotenv and node --env-file
 
     // direnv
+    {"colon separator", "KEY: value\n"},
+    {"colon without blank", "KEY:value\n"},
+    {"single quote inside single quotes", "KEY='it's'\n"},
+    {"double quote inside double quotes", "KEY=\"a\"b\"\n"},
+    {"lone single quote", "KEY='\n"},
+    {"escaped escape before n", "KEY=\"a\\\\nb\"\n"},
+    {"backslash before dollar and letter", "KEY=\"\\x\\$DEFINED\"\n"},
+    {"special parameters", "KEY=$1$$x$-y\n"},
+    {"empty and unclosed braces", "KEY=${}x${DEFINED\n"},
+    {"default for empty earlier key", "EMPTY=\nKEY=${EMPTY:-d}\n"},
+    {"key that is no shell name expanded", "9A=1\nKEY=${9A}\n"},
+    {"read-only name of bash", "UID=5\nKEY=$UID\n"},
+    {"form feed around value", "KEY=\fvalue\f\n"},
+    {"lines of lone cr", "A=1\r\r\rB=2\n"},
+    {"export as key", "export = 3\n"},
 
     // sh
 };
