@@ -2,9 +2,13 @@
 # python-dotenv's dotenv_values() reads from it, in this process's environment.
 # A key written without "=" reads as None, which load_dotenv never sets: it is left out.
 import json
+import logging
 import sys
 
 from dotenv import dotenv_values
+
+# Each line it cannot parse is logged; the reading says as much, without the noise.
+logging.getLogger("dotenv").setLevel(logging.ERROR)
 
 
 def reading(path):
