@@ -1,3 +1,5 @@
+#include "Disagreements.h"
+#include "DotEnv.h"
 #include "RealReaders.h"
 
 #include <QTest>
@@ -170,6 +172,8 @@ private Q_SLOTS:
     void initTestCase();
     void eachModelReadsAsItsProgram_data();
     void eachModelReadsAsItsProgram();
+    void quotedValuesReadBack_data();
+    void quotedValuesReadBack();
 
 private:
     QHash<Reader, QList<RealReaders::ProgramReading>> m_programs;
@@ -205,6 +209,58 @@ void ReaderModelsTest::eachModelReadsAsItsProgram()
         }
     }
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+}
+
+void ReaderModelsTest::quotedValuesReadBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("agreeing"); // some written form is read as the value everywhere
+    QTest::addRow("empty") << QString() << true;
+    QTest::addRow("plain") << QStringLiteral("abc") << true;
+    QTest::addRow("url") << QStringLiteral("https://example.com/a?b=c&d=e") << true;
+    QTest::addRow("blanks inside") << QStringLiteral("two words") << true;
+    QTest::addRow("blanks around") << QStringLiteral(" padded ") << true;
+    QTest::addRow("single quote") << QStringLiteral("it's") << true;
+    QTest::addRow("double quotes") << QStringLiteral("say \"hi\"") << true;
+    QTest::addRow("dollar") << QStringLiteral("it's $5") << false;
+    QTest::addRow("dollar braces") << QStringLiteral("${HOME}/x") << false;
+    QTest::addRow("hash") << QStringLiteral("a#b") << true;
+    QTest::addRow("inline comment") << QStringLiteral("a # b") << true;
+    QTest::addRow("tilde") << QStringLiteral("~/bin") << true;
+    QTest::addRow("backslash") << QStringLiteral("a\\b") << true;
+    QTest::addRow("two backslashes") << QStringLiteral("a\\\\b") << true;
+    QTest::addRow("backslash n") << QStringLiteral("a\\nb") << true;
+    QTest::addRow("trailing backslash") << QStringLiteral("a\\") << false;
+    QTest::addRow("shell characters") << QStringLiteral("a;b&c|d<e>f(g)h*i?j[k]l!m") << true;
+    QTest::addRow("backquote") << QStringLiteral("`id`") << true;
+    QTest::addRow("non-ASCII") << QStringLiteral("Gr\u00FC\u00DFe") << true;
+    QTest::addRow("both kinds of quote") << QStringLiteral("it's \"x\"") << false;
+    QTest::addRow("line break") << QStringLiteral("a\nb") << false;
+    QTest::addRow("tab") << QStringLiteral("a\tb") << true;
+}
+
+// A value that some form is read alike everywhere is written in that form, and the real
+// programs read it back; a value without one is named as such.
+void ReaderModelsTest::quotedValuesReadBack()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, agreeing);
+    const QString key = QStringLiteral("KEY");
+    const QStringList misreading = DotEnv::Disagreements::programsMisreading(key, value);
+    QCOMPARE(misreading.isEmpty(), agreeing);
+    if (!agreeing) {
+        return;
+    }
+    const QString line = key + u'=' + DotEnv::quote(value) + u'\n';
+    QCOMPARE(DotEnv::parse(line).value(key), value);
+    for (const Reader reader : DotEnv::ReaderModels::all) {
+        QString problem;
+        const QList<RealReaders::ProgramReading> program =
+            RealReaders::read(reader, {line}, problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(!program[0].failed, qPrintable(DotEnv::ReaderModels::name(reader)));
+        QCOMPARE(program[0].values, (QHash<QString, QString>{{key, value}}));
+    }
 }
 
 QTEST_GUILESS_MAIN(ReaderModelsTest)
