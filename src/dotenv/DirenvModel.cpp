@@ -387,6 +387,8 @@ ReadEntry exportedEntry(qsizetype start, QStringView piece, const Match& match,
 Reading read(QStringView text, const Environment& environment)
 {
     Reading reading;
+    // Each entry is a line of its own.
+    reading.entries.reserve(text.count(u'\n') + text.count(u'\r') + 1);
     FileValues fileValues;
     const bool complete = forEachLine(text, [&](qsizetype start, QStringView piece) {
         const auto matched = matchPiece(piece);

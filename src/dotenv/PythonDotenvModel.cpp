@@ -574,6 +574,8 @@ Reading read(QStringView text, const Environment& environment)
     const bool expands = asRead.text().contains(expansionOpen);
     Cursor cursor(asRead.text());
     Reading reading;
+    // Each entry begins on a line of its own.
+    reading.entries.reserve(asRead.text().count(u'\n') + 1);
     FileValues fileValues;
     bool loneKeys = false;
     while (const auto binding = readBinding(cursor, hidden)) {
