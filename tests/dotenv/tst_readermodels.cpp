@@ -1,3 +1,5 @@
+#include "Disagreements.h"
+#include "DotEnv.h"
 #include "RealReaders.h"
 
 #include <QTest>
@@ -112,10 +114,41 @@ constexpr Line lines[] = {
     {"byte order mark", "\xef\xbb\xbfKEY=1\n"},
 
     // python-dotenv
+    {"key alone after its value", "KEY=1\nKEY\n"},
+    {"key alone then its default", "KEY\nNEXT=${KEY:-x}\n"},
+    {"single quoted key", "'MY KEY'=1\n"},
+    {"single quoted key over lines", "'KEY\nNEXT'=1\n"},
+    {"empty single quoted key", "''=1\nNEXT=2\n"},
+    {"export before equals", "export =1\nNEXT=2\n"},
+    {"quote closing on a later line before text", "KEY=\"a\nNEXT=\"b\"\nLAST=1\n"},
+    {"hidden quote closes at the end", "KEY='a\\'\nNEXT=1\n"},
+    {"escaped backslash before closing quote", "KEY='a\\\\'\nNEXT='b'\n"},
+    {"bell backspace feed and tab escapes", "KEY=\"\\a\\b\\f\\v\"\n"},
+    {"colon without dash in braces", "KEY=${DEFINED:x}\n"},
+    {"braces inside braces", "KEY=${${DEFINED}}\n"},
+    {"default without name", "KEY=${:-d}\n"},
+    {"file separator blanks", "KEY=\x1cvalue\x1c\n"},
+    {"lone cr inside single quotes", "KEY='a\rb'\n"},
+    {"comment after export", "export # KEY=1\nNEXT=2\n"},
 
     // node-dotenv and node --env-file
 
     // direnv
+    {"colon separator", "KEY: value\n"},
+    {"colon without blank", "KEY:value\n"},
+    {"single quote inside single quotes", "KEY='it's'\n"},
+    {"double quote inside double quotes", "KEY=\"a\"b\"\n"},
+    {"lone single quote", "KEY='\n"},
+    {"escaped escape before n", "KEY=\"a\\\\nb\"\n"},
+    {"backslash before dollar and letter", "KEY=\"\\x\\$DEFINED\"\n"},
+    {"special parameters", "KEY=$1$$x$-y\n"},
+    {"empty and unclosed braces", "KEY=${}x${DEFINED\n"},
+    {"default for empty earlier key", "EMPTY=\nKEY=${EMPTY:-d}\n"},
+    {"key that is no shell name expanded", "9A=1\nKEY=${9A}\n"},
+    {"read-only name of bash", "UID=5\nKEY=$UID\n"},
+    {"form feed around value", "KEY=\fvalue\f\n"},
+    {"lines of lone cr", "A=1\r\r\rB=2\n"},
+    {"export as key", "export = 3\n"},
 
     // sh
 };
@@ -139,6 +172,8 @@ private Q_SLOTS:
     void initTestCase();
     void eachModelReadsAsItsProgram_data();
     void eachModelReadsAsItsProgram();
+    void quotedValuesReadBack_data();
+    void quotedValuesReadBack();
 
 private:
     QHash<Reader, QList<RealReaders::ProgramReading>> m_programs;
@@ -174,6 +209,58 @@ void ReaderModelsTest::eachModelReadsAsItsProgram()
         }
     }
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+}
+
+void ReaderModelsTest::quotedValuesReadBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("agreeing"); // some written form is read as the value everywhere
+    QTest::addRow("empty") << QString() << true;
+    QTest::addRow("plain") << QStringLiteral("abc") << true;
+    QTest::addRow("url") << QStringLiteral("https://example.com/a?b=c&d=e") << true;
+    QTest::addRow("blanks inside") << QStringLiteral("two words") << true;
+    QTest::addRow("blanks around") << QStringLiteral(" padded ") << true;
+    QTest::addRow("single quote") << QStringLiteral("it's") << true;
+    QTest::addRow("double quotes") << QStringLiteral("say \"hi\"") << true;
+    QTest::addRow("dollar") << QStringLiteral("it's $5") << false;
+    QTest::addRow("dollar braces") << QStringLiteral("${HOME}/x") << false;
+    QTest::addRow("hash") << QStringLiteral("a#b") << true;
+    QTest::addRow("inline comment") << QStringLiteral("a # b") << true;
+    QTest::addRow("tilde") << QStringLiteral("~/bin") << true;
+    QTest::addRow("backslash") << QStringLiteral("a\\b") << true;
+    QTest::addRow("two backslashes") << QStringLiteral("a\\\\b") << true;
+    QTest::addRow("backslash n") << QStringLiteral("a\\nb") << true;
+    QTest::addRow("trailing backslash") << QStringLiteral("a\\") << false;
+    QTest::addRow("shell characters") << QStringLiteral("a;b&c|d<e>f(g)h*i?j[k]l!m") << true;
+    QTest::addRow("backquote") << QStringLiteral("`id`") << true;
+    QTest::addRow("non-ASCII") << QStringLiteral("Gr\u00FC\u00DFe") << true;
+    QTest::addRow("both kinds of quote") << QStringLiteral("it's \"x\"") << false;
+    QTest::addRow("line break") << QStringLiteral("a\nb") << false;
+    QTest::addRow("tab") << QStringLiteral("a\tb") << true;
+}
+
+// A value that some form is read alike everywhere is written in that form, and the real
+// programs read it back; a value without one is named as such.
+void ReaderModelsTest::quotedValuesReadBack()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, agreeing);
+    const QString key = QStringLiteral("KEY");
+    const QStringList misreading = DotEnv::Disagreements::programsMisreading(key, value);
+    QCOMPARE(misreading.isEmpty(), agreeing);
+    if (!agreeing) {
+        return;
+    }
+    const QString line = key + u'=' + DotEnv::quote(value) + u'\n';
+    QCOMPARE(DotEnv::parse(line).value(key), value);
+    for (const Reader reader : DotEnv::ReaderModels::all) {
+        QString problem;
+        const QList<RealReaders::ProgramReading> program =
+            RealReaders::read(reader, {line}, problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(!program[0].failed, qPrintable(DotEnv::ReaderModels::name(reader)));
+        QCOMPARE(program[0].values, (QHash<QString, QString>{{key, value}}));
+    }
 }
 
 QTEST_GUILESS_MAIN(ReaderModelsTest)
