@@ -340,7 +340,8 @@ QString withoutQuotePairs(QStringView value, ReadingRules& rules)
         copied = lastClosing[kind] + 1;
     }
     result += value.sliced(copied);
-    if (!value.isEmpty() && quoteKind(value.front().unicode()) >= 0 && !outerPairOnly) {
+    const bool quoted = !value.isEmpty() && quoteKind(value.front().unicode()) >= 0;
+    if ((quoted || copied > 0) && !outerPairOnly) {
         rules |= ReadingRule::quoteKept;
     }
     return result;

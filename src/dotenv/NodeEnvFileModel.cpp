@@ -128,6 +128,10 @@ private:
             return false;
         }
         Found found{keyFrom, 0, key, {}, {}, true};
+        if (m_readingOnFromQuote) {
+            found.rules |= ReadingRule::keyForm;
+            m_readingOnFromQuote = false;
+        }
         m_at = skipBlanks(equals + 1, m_end);
         if (m_at == m_end) {
             found.to = m_end;
@@ -210,7 +214,8 @@ private:
             found.to = m_end;
             found.stored = false;
             m_found.push_back(found);
-            return; // read on from the quote, which is no line start
+            m_readingOnFromQuote = true;
+            return;
         }
         found.value = m_text.sliced(m_at, next - m_at).toString();
         found.rules |= untrimmedRules(found.value);
@@ -248,6 +253,7 @@ private:
     qsizetype m_end;
     qsizetype m_at = 0;
     std::vector<Found> m_found;
+    bool m_readingOnFromQuote = false; // the next key begins at a quote inside a line
 };
 
 ReadingRules keyRules(QStringView key)
