@@ -14,6 +14,10 @@ install_reader_packages() {
   if [ -d "$readers/node_modules/dotenv" ] && cmp -s "$readers/package-lock.json" "$installed"; then
     return
   fi
+  if ! command -v npm >/dev/null; then
+    echo "npm is missing: the checks against node's dotenv package will skip" >&2
+    return
+  fi
   npm ci --prefix "$readers" --no-audit --no-fund --loglevel=error >/dev/null
   cp "$readers/package-lock.json" "$installed"
 }

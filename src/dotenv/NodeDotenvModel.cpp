@@ -145,7 +145,7 @@ public:
                 return found;
             }
         }
-        if (from < m_size && isKeyCharacter(at16(from))) {
+        if (from < m_size && isKeyCharacter(codeAt(from))) {
             return assignmentAt(from);
         }
         return std::nullopt;
@@ -153,24 +153,24 @@ public:
 
     qsizetype skipBlanks(qsizetype i) const
     {
-        while (i < m_size && isBlank(at16(i))) {
+        while (i < m_size && isBlank(codeAt(i))) {
             ++i;
         }
         return i;
     }
 
 private:
-    char16_t at16(qsizetype i) const { return m_text[i].unicode(); }
+    char16_t codeAt(qsizetype i) const { return m_text[i].unicode(); }
 
     std::optional<qsizetype> exportedKeyAt(qsizetype from) const
     {
         const qsizetype blanksFrom = from + exportWord.size();
         if (!m_text.sliced(from).startsWith(exportWord) || blanksFrom >= m_size ||
-            !isBlank(at16(blanksFrom))) {
+            !isBlank(codeAt(blanksFrom))) {
             return std::nullopt;
         }
         const qsizetype key = skipBlanks(blanksFrom);
-        if (key >= m_size || !isKeyCharacter(at16(key))) {
+        if (key >= m_size || !isKeyCharacter(codeAt(key))) {
             return std::nullopt;
         }
         return key;
@@ -179,7 +179,7 @@ private:
     // "export" and one space take the prefix off for most readers; other blanks may not.
     ReadingRules exportRules(qsizetype blanksFrom, qsizetype blanksTo) const
     {
-        return areTrimmable(blanksFrom, blanksTo) && at16(blanksFrom) == u' '
+        return areTrimmable(blanksFrom, blanksTo) && codeAt(blanksFrom) == u' '
                    ? ReadingRules()
                    : ReadingRules(ReadingRule::keyForm);
     }
@@ -187,7 +187,7 @@ private:
     bool areTrimmable(qsizetype from, qsizetype to) const
     {
         for (qsizetype i = from; i < to; ++i) {
-            if (!TextRules::isTrimmable(at16(i))) {
+            if (!TextRules::isTrimmable(codeAt(i))) {
                 return false;
             }
         }
@@ -197,7 +197,7 @@ private:
     std::optional<Found> assignmentAt(qsizetype keyFrom) const
     {
         qsizetype keyTo = keyFrom;
-        while (keyTo < m_size && isKeyCharacter(at16(keyTo))) {
+        while (keyTo < m_size && isKeyCharacter(codeAt(keyTo))) {
             ++keyTo;
         }
         Found found;
@@ -205,14 +205,14 @@ private:
         found.keyFrom = keyFrom;
         found.keyTo = keyTo;
         const qsizetype beforeEquals = skipBlanks(keyTo);
-        if (beforeEquals < m_size && at16(beforeEquals) == equals) {
+        if (beforeEquals < m_size && codeAt(beforeEquals) == equals) {
             if (!areTrimmable(keyTo, beforeEquals)) {
                 found.rules |= ReadingRule::keyForm;
             }
             readValue(beforeEquals + 1, found);
             return found;
         }
-        if (keyTo + 1 < m_size && at16(keyTo) == colon && isBlank(at16(keyTo + 1))) {
+        if (keyTo + 1 < m_size && codeAt(keyTo) == colon && isBlank(codeAt(keyTo + 1))) {
             found.rules |= ReadingRule::keyForm;
             readValue(keyTo + 2, found);
             return found;
@@ -228,7 +228,7 @@ private:
             return;
         }
         qsizetype to = from;
-        while (to < m_size && at16(to) != comment && at16(to) != bareValueEnd) {
+        while (to < m_size && codeAt(to) != comment && codeAt(to) != bareValueEnd) {
             ++to;
         }
         found.valueTo = to;
@@ -238,17 +238,17 @@ private:
     bool quotedValue(qsizetype from, Found& found) const
     {
         const qsizetype opening = skipBlanks(from);
-        if (opening >= m_size || quoteKind(at16(opening)) < 0) {
+        if (opening >= m_size || quoteKind(codeAt(opening)) < 0) {
             return false;
         }
-        const char16_t quote = at16(opening);
+        const char16_t quote = codeAt(opening);
         std::vector<qsizetype> closings; // in the order the expression tries them
         std::vector<qsizetype> afterBackslash;
         for (qsizetype i = opening + 1; i < m_size; ++i) {
-            if (at16(i) != quote) {
+            if (codeAt(i) != quote) {
                 continue;
             }
-            if (at16(i - 1) != backslash) {
+            if (codeAt(i - 1) != backslash) {
                 closings.push_back(i);
                 break;
             }
@@ -269,14 +269,14 @@ private:
     {
         qsizetype lastLineEnd = -1;
         qsizetype i = from;
-        for (; i < m_size && isBlank(at16(i)); ++i) {
-            if (isLineEnd(at16(i))) {
+        for (; i < m_size && isBlank(codeAt(i)); ++i) {
+            if (isLineEnd(codeAt(i))) {
                 lastLineEnd = i;
             }
         }
-        if (i < m_size && at16(i) == comment) {
+        if (i < m_size && codeAt(i) == comment) {
             qsizetype end = i;
-            while (end < m_size && !isLineEnd(at16(end))) {
+            while (end < m_size && !isLineEnd(codeAt(end))) {
                 ++end;
             }
             return Tail{end, lastLineEnd < 0 ? end : -1};

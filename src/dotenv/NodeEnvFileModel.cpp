@@ -11,8 +11,8 @@ namespace DotEnv::NodeEnvFileModel {
 
 namespace {
 
-// The rules of `node --env-file` (Node 20), whose parser util.parseEnv shares. It walks the
-// whole text rather than its lines: a key is everything before the next "=", line breaks
+// The rules of `node --env-file` as Node 20.20 has them, whose parser util.parseEnv shares. It
+// walks the whole text rather than its lines: a key is everything before the next "=", line breaks
 // included, and a line that has no "=" joins the key of the next one.
 struct Rules
 {
