@@ -183,21 +183,24 @@ QList<Disagreement> of(const QString& text)
     return found;
 }
 
-QStringList programsMisreading(const QString& key, const QString& value)
+QStringList programsMisreading(const QString& line, const QString& key, const QString& value)
 {
-    const QString line = key + u'=' + DotEnv::quote(value);
+    const QHash<QString, QString> expected{{key, value}};
     QStringList programs;
-    if (DotEnv::parse(line).value(key) != value) {
+    if (DotEnv::parse(line) != expected) {
         programs.append(QStringLiteral("quorvel run"));
     }
     for (const Reader reader : ReaderModels::all) {
-        const Reading reading = ReaderModels::read(reader, line, {});
-        const auto values = reading.values();
-        if (reading.failed || !values.contains(key) || values.value(key) != value) {
+        if (ReaderModels::read(reader, line, {}).values() != expected) {
             programs.append(ReaderModels::name(reader));
         }
     }
     return programs;
+}
+
+QStringList programsMisreading(const QString& key, const QString& value)
+{
+    return programsMisreading(key + u'=' + DotEnv::quote(value), key, value);
 }
 
 int lineCount(const QList<Disagreement>& disagreements)

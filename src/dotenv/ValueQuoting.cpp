@@ -1,8 +1,8 @@
 #include "ValueQuoting.h"
 
 #include "CharacterView.h"
+#include "Disagreements.h"
 #include "DotEnv.h"
-#include "ReaderModels.h"
 #include "TextRules.h"
 
 #include <algorithm>
@@ -100,22 +100,10 @@ QString ruleForm(QStringView value)
 }
 
 // True when `quorvel run` and every modelled program read the written form as the value.
-bool readAlikeEverywhere(QStringView form, QStringView value)
+bool readAlikeEverywhere(const QString& form, const QString& value)
 {
     const QString key = QStringLiteral("KEY");
-    const QString line = key + u'=' + form.toString();
-    const QHash<QString, QString> own = DotEnv::parse(line);
-    if (own.size() != 1 || own.value(key) != value) {
-        return false;
-    }
-    for (const ReaderModels::Reader reader : ReaderModels::all) {
-        const Reading reading = ReaderModels::read(reader, line, {});
-        const QHash<QString, QString> theirs = reading.values();
-        if (theirs.size() != 1 || theirs.value(key) != value) {
-            return false;
-        }
-    }
-    return true;
+    return Disagreements::programsMisreading(key + u'=' + form, key, value).isEmpty();
 }
 
 } // namespace
@@ -148,9 +136,9 @@ QString quoted(QStringView value)
     // The rules' form unless another one is read as the value by every program: only the value
     // bare or in quotes can be, since `quorvel run` decodes no escapes.
     const QString rules = ruleForm(value);
-    for (const QString& form : {rules, value.toString(), u'\'' + value.toString() + u'\'',
-                                u'"' + value.toString() + u'"'}) {
-        if (readAlikeEverywhere(form, value)) {
+    const QString plain = value.toString();
+    for (const QString& form : {rules, plain, u'\'' + plain + u'\'', u'"' + plain + u'"'}) {
+        if (readAlikeEverywhere(form, plain)) {
             return form;
         }
     }
