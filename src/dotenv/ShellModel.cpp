@@ -678,21 +678,34 @@ private:
         return printsNothing(command) || fail(Failure::notModelled);
     }
 
-    static bool printsNothing(const QString& command)
+    // Plain words on each line, the first of them no builtin: every line is "not found".
+    static bool printsNothing(const QString& commands)
     {
-        const bool plain = std::none_of(command.begin(), command.end(), [](QChar c) {
-            return operatorCharacters.contains(c) || c == u'`' || c == u'$' || c == u'\n' ||
-                   c == u'\\' || c == u'"' || c == u'\'';
+        const bool plain = std::none_of(commands.begin(), commands.end(), [](QChar c) {
+            return operatorCharacters.contains(c) || c == u'`' || c == u'$' || c == u'\\' ||
+                   c == u'"' || c == u'\'' || c == u'#';
         });
-        QStringView rest = QStringView(command);
-        while (!rest.isEmpty() && wordBlanks.contains(rest.front())) {
-            rest = rest.sliced(1);
+        if (!plain) {
+            return false;
+        }
+        for (const QStringView line : QStringView(commands).split(u'\n')) {
+            if (isBuiltinOrReserved(firstWord(line))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static QStringView firstWord(QStringView line)
+    {
+        while (!line.isEmpty() && among(wordBlanks, line.front().unicode())) {
+            line = line.sliced(1);
         }
         qsizetype length = 0;
-        while (length < rest.size() && !wordBlanks.contains(rest[length])) {
+        while (length < line.size() && !among(wordBlanks, line[length].unicode())) {
             ++length;
         }
-        return plain && !isBuiltinOrReserved(rest.first(length));
+        return line.first(length);
     }
 
     Lexer& m_lexer;

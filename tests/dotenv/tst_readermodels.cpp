@@ -194,7 +194,7 @@ constexpr Line lines[] = {
     {"trims", "KEY=${DEFINED#de}${DEFINED%ned}\n"},
     {"bad substitution", "KEY=${DEFINED.x}\n"},
     {"empty braces", "KEY=${}\n"},
-    {"special parameters", "KEY=$#$-$0$1\n"},
+    {"special parameters of a sourcing shell", "KEY=$#$-$0$1\n"},
     {"status after a command not found", "b\nKEY=$?\n"},
     {"braces over lines", "KEY=${UNSET:-a\nb}\n"},
     {"blanks inside braces", "KEY=${UNSET:-a  b} c=1\n"},
