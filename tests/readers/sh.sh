@@ -56,9 +56,10 @@ unset IFS inherited line name value
 echo "@@baseline"
 export -p
 while [ "$i" -lt "$count" ]; do
-    for left in * .[!.]* ..?*; do
+    # Absolute names: whatever a file did, only the folder of this worker is ever emptied.
+    for left in "$cwd"/* "$cwd"/.[!.]* "$cwd"/..?*; do
         if [ -e "$left" ] || [ -L "$left" ]; then
-            /usr/bin/rm -rf -- * .[!.]* ..?* || exit 2
+            /usr/bin/rm -rf -- "$cwd"/* "$cwd"/.[!.]* "$cwd"/..?* || exit 2
             break
         fi
     done
