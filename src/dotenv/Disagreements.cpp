@@ -14,6 +14,14 @@ namespace {
 
 using ReaderModels::Reader;
 
+// What the programs are compared in: no variable but HOME, so that every expansion, a shell's "~"
+// included, gives something other than the text as written.
+const Environment& comparisonEnvironment()
+{
+    static const Environment environment{{QStringLiteral("HOME"), QStringLiteral("/home/user")}};
+    return environment;
+}
+
 struct OwnAssignment
 {
     QString key;
@@ -168,7 +176,7 @@ QList<Disagreement> of(const QString& text)
     const auto own = ownReading(text, int(starts.size()));
     QList<Disagreement> found;
     for (const Reader reader : ReaderModels::all) {
-        const Reading reading = ReaderModels::read(reader, text, {});
+        const Reading reading = ReaderModels::read(reader, text, comparisonEnvironment());
         if (reading.failed) {
             noteFailure(reader, reading, starts, found);
         } else {
@@ -185,13 +193,19 @@ QList<Disagreement> of(const QString& text)
 
 QStringList programsMisreading(const QString& line, const QString& key, const QString& value)
 {
-    const QHash<QString, QString> expected{{key, value}};
+    // As a file holds the line: with lines after it, which a final backslash would join and an
+    // open quote would run on into.
+    const QString next = QStringLiteral("QUORVEL_NEXT");
+    const QString last = QStringLiteral("QUORVEL_LAST");
+    const QString text = line + QStringLiteral("\nQUORVEL_NEXT='n'\nQUORVEL_LAST=\"l\"\n");
+    QHash<QString, QString> expected{{next, QStringLiteral("n")}, {last, QStringLiteral("l")}};
+    expected.insert(key, value);
     QStringList programs;
-    if (DotEnv::parse(line) != expected) {
+    if (DotEnv::parse(text) != expected) {
         programs.append(QStringLiteral("quorvel run"));
     }
     for (const Reader reader : ReaderModels::all) {
-        if (ReaderModels::read(reader, line, {}).values() != expected) {
+        if (ReaderModels::read(reader, text, comparisonEnvironment()).values() != expected) {
             programs.append(ReaderModels::name(reader));
         }
     }

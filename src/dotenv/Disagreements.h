@@ -7,7 +7,7 @@
 namespace DotEnv::Disagreements {
 
 // The lines of a text whose key or value some modelled program reads otherwise than
-// `quorvel run`, in line order. Expansions are read in an empty environment, so that any
+// `quorvel run`, in line order. Expansions are read in an environment of HOME alone, so that any
 // expansion counts.
 QList<Disagreement> of(const QString& text);
 

@@ -71,6 +71,9 @@ std::optional<PieceFix> detectInPiece(QStringView piece)
         return std::nullopt;
     }
     const QString quotedValue = ValueQuoting::quoted(parts.bare);
+    if (quotedValue == parts.bare) {
+        return std::nullopt; // every program reads the blanks as part of the value already
+    }
     // Accepting a fix must not change the value the line assigns. It would when the bare value's
     // first or last character fuses with a quote (a leading mark, a trailing prepended mark: the
     // quotes would stay in the value, and the fix be proposed again forever), or when the value

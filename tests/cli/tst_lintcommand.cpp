@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::addRow("a key with a control character, escaped")
             << QByteArray("K\x1b]0;x\x07=a # b\n") << agreeing << QStringList{u"lint"_s}
             << QByteArray("1: K\\x1b]0;x\\x07: python-dotenv, node-dotenv, node --env-file, "
-                          "direnv, sh (inline comment)\n")
+                          "direnv, sh (inline comment, key not taken)\n")
             << 3;
     }
 

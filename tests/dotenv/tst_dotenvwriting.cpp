@@ -198,8 +198,12 @@ void TestDotEnvWriting::quote_data()
     QTest::addColumn<QString>("expected");
 
     QTest::addRow("empty") << QString() << QString();
-    QTest::addRow("safe URL") << u"https://user@example.com:8080/a_b/c.d?x=1&y=%20,~+-"_s
-                              << u"https://user@example.com:8080/a_b/c.d?x=1&y=%20,~+-"_s;
+    QTest::addRow("safe URL") << u"https://user@example.com:8080/a_b/c.d?x=1,y=%20+-"_s
+                              << u"https://user@example.com:8080/a_b/c.d?x=1,y=%20+-"_s;
+    // Safe characters that a shell reads otherwise: "&" ends a command, "~" is the home folder.
+    QTest::addRow("safe URL with ampersand")
+        << u"https://example.com/?x=1&y=2"_s << u"'https://example.com/?x=1&y=2'"_s;
+    QTest::addRow("safe path with tilde") << u"~/bin:~/lib"_s << u"'~/bin:~/lib'"_s;
     QTest::addRow("blank") << u"two words"_s << u"'two words'"_s;
     QTest::addRow("tab") << u"a\tb"_s << u"'a\tb'"_s;
     QTest::addRow("hash") << u"a#b"_s << u"'a#b'"_s;

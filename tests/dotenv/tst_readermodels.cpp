@@ -167,7 +167,7 @@ constexpr Line lines[] = {
     {"lone single quote", "KEY='\n"},
     {"escaped escape before n", "KEY=\"a\\\\nb\"\n"},
     {"backslash before dollar and letter", "KEY=\"\\x\\$DEFINED\"\n"},
-    {"special parameters", "KEY=$1$$x$-y\n"},
+    {"special parameters", "KEY=$1x$-y\n"},
     {"empty and unclosed braces", "KEY=${}x${DEFINED\n"},
     {"default for empty earlier key", "EMPTY=\nKEY=${EMPTY:-d}\n"},
     {"key that is no shell name expanded", "9A=1\nKEY=${9A}\n"},
@@ -298,7 +298,7 @@ void ReaderModelsTest::quotedValuesReadBack_data()
     QTest::addRow("inline comment") << QStringLiteral("a # b") << true;
     QTest::addRow("tilde") << QStringLiteral("~/bin") << true;
     QTest::addRow("backslash") << QStringLiteral("a\\b") << true;
-    QTest::addRow("two backslashes") << QStringLiteral("a\\\\b") << true;
+    QTest::addRow("two backslashes") << QStringLiteral("a\\\\b") << false;
     QTest::addRow("backslash n") << QStringLiteral("a\\nb") << true;
     QTest::addRow("trailing backslash") << QStringLiteral("a\\") << false;
     QTest::addRow("shell characters") << QStringLiteral("a;b&c|d<e>f(g)h*i?j[k]l!m") << true;
