@@ -3,6 +3,7 @@
 #include "Disagreements.h"
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "PlainToolTip.h"
 #include "Tone.h"
 
 #include <QFontDatabase>
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int viewWidth = 480;
+constexpr int viewWidth = 540;
 constexpr int listMaximumHeight = 260;
 constexpr int lineRole = Qt::UserRole;
 
@@ -44,6 +45,9 @@ QTreeWidgetItem* row(const Disagreement& disagreement)
     item->setData(lineColumn, lineRole, disagreement.line);
     item->setTextAlignment(lineColumn, Qt::AlignRight | Qt::AlignVCenter);
     item->setFont(keyColumn, monospaced(11));
+    // Five readers do not fit their column: the whole list is a pointer's rest away.
+    for (const Column column : {keyColumn, readersColumn, reasonColumn})
+        item->setToolTip(column, plainToolTip(item->text(column)));
     return item;
 }
 
@@ -98,7 +102,7 @@ QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
     const QFontMetrics metrics(m_list->font());
     header->resizeSection(lineColumn, metrics.horizontalAdvance(u"Line 0000"_s));
     header->resizeSection(keyColumn, viewWidth / 4);
-    header->resizeSection(readersColumn, viewWidth / 3);
+    header->resizeSection(readersColumn, viewWidth * 2 / 5);
 
     const int rowHeight = rows.isEmpty() ? 0 : m_list->sizeHintForRow(0);
     const int content =
