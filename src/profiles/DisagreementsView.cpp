@@ -43,7 +43,6 @@ QTreeWidgetItem* row(const Disagreement& disagreement)
                                       DotEnv::Disagreements::readerNames(disagreement.readers),
                                       DotEnv::Disagreements::reasonText(disagreement.reasons)});
     item->setData(lineColumn, lineRole, disagreement.line);
-    item->setTextAlignment(lineColumn, Qt::AlignRight | Qt::AlignVCenter);
     item->setFont(keyColumn, monospaced(11));
     // Five readers do not fit their column: the whole list is a pointer's rest away.
     for (const Column column : {keyColumn, readersColumn, reasonColumn})
