@@ -1,3 +1,4 @@
+#include "Disagreements.h"
 #include "DotEnv.h"
 
 #include <QTest>
@@ -64,6 +65,10 @@ private Q_SLOTS:
     void keys();
     void quoteFixes_data() { profiles(); }
     void quoteFixes();
+    void readerModels_data();
+    void readerModels();
+    void disagreements_data() { profiles(); }
+    void disagreements();
 
 private:
     void profiles();
@@ -121,6 +126,41 @@ void BenchDotEnv::quoteFixes()
         fixes = DotEnv::quoteFixes(text);
     }
     QVERIFY(!fixes.isEmpty());
+}
+
+void BenchDotEnv::readerModels_data()
+{
+    QTest::addColumn<DotEnv::ReaderModels::Reader>("reader");
+    QTest::addColumn<QString>("text");
+    for (const DotEnv::ReaderModels::Reader reader : DotEnv::ReaderModels::all) {
+        const QByteArray name = DotEnv::ReaderModels::name(reader).toUtf8();
+        QTest::addRow("%s, 5000 lines", name.constData()) << reader << m_fiveThousandLines;
+        QTest::addRow("%s, 1 MB", name.constData()) << reader << m_oneMegabyte;
+    }
+}
+
+void BenchDotEnv::readerModels()
+{
+    QFETCH(DotEnv::ReaderModels::Reader, reader);
+    QFETCH(QString, text);
+    DotEnv::Reading reading;
+    QBENCHMARK
+    {
+        reading = DotEnv::ReaderModels::read(reader, text, {});
+    }
+    QVERIFY(!reading.entries.isEmpty());
+}
+
+// All five models and the comparison with the own reader, as the editor runs them.
+void BenchDotEnv::disagreements()
+{
+    QFETCH(QString, text);
+    QList<Disagreement> disagreements;
+    QBENCHMARK
+    {
+        disagreements = DotEnv::Disagreements::of(text);
+    }
+    QVERIFY(!disagreements.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(BenchDotEnv)

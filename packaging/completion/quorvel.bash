@@ -35,7 +35,7 @@ _quorvel_options()
 _quorvel_takes_profile_at()
 {
     case $1:$2 in
-        switch:0 | diff:0 | diff:1 | edit:0 | rename:0 | delete:0 | protect:0 | unprotect:0 | \
+        switch:0 | diff:0 | diff:1 | lint:0 | edit:0 | rename:0 | delete:0 | protect:0 | unprotect:0 | \
             export:0) return 0 ;;
     esac
     return 1
@@ -81,7 +81,7 @@ _quorvel()
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     if [[ $COMP_CWORD -eq 1 ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'list run add remove switch status diff edit new
+        mapfile -t COMPREPLY < <(compgen -W 'list run add remove switch status diff lint edit new
             rename delete protect unprotect export help --help -h --version -V' -- "$cur")
         return
     fi

@@ -50,7 +50,7 @@ function __quorvel_wants_profile
     __quorvel_after_option new:--from; and return 0
     __quorvel_after_option export:--format; and return 1
     switch "$tokens[2]:"(__quorvel_argument_index)
-        case switch:0 diff:0 diff:1 edit:0 rename:0 delete:0 protect:0 unprotect:0 export:0
+        case switch:0 diff:0 diff:1 lint:0 edit:0 rename:0 delete:0 protect:0 unprotect:0 export:0
             return 0
     end
     return 1
@@ -89,6 +89,7 @@ complete -c quorvel -n __quorvel_wants_command_word -a remove -d 'Remove the pro
 complete -c quorvel -n __quorvel_wants_command_word -a switch -d 'Write a profile to .env'
 complete -c quorvel -n __quorvel_wants_command_word -a status -d 'Warnings of the project you are in'
 complete -c quorvel -n __quorvel_wants_command_word -a diff -d 'Keys that differ between two profiles'
+complete -c quorvel -n __quorvel_wants_command_word -a lint -d 'Lines other programs read otherwise'
 complete -c quorvel -n __quorvel_wants_command_word -a edit -d "Edit a profile's text"
 complete -c quorvel -n __quorvel_wants_command_word -a new -d 'A new profile, a copy of the active one'
 complete -c quorvel -n __quorvel_wants_command_word -a rename -d 'Rename a profile'

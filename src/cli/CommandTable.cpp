@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "EditCommand.h"
 #include "ExportCommand.h"
+#include "LintCommand.h"
 #include "ProfileCommands.h"
 #include "ProjectCommands.h"
 
@@ -36,6 +37,8 @@ const QList<CommandEntry>& commandTable()
         {"diff", "diff <profile> [<other>]",
          "keys that differ from the other profile (default: .env); exit 3 when any do",
          &diffCommand},
+        {"lint", "lint [<profile>]",
+         "lines other programs read otherwise (default: .env); exit 3 when any do", &lintCommand},
         {"edit", "edit <profile>",
          "change it in your editor; --keep-edits or --discard-edits for edits in .env",
          &editCommand},

@@ -2,12 +2,12 @@
 
 #include "Assignment.h"
 #include "ControlEscapes.h"
+#include "Disagreements.h"
 #include "DotEnv.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -112,31 +112,10 @@ ExportedVariables jsonExport(const Variables& variables)
     return {QJsonDocument(object).toJson(QJsonDocument::Indented), {}};
 }
 
-bool isBare(const QString& value)
-{
-    return !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) {
-        return (c.unicode() < 0x80 && c.isLetterOrNumber()) ||
-               QStringView(u"_./:@+-,~%?&=").contains(c);
-    });
-}
-
-// What other readers do inside quotes: python-dotenv reads \\ and \' inside single quotes too
-// and expands ${NAME} in both kinds; double quotes take escapes and, for some, $NAME.
-bool singleQuotesReadAlike(const QString& value)
-{
-    return !value.contains(u'\'') && !value.contains(u"\\\\"_s) && !value.endsWith(u'\\') &&
-           !value.contains(u"${"_s);
-}
-
-bool doubleQuotesReadAlike(const QString& value)
-{
-    return !value.contains(u'"') && !value.contains(u'\\') && !value.contains(u'$');
-}
-
 struct WrittenValue
 {
     QString text;
-    bool readAlikeElsewhere = false;
+    QStringList misreading; // the programs that read the value otherwise
 };
 
 // The reader takes one leading "export " off a line, so a name that starts with it keeps it
@@ -152,29 +131,17 @@ QString dotenvLine(const QString& name, const QString& writtenValue)
     return dotenvName(name) + u'=' + writtenValue;
 }
 
-// The first way of writing the variable that this project's reader reads back exactly, whole
-// line included, the ways other readers read alike first; none when no way does (a line break
-// in the value, blanks around a name).
+// The value as quote writes it, which every program reads alike wherever a form can be, else
+// the first form that this project's reader reads back exactly, whole line included; none when
+// no form does (a line break in the value, blanks around a name).
 std::optional<WrittenValue> dotenvValue(const QString& name, const QString& value)
 {
-    const QString singleQuoted = u'\'' + value + u'\'';
-    const QString doubleQuoted = u'"' + value + u'"';
-    const std::array<WrittenValue, 5> candidates{{
-        {value, isBare(value)},
-        {singleQuoted, singleQuotesReadAlike(value)},
-        {doubleQuoted, doubleQuotesReadAlike(value)},
-        {singleQuoted, false},
-        {doubleQuoted, false},
-    }};
     const QHash<QString, QString> expected{{name, value}};
-    const auto readsBack = [&](const WrittenValue& written) {
-        return DotEnv::parse(dotenvLine(name, written.text)) == expected;
-    };
-    for (const bool alike : {true, false}) {
-        for (const WrittenValue& candidate : candidates) {
-            if (candidate.readAlikeElsewhere == alike && readsBack(candidate))
-                return candidate;
-        }
+    for (const QString& form :
+         {DotEnv::quote(value), value, u'\'' + value + u'\'', u'"' + value + u'"'}) {
+        if (DotEnv::parse(dotenvLine(name, form)) == expected)
+            return WrittenValue{
+                form, DotEnv::Disagreements::programsMisreading(u"KEY="_s + form, u"KEY"_s, value)};
     }
     return std::nullopt;
 }
@@ -195,10 +162,9 @@ ExportedVariables dotenvExport(const Variables& variables)
                                                    u"reads back the same"_s));
             continue;
         }
-        if (!written->readAlikeElsewhere)
+        if (!written->misreading.isEmpty())
             exported.warnings.append(u"quorvel export: "_s + escapeControls(name) +
-                                     u": other dotenv readers may read its quotes, backslashes "
-                                     u"or $ differently"_s);
+                                     u": read otherwise by "_s + written->misreading.join(u", "_s));
         text += dotenvLine(name, written->text) + u'\n';
     }
     exported.text = text.toUtf8();

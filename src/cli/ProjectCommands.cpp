@@ -6,6 +6,7 @@
 #include "CommandSession.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
+#include "Disagreements.h"
 #include "DotEnv.h"
 #include "EnvFile.h"
 #include "LibsecretSecretStore.h"
@@ -84,6 +85,16 @@ QStringList warningLines(const Warnings& warnings)
     else if (warnings.notIgnored)
         lines.append(u".env isn't in .gitignore"_s);
     return lines;
+}
+
+// How many lines of the project's .env other programs read otherwise, when any do.
+std::optional<QString> disagreementLine(const Project& project)
+{
+    const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project.path));
+    const int lines = text ? DotEnv::Disagreements::lineCount(DotEnv::Disagreements::of(*text)) : 0;
+    if (lines == 0)
+        return std::nullopt;
+    return DotEnv::Disagreements::lineCountText(lines);
 }
 
 QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
@@ -255,7 +266,10 @@ QCoro::Task<int> statusCommand(QStringList words)
         anything = true;
     }
     for (const Project& project : projects) {
-        for (const QString& line : warningLines(warnings.value(project.id))) {
+        QStringList lines = warningLines(warnings.value(project.id));
+        if (const std::optional<QString> disagreements = disagreementLine(project))
+            lines.append(*disagreements);
+        for (const QString& line : lines) {
             printLine(escapeControls(project.name) + u": "_s + line);
             anything = true;
         }

@@ -124,7 +124,7 @@ void compare(Reader reader, const LinesOfReader& theirs,
             }
         }
         for (const ReadEntry* entry : entries) {
-            const bool onlyTheirs = entry->outcome != ReadOutcome::ignored &&
+            const bool onlyTheirs = entry->outcome == ReadOutcome::value &&
                                     std::none_of(own[line].begin(), own[line].end(),
                                                  [entry](const OwnAssignment& assignment) {
                                                      return assignment.key == entry->key;
@@ -136,6 +136,17 @@ void compare(Reader reader, const LinesOfReader& theirs,
     }
 }
 
+// A program that refuses the whole text loads none of it; what counts is the line it stops at.
+void noteFailure(Reader reader, const Reading& reading, const std::vector<qsizetype>& starts,
+                 QList<Disagreement>& found)
+{
+    for (const ReadEntry& entry : reading.entries) {
+        if (entry.outcome == ReadOutcome::error) {
+            note(found, lineOf(starts, entry.start), entry.key, reader, entry.rules);
+        }
+    }
+}
+
 struct ReasonWords
 {
     ReadingRule rule;
@@ -143,14 +154,10 @@ struct ReasonWords
 };
 
 constexpr ReasonWords reasonWords[] = {
-    {ReadingRule::inlineComment, "inline comment"},
-    {ReadingRule::escape, "escape"},
-    {ReadingRule::expansion, "expansion"},
-    {ReadingRule::multiLine, "multi-line value"},
-    {ReadingRule::shellWords, "blanks in a shell"},
-    {ReadingRule::quoteKept, "quote kept"},
-    {ReadingRule::blanks, "blanks at the ends"},
-    {ReadingRule::keyForm, "key not taken"},
+    {ReadingRule::inlineComment, "inline comment"}, {ReadingRule::escape, "escape"},
+    {ReadingRule::expansion, "expansion"},          {ReadingRule::multiLine, "multi-line value"},
+    {ReadingRule::shellWords, "blanks in a shell"}, {ReadingRule::quoteKept, "quote kept"},
+    {ReadingRule::blanks, "blanks at the ends"},    {ReadingRule::keyForm, "key not taken"},
 };
 
 } // namespace
@@ -162,7 +169,11 @@ QList<Disagreement> of(const QString& text)
     QList<Disagreement> found;
     for (const Reader reader : ReaderModels::all) {
         const Reading reading = ReaderModels::read(reader, text, {});
-        compare(reader, sortIntoLines(reading, starts), own, found);
+        if (reading.failed) {
+            noteFailure(reader, reading, starts, found);
+        } else {
+            compare(reader, sortIntoLines(reading, starts), own, found);
+        }
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Disagreement& a, const Disagreement& b) { return a.line < b.line; });
@@ -172,21 +183,42 @@ QList<Disagreement> of(const QString& text)
     return found;
 }
 
-QStringList programsMisreading(const QString& key, const QString& value)
+QStringList programsMisreading(const QString& line, const QString& key, const QString& value)
 {
-    const QString line = key + u'=' + DotEnv::quote(value);
+    const QHash<QString, QString> expected{{key, value}};
     QStringList programs;
-    if (DotEnv::parse(line).value(key) != value) {
+    if (DotEnv::parse(line) != expected) {
         programs.append(QStringLiteral("quorvel run"));
     }
     for (const Reader reader : ReaderModels::all) {
-        const Reading reading = ReaderModels::read(reader, line, {});
-        const auto values = reading.values();
-        if (reading.failed || !values.contains(key) || values.value(key) != value) {
+        if (ReaderModels::read(reader, line, {}).values() != expected) {
             programs.append(ReaderModels::name(reader));
         }
     }
     return programs;
+}
+
+QStringList programsMisreading(const QString& key, const QString& value)
+{
+    return programsMisreading(key + u'=' + DotEnv::quote(value), key, value);
+}
+
+int lineCount(const QList<Disagreement>& disagreements)
+{
+    int lines = 0;
+    int previous = -1;
+    for (const Disagreement& disagreement : disagreements) {
+        lines += disagreement.line != previous ? 1 : 0;
+        previous = disagreement.line;
+    }
+    return lines;
+}
+
+QString lineCountText(int lines)
+{
+    return lines == 1
+               ? QStringLiteral("1 line reads differently elsewhere")
+               : QString::number(lines) + QStringLiteral(" lines read differently elsewhere");
 }
 
 QString reasonText(ReadingRules reasons)

@@ -36,8 +36,8 @@ struct ReadEntry
     qsizetype end = 0;   // offset just past the last character it took, before a line break
     QString key;         // may be empty for an ignored line
     ReadOutcome outcome = ReadOutcome::value;
-    QString value;       // only for ReadOutcome::value
-    ReadingRules rules;  // why the value is not the plain text, when it is not
+    QString value;      // only for ReadOutcome::value
+    ReadingRules rules; // why the value is not the plain text, when it is not
 
     friend bool operator==(const ReadEntry&, const ReadEntry&) = default;
 };

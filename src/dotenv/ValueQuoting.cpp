@@ -1,6 +1,8 @@
 #include "ValueQuoting.h"
 
 #include "CharacterView.h"
+#include "Disagreements.h"
+#include "DotEnv.h"
 #include "TextRules.h"
 
 #include <algorithm>
@@ -82,6 +84,28 @@ bool hasBackslashEscape(QStringView value)
     return value.endsWith(u'\\') || value.contains(u"\\\\");
 }
 
+// The form the rules give when no form is read alike everywhere.
+QString ruleForm(QStringView value)
+{
+    if (isSafe(value)) {
+        return value.toString();
+    }
+    // Any U+0027, even as the base of a longer cluster, would end a single-quoted value for
+    // readers that work on bytes.
+    if (!TextRules::containsNewline(value) && !value.contains(u'\'') &&
+        !hasBackslashEscape(value)) {
+        return u'\'' + value.toString() + u'\'';
+    }
+    return doubleQuoted(value);
+}
+
+// True when `quorvel run` and every modelled program read the written form as the value.
+bool readAlikeEverywhere(const QString& form, const QString& value)
+{
+    const QString key = QStringLiteral("KEY");
+    return Disagreements::programsMisreading(key + u'=' + form, key, value).isEmpty();
+}
+
 } // namespace
 
 bool isQuoted(QStringView value)
@@ -105,17 +129,20 @@ QStringView unquoted(QStringView value)
 
 QString quoted(QStringView value)
 {
-    const bool breaksLine = TextRules::containsNewline(value);
     // An already quoted value that holds a line break is escaped like any other such value.
-    if ((isQuoted(value) && !breaksLine) || isSafe(value)) {
+    if (isQuoted(value) && !TextRules::containsNewline(value)) {
         return value.toString();
     }
-    // Any U+0027, even as the base of a longer cluster, would end a single-quoted value for
-    // readers that work on bytes.
-    if (!breaksLine && !value.contains(u'\'') && !hasBackslashEscape(value)) {
-        return u'\'' + value.toString() + u'\'';
+    // The rules' form unless another one is read as the value by every program: only the value
+    // bare or in quotes can be, since `quorvel run` decodes no escapes.
+    const QString rules = ruleForm(value);
+    const QString plain = value.toString();
+    for (const QString& form : {rules, plain, u'\'' + plain + u'\'', u'"' + plain + u'"'}) {
+        if (readAlikeEverywhere(form, plain)) {
+            return form;
+        }
     }
-    return doubleQuoted(value);
+    return rules;
 }
 
 } // namespace DotEnv::ValueQuoting

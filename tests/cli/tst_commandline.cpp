@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
         QVERIFY(lines.size() <= 24);
         for (const char* command :
-             {"list", "run", "add", "remove", "switch", "status", "diff", "edit", "export", "new",
+             {"list", "run", "add", "remove", "switch", "status", "diff", "lint", "edit", "export", "new",
               "rename", "delete", "protect", "unprotect", "help"}) {
             const QByteArray start = QByteArray("quorvel ") + command;
             const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray& l) {

@@ -180,7 +180,8 @@ private Q_SLOTS:
         QTest::addRow("outside every project") << u"quorvel run "_s << u"elsewhere"_s
                                                << QStringList{} << QStringList{} << QStringList{};
         const QStringList commandWords{u"add"_s,     u"delete"_s, u"diff"_s,     u"edit"_s,
-                                       u"export"_s,  u"help"_s,   u"list"_s,     u"new"_s,
+                                       u"export"_s,  u"help"_s,   u"lint"_s,     u"list"_s,
+                                       u"new"_s,
                                        u"protect"_s, u"remove"_s, u"rename"_s,   u"run"_s,
                                        u"status"_s,  u"switch"_s, u"unprotect"_s};
         const QStringList wordsAndOptions =

@@ -1,0 +1,69 @@
+#include "LintCommand.h"
+
+#include "CommandArguments.h"
+#include "CommandLine.h"
+#include "CommandMessages.h"
+#include "CommandSession.h"
+#include "CommandTable.h"
+#include "ControlEscapes.h"
+#include "Disagreements.h"
+#include "EnvFile.h"
+#include "PlatformWords.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int printDisagreements(const QString& text)
+{
+    const QList<Disagreement> disagreements = DotEnv::Disagreements::of(text);
+    for (const Disagreement& disagreement : disagreements) {
+        printLine(QString::number(disagreement.line + 1) + u": "_s +
+                  escapeControls(disagreement.key) + u": "_s +
+                  DotEnv::Disagreements::readerNames(disagreement.readers) + u" ("_s +
+                  DotEnv::Disagreements::reasonText(disagreement.reasons) + u')');
+    }
+    return disagreements.isEmpty() ? 0 : 3;
+}
+
+int lintEnv()
+{
+    const std::optional<Project> project = currentProject();
+    if (!project)
+        return fail(notInsideProjectMessage());
+    const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project->path));
+    if (!text)
+        return fail(escapeControls(project->name) +
+                    u"/.env is missing or can't be read as text."_s);
+    return printDisagreements(*text);
+}
+
+QCoro::Task<int> lintProfile(QString profile)
+{
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    if (!session)
+        co_return fail(failure);
+    Store& store = session->store();
+    const Project project = *session->currentProject();
+    const bool authorized = co_await store.authorizeProfile(profile, project.id, u"check"_s);
+    if (!authorized)
+        co_return fail(platformWords().presenceNotVerified);
+    const std::optional<QString> text = store.readProfile(project.id, profile).text;
+    if (!text)
+        co_return session->failWith(noProfileMessage(profile, project));
+    co_return printDisagreements(*text);
+}
+
+} // namespace
+
+QCoro::Task<int> lintCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {});
+    if (const std::optional<QString> misuse =
+            arguments.misuse(0, 1, u"takes one profile at most"_s))
+        co_return usageFailure("lint", *misuse);
+    if (arguments.positional().isEmpty())
+        co_return lintEnv();
+    co_return co_await lintProfile(arguments.positional().constFirst());
+}

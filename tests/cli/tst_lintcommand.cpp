@@ -1,0 +1,228 @@
+// `quorvel lint` and the count in `quorvel status` as a user meets them: the real binary on a real
+// project list and the keyring of a private session; a protected profile asked for on a
+// pseudo-terminal through pam_wrapper (password "correct-horse").
+#include "LibsecretSecretStore.h"
+#include "PamWrapperEnvironment.h"
+#include "ProfileStorage.h"
+#include "ProjectList.h"
+#include "QuorvelProcess.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "XdgPreferenceStore.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Started in a session of its own, so that it has no terminal to ask on.
+Outcome runDetached(const QStringList& arguments, const QString& folder)
+{
+    QProcess process;
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.setProcessEnvironment(withoutPamWrapper(QProcessEnvironment::systemEnvironment()));
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(QUORVEL_BINARY), arguments);
+    process.closeWriteChannel();
+    return finish(process);
+}
+
+// Three kinds of line that other programs read otherwise, among lines that every one reads alike.
+const QByteArray threeKinds = "PLAIN=value\n"
+                              "COMMENT=secret-one # note\n"
+                              "QUOTED='two words'\n"
+                              "ESCAPED=\"secret\\ntwo\"\n"
+                              "EXPANDED=${HOME}/secret-three\n";
+const QByteArray threeKindsLint =
+    "2: COMMENT: python-dotenv, node-dotenv, node --env-file, direnv, sh (inline comment)\n"
+    "4: ESCAPED: python-dotenv, node-dotenv, node --env-file, direnv (escape)\n"
+    "5: EXPANDED: python-dotenv, direnv, sh (expansion)\n";
+
+const QByteArray notVerified = "The password check didn't succeed; nothing changed.\n";
+
+} // namespace
+
+class LintCommandTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    LibsecretSecretStore m_secrets;
+    QList<Project> m_projects;
+
+    Project addProject(const QString& name, const QStringList& profiles)
+    {
+        const QString folder = m_root.filePath(name);
+        QDir().mkpath(folder);
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = name;
+        project.path = folder;
+        project.profiles = profiles;
+        m_projects.append(project);
+        XdgPreferenceStore preferences;
+        saveProjects(preferences, m_projects);
+        return project;
+    }
+
+    bool storeText(const Project& project, const QString& profile, const QByteArray& text)
+    {
+        return ProfileStorage::keychainWrite(m_secrets, QString::fromUtf8(text),
+                                             ProfileStorage::profileAccount(project.id, profile));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QUORVEL_REQUIRE_PRIVATE_KEYRING();
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QVERIFY(m_root.isValid());
+    }
+
+    void init()
+    {
+        m_projects.clear();
+        XdgPreferenceStore preferences;
+        saveProjects(preferences, m_projects);
+    }
+
+    // One line per disagreement, never a value; .env unless a profile is named, and then the
+    // profile's stored text rather than .env.
+    void lint_data()
+    {
+        QTest::addColumn<QByteArray>("envText");
+        QTest::addColumn<QByteArray>("profileText");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("expectedOut");
+        QTest::addColumn<int>("expectedStatus");
+        const QByteArray agreeing = "A=1\nB='two words'\n# a comment\n";
+        QTest::addRow(".env") << threeKinds << agreeing << QStringList{u"lint"_s} << threeKindsLint
+                              << 3;
+        QTest::addRow(".env read alike everywhere")
+            << agreeing << threeKinds << QStringList{u"lint"_s} << QByteArray() << 0;
+        QTest::addRow("a profile")
+            << agreeing << threeKinds << QStringList{u"lint"_s, u"dev"_s} << threeKindsLint << 3;
+        QTest::addRow("a profile read alike everywhere")
+            << threeKinds << agreeing << QStringList{u"lint"_s, u"dev"_s} << QByteArray() << 0;
+        QTest::addRow("a key with a control character, escaped")
+            << QByteArray("K\x1b]0;x\x07=a # b\n") << agreeing << QStringList{u"lint"_s}
+            << QByteArray("1: K\\x1b]0;x\\x07: python-dotenv, node-dotenv, node --env-file, "
+                          "direnv, sh (inline comment)\n")
+            << 3;
+    }
+
+    void lint()
+    {
+        QFETCH(QByteArray, envText);
+        QFETCH(QByteArray, profileText);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, expectedOut);
+        QFETCH(int, expectedStatus);
+        const Project project = addProject(u"api"_s, {u"dev"_s});
+        writeFile(project.path + u"/.env"_s, envText);
+        QVERIFY(storeText(project, u"dev"_s, profileText));
+        QDir().mkpath(project.path + u"/src/deep"_s);
+
+        const Outcome outcome = runDetached(arguments, project.path + u"/src/deep"_s);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.out, expectedOut);
+        QCOMPARE(outcome.status, expectedStatus);
+        QVERIFY(!outcome.out.contains("secret"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("withEnv");
+        QTest::addColumn<QByteArray>("expectedErr");
+        QTest::addRow("no .env") << QStringList{u"lint"_s} << false
+                                 << QByteArray("api/.env is missing or can't be read as text.\n");
+        QTest::addRow("unknown profile")
+            << QStringList{u"lint"_s, u"staging"_s} << true
+            << QByteArray("No profile \xe2\x80\x9cstaging\xe2\x80\x9d in api. Profiles: dev\n");
+        QTest::addRow("two profiles")
+            << QStringList{u"lint"_s, u"dev"_s, u"dev"_s} << true
+            << QByteArray("quorvel lint: takes one profile at most (usage: quorvel lint "
+                          "[<profile>])\n");
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, withEnv);
+        QFETCH(QByteArray, expectedErr);
+        const Project project = addProject(u"api"_s, {u"dev"_s});
+        QVERIFY(storeText(project, u"dev"_s, threeKinds));
+        QFile::remove(project.path + u"/.env"_s);
+        if (withEnv)
+            writeFile(project.path + u"/.env"_s, threeKinds);
+        const Outcome outcome = runDetached(arguments, project.path);
+        QCOMPARE(outcome.err, expectedErr);
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(outcome.status, 1);
+    }
+
+    void outsideEveryProject()
+    {
+        addProject(u"api"_s, {u"dev"_s});
+        QDir().mkpath(m_root.filePath(u"elsewhere"_s));
+        const Outcome outcome = runDetached({u"lint"_s}, m_root.filePath(u"elsewhere"_s));
+        QCOMPARE(outcome.status, 1);
+        QVERIFY2(outcome.err.startsWith("Not inside an Quorvel project"), outcome.err.constData());
+    }
+
+    // A protected profile's lines name its keys, so they are shown only to its owner.
+    void protectedProfile_data()
+    {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("right password") << QByteArray("correct-horse\n") << true;
+        QTest::addRow("wrong password") << QByteArray("battery-staple\n") << false;
+    }
+
+    void protectedProfile()
+    {
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, shown);
+        const Project project = addProject(u"prot"_s, {u"production"_s});
+        QVERIFY(storeText(project, u"production"_s, threeKinds));
+
+        TerminalRun run;
+        QVERIFY(run.start({u"lint"_s, u"production"_s}, project.path));
+        QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+        QVERIFY(run.shown.contains("check \xe2\x80\x9cproduction\xe2\x80\x9d of prot"));
+        QVERIFY(!run.outputWaiting());
+        QVERIFY(run.type(typed));
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status));
+        QCOMPARE(run.out, shown ? threeKindsLint : QByteArray());
+        QCOMPARE(run.err, shown ? QByteArray() : notVerified);
+        QCOMPARE(WEXITSTATUS(*status), shown ? 3 : 1);
+    }
+
+    // status counts the lines of .env, in every project with --all.
+    void statusCounts()
+    {
+        const Project api = addProject(u"api"_s, {u"dev"_s});
+        const Project web = addProject(u"web"_s, {u"dev"_s});
+        const Project calm = addProject(u"calm"_s, {u"dev"_s});
+        writeFile(api.path + u"/.env"_s, threeKinds);
+        writeFile(web.path + u"/.env"_s, "A=a # b\n");
+        writeFile(calm.path + u"/.env"_s, "A=1\n");
+        const Outcome outcome = runDetached({u"status"_s, u"--all"_s}, m_root.path());
+        QCOMPARE(outcome.status, 3);
+        QVERIFY2(outcome.out.contains("api: 3 lines read differently elsewhere\n"),
+                 outcome.out.constData());
+        QVERIFY2(outcome.out.contains("web: 1 line reads differently elsewhere\n"),
+                 outcome.out.constData());
+        QVERIFY2(!outcome.out.contains("calm:"), outcome.out.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(LintCommandTest)
+#include "tst_lintcommand.moc"

@@ -1,0 +1,267 @@
+#include "Disagreements.h"
+#include "DotEnv.h"
+#include "RealReaders.h"
+
+#include <QTest>
+
+using DotEnv::ReaderModels::Reader;
+
+namespace {
+
+struct Line
+{
+    const char* name;
+    const char* text; // UTF-8
+};
+
+// Each text is read by every model and by the program it models.
+constexpr Line lines[] = {
+    // plain values, blanks, empty values
+    {"plain", "KEY=value\n"},
+    {"empty value", "KEY=\n"},
+    {"empty double quotes", "KEY=\"\"\n"},
+    {"empty single quotes", "KEY=''\n"},
+    {"blanks around equals", "KEY = value\n"},
+    {"blanks around value", "KEY=  value  \n"},
+    {"tab before value", "KEY=\tvalue\n"},
+    {"indented", "   KEY=value\n"},
+    {"two words", "KEY=a b\n"},
+    {"two words single quoted", "KEY='a b'\n"},
+    {"no-break space around value", "KEY=\xc2\xa0value\xc2\xa0\n"},
+    {"no equals", "KEY\n"},
+    {"equals first", "=value\n"},
+    {"equals in value", "KEY=a=b\n"},
+    {"no final line break", "KEY=value"},
+    {"blank lines between", "A=1\n\n\nB=2\n"},
+    // keys
+    {"key with dot", "KEY.DOT=1\n"},
+    {"key with dash", "KEY-DASH=1\n"},
+    {"key with digit first", "1KEY=1\n"},
+    {"key lower case", "key=1\n"},
+    {"key with blank inside", "MY KEY=1\n"},
+    {"key unicode", "CL\xc3\x89=1\n"},
+    {"key twice", "KEY=1\nKEY=2\n"},
+    // export
+    {"export", "export KEY=1\n"},
+    {"export with blanks", "export   KEY=1\n"},
+    {"export with tab", "export\tKEY=1\n"},
+    {"export alone", "export KEY\n"},
+    {"export upper case", "EXPORT KEY=1\n"},
+    {"export glued", "exportKEY=1\n"},
+    // comments
+    {"comment line", "# KEY=1\n"},
+    {"indented comment", "  # KEY=1\n"},
+    {"inline comment", "KEY=value # note\n"},
+    {"inline comment without blank", "KEY=value#note\n"},
+    {"hash first in value", "KEY=#value\n"},
+    {"hash after blank first", "KEY= #value\n"},
+    {"inline comment after double quotes", "KEY=\"value\" # note\n"},
+    {"inline comment after single quotes", "KEY='value' # note\n"},
+    {"hash in double quotes", "KEY=\"a # b\"\n"},
+    {"hash in single quotes", "KEY='a # b'\n"},
+    {"hash at end", "KEY=value#\n"},
+    {"tab before hash", "KEY=value\t# note\n"},
+    // escapes
+    {"newline escape in double quotes", "KEY=\"a\\nb\"\n"},
+    {"tab escape in double quotes", "KEY=\"a\\tb\"\n"},
+    {"quote escape in double quotes", "KEY=\"a\\\"b\"\n"},
+    {"backslash escape in double quotes", "KEY=\"a\\\\b\"\n"},
+    {"dollar escape in double quotes", "KEY=\"it's \\$5\"\n"},
+    {"unknown escape in double quotes", "KEY=\"a\\qb\"\n"},
+    {"newline escape in single quotes", "KEY='a\\nb'\n"},
+    {"quote escape in single quotes", "KEY='it\\'s'\n"},
+    {"newline escape unquoted", "KEY=a\\nb\n"},
+    {"dollar escape unquoted", "KEY=\\$5\n"},
+    {"trailing backslash unquoted", "KEY=a\\\n"},
+    {"trailing backslash in double quotes", "KEY=\"a\\\\\"\n"},
+    // expansion
+    {"dollar name", "KEY=$DEFINED\n"},
+    {"dollar braces", "KEY=${DEFINED}\n"},
+    {"dollar braces in double quotes", "KEY=\"${DEFINED}/x\"\n"},
+    {"dollar name in double quotes", "KEY=\"$HOME/x\"\n"},
+    {"dollar braces in single quotes", "KEY='${DEFINED}'\n"},
+    {"unset name", "KEY=${UNSET}\n"},
+    {"default for unset", "KEY=${UNSET:-x}\n"},
+    {"default for set", "KEY=${DEFINED:-x}\n"},
+    {"earlier key", "A=1\nB=${A}2\n"},
+    {"earlier key unbraced", "A=1\nB=$A\n"},
+    {"lone dollar", "KEY=$\n"},
+    {"dollar digit", "KEY=$5\n"},
+    {"unclosed braces", "KEY=${DEFINED\n"},
+    // quotes
+    {"double quoted", "KEY=\"a b\"\n"},
+    {"single quoted with double inside", "KEY='say \"hi\"'\n"},
+    {"double quoted with single inside", "KEY=\"it's\"\n"},
+    {"mismatched quotes", "KEY=\"a'\n"},
+    {"unterminated double quote", "KEY=\"abc\n"},
+    {"unterminated single quote", "KEY='abc\n"},
+    {"lone double quote", "KEY=\"\n"},
+    {"text after closing quote", "KEY=\"a\"b\n"},
+    {"quote inside unquoted", "KEY=a\"b\"\n"},
+    {"backquoted", "KEY=`a`\n"},
+    // values over several lines
+    {"double quotes over lines", "KEY=\"line one\nline two\"\nNEXT=1\n"},
+    {"single quotes over lines", "KEY='line one\nline two'\nNEXT=1\n"},
+    {"key of a pem", "KEY=\"-----BEGIN KEY-----\nMIIB\n-----END KEY-----\"\nNEXT=1\n"},
+    {"unterminated quote before more lines", "KEY=\"abc\nNEXT=1\nLAST=2\n"},
+    // line ends
+    {"cr lf", "A=1\r\nB=2\r\n"},
+    {"cr lf with quotes", "A=\"1\"\r\nB='2'\r\n"},
+    {"lone cr", "A=1\rB=2\n"},
+    {"cr lf inside double quotes", "KEY=\"a\r\nb\"\r\n"},
+    // unicode
+    {"unicode value", "KEY=caf\xc3\xa9\n"},
+    {"byte order mark", "\xef\xbb\xbfKEY=1\n"},
+
+    // python-dotenv
+    {"key alone after its value", "KEY=1\nKEY\n"},
+    {"key alone then its default", "KEY\nNEXT=${KEY:-x}\n"},
+    {"single quoted key", "'MY KEY'=1\n"},
+    {"single quoted key over lines", "'KEY\nNEXT'=1\n"},
+    {"empty single quoted key", "''=1\nNEXT=2\n"},
+    {"export before equals", "export =1\nNEXT=2\n"},
+    {"quote closing on a later line before text", "KEY=\"a\nNEXT=\"b\"\nLAST=1\n"},
+    {"hidden quote closes at the end", "KEY='a\\'\nNEXT=1\n"},
+    {"escaped backslash before closing quote", "KEY='a\\\\'\nNEXT='b'\n"},
+    {"bell backspace feed and tab escapes", "KEY=\"\\a\\b\\f\\v\"\n"},
+    {"colon without dash in braces", "KEY=${DEFINED:x}\n"},
+    {"braces inside braces", "KEY=${${DEFINED}}\n"},
+    {"default without name", "KEY=${:-d}\n"},
+    {"file separator blanks", "KEY=\x1cvalue\x1c\n"},
+    {"lone cr inside single quotes", "KEY='a\rb'\n"},
+    {"comment after export", "export # KEY=1\nNEXT=2\n"},
+
+    // node-dotenv and node --env-file
+
+    // direnv
+    {"colon separator", "KEY: value\n"},
+    {"colon without blank", "KEY:value\n"},
+    {"single quote inside single quotes", "KEY='it's'\n"},
+    {"double quote inside double quotes", "KEY=\"a\"b\"\n"},
+    {"lone single quote", "KEY='\n"},
+    {"escaped escape before n", "KEY=\"a\\\\nb\"\n"},
+    {"backslash before dollar and letter", "KEY=\"\\x\\$DEFINED\"\n"},
+    {"special parameters", "KEY=$1$$x$-y\n"},
+    {"empty and unclosed braces", "KEY=${}x${DEFINED\n"},
+    {"default for empty earlier key", "EMPTY=\nKEY=${EMPTY:-d}\n"},
+    {"key that is no shell name expanded", "9A=1\nKEY=${9A}\n"},
+    {"read-only name of bash", "UID=5\nKEY=$UID\n"},
+    {"form feed around value", "KEY=\fvalue\f\n"},
+    {"lines of lone cr", "A=1\r\r\rB=2\n"},
+    {"export as key", "export = 3\n"},
+
+    // sh
+};
+
+QStringList texts()
+{
+    QStringList all;
+    for (const Line& line : lines) {
+        all.append(QString::fromUtf8(line.text));
+    }
+    return all;
+}
+
+} // namespace
+
+class ReaderModelsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void eachModelReadsAsItsProgram_data();
+    void eachModelReadsAsItsProgram();
+    void quotedValuesReadBack_data();
+    void quotedValuesReadBack();
+
+private:
+    QHash<Reader, QList<RealReaders::ProgramReading>> m_programs;
+};
+
+void ReaderModelsTest::initTestCase()
+{
+    for (const Reader reader : DotEnv::ReaderModels::all) {
+        QString problem;
+        m_programs.insert(reader, RealReaders::read(reader, texts(), problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+void ReaderModelsTest::eachModelReadsAsItsProgram_data()
+{
+    QTest::addColumn<int>("index");
+    for (qsizetype i = 0; i < qsizetype(std::size(lines)); ++i) {
+        QTest::addRow("%s", lines[i].name) << int(i);
+    }
+}
+
+void ReaderModelsTest::eachModelReadsAsItsProgram()
+{
+    QFETCH(int, index);
+    const QString text = texts()[index];
+    QStringList differences;
+    for (const Reader reader : DotEnv::ReaderModels::all) {
+        const QString mismatch = RealReaders::mismatch(reader, text, m_programs[reader][index]);
+        if (!mismatch.isEmpty()) {
+            differences.append(DotEnv::ReaderModels::name(reader) + QStringLiteral(": ") +
+                               mismatch);
+        }
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+}
+
+void ReaderModelsTest::quotedValuesReadBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("agreeing"); // some written form is read as the value everywhere
+    QTest::addRow("empty") << QString() << true;
+    QTest::addRow("plain") << QStringLiteral("abc") << true;
+    QTest::addRow("url") << QStringLiteral("https://example.com/a?b=c&d=e") << true;
+    QTest::addRow("blanks inside") << QStringLiteral("two words") << true;
+    QTest::addRow("blanks around") << QStringLiteral(" padded ") << true;
+    QTest::addRow("single quote") << QStringLiteral("it's") << true;
+    QTest::addRow("double quotes") << QStringLiteral("say \"hi\"") << true;
+    QTest::addRow("dollar") << QStringLiteral("it's $5") << false;
+    QTest::addRow("dollar braces") << QStringLiteral("${HOME}/x") << false;
+    QTest::addRow("hash") << QStringLiteral("a#b") << true;
+    QTest::addRow("inline comment") << QStringLiteral("a # b") << true;
+    QTest::addRow("tilde") << QStringLiteral("~/bin") << true;
+    QTest::addRow("backslash") << QStringLiteral("a\\b") << true;
+    QTest::addRow("two backslashes") << QStringLiteral("a\\\\b") << true;
+    QTest::addRow("backslash n") << QStringLiteral("a\\nb") << true;
+    QTest::addRow("trailing backslash") << QStringLiteral("a\\") << false;
+    QTest::addRow("shell characters") << QStringLiteral("a;b&c|d<e>f(g)h*i?j[k]l!m") << true;
+    QTest::addRow("backquote") << QStringLiteral("`id`") << true;
+    QTest::addRow("non-ASCII") << QStringLiteral("Gr\u00FC\u00DFe") << true;
+    QTest::addRow("both kinds of quote") << QStringLiteral("it's \"x\"") << false;
+    QTest::addRow("line break") << QStringLiteral("a\nb") << false;
+    QTest::addRow("tab") << QStringLiteral("a\tb") << true;
+}
+
+// A value that some form is read alike everywhere is written in that form, and the real
+// programs read it back; a value without one is named as such.
+void ReaderModelsTest::quotedValuesReadBack()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, agreeing);
+    const QString key = QStringLiteral("KEY");
+    const QStringList misreading = DotEnv::Disagreements::programsMisreading(key, value);
+    QCOMPARE(misreading.isEmpty(), agreeing);
+    if (!agreeing) {
+        return;
+    }
+    const QString line = key + u'=' + DotEnv::quote(value) + u'\n';
+    QCOMPARE(DotEnv::parse(line).value(key), value);
+    for (const Reader reader : DotEnv::ReaderModels::all) {
+        QString problem;
+        const QList<RealReaders::ProgramReading> program =
+            RealReaders::read(reader, {line}, problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(!program[0].failed, qPrintable(DotEnv::ReaderModels::name(reader)));
+        QCOMPARE(program[0].values, (QHash<QString, QString>{{key, value}}));
+    }
+}
+
+QTEST_GUILESS_MAIN(ReaderModelsTest)
+#include "tst_readermodels.moc"
