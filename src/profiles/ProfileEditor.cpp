@@ -627,13 +627,9 @@ void ProfileEditor::showStatusLine()
 void ProfileEditor::showDisagreements()
 {
     const QList<Disagreement>& disagreements = m_disagreementFinder->disagreements();
-    QSet<int> lines;
-    for (const Disagreement& disagreement : disagreements)
-        lines.insert(disagreement.line);
-    m_disagreementButton->setVisible(!lines.isEmpty());
-    m_disagreementButton->setText(lines.size() == 1 ? u"1 line reads differently elsewhere"_s
-                                                    : QString::number(lines.size()) +
-                                                          u" lines read differently elsewhere"_s);
+    const int lines = DotEnv::Disagreements::lineCount(disagreements);
+    m_disagreementButton->setVisible(lines > 0);
+    m_disagreementButton->setText(DotEnv::Disagreements::lineCountText(lines));
     m_textView->setLineNotes(lineNotes(disagreements));
 }
 
