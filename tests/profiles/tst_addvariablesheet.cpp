@@ -232,8 +232,8 @@ private Q_SLOTS:
         QCOMPARE(m_added->first(), (QVariantList{u"DB"_s, u"two words"_s}));
     }
 
-    // Values that `quorvel run` itself cannot take back as typed, whatever the quoting: the note
-    // above "Add" says so, with the other programs that misread them.
+    // Values that no written form gives back as typed to every program, `quorvel run` included
+    // (it decodes no escapes and reads one line at a time): the note above "Add" says so.
     void namesWhoMisreadTheValue_data()
     {
         QTest::addColumn<QString>("key");
@@ -243,8 +243,6 @@ private Q_SLOTS:
         QTest::addRow("both kinds of quote")
             << u"K"_s << u"it's \"x\""_s << u"Read otherwise by quorvel run"_s;
         QTest::addRow("a line break") << u"K"_s << u"a\nb"_s << u"Read otherwise by quorvel run"_s;
-        QTest::addRow("a trailing backslash")
-            << u"K"_s << u"C:\\dir\\"_s << u"Read otherwise by quorvel run"_s;
         QTest::addRow("plain") << u"K"_s << u"plain-value_1"_s << QString();
         QTest::addRow("a blank, quoted for everyone") << u"K"_s << u"two words"_s << QString();
         QTest::addRow("empty") << u"K"_s << QString() << QString();
@@ -277,7 +275,8 @@ private Q_SLOTS:
             saveScreenshot(m_sheet.get(), u"add-variable-misread"_s);
     }
 
-    // The note follows each keystroke: it comes with the second kind of quote and goes with it.
+    // The note follows each keystroke: it comes with the second kind of quote and goes when the
+    // value is one every program reads.
     void misreadingNoteFollowsTyping()
     {
         openSheet({});
@@ -286,10 +285,11 @@ private Q_SLOTS:
         const auto* label = child<QLabel>(u"misreadingNote"_s);
         QTest::keyClicks(valueField, u"it's"_s);
         QVERIFY(!label->isVisible());
-        QTest::keyClicks(valueField, u"\""_s);
+        QTest::keyClicks(valueField, u" \"x\""_s);
         QVERIFY(label->isVisible());
         QVERIFY(label->text().startsWith(u"Read otherwise by quorvel run"_s));
-        QTest::keyClick(valueField, Qt::Key_Backspace);
+        QTest::keyClick(valueField, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(valueField, u"plain"_s);
         QVERIFY(!label->isVisible());
     }
 
