@@ -28,6 +28,12 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion zsh fish qt6-svg-dev
 )
 
+# node --env-file and node's dotenv package are checked against node itself. A machine whose node
+# comes from elsewhere keeps it; Debian's node is too old for --env-file, whose checks then skip.
+if [ ! -x /usr/bin/node ]; then
+  packages+=(nodejs npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

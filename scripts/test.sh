@@ -6,6 +6,23 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
 
+# The npm package that a reader model is checked against, as tests/readers/package-lock.json pins
+# it; installed again only when it is missing or the lock changed.
+install_reader_packages() {
+  local readers=$top/tests/readers
+  local installed=$readers/node_modules/.installed-lock.json
+  if [ -d "$readers/node_modules/dotenv" ] && cmp -s "$readers/package-lock.json" "$installed"; then
+    return
+  fi
+  if ! command -v npm >/dev/null; then
+    echo "npm is missing: the checks against node's dotenv package will skip" >&2
+    return
+  fi
+  npm ci --prefix "$readers" --no-audit --no-fund --loglevel=error >/dev/null
+  cp "$readers/package-lock.json" "$installed"
+}
+install_reader_packages
+
 run_tests() {
   "$top/scripts/with-test-keyring.sh" \
     ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"

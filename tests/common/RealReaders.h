@@ -3,6 +3,7 @@
 #include "ReaderModels.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -26,6 +27,21 @@ inline const DotEnv::Environment& environment()
         {QStringLiteral("DEFINED"), QStringLiteral("defined")},
         {QStringLiteral("LANG"), QStringLiteral("C.UTF-8")}};
     return variables;
+}
+
+// A runner exits with this status, and says why on stderr, where its program cannot run on this
+// machine (not installed, or too old): the checks against that program then skip, not fail.
+inline constexpr int unavailableStatus = 77;
+
+inline const QString& unavailablePrefix()
+{
+    static const QString prefix = QStringLiteral("unavailable here: ");
+    return prefix;
+}
+
+inline bool isUnavailable(const QString& problem)
+{
+    return problem.startsWith(unavailablePrefix());
 }
 
 struct ProgramReading
@@ -95,13 +111,22 @@ inline QList<ProgramReading> read(Reader reader, const QStringList& texts, QStri
         }
     }
     const Runner runner = runnerOf(reader);
+    if (!QFileInfo(runner.interpreter).isExecutable()) {
+        problem = unavailablePrefix() + runner.interpreter + QStringLiteral(" is not installed");
+        return {};
+    }
     QProcess process;
     process.setProcessEnvironment(processEnvironment());
     process.setWorkingDirectory(folder.path());
     process.start(runner.interpreter,
                   {runner.script, folder.path(), QString::number(texts.size())});
-    if (!process.waitForFinished(10 * 60 * 1000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    const bool finished = process.waitForFinished(10 * 60 * 1000);
+    if (finished && process.exitStatus() == QProcess::NormalExit &&
+        process.exitCode() == unavailableStatus) {
+        problem = unavailablePrefix() + QString::fromUtf8(process.readAllStandardError()).trimmed();
+        return {};
+    }
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         problem = runner.script + QStringLiteral(" did not finish: ") +
                   QString::fromUtf8(process.readAllStandardError()).left(2000);
         return {};

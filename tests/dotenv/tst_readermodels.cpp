@@ -132,6 +132,32 @@ constexpr Line lines[] = {
     {"comment after export", "export # KEY=1\nNEXT=2\n"},
 
     // node-dotenv and node --env-file
+    {"key on the line after export", "export\nKEY=1\n"},
+    {"equals on the line after the key", "KEY\n=value\nNEXT=1\n"},
+    {"quoted value on the line after equals", "KEY=\n\"value\"\nNEXT=1\n"},
+    {"line without equals before a key", "WORD\nKEY=1\n"},
+    {"blanks before equals on a later line", "A=1\n =2\nNEXT=3\n"},
+    {"empty key before more lines", "A=1\n=2\nNEXT=3\n"},
+    {"indented comment holding equals", "A=1\n  # B=2\nNEXT=3\n"},
+    {"comment holding equals on the last line", "A=1\n#B=2"},
+    {"tab before key", "\tKEY=1\n"},
+    {"tab after value", "KEY=value\t\n"},
+    {"blanks after value on the last line", "KEY=value  "},
+    {"closing quote then text on the last line", "KEY='a'=b"},
+    {"unclosed quote holding equals on the last line", "KEY=\"a=b"},
+    {"unclosed quote with trailing blanks", "KEY='abc  \nNEXT=1\n"},
+    {"hash right after closing quote", "KEY=\"a\"#c\n"},
+    {"escaped quote before a comment", "KEY=\"a\\\" # c\nNEXT=1\n"},
+    {"escaped quote closing over lines", "KEY=\"a\\\"\nNEXT=2\"\nLAST=3\n"},
+    {"cr escape in double quotes", "KEY=\"a\\rb\"\n"},
+    {"newline escape in unclosed double quote", "KEY=\"a\\nb\n"},
+    {"backquotes over lines", "KEY=`a\nb`\nNEXT=1\n"},
+    {"value of line separators", "KEY=a\xe2\x80\xa8NEXT=1\n"},
+    {"comment before a line separator", "KEY=a#c\xe2\x80\xa8NEXT=1\n"},
+    {"quotes after a line separator", "KEY=x\xe2\x80\xa8'y'\n"},
+    {"vertical tab around value", "KEY=\x0bvalue\x0b\n"},
+    {"key the environment has", "DEFINED=file\nHOME=/elsewhere\n"},
+    {"key of an object's prototype", "__proto__=1\nKEY=2\n"},
 
     // direnv
     {"colon separator", "KEY: value\n"},
@@ -183,8 +209,15 @@ void ReaderModelsTest::initTestCase()
 {
     for (const Reader reader : DotEnv::ReaderModels::all) {
         QString problem;
-        m_programs.insert(reader, RealReaders::read(reader, texts(), problem));
+        const QList<RealReaders::ProgramReading> readings =
+            RealReaders::read(reader, texts(), problem);
+        if (RealReaders::isUnavailable(problem)) {
+            qWarning("%s is not checked: %s", qPrintable(DotEnv::ReaderModels::name(reader)),
+                     qPrintable(problem));
+            continue;
+        }
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_programs.insert(reader, readings);
     }
 }
 
@@ -201,8 +234,9 @@ void ReaderModelsTest::eachModelReadsAsItsProgram()
     QFETCH(int, index);
     const QString text = texts()[index];
     QStringList differences;
-    for (const Reader reader : DotEnv::ReaderModels::all) {
-        const QString mismatch = RealReaders::mismatch(reader, text, m_programs[reader][index]);
+    for (auto program = m_programs.cbegin(); program != m_programs.cend(); ++program) {
+        const Reader reader = program.key();
+        const QString mismatch = RealReaders::mismatch(reader, text, program.value()[index]);
         if (!mismatch.isEmpty()) {
             differences.append(DotEnv::ReaderModels::name(reader) + QStringLiteral(": ") +
                                mismatch);
@@ -257,6 +291,9 @@ void ReaderModelsTest::quotedValuesReadBack()
         QString problem;
         const QList<RealReaders::ProgramReading> program =
             RealReaders::read(reader, {line}, problem);
+        if (RealReaders::isUnavailable(problem)) {
+            continue;
+        }
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY2(!program[0].failed, qPrintable(DotEnv::ReaderModels::name(reader)));
         QCOMPARE(program[0].values, (QHash<QString, QString>{{key, value}}));

@@ -152,6 +152,9 @@ void ReadersGeneratedTest::eachModelReadsAsItsProgram()
     QFETCH(Reader, reader);
     QString problem;
     const QList<RealReaders::ProgramReading> programs = RealReaders::read(reader, m_texts, problem);
+    if (RealReaders::isUnavailable(problem)) {
+        QSKIP(qPrintable(problem));
+    }
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QHash<const char*, int> explained;
     QStringList unexplained;
