@@ -89,6 +89,8 @@ const QList<Exception> exceptions = {
     // direnv
 
     // sh
+    {Reader::sh, "\"$$\" is the shell's process id, which no model can know",
+     [](const QString& text) { return text.contains(u"$$"_s); }},
 };
 
 const Exception* exceptionFor(Reader reader, const QString& text)
