@@ -165,9 +165,13 @@ private Q_SLOTS:
             << u"K"_s;
         QTest::addRow("value already quoted") << none << u"K"_s << u"'a b'"_s << u"K='a b'"_s
                                               << QString() << Tone::secondary << u"K"_s;
-        QTest::addRow("safe URL") << none << u"URL"_s << u"https://x.org/a?b=c&d=e"_s
-                                  << u"URL=https://x.org/a?b=c&d=e"_s << QString()
-                                  << Tone::secondary << u"URL"_s;
+        QTest::addRow("safe URL") << none << u"URL"_s << u"https://x.org/a?b=c"_s
+                                  << u"URL=https://x.org/a?b=c"_s << QString() << Tone::secondary
+                                  << u"URL"_s;
+        // A shell would run the line up to "&" in the background.
+        QTest::addRow("URL with &")
+            << none << u"URL"_s << u"https://x.org/a?b=c&d=e"_s
+            << u"URL='https://x.org/a?b=c&d=e'"_s << quoted << Tone::secondary << u"URL"_s;
         QTest::addRow("empty value") << none << u"EMPTY"_s << QString() << u"EMPTY="_s << QString()
                                      << Tone::secondary << u"EMPTY"_s;
     }

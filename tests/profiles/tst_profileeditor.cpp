@@ -752,22 +752,16 @@ private Q_SLOTS:
         QTRY_VERIFY(button->isVisible());
         QCOMPARE(button->text(), u"3 lines read differently elsewhere"_s);
 
-        const QStringList notes = lineNotes();
-        const QStringList keys{u"GREETING"_s, QString(), u"PATTERN"_s, u"BIN"_s};
-        const QStringList reasons{u"inline comment"_s, QString(), u"escape"_s, u"expansion"_s};
-        const QStringList values{u"hello"_s, u"same-everywhere"_s, u"one"_s, u"bin"_s};
-        QCOMPARE(notes.size(), 5); // and the empty line after the last break
-        for (int line = 0; line < 4; ++line) {
-            const QString& note = notes[line];
-            QVERIFY2(!note.contains(values[line]), qPrintable(note));
-            if (keys[line].isEmpty()) {
-                QCOMPARE(note, QString());
-                continue;
-            }
-            QVERIFY2(note.startsWith(keys[line] + u" is read otherwise by "_s), qPrintable(note));
-            QVERIFY2(note.contains(reasons[line]), qPrintable(note));
-        }
-        QCOMPARE(notes[4], QString());
+        const QString everyone = u"python-dotenv, node-dotenv, node --env-file, direnv, sh"_s;
+        const QStringList expected{
+            u"GREETING is read otherwise by "_s + everyone + u": inline comment"_s,
+            QString(),
+            u"PATTERN is read otherwise by python-dotenv, node-dotenv, node --env-file, direnv: "
+            "escape"_s,
+            u"BIN is read otherwise by direnv, sh: expansion"_s,
+            QString(), // the empty line after the last break
+        };
+        QCOMPARE(lineNotes(), expected);
         QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
         saveScreenshot(m_editor.get(), u"profile-read-differently"_s);
 
@@ -777,15 +771,18 @@ private Q_SLOTS:
         QTRY_VERIFY((popover = openWindow<DisagreementsView>(u"disagreementsView"_s)));
         saveScreenshot(popover, u"profile-read-differently-list"_s);
         auto* list = popover->findChild<QTreeWidget*>(u"disagreementList"_s);
-        QCOMPARE(list->topLevelItemCount(), 3);
         QStringList rows;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* item = list->topLevelItem(i);
-            rows.append(item->text(0) + u' ' + item->text(1));
-            QVERIFY(!item->text(2).isEmpty());
-            QVERIFY(item->text(3).contains(reasons[item->text(0).toInt() - 1]));
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells.append(item->text(column));
+            rows.append(cells.join(u" | "_s));
         }
-        QCOMPARE(rows, (QStringList{u"1 GREETING"_s, u"3 PATTERN"_s, u"4 BIN"_s}));
+        QCOMPARE(rows, (QStringList{u"1 | GREETING | "_s + everyone + u" | inline comment"_s,
+                                    u"3 | PATTERN | python-dotenv, node-dotenv, node --env-file, "
+                                    "direnv | escape"_s,
+                                    u"4 | BIN | direnv, sh | expansion"_s}));
         const QRect pattern = list->visualItemRect(list->topLevelItem(1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pattern.center());
         QTRY_VERIFY(!openWindow<DisagreementsView>(u"disagreementsView"_s));
