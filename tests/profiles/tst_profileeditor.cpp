@@ -847,8 +847,12 @@ private Q_SLOTS:
                    "API_KEY=sk-test-123\nGREETING=hello world\nDEBUG=true\n");
         openEditor(u"default"_s);
         QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        // A shell runs "world" as a command: the picture shows the line's mark too.
+        QTRY_VERIFY(child(u"disagreementButton"_s)->isVisible());
         saveScreenshot(m_editor.get(), u"profile-editor"_s);
         QCOMPARE(child<QAbstractButton>(u"quoteButton"_s)->text(), u"1 value needs quotes"_s);
+        QCOMPARE(child<QAbstractButton>(u"disagreementButton"_s)->text(),
+                 u"1 line reads differently elsewhere"_s);
     }
 };
 
