@@ -20,16 +20,16 @@ DisagreementFinder::~DisagreementFinder()
 
 void DisagreementFinder::find(const QString& text)
 {
-    const bool asked = text == m_asked && (m_watcher.isRunning() || m_running == text);
     m_asked = text;
-    if (asked || m_watcher.isRunning())
-        return;
-    start(text);
+    // While idle, the last text searched is the one the disagreements are for.
+    if (!m_busy && text != m_running)
+        start(text);
 }
 
 void DisagreementFinder::start(const QString& text)
 {
     m_running = text;
+    m_busy = true;
     m_watcher.setFuture(
         QtConcurrent::run(&m_worker, [text] { return DotEnv::Disagreements::of(text); }));
 }
@@ -42,6 +42,7 @@ void DisagreementFinder::finish()
         start(m_asked);
         return;
     }
+    m_busy = false;
     m_disagreements = m_watcher.result();
     Q_EMIT found();
 }

@@ -34,5 +34,8 @@ private:
     QFutureWatcher<QList<Disagreement>> m_watcher;
     QString m_asked;
     QString m_running;
+    // From the start of a search until its answer is handled here, so that one search at most is
+    // on its way and a finished one is never dropped for a newer.
+    bool m_busy = false;
     QList<Disagreement> m_disagreements;
 };
