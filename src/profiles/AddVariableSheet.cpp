@@ -1,5 +1,6 @@
 #include "AddVariableSheet.h"
 
+#include "Disagreements.h"
 #include "DotEnv.h"
 #include "InterfaceStyle.h"
 #include "SymbolIcons.h"
@@ -122,6 +123,12 @@ AddVariableSheet::AddVariableSheet(const QSet<QString>& existingKeys, QWidget* p
     layout->addWidget(title);
     layout->addLayout(form());
     layout->addLayout(previewStack);
+    m_misreadingNote = InterfaceStyle::label(QString(), InterfaceStyle::font(11),
+                                             InterfaceStyle::secondary(this), this);
+    m_misreadingNote->setObjectName(u"misreadingNote"_s);
+    m_misreadingNote->setWordWrap(true);
+    m_misreadingNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_misreadingNote);
     layout->addLayout(buttons());
 
     connect(m_keyField, &QLineEdit::textChanged, this, &AddVariableSheet::refresh);
@@ -264,6 +271,7 @@ void AddVariableSheet::refresh()
     m_addButton->setEnabled(isValid());
     showPreview();
     showNote();
+    showMisreadingNote();
 }
 
 void AddVariableSheet::showPreview()
@@ -352,6 +360,17 @@ void AddVariableSheet::showNote()
     m_noteSymbol->setVisible(!text.isEmpty());
     if (!text.isEmpty())
         m_noteSymbol->setPixmap(tintedSymbol(symbol, noteSymbolSize, colour, devicePixelRatioF()));
+}
+
+void AddVariableSheet::showMisreadingNote()
+{
+    // Only a line that would be written is read by anyone.
+    const QStringList programs =
+        isValid() ? DotEnv::Disagreements::programsMisreading(trimmedKey(), value())
+                  : QStringList();
+    m_misreadingNote->setText(u"Read otherwise by "_s + programs.join(u", "_s) + u'.');
+    setForeground(m_misreadingNote, InterfaceStyle::secondary(this));
+    m_misreadingNote->setVisible(!programs.isEmpty());
 }
 
 void AddVariableSheet::fitValueField()

@@ -49,6 +49,7 @@ private:
     void setPreviewText(const QString& text);
     void copyPreview() const;
     void showNote();
+    void showMisreadingNote();
     void fitValueField();
     void add();
 
@@ -63,5 +64,6 @@ private:
     bool m_previewElided = false;
     QLabel* m_noteSymbol = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_misreadingNote = nullptr;
     QPushButton* m_addButton = nullptr;
 };

@@ -2,10 +2,12 @@
 
 #include "EnvHighlighter.h"
 #include "InterfaceStyle.h"
+#include "LineMarkArea.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -121,6 +123,28 @@ QString commonBreak(const QTextDocument* document)
     return common;
 }
 
+// Calls `found(line, block)` with the number of the block each line split at LF begins in, line
+// by line, for as long as it returns true. Every LF ends a block, and other breaks end blocks
+// within a line.
+template <typename Found> void forEachLineStart(const QString& text, Found found)
+{
+    int line = 0;
+    int block = 0;
+    if (!found(line, block))
+        return;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = breakLength(text, i);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        ++block;
+        i += length;
+        if (text.at(i - 1) == u'\n' && !found(++line, block))
+            return;
+    }
+}
+
 bool insertsText(const QString& typed)
 {
     return !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t');
@@ -151,7 +175,16 @@ EnvTextView::EnvTextView(QWidget* parent) : QPlainTextEdit(parent)
     setFont(textFont);
     // The document margin pads all four sides alike; the viewport adds the rest vertically.
     document()->setDocumentMargin(6);
-    setViewportMargins(0, 4, 0, 4);
+    m_lineMarkArea = new LineMarkArea(this);
+    placeLineMarkArea();
+    // The marks scroll with their lines.
+    connect(this, &QPlainTextEdit::updateRequest, m_lineMarkArea,
+            [this](const QRect& rect, int dy) {
+                if (dy != 0)
+                    m_lineMarkArea->scroll(0, dy);
+                else
+                    m_lineMarkArea->update(0, rect.y(), m_lineMarkArea->width(), rect.height());
+            });
     m_highlighter = new EnvHighlighter(document(), {});
     updateColours();
     connect(document(), &QTextDocument::contentsChange, this, &EnvTextView::documentChanged);
@@ -228,11 +261,52 @@ void EnvTextView::insertFromMimeData(const QMimeData* source)
         insertTyped(source->text());
 }
 
+void EnvTextView::setLineNotes(const QMap<int, QString>& notes)
+{
+    QHash<int, QString> byBlock;
+    auto next = notes.constBegin();
+    forEachLineStart(m_text, [&](int line, int block) {
+        while (next != notes.constEnd() && next.key() <= line) {
+            if (next.key() == line)
+                byBlock.insert(block, next.value());
+            ++next;
+        }
+        return next != notes.constEnd();
+    });
+    if (byBlock == m_notes)
+        return;
+    m_notes = std::move(byBlock);
+    m_lineMarkArea->update();
+}
+
+void EnvTextView::moveCursorToLine(int line)
+{
+    int found = -1;
+    forEachLineStart(m_text, [&](int start, int block) {
+        if (start == line)
+            found = block;
+        return start < line;
+    });
+    const QTextBlock block = document()->findBlockByNumber(found);
+    if (!block.isValid())
+        return;
+    setTextCursor(QTextCursor(block));
+    ensureCursorVisible();
+}
+
 void EnvTextView::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         updateColours();
+    if (event->type() == QEvent::FontChange && m_lineMarkArea)
+        placeLineMarkArea();
+}
+
+void EnvTextView::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeLineMarkArea();
 }
 
 void EnvTextView::insertTyped(const QString& typed)
@@ -252,6 +326,57 @@ void EnvTextView::documentChanged()
         return;
     m_text = std::move(text);
     Q_EMIT textEdited(m_text);
+}
+
+int EnvTextView::lineMarkAreaWidth() const
+{
+    return qMax(10, fontMetrics().height() * 3 / 4);
+}
+
+void EnvTextView::placeLineMarkArea()
+{
+    constexpr int verticalMargin = 4;
+    // The document margin pads all four sides alike; the viewport adds the rest vertically, and
+    // the marks have a strip of their own on the left, kept when there are none, so that the
+    // text stays in place as they come and go.
+    setViewportMargins(lineMarkAreaWidth(), verticalMargin, 0, verticalMargin);
+    const QRect contents = contentsRect();
+    m_lineMarkArea->setGeometry(contents.left(), contents.top() + verticalMargin,
+                                lineMarkAreaWidth(), contents.height() - 2 * verticalMargin);
+}
+
+void EnvTextView::paintLineMarks(QWidget& area, const QRect& rect)
+{
+    if (m_notes.isEmpty())
+        return;
+    QPainter painter(&area);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // At paint time: the orange that reads on the window of now, light or dark.
+    painter.setBrush(InterfaceStyle::orange());
+    const qreal diameter = qMax(5.0, fontMetrics().height() * 0.4);
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
+        if (bounds.top() > rect.bottom())
+            break;
+        if (!m_notes.contains(block.blockNumber()) || bounds.bottom() < rect.top())
+            continue;
+        const QTextLine first = block.layout()->lineAt(0);
+        const qreal middle = bounds.top() + first.y() + first.height() / 2;
+        painter.drawEllipse(QPointF(area.width() / 2.0, middle), diameter / 2, diameter / 2);
+    }
+}
+
+QString EnvTextView::noteAt(int y) const
+{
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
+        if (bounds.top() > y)
+            break;
+        if (y < bounds.bottom())
+            return m_notes.value(block.blockNumber());
+    }
+    return {};
 }
 
 void EnvTextView::updateColours()

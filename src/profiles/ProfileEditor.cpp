@@ -2,6 +2,9 @@
 
 #include "AddVariableSheet.h"
 #include "CompareView.h"
+#include "DisagreementFinder.h"
+#include "Disagreements.h"
+#include "DisagreementsView.h"
 #include "DisplayName.h"
 #include "DotEnv.h"
 #include "DotLabelStyle.h"
@@ -23,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMap>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -52,6 +56,47 @@ QToolButton* toolButton(const QString& text, QStringView symbol, const QString& 
     return button;
 }
 
+// A plain button of the status line in the warnings' orange, which takes Return as well as Space
+// once a keyboard user has tabbed to it.
+QToolButton* statusButton(const QString& toolTip, const QString& objectName)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFont(InterfaceStyle::font(11));
+    button->setToolTip(toolTip);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), button);
+        shortcut->setContext(Qt::WidgetShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+    }
+    return button;
+}
+
+void colourStatusButton(QToolButton* button, QStringView symbol)
+{
+    const QColor orange = InterfaceStyle::orange();
+    button->setIcon(tintedSymbol(symbol, 12, orange, button->devicePixelRatioF()));
+    button->setStyleSheet(u"color: %1;"_s.arg(InterfaceStyle::css(orange)));
+}
+
+// What the mark beside a line says: for each key on it, who reads it otherwise and why. Keys are
+// shown as names are, values never.
+QMap<int, QString> lineNotes(const QList<Disagreement>& disagreements)
+{
+    QMap<int, QString> notes;
+    for (const Disagreement& disagreement : disagreements) {
+        QString& note = notes[disagreement.line];
+        if (!note.isEmpty())
+            note += u'\n';
+        note += DisplayName::oneLine(disagreement.key) + u" is read otherwise by "_s +
+                DotEnv::Disagreements::readerNames(disagreement.readers) + u": "_s +
+                DotEnv::Disagreements::reasonText(disagreement.reasons);
+    }
+    return notes;
+}
+
 } // namespace
 
 ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString& profile,
@@ -72,6 +117,9 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     m_body->addWidget(m_editingArea);
     layout->addWidget(m_body, 1);
 
+    m_disagreementFinder = new DisagreementFinder(this);
+    connect(m_disagreementFinder, &DisagreementFinder::found, this,
+            &ProfileEditor::showDisagreements);
     connect(&m_store, &Store::revisionChanged, this, &ProfileEditor::revisionChanged);
     connect(&m_store, &Store::keyringStateChanged, this, &ProfileEditor::keyringStateChanged);
     applyColours();
@@ -97,6 +145,8 @@ void ProfileEditor::applyColours()
             css(withOpacity(primary(this), 0.08))));
     m_lockSymbol->setStyleSheet(
         u"background: %1; border-radius: 28px;"_s.arg(css(withOpacity(primary(this), 0.06))));
+    colourStatusButton(m_quoteButton, u"exclamationmark.triangle.fill");
+    colourStatusButton(m_disagreementButton, u"exclamationmark.circle.fill");
 }
 
 void ProfileEditor::setProject(const Project& project)
@@ -331,17 +381,17 @@ QWidget* ProfileEditor::buildStatusLine()
     row->addWidget(m_storage);
     row->addStretch(1);
 
-    m_quoteButton = new QToolButton;
-    m_quoteButton->setObjectName(u"quoteButton"_s);
-    m_quoteButton->setIcon(tintedSymbol(u"exclamationmark.triangle.fill", 12,
-                                        InterfaceStyle::orange(), devicePixelRatioF()));
-    m_quoteButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_quoteButton->setAutoRaise(true);
-    m_quoteButton->setFont(InterfaceStyle::font(11));
-    m_quoteButton->setStyleSheet(
-        u"color: %1;"_s.arg(InterfaceStyle::css(InterfaceStyle::orange())));
-    m_quoteButton->setToolTip(
-        u"Spaces in an unquoted value: shells and some loaders stop at the first space"_s);
+    m_disagreementButton = statusButton(
+        u"Other programs that load .env files read these lines otherwise than quorvel run"_s,
+        u"disagreementButton"_s);
+    m_disagreementButton->setVisible(false);
+    connect(m_disagreementButton, &QToolButton::clicked, this,
+            &ProfileEditor::showDisagreementList);
+    row->addWidget(m_disagreementButton);
+
+    m_quoteButton = statusButton(
+        u"Spaces in an unquoted value: shells and some loaders stop at the first space"_s,
+        u"quoteButton"_s);
     connect(m_quoteButton, &QToolButton::clicked, this, &ProfileEditor::showQuoteFixes);
     row->addWidget(m_quoteButton);
 
@@ -491,6 +541,23 @@ void ProfileEditor::showQuoteFixes()
     popover->show();
 }
 
+void ProfileEditor::showDisagreementList()
+{
+    auto* popover = new DisagreementsView(m_disagreementFinder->disagreements(), this);
+    popover->setWindowFlags(Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    connect(popover, &DisagreementsView::lineChosen, this, [this, popover](int line) {
+        popover->close();
+        m_textView->moveCursorToLine(line);
+        m_textView->setFocus();
+    });
+    popover->adjustSize();
+    const QPoint anchor =
+        m_disagreementButton->mapToGlobal(QPoint(m_disagreementButton->width(), 0));
+    popover->move(anchor - QPoint(popover->width(), popover->height() + 4));
+    popover->show();
+}
+
 // ---- Showing
 
 void ProfileEditor::showState()
@@ -554,6 +621,16 @@ void ProfileEditor::showStatusLine()
                                       : QString::number(fixes) + u" values need quotes"_s);
     m_unsavedLabel->setVisible(isUnsaved());
     m_saveButton->setEnabled(isUnsaved());
+    m_disagreementFinder->find(m_text);
+}
+
+void ProfileEditor::showDisagreements()
+{
+    const QList<Disagreement>& disagreements = m_disagreementFinder->disagreements();
+    const int lines = DotEnv::Disagreements::lineCount(disagreements);
+    m_disagreementButton->setVisible(lines > 0);
+    m_disagreementButton->setText(DotEnv::Disagreements::lineCountText(lines));
+    m_textView->setLineNotes(lineNotes(disagreements));
 }
 
 void ProfileEditor::paintEvent(QPaintEvent*)

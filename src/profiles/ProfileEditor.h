@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+class DisagreementFinder;
 class DotLabelStyle;
 class ElidedLabel;
 class EnvTextView;
@@ -77,12 +78,14 @@ private:
     void showComparison(const QString& other);
     void showAddVariableSheet();
     void showQuoteFixes();
+    void showDisagreementList();
 
     // Brings every widget in line with the project and the editor's state.
     void showState();
     void showHeader();
     void showToolbar();
     void showStatusLine();
+    void showDisagreements();
 
     Store& m_store;
     Project m_project;
@@ -119,5 +122,7 @@ private:
     StatusLabel* m_variableCount = nullptr;
     StatusLabel* m_storage = nullptr;
     QToolButton* m_quoteButton = nullptr;
+    QToolButton* m_disagreementButton = nullptr;
+    DisagreementFinder* m_disagreementFinder = nullptr;
     DotLabelStyle* m_unsavedLabel = nullptr;
 };

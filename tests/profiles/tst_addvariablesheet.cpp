@@ -165,9 +165,13 @@ private Q_SLOTS:
             << u"K"_s;
         QTest::addRow("value already quoted") << none << u"K"_s << u"'a b'"_s << u"K='a b'"_s
                                               << QString() << Tone::secondary << u"K"_s;
-        QTest::addRow("safe URL") << none << u"URL"_s << u"https://x.org/a?b=c&d=e"_s
-                                  << u"URL=https://x.org/a?b=c&d=e"_s << QString()
-                                  << Tone::secondary << u"URL"_s;
+        QTest::addRow("safe URL") << none << u"URL"_s << u"https://x.org/a?b=c"_s
+                                  << u"URL=https://x.org/a?b=c"_s << QString() << Tone::secondary
+                                  << u"URL"_s;
+        // A shell would run the line up to "&" in the background.
+        QTest::addRow("URL with &")
+            << none << u"URL"_s << u"https://x.org/a?b=c&d=e"_s
+            << u"URL='https://x.org/a?b=c&d=e'"_s << quoted << Tone::secondary << u"URL"_s;
         QTest::addRow("empty value") << none << u"EMPTY"_s << QString() << u"EMPTY="_s << QString()
                                      << Tone::secondary << u"EMPTY"_s;
     }
@@ -230,6 +234,67 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(u"addButton"_s), Qt::LeftButton);
         QCOMPARE(m_added->size(), 1);
         QCOMPARE(m_added->first(), (QVariantList{u"DB"_s, u"two words"_s}));
+    }
+
+    // Values that no written form gives back as typed to every program, `quorvel run` included
+    // (it decodes no escapes and reads one line at a time): the note above "Add" says so.
+    void namesWhoMisreadTheValue_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("note"); // empty: no note
+
+        QTest::addRow("both kinds of quote")
+            << u"K"_s << u"it's \"x\""_s << u"Read otherwise by quorvel run"_s;
+        QTest::addRow("a line break") << u"K"_s << u"a\nb"_s << u"Read otherwise by quorvel run"_s;
+        QTest::addRow("plain") << u"K"_s << u"plain-value_1"_s << QString();
+        QTest::addRow("a blank, quoted for everyone") << u"K"_s << u"two words"_s << QString();
+        QTest::addRow("empty") << u"K"_s << QString() << QString();
+        QTest::addRow("invalid key: no line would be written")
+            << u"9K"_s << u"it's \"x\""_s << QString();
+    }
+
+    void namesWhoMisreadTheValue()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, note);
+        openSheet({});
+        if (QTest::currentTestFailed())
+            return;
+        fillIn(key, value);
+        const auto* label = child<QLabel>(u"misreadingNote"_s);
+        QCOMPARE(label->isVisible(), !note.isEmpty());
+        if (note.isEmpty())
+            return;
+        QVERIFY2(label->text().startsWith(note), qPrintable(label->text()));
+        QVERIFY2(label->text().endsWith(u'.'), qPrintable(label->text()));
+        // Between the preview and the buttons, so it is read before "Add".
+        const auto* add = child<QPushButton>(u"addButton"_s);
+        QVERIFY(label->mapTo(m_sheet.get(), QPoint(0, label->height())).y() <=
+                add->mapTo(m_sheet.get(), QPoint(0, 0)).y());
+        QVERIFY(label->mapTo(m_sheet.get(), QPoint(0, 0)).y() >=
+                child<QLabel>(u"previewLabel"_s)->mapTo(m_sheet.get(), QPoint(0, 0)).y());
+        if (QTest::currentDataTag() == QByteArray("both kinds of quote"))
+            saveScreenshot(m_sheet.get(), u"add-variable-misread"_s);
+    }
+
+    // The note follows each keystroke: it comes with the second kind of quote and goes when the
+    // value is one every program reads.
+    void misreadingNoteFollowsTyping()
+    {
+        openSheet({});
+        QTest::keyClicks(child<QLineEdit>(u"keyField"_s), u"K"_s);
+        auto* valueField = child<QPlainTextEdit>(u"valueField"_s);
+        const auto* label = child<QLabel>(u"misreadingNote"_s);
+        QTest::keyClicks(valueField, u"it's"_s);
+        QVERIFY(!label->isVisible());
+        QTest::keyClicks(valueField, u" \"x\""_s);
+        QVERIFY(label->isVisible());
+        QVERIFY(label->text().startsWith(u"Read otherwise by quorvel run"_s));
+        QTest::keyClick(valueField, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(valueField, u"plain"_s);
+        QVERIFY(!label->isVisible());
     }
 
     void cancelHandsNothingBack_data()

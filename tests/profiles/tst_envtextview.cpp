@@ -2,6 +2,7 @@
 // layout formats of each line, the exact round trip of every kind of line break through typing,
 // pasting and undo, and the signal its owner saves from. Set QUORVEL_SCREENSHOTS to a folder to
 // keep pictures of it.
+#include "Contrast.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
 #include "Screenshot.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +70,58 @@ void placeCursorAtEndOfFirstLine(EnvTextView& view)
     view.setTextCursor(cursor);
 }
 
+using LineNotes = QMap<int, QString>;
+
+QWidget* markArea(const EnvTextView& view)
+{
+    return view.findChild<QWidget*>(u"lineMarkArea"_s);
+}
+
+// The band of the mark strip beside each block, in the strip's coordinates.
+QList<QRect> blockBands(const EnvTextView& view)
+{
+    QList<QRect> bands;
+    const int width = markArea(view)->width();
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        const QRect cursor = view.cursorRect(QTextCursor(block));
+        bands.append(QRect(0, cursor.top(), width, cursor.height()));
+    }
+    return bands;
+}
+
+// The note the strip shows when the pointer rests beside each block; empty where none shows.
+QStringList notesShown(const EnvTextView& view)
+{
+    QWidget* area = markArea(view);
+    QStringList notes;
+    for (const QRect& band : blockBands(view)) {
+        const QPoint at = band.center();
+        QHelpEvent help(QEvent::ToolTip, at, area->mapToGlobal(at));
+        QApplication::sendEvent(area, &help);
+        notes.append(help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString());
+    }
+    QToolTip::hideText();
+    return notes;
+}
+
+// How strongly each block's band of the strip stands out from the strip's own background, as
+// drawn: 1 where nothing is drawn.
+QList<qreal> markContrasts(const EnvTextView& view)
+{
+    const QImage image = markArea(view)->grab().toImage();
+    QList<qreal> contrasts;
+    for (const QRect& band : blockBands(view)) {
+        qreal strongest = 1;
+        for (int y = qMax(band.top(), 0); y <= qMin(band.bottom(), image.height() - 1); ++y) {
+            const QColor background = image.pixelColor(0, y);
+            for (int x = 0; x < image.width(); ++x)
+                strongest = qMax(strongest, contrastRatio(image.pixelColor(x, y), background));
+        }
+        contrasts.append(strongest);
+    }
+    return contrasts;
+}
+
 } // namespace
 
 class EnvTextViewTest : public QObject
@@ -104,10 +159,13 @@ private Q_SLOTS:
         else
             QCOMPARE(font.pointSizeF(), interfaceFont.pointSizeF());
         QCOMPARE(font.weight(), QFont::Normal);
-        // 6 px beside the text, 10 px above and below it.
+        // 6 px beside the text after the strip of the line marks, 10 px above and below it.
+        const QWidget* marks = m_view->findChild<QWidget*>(u"lineMarkArea"_s);
+        QCOMPARE(marks->x(), 0);
+        QVERIFY(marks->width() >= 10);
         const QRect text = m_view->cursorRect(QTextCursor(m_view->document()));
         const QPoint origin = m_view->viewport()->mapTo(m_view.get(), text.topLeft());
-        QCOMPARE(origin.x(), 6);
+        QCOMPARE(origin.x(), marks->width() + 6);
         QCOMPARE(origin.y(), 10);
     }
 
@@ -420,6 +478,114 @@ private Q_SLOTS:
         m_view->setAutoFillBackground(true);
         saveScreenshot(m_view.get(), u"envtextview-dark"_s);
         QCOMPARE(colouring(*m_view).section(u" | "_s, 0, 0), u"0+17 dim"_s);
+    }
+
+    // Notes belong to lines as the text splits at LF; the view's own lines also end at CR,
+    // U+2028 and the others, so a note lands on the first view line of its LF line.
+    void lineNotesMarkTheirLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<LineNotes>("notes");
+        QTest::addColumn<QStringList>("shown"); // by view line
+
+        QTest::addRow("LF only") << u"A=1\nB=2\nC=3"_s
+                                 << LineNotes{{0, u"first"_s}, {2, u"third"_s}}
+                                 << QStringList{u"first"_s, QString(), u"third"_s};
+        QTest::addRow("other breaks inside LF lines")
+            << u"A=1\nB=2\r\nC=3\rD=4\nE=5\u2028F=6\nG=7"_s
+            << LineNotes{{1, u"b"_s}, {2, u"c"_s}, {3, u"e"_s}, {4, u"g"_s}}
+            << QStringList{QString(), u"b"_s, u"c"_s, QString(), u"e"_s, QString(), u"g"_s};
+        QTest::addRow("lines the text does not have")
+            << u"A=1\nB=2"_s << LineNotes{{-1, u"before"_s}, {1, u"b"_s}, {5, u"x"_s}}
+            << QStringList{QString(), u"b"_s};
+        QTest::addRow("a note that looks like markup stays text")
+            << u"A=1"_s << LineNotes{{0, u"<b>A</b> & B"_s}} << QStringList{u"<b>A</b> & B"_s};
+        QTest::addRow("none") << u"A=1\nB=2"_s << LineNotes{} << QStringList{QString(), QString()};
+    }
+
+    void lineNotesMarkTheirLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(LineNotes, notes);
+        QFETCH(QStringList, shown);
+        m_view->setText(text);
+        m_view->setLineNotes(notes);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+
+        const QList<qreal> contrasts = markContrasts(*m_view);
+        QCOMPARE(contrasts.size(), shown.size());
+        for (qsizetype line = 0; line < shown.size(); ++line) {
+            // A symbol needs 3:1 against what is behind it.
+            if (shown[line].isEmpty())
+                QCOMPARE(contrasts[line], 1.0);
+            else
+                QVERIFY2(contrasts[line] >= 3.0, qPrintable(QString::number(contrasts[line])));
+        }
+        const QStringList texts = notesShown(*m_view);
+        for (qsizetype line = 0; line < shown.size(); ++line) {
+            // The tooltip shows the note as typed, whichever form Qt needs for that.
+            QTextDocument document;
+            document.setHtml(texts[line]);
+            const QString read =
+                Qt::mightBeRichText(texts[line]) ? document.toPlainText() : texts[line];
+            QCOMPARE(read, shown[line]);
+        }
+        if (QTest::currentDataTag() == QByteArray("LF only"))
+            saveScreenshot(m_view.get(), u"envtextview-marks"_s);
+    }
+
+    // New notes replace the old ones; the marks of the lines that lost theirs go.
+    void lineNotesReplaced()
+    {
+        m_view->setText(u"A=1\nB=2"_s);
+        m_view->setLineNotes({{0, u"a"_s}});
+        m_view->setLineNotes({{1, u"b"_s}});
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QCOMPARE(notesShown(*m_view), (QStringList{QString(), u"b"_s}));
+        QCOMPARE(markContrasts(*m_view).first(), 1.0);
+    }
+
+    // The marks are in the warnings' orange, which must read on a dark window as on a light one.
+    void marksReadInTheDark()
+    {
+        const QPalette original = QApplication::palette();
+        QApplication::setPalette(darkerSchemePalette());
+        m_view->setText(u"A=1\nB=2"_s);
+        m_view->setLineNotes({{1, u"b"_s}});
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        const QList<qreal> contrasts = markContrasts(*m_view);
+        QApplication::setPalette(original);
+        QCOMPARE(contrasts[0], 1.0);
+        QVERIFY2(contrasts[1] >= 3.0, qPrintable(QString::number(contrasts[1])));
+    }
+
+    void moveCursorToLine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("block"); // -1: the cursor stays where it was
+        QTest::addRow("first") << 0 << 0;
+        QTest::addRow("after a CR LF") << 2 << 2;
+        QTest::addRow("after a lone CR in the line before") << 3 << 4;
+        QTest::addRow("the last") << 4 << 6;
+        QTest::addRow("past the end") << 5 << -1;
+        QTest::addRow("negative") << -1 << -1;
+    }
+
+    void moveCursorToLine()
+    {
+        QFETCH(int, line);
+        QFETCH(int, block);
+        m_view->setText(u"A=1\nB=2\r\nC=3\rD=4\nE=5\u2028F=6\nG=7"_s);
+        QTextCursor before(m_view->document());
+        before.setPosition(2);
+        m_view->setTextCursor(before);
+        m_view->moveCursorToLine(line);
+        if (block < 0) {
+            QCOMPARE(m_view->textCursor().position(), 2);
+            return;
+        }
+        QCOMPARE(m_view->textCursor().blockNumber(), block);
+        QCOMPARE(m_view->textCursor().positionInBlock(), 0);
     }
 
     void tabLeavesTheText_data()

@@ -2,6 +2,7 @@
 // system's password check (pam_wrapper), with a person at the prompt who types a password the
 // test chooses. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the editor.
 #include "CompareView.h"
+#include "DisagreementsView.h"
 #include "DisplayName.h"
 #include "DotLabelStyle.h"
 #include "EnvTextView.h"
@@ -23,13 +24,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -153,6 +158,23 @@ private:
     {
         return ProfileStorage::readProfile(m_secrets, project(), profile)
             .text.value_or(u"<none>"_s);
+    }
+
+    // The note beside each line of the text as the pointer finds it; empty where there is none.
+    QStringList lineNotes() const
+    {
+        QWidget* area = textView()->findChild<QWidget*>(u"lineMarkArea"_s);
+        QStringList notes;
+        for (QTextBlock block = textView()->document()->begin(); block.isValid();
+             block = block.next()) {
+            const QPoint at(area->width() / 2,
+                            textView()->cursorRect(QTextCursor(block)).center().y());
+            QHelpEvent help(QEvent::ToolTip, at, area->mapToGlobal(at));
+            QApplication::sendEvent(area, &help);
+            notes.append(help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString());
+        }
+        QToolTip::hideText();
+        return notes;
     }
 
     QAction* menuAction(const QString& buttonName, const QString& actionName) const
@@ -715,6 +737,109 @@ private Q_SLOTS:
         QCOMPARE(stored(u"staging"_s), u"A=2\nB=3\n"_s);
     }
 
+    // Three lines other programs read otherwise, each for another reason, around one they all
+    // read alike: marks beside the three, whose notes name the key, the readers and the reason
+    // and never the value, and the count in the status line.
+    void linesReadDifferentlyElsewhere()
+    {
+        makeStore();
+        addProject("GREETING=hello # not a comment here\n"
+                   "PLAIN=same-everywhere\n"
+                   "PATTERN=\"one\\ntwo\"\n"
+                   "BIN=$HOME/bin\n");
+        openEditor(u"default"_s);
+        auto* button = child<QAbstractButton>(u"disagreementButton"_s);
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), u"3 lines read differently elsewhere"_s);
+
+        const QString everyone = u"python-dotenv, node-dotenv, node --env-file, direnv, sh"_s;
+        const QStringList expected{
+            u"GREETING is read otherwise by "_s + everyone + u": inline comment"_s,
+            QString(),
+            u"PATTERN is read otherwise by python-dotenv, node-dotenv, node --env-file, direnv: "
+            "escape"_s,
+            u"BIN is read otherwise by direnv, sh: expansion"_s,
+            QString(), // the empty line after the last break
+        };
+        QCOMPARE(lineNotes(), expected);
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        saveScreenshot(m_editor.get(), u"profile-read-differently"_s);
+
+        // Listed on a click, one row per line; choosing a row takes the cursor to its line.
+        button->click();
+        DisagreementsView* popover = nullptr;
+        QTRY_VERIFY((popover = openWindow<DisagreementsView>(u"disagreementsView"_s)));
+        saveScreenshot(popover, u"profile-read-differently-list"_s);
+        auto* list = popover->findChild<QTreeWidget*>(u"disagreementList"_s);
+        QStringList rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells.append(item->text(column));
+            rows.append(cells.join(u" | "_s));
+        }
+        QCOMPARE(rows, (QStringList{u"1 | GREETING | "_s + everyone + u" | inline comment"_s,
+                                    u"3 | PATTERN | python-dotenv, node-dotenv, node --env-file, "
+                                    "direnv | escape"_s,
+                                    u"4 | BIN | direnv, sh | expansion"_s}));
+        const QRect pattern = list->visualItemRect(list->topLevelItem(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pattern.center());
+        QTRY_VERIFY(!openWindow<DisagreementsView>(u"disagreementsView"_s));
+        QCOMPARE(textView()->textCursor().blockNumber(), 2);
+        QVERIFY(!isUnsavedShown());
+    }
+
+    // A keyboard user reaches the count and opens the list with Space or Return, and chooses a
+    // line with Return.
+    void linesReadDifferentlyByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Space") << int(Qt::Key_Space);
+        QTest::addRow("Return") << int(Qt::Key_Return);
+        QTest::addRow("Enter") << int(Qt::Key_Enter);
+    }
+
+    void linesReadDifferentlyByKeyboard()
+    {
+        QFETCH(int, key);
+        makeStore();
+        addProject("A=1\nGREETING=hello # not a comment here\n");
+        openEditor(u"default"_s);
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+        auto* button = child<QAbstractButton>(u"disagreementButton"_s);
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), u"1 line reads differently elsewhere"_s);
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key(key));
+        DisagreementsView* popover = nullptr;
+        QTRY_VERIFY((popover = openWindow<DisagreementsView>(u"disagreementsView"_s)));
+        QTest::keyClick(popover->findChild<QTreeWidget*>(u"disagreementList"_s), Qt::Key_Return);
+        QTRY_VERIFY(!openWindow<DisagreementsView>(u"disagreementsView"_s));
+        QCOMPARE(textView()->textCursor().blockNumber(), 1);
+    }
+
+    // The count follows the text as it is typed, and goes when every line reads alike.
+    void linesReadDifferentlyFollowTyping()
+    {
+        makeStore();
+        addProject("A=1\n");
+        openEditor(u"default"_s);
+        auto* button = child<QAbstractButton>(u"disagreementButton"_s);
+        QVERIFY(!button->isVisible());
+        typeAtEnd(u"B=x # y"_s);
+        QTest::keyClick(textView(), Qt::Key_Return);
+        QTest::keyClicks(textView(), u"C=$HOME"_s);
+        QTRY_VERIFY(button->isVisible());
+        QTRY_COMPARE(button->text(), u"2 lines read differently elsewhere"_s);
+        QTest::keyClick(textView(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(textView(), u"A=2"_s);
+        QTRY_VERIFY(!button->isVisible());
+        QCOMPARE(lineNotes(), QStringList{QString()});
+    }
+
     void screenshotOfAColourfulProfile()
     {
         makeStore();
@@ -722,8 +847,12 @@ private Q_SLOTS:
                    "API_KEY=sk-test-123\nGREETING=hello world\nDEBUG=true\n");
         openEditor(u"default"_s);
         QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        // A shell runs "world" as a command: the picture shows the line's mark too.
+        QTRY_VERIFY(child(u"disagreementButton"_s)->isVisible());
         saveScreenshot(m_editor.get(), u"profile-editor"_s);
         QCOMPARE(child<QAbstractButton>(u"quoteButton"_s)->text(), u"1 value needs quotes"_s);
+        QCOMPARE(child<QAbstractButton>(u"disagreementButton"_s)->text(),
+                 u"1 line reads differently elsewhere"_s);
     }
 };
 

@@ -1,0 +1,128 @@
+#include "DisagreementsView.h"
+
+#include "Disagreements.h"
+#include "DisplayName.h"
+#include "InterfaceStyle.h"
+#include "PlainToolTip.h"
+#include "Tone.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int viewWidth = 540;
+constexpr int listMaximumHeight = 260;
+constexpr int lineRole = Qt::UserRole;
+
+enum Column
+{
+    lineColumn,
+    keyColumn,
+    readersColumn,
+    reasonColumn,
+};
+
+QFont monospaced(int pixels)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QTreeWidgetItem* row(const Disagreement& disagreement)
+{
+    // Never a value: the row names what is read otherwise, not what it holds.
+    auto* item = new QTreeWidgetItem({QString::number(disagreement.line + 1),
+                                      DisplayName::oneLine(disagreement.key),
+                                      DotEnv::Disagreements::readerNames(disagreement.readers),
+                                      DotEnv::Disagreements::reasonText(disagreement.reasons)});
+    item->setData(lineColumn, lineRole, disagreement.line);
+    item->setFont(keyColumn, monospaced(11));
+    // Five readers do not fit their column: the whole list is a pointer's rest away.
+    for (const Column column : {keyColumn, readersColumn, reasonColumn})
+        item->setToolTip(column, plainToolTip(item->text(column)));
+    return item;
+}
+
+} // namespace
+
+DisagreementsView::DisagreementsView(const QList<Disagreement>& disagreements, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(u"disagreementsView"_s);
+    setFixedWidth(viewWidth);
+
+    QLabel* title =
+        Tone::label(u"Read differently elsewhere"_s, InterfaceStyle::font(13, QFont::DemiBold),
+                    InterfaceStyle::primary, this);
+    title->setObjectName(u"disagreementsTitle"_s);
+    QLabel* reason = Tone::label(u"Other programs that load .env files read these lines "
+                                 "otherwise than quorvel run does."_s,
+                                 InterfaceStyle::font(11), InterfaceStyle::secondary, this);
+    reason->setObjectName(u"disagreementsReason"_s);
+    reason->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(title);
+    layout->addWidget(reason);
+    layout->addWidget(list(disagreements));
+}
+
+QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
+{
+    // A list view, not a widget per row: a long profile can have thousands of such lines.
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(u"disagreementList"_s);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAlternatingRowColors(true);
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFont(InterfaceStyle::font(11));
+    m_list->setHeaderLabels({u"Line"_s, u"Key"_s, u"Read otherwise by"_s, u"Because of"_s});
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(disagreements.size());
+    for (const Disagreement& disagreement : disagreements)
+        rows.append(row(disagreement));
+    m_list->addTopLevelItems(rows);
+
+    QHeaderView* header = m_list->header();
+    header->setStretchLastSection(true);
+    header->setSectionsMovable(false);
+    const QFontMetrics metrics(m_list->font());
+    header->resizeSection(lineColumn, metrics.horizontalAdvance(u"Line 0000"_s));
+    header->resizeSection(keyColumn, viewWidth / 4);
+    header->resizeSection(readersColumn, viewWidth * 2 / 5);
+
+    const int rowHeight = rows.isEmpty() ? 0 : m_list->sizeHintForRow(0);
+    const int content =
+        header->sizeHint().height() + rowHeight * int(rows.size()) + 2 * m_list->frameWidth() + 2;
+    m_list->setFixedHeight(qMin(content, listMaximumHeight));
+    if (!rows.isEmpty())
+        m_list->setCurrentItem(rows.first());
+
+    connect(m_list, &QTreeWidget::itemClicked, this, &DisagreementsView::choose);
+    connect(m_list, &QTreeWidget::itemActivated, this, &DisagreementsView::choose);
+    return m_list;
+}
+
+void DisagreementsView::choose(const QTreeWidgetItem* item)
+{
+    if (item)
+        Q_EMIT lineChosen(item->data(lineColumn, lineRole).toInt());
+}
+
+void DisagreementsView::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    m_list->setFocus();
+}
