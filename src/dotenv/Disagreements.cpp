@@ -103,32 +103,39 @@ ReadingRules rulesOf(const std::vector<const ReadEntry*>& entries)
     return rules;
 }
 
-void note(QList<Disagreement>& found, int line, const QString& key, Reader reader,
-          ReadingRules reasons)
+// The disagreements found so far, one per line and key.
+struct Found
 {
-    const auto same = std::find_if(found.begin(), found.end(), [&](const Disagreement& d) {
-        return d.line == line && d.key == key;
-    });
-    if (same == found.end()) {
-        found.append({line, key, {reader}, reasons});
-        return;
+    QList<Disagreement> list;
+    QHash<std::pair<int, QString>, qsizetype> indexOf;
+
+    void note(int line, const QString& key, Reader reader, ReadingRules reasons)
+    {
+        const std::pair place{line, key};
+        const auto at = indexOf.constFind(place);
+        if (at == indexOf.cend()) {
+            indexOf.insert(place, list.size());
+            list.append({line, key, {reader}, reasons});
+            return;
+        }
+        Disagreement& same = list[*at];
+        if (!same.readers.contains(reader)) {
+            same.readers.append(reader);
+        }
+        same.reasons |= reasons;
     }
-    if (!same->readers.contains(reader)) {
-        same->readers.append(reader);
-    }
-    same->reasons |= reasons;
-}
+};
 
 // The lines one reader reads otherwise than the own reader.
 void compare(Reader reader, const LinesOfReader& theirs,
-             const std::vector<std::vector<OwnAssignment>>& own, QList<Disagreement>& found)
+             const std::vector<std::vector<OwnAssignment>>& own, Found& found)
 {
     for (std::size_t line = 0; line < own.size(); ++line) {
         const auto& entries = theirs.entries[line];
         const ReadingRules reasons = rulesOf(entries) | theirs.swallowedBy[line];
         for (const OwnAssignment& assignment : own[line]) {
             if (!readsSame(assignment, entries)) {
-                note(found, int(line), assignment.key, reader, reasons);
+                found.note(int(line), assignment.key, reader, reasons);
             }
         }
         for (const ReadEntry* entry : entries) {
@@ -138,7 +145,7 @@ void compare(Reader reader, const LinesOfReader& theirs,
                                                      return assignment.key == entry->key;
                                                  });
             if (onlyTheirs) {
-                note(found, int(line), entry->key, reader, entry->rules);
+                found.note(int(line), entry->key, reader, entry->rules);
             }
         }
     }
@@ -146,11 +153,11 @@ void compare(Reader reader, const LinesOfReader& theirs,
 
 // A program that refuses the whole text loads none of it; what counts is the line it stops at.
 void noteFailure(Reader reader, const Reading& reading, const std::vector<qsizetype>& starts,
-                 QList<Disagreement>& found)
+                 Found& found)
 {
     for (const ReadEntry& entry : reading.entries) {
         if (entry.outcome == ReadOutcome::error) {
-            note(found, lineOf(starts, entry.start), entry.key, reader, entry.rules);
+            found.note(lineOf(starts, entry.start), entry.key, reader, entry.rules);
         }
     }
 }
@@ -174,7 +181,7 @@ QList<Disagreement> of(const QString& text)
 {
     const std::vector<qsizetype> starts = lineStarts(text);
     const auto own = ownReading(text, int(starts.size()));
-    QList<Disagreement> found;
+    Found found;
     for (const Reader reader : ReaderModels::all) {
         const Reading reading = ReaderModels::read(reader, text, comparisonEnvironment());
         if (reading.failed) {
@@ -183,12 +190,13 @@ QList<Disagreement> of(const QString& text)
             compare(reader, sortIntoLines(reading, starts), own, found);
         }
     }
-    std::stable_sort(found.begin(), found.end(),
+    QList<Disagreement>& list = found.list;
+    std::stable_sort(list.begin(), list.end(),
                      [](const Disagreement& a, const Disagreement& b) { return a.line < b.line; });
-    for (Disagreement& disagreement : found) {
+    for (Disagreement& disagreement : list) {
         std::sort(disagreement.readers.begin(), disagreement.readers.end());
     }
-    return found;
+    return list;
 }
 
 QStringList programsMisreading(const QString& line, const QString& key, const QString& value)
