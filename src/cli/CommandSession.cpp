@@ -4,6 +4,7 @@
 #include "CommandMessages.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
+#include "PlatformWords.h"
 #include "TerminalConversation.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
@@ -74,6 +75,21 @@ std::unique_ptr<CommandSession> CommandSession::forProfile(const QString& profil
 std::optional<Project> CommandSession::currentProject() const
 {
     return containingProject(QDir::currentPath(), m_store->projects());
+}
+
+QCoro::Task<std::optional<QString>> CommandSession::readAllowedText(QString profile,
+                                                                    QString actionPhrase)
+{
+    const Project project = *currentProject();
+    const bool authorized = co_await m_store->authorizeProfile(profile, project.id, actionPhrase);
+    if (!authorized) {
+        fail(platformWords().presenceNotVerified);
+        co_return std::nullopt;
+    }
+    std::optional<QString> text = m_store->readProfile(project.id, profile).text;
+    if (!text)
+        failWith(noProfileMessage(profile, project));
+    co_return text;
 }
 
 std::optional<QString> CommandSession::keyringProblem() const

@@ -2,6 +2,7 @@
 
 #include "Store.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -32,6 +33,11 @@ public:
     // Why the keyring could not be used when the store last looked, as the one line to print;
     // none when it was open.
     std::optional<QString> keyringProblem() const;
+    // The profile's stored text once the user may see it: a protected profile asks for the
+    // password first, the action phrase saying what for. None when that fails or the text cannot
+    // be read, after the one line that says why is printed.
+    QCoro::Task<std::optional<QString>> readAllowedText(QString profile, QString actionPhrase);
+
     // Fails with the keyring's problem when there is one, since that is what an operation that
     // touched it most likely failed on, else with `otherwise`; returns 1.
     int failWith(const QString& otherwise) const;

@@ -9,7 +9,6 @@
 #include "DescriptorWrite.h"
 #include "DotEnv.h"
 #include "ExportFormat.h"
-#include "PlatformWords.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,14 +32,9 @@ QCoro::Task<int> exportCommand(QStringList words)
     const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
     if (!session)
         co_return fail(failure);
-    Store& store = session->store();
-    const Project project = *session->currentProject();
-    const bool authorized = co_await store.authorizeProfile(profile, project.id, u"export"_s);
-    if (!authorized)
-        co_return fail(platformWords().presenceNotVerified);
-    const std::optional<QString> text = store.readProfile(project.id, profile).text;
+    const std::optional<QString> text = co_await session->readAllowedText(profile, u"export"_s);
     if (!text)
-        co_return session->failWith(noProfileMessage(profile, project));
+        co_return 1;
 
     const ExportedVariables exported = exportVariables(DotEnv::parse(*text), *format);
     for (const QString& warning : exported.warnings)

@@ -2,13 +2,11 @@
 
 #include "CommandArguments.h"
 #include "CommandLine.h"
-#include "CommandMessages.h"
 #include "CommandSession.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
 #include "Disagreements.h"
 #include "EnvFile.h"
-#include "PlatformWords.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,15 +42,8 @@ QCoro::Task<int> lintProfile(QString profile)
     const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
     if (!session)
         co_return fail(failure);
-    Store& store = session->store();
-    const Project project = *session->currentProject();
-    const bool authorized = co_await store.authorizeProfile(profile, project.id, u"check"_s);
-    if (!authorized)
-        co_return fail(platformWords().presenceNotVerified);
-    const std::optional<QString> text = store.readProfile(project.id, profile).text;
-    if (!text)
-        co_return session->failWith(noProfileMessage(profile, project));
-    co_return printDisagreements(*text);
+    const std::optional<QString> text = co_await session->readAllowedText(profile, u"check"_s);
+    co_return text ? printDisagreements(*text) : 1;
 }
 
 } // namespace

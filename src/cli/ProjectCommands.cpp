@@ -289,7 +289,6 @@ QCoro::Task<int> diffCommand(QStringList words)
     const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
     if (!session)
         co_return fail(failure);
-    Store& store = session->store();
     const Project project = *session->currentProject();
     for (const QString& name : names) {
         if (!project.profiles.contains(name))
@@ -300,12 +299,9 @@ QCoro::Task<int> diffCommand(QStringList words)
 
     QStringList texts;
     for (const QString& name : names) {
-        const bool authorized = co_await store.authorizeProfile(name, project.id, u"compare"_s);
-        if (!authorized)
-            co_return fail(platformWords().presenceNotVerified);
-        const std::optional<QString> text = store.readProfile(project.id, name).text;
+        const std::optional<QString> text = co_await session->readAllowedText(name, u"compare"_s);
         if (!text)
-            co_return session->failWith(noProfileMessage(name, project));
+            co_return 1;
         texts.append(*text);
     }
     QString rightName = u".env"_s;

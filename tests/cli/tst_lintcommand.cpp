@@ -1,17 +1,13 @@
 // `quorvel lint` and the count in `quorvel status` as a user meets them: the real binary on a real
 // project list and the keyring of a private session; a protected profile asked for on a
 // pseudo-terminal through pam_wrapper (password "correct-horse").
-#include "LibsecretSecretStore.h"
 #include "PamWrapperEnvironment.h"
-#include "ProfileStorage.h"
-#include "ProjectList.h"
 #include "QuorvelProcess.h"
+#include "StoredProjects.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "XdgPreferenceStore.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,13 +18,8 @@ namespace {
 // Started in a session of its own, so that it has no terminal to ask on.
 Outcome runDetached(const QStringList& arguments, const QString& folder)
 {
-    QProcess process;
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.setProcessEnvironment(withoutPamWrapper(QProcessEnvironment::systemEnvironment()));
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(QUORVEL_BINARY), arguments);
-    process.closeWriteChannel();
-    return finish(process);
+    return runQuorvel(arguments, folder,
+                      withoutPamWrapper(QProcessEnvironment::systemEnvironment()));
 }
 
 // Three kinds of line that other programs read otherwise, among lines that every one reads alike.
@@ -52,28 +43,16 @@ class LintCommandTest : public QObject
 
 private:
     QTemporaryDir m_root;
-    LibsecretSecretStore m_secrets;
-    QList<Project> m_projects;
+    StoredProjects m_projects{m_root.path()};
 
     Project addProject(const QString& name, const QStringList& profiles)
     {
-        const QString folder = m_root.filePath(name);
-        QDir().mkpath(folder);
-        Project project;
-        project.id = QUuid::createUuid();
-        project.name = name;
-        project.path = folder;
-        project.profiles = profiles;
-        m_projects.append(project);
-        XdgPreferenceStore preferences;
-        saveProjects(preferences, m_projects);
-        return project;
+        return m_projects.add(name, profiles);
     }
 
     bool storeText(const Project& project, const QString& profile, const QByteArray& text)
     {
-        return ProfileStorage::keychainWrite(m_secrets, QString::fromUtf8(text),
-                                             ProfileStorage::profileAccount(project.id, profile));
+        return m_projects.storeText(project, profile, QString::fromUtf8(text));
     }
 
 private Q_SLOTS:
@@ -84,12 +63,7 @@ private Q_SLOTS:
         QVERIFY(m_root.isValid());
     }
 
-    void init()
-    {
-        m_projects.clear();
-        XdgPreferenceStore preferences;
-        saveProjects(preferences, m_projects);
-    }
+    void init() { m_projects.clear(); }
 
     // One line per disagreement, never a value; .env unless a profile is named, and then the
     // profile's stored text rather than .env.
@@ -158,7 +132,6 @@ private Q_SLOTS:
         QFETCH(QByteArray, expectedErr);
         const Project project = addProject(u"api"_s, {u"dev"_s});
         QVERIFY(storeText(project, u"dev"_s, threeKinds));
-        QFile::remove(project.path + u"/.env"_s);
         if (withEnv)
             writeFile(project.path + u"/.env"_s, threeKinds);
         const Outcome outcome = runDetached(arguments, project.path);

@@ -25,7 +25,8 @@ inline QString shown(const QString& text)
     return escaped;
 }
 
-inline QString rulesText(DotEnv::ReadingRules rules)
+// "inlineComment,escape"
+inline QString ruleNames(DotEnv::ReadingRules rules)
 {
     using DotEnv::ReadingRule;
     static const std::pair<ReadingRule, const char*> names[] = {
@@ -43,7 +44,13 @@ inline QString rulesText(DotEnv::ReadingRules rules)
             set.append(QString::fromLatin1(name));
         }
     }
-    return set.isEmpty() ? QString() : QStringLiteral(" {") + set.join(u',') + u'}';
+    return set.join(u',');
+}
+
+inline QString rulesText(DotEnv::ReadingRules rules)
+{
+    const QString names = ruleNames(rules);
+    return names.isEmpty() ? QString() : QStringLiteral(" {") + names + u'}';
 }
 
 inline QString outcomeText(const DotEnv::ReadEntry& entry)

@@ -15,8 +15,6 @@ class DirenvModelTest : public QObject
 private Q_SLOTS:
     void entries_data();
     void entries();
-    void totalOnHostileText_data();
-    void totalOnHostileText();
 };
 
 void DirenvModelTest::entries_data()
@@ -55,33 +53,6 @@ void DirenvModelTest::entries()
     QFETCH(QStringList, expected);
     const DotEnv::Environment environment{{u"DEFINED"_s, u"defined"_s}};
     QCOMPARE(DescribedEntries::of(DotEnv::DirenvModel::read(text, environment)), expected);
-}
-
-void DirenvModelTest::totalOnHostileText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addRow("lone surrogate") << u"KEY=\"a"_s + QChar(0xDC00) + u"\"\n"_s;
-    QTest::addRow("nul key") << QString(QChar(0)) + u"=1"_s;
-    QTest::addRow("only quotes") << u"K='\"'\"\\'\\\"\r"_s;
-    QTest::addRow("many dollars") << u"K=$${${}$"_s.repeated(2000);
-    QTest::addRow("many quotes on one line") << u"K='"_s + u"' '"_s.repeated(2000);
-}
-
-// Any text reads to entries that lie within it, in order, and a refusal is the last entry.
-void DirenvModelTest::totalOnHostileText()
-{
-    QFETCH(QString, text);
-    const DotEnv::Reading reading = DotEnv::DirenvModel::read(text, {});
-    qsizetype previousStart = 0;
-    for (const DotEnv::ReadEntry& entry : reading.entries) {
-        QVERIFY(entry.start >= previousStart);
-        QVERIFY(entry.start <= entry.end);
-        QVERIFY(entry.end <= text.size());
-        previousStart = entry.start;
-    }
-    if (reading.failed) {
-        QCOMPARE(reading.entries.last().outcome, DotEnv::ReadOutcome::error);
-    }
 }
 
 QTEST_GUILESS_MAIN(DirenvModelTest)

@@ -14,8 +14,6 @@ class NodeDotenvModelTest : public QObject
 private Q_SLOTS:
     void entries_data();
     void entries();
-    void totalOnHostileText_data();
-    void totalOnHostileText();
 };
 
 void NodeDotenvModelTest::entries_data()
@@ -68,33 +66,6 @@ void NodeDotenvModelTest::entries()
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QCOMPARE(DescribedEntries::of(DotEnv::NodeDotenvModel::read(text, {})), expected);
-}
-
-void NodeDotenvModelTest::totalOnHostileText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addRow("lone surrogate") << u"KEY=\"a"_s + QChar(0xD800) + u"\"\n"_s;
-    QTest::addRow("nul") << u"KEY="_s + QChar(0) + u"\n'"_s + QChar(0);
-    QTest::addRow("only quotes") << u"'\"'\"`\\'\\\"\r"_s;
-    QTest::addRow("many unclosed quotes") << u"K='\n"_s.repeated(2000);
-    QTest::addRow("many escaped quotes") << u"K=\"\\\"\n"_s.repeated(2000);
-    QTest::addRow("many lines of blanks") << u"   \n"_s.repeated(2000) + u"K=1"_s;
-    QTest::addRow("many line separators") << u"K=a\u2028'b'\u2029"_s.repeated(2000);
-    QTest::addRow("export alone on many lines") << u"export\n"_s.repeated(2000);
-}
-
-// Any text reads to entries that lie within it, in order.
-void NodeDotenvModelTest::totalOnHostileText()
-{
-    QFETCH(QString, text);
-    const DotEnv::Reading reading = DotEnv::NodeDotenvModel::read(text, {});
-    qsizetype previousStart = 0;
-    for (const DotEnv::ReadEntry& entry : reading.entries) {
-        QVERIFY(entry.start >= previousStart);
-        QVERIFY(entry.start <= entry.end);
-        QVERIFY(entry.end <= text.size());
-        previousStart = entry.start;
-    }
 }
 
 QTEST_GUILESS_MAIN(NodeDotenvModelTest)

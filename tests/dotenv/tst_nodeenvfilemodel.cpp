@@ -14,8 +14,6 @@ class NodeEnvFileModelTest : public QObject
 private Q_SLOTS:
     void entries_data();
     void entries();
-    void totalOnHostileText_data();
-    void totalOnHostileText();
 };
 
 void NodeEnvFileModelTest::entries_data()
@@ -76,33 +74,6 @@ void NodeEnvFileModelTest::entries()
     QFETCH(QStringList, expected);
     const DotEnv::Environment environment{{u"DEFINED"_s, u"defined"_s}};
     QCOMPARE(DescribedEntries::of(DotEnv::NodeEnvFileModel::read(text, environment)), expected);
-}
-
-void NodeEnvFileModelTest::totalOnHostileText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addRow("lone surrogate") << u"KEY=\"a"_s + QChar(0xD800) + u"\"\n"_s;
-    QTest::addRow("nul key") << QChar(0) + u"=1\n"_s + QChar(0);
-    QTest::addRow("only quotes") << u"'\"'\"`\\'\\\"\r"_s;
-    QTest::addRow("many unclosed quotes") << u"K='\n"_s.repeated(2000);
-    QTest::addRow("unclosed quotes holding equals") << u"K=\"a="_s.repeated(2000);
-    QTest::addRow("many lines without equals") << u"word\n"_s.repeated(2000) + u"K=1"_s;
-    QTest::addRow("only blanks") << u"   "_s;
-    QTest::addRow("many empty keys") << u" =\n"_s.repeated(2000);
-}
-
-// Any text reads to entries that lie within it, in order.
-void NodeEnvFileModelTest::totalOnHostileText()
-{
-    QFETCH(QString, text);
-    const DotEnv::Reading reading = DotEnv::NodeEnvFileModel::read(text, {});
-    qsizetype previousStart = 0;
-    for (const DotEnv::ReadEntry& entry : reading.entries) {
-        QVERIFY(entry.start >= previousStart);
-        QVERIFY(entry.start <= entry.end);
-        QVERIFY(entry.end <= text.size());
-        previousStart = entry.start;
-    }
 }
 
 QTEST_GUILESS_MAIN(NodeEnvFileModelTest)

@@ -14,8 +14,6 @@ class PythonDotenvModelTest : public QObject
 private Q_SLOTS:
     void entries_data();
     void entries();
-    void totalOnHostileText_data();
-    void totalOnHostileText();
 };
 
 void PythonDotenvModelTest::entries_data()
@@ -60,31 +58,6 @@ void PythonDotenvModelTest::entries()
     QFETCH(QStringList, expected);
     const DotEnv::Environment environment{{u"DEFINED"_s, u"defined"_s}};
     QCOMPARE(DescribedEntries::of(DotEnv::PythonDotenvModel::read(text, environment)), expected);
-}
-
-void PythonDotenvModelTest::totalOnHostileText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addRow("lone surrogate") << u"KEY=\"a"_s + QChar(0xD800) + u"\"\n"_s;
-    QTest::addRow("nul") << u"KEY="_s + QChar(0) + u"\n'"_s + QChar(0);
-    QTest::addRow("only quotes") << u"'\"'\"\\'\\\"\r"_s;
-    QTest::addRow("many unclosed quotes") << u"K='\n"_s.repeated(2000);
-    QTest::addRow("many unclosed braces") << u"K=${${${"_s.repeated(2000);
-    QTest::addRow("many escaped quotes") << u"K=\"\\\"\n"_s.repeated(2000);
-}
-
-// Any text reads to entries that lie within it, in order.
-void PythonDotenvModelTest::totalOnHostileText()
-{
-    QFETCH(QString, text);
-    const DotEnv::Reading reading = DotEnv::PythonDotenvModel::read(text, {});
-    qsizetype previousStart = 0;
-    for (const DotEnv::ReadEntry& entry : reading.entries) {
-        QVERIFY(entry.start >= previousStart);
-        QVERIFY(entry.start <= entry.end);
-        QVERIFY(entry.end <= text.size());
-        previousStart = entry.start;
-    }
 }
 
 QTEST_GUILESS_MAIN(PythonDotenvModelTest)

@@ -1,3 +1,4 @@
+#include "DescribedEntries.h"
 #include "RealReaders.h"
 
 #include <QRandomGenerator>
@@ -103,23 +104,6 @@ const Exception* exceptionFor(Reader reader, const QString& text)
     return nullptr;
 }
 
-QString shown(const QString& text)
-{
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == u'\n') {
-            escaped += u"\\n"_s;
-        } else if (c == u'\r') {
-            escaped += u"\\r"_s;
-        } else if (c == u'\t') {
-            escaped += u"\\t"_s;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 } // namespace
 
 class ReadersGeneratedTest : public QObject
@@ -168,7 +152,7 @@ void ReadersGeneratedTest::eachModelReadsAsItsProgram()
         if (const Exception* exception = exceptionFor(reader, m_texts[i])) {
             ++explained[exception->name];
         } else {
-            unexplained.append(shown(m_texts[i]) + u"  →  "_s + mismatch);
+            unexplained.append(DescribedEntries::shown(m_texts[i]) + u"  →  "_s + mismatch);
         }
     }
     for (auto it = explained.cbegin(); it != explained.cend(); ++it) {

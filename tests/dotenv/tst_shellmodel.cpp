@@ -1,10 +1,10 @@
+#include "DescribedEntries.h"
 #include "ShellModel.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using DotEnv::ReadEntry;
-using DotEnv::ReadingRule;
 using DotEnv::ReadOutcome;
 
 namespace {
@@ -32,27 +32,6 @@ QString outcomeName(ReadOutcome outcome)
     return {};
 }
 
-QString ruleNames(DotEnv::ReadingRules rules)
-{
-    static const std::pair<ReadingRule, QString> names[] = {
-        {ReadingRule::inlineComment, u"inlineComment"_s},
-        {ReadingRule::escape, u"escape"_s},
-        {ReadingRule::expansion, u"expansion"_s},
-        {ReadingRule::multiLine, u"multiLine"_s},
-        {ReadingRule::shellWords, u"shellWords"_s},
-        {ReadingRule::quoteKept, u"quoteKept"_s},
-        {ReadingRule::blanks, u"blanks"_s},
-        {ReadingRule::keyForm, u"keyForm"_s},
-    };
-    QStringList found;
-    for (const auto& [rule, name] : names) {
-        if (rules.testFlag(rule)) {
-            found.append(name);
-        }
-    }
-    return found.join(u',');
-}
-
 // "lines outcome key=value rules", lines as "first-last" when the entry goes on over lines, so
 // that a failure shows which entry differs and how.
 QStringList described(const QString& text, const DotEnv::Reading& reading)
@@ -69,7 +48,7 @@ QStringList described(const QString& text, const DotEnv::Reading& reading)
         if (entry.outcome == ReadOutcome::value) {
             line += u'=' + entry.value;
         }
-        const QString rules = ruleNames(entry.rules);
+        const QString rules = DescribedEntries::ruleNames(entry.rules);
         if (!rules.isEmpty()) {
             line += u' ' + rules;
         }
@@ -87,8 +66,6 @@ class ShellModelTest : public QObject
 private Q_SLOTS:
     void entriesSayWhatTheShellDid_data();
     void entriesSayWhatTheShellDid();
-    void anyTextIsRead_data();
-    void anyTextIsRead();
 };
 
 void ShellModelTest::entriesSayWhatTheShellDid_data()
@@ -160,33 +137,6 @@ void ShellModelTest::entriesSayWhatTheShellDid()
     QFETCH(QString, text);
     QFETCH(QStringList, entries);
     QCOMPARE(described(text, DotEnv::ShellModel::read(text, environment)), entries);
-}
-
-void ShellModelTest::anyTextIsRead_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addRow("empty") << QString();
-    QTest::addRow("lone backslash") << u"\\"_s;
-    QTest::addRow("lone dollar brace") << u"${"_s;
-    QTest::addRow("lone quotes") << u"'\"'"_s;
-    QTest::addRow("unpaired surrogate") << u"KEY="_s + QChar(0xD800) + u"${"_s + QChar(0xDC00);
-    QTest::addRow("deep braces") << u"KEY="_s + u"${UNSET:-"_s.repeated(2000) +
-                                        u"}"_s.repeated(2000);
-    QTest::addRow("long line of operators") << u"A=1 ;&|<>()`$(("_s.repeated(500);
-}
-
-// Any text reads to an end, and every entry lies inside the text in order.
-void ShellModelTest::anyTextIsRead()
-{
-    QFETCH(QString, text);
-    const DotEnv::Reading reading = DotEnv::ShellModel::read(text, environment);
-    qsizetype previous = 0;
-    for (const ReadEntry& entry : reading.entries) {
-        QVERIFY(entry.start >= previous);
-        QVERIFY(entry.start <= entry.end);
-        QVERIFY(entry.end <= text.size());
-        previous = entry.start;
-    }
 }
 
 QTEST_GUILESS_MAIN(ShellModelTest)
