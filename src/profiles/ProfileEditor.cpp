@@ -66,6 +66,8 @@ QToolButton* statusButton(const QString& toolTip, const QString& objectName)
     button->setAutoRaise(true);
     button->setFont(InterfaceStyle::font(11));
     button->setToolTip(toolTip);
+    // Its words are the whole message: the labels beside it give way first.
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), button);
         shortcut->setContext(Qt::WidgetShortcut);

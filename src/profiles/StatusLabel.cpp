@@ -1,5 +1,6 @@
 #include "StatusLabel.h"
 
+#include "ElidedLabel.h"
 #include "InterfaceStyle.h"
 #include "Tone.h"
 
@@ -8,8 +9,10 @@
 
 StatusLabel::StatusLabel(QWidget* parent)
     : QWidget(parent), m_symbol(new QLabel(this)),
-      m_title(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this))
+      m_title(new ElidedLabel({}, this))
 {
+    m_title->setFont(InterfaceStyle::font(11));
+    Tone::keepText(m_title, InterfaceStyle::secondary);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -19,7 +22,7 @@ StatusLabel::StatusLabel(QWidget* parent)
 
 void StatusLabel::setContent(const QString& title, QStringView symbol)
 {
-    m_title->setText(title);
+    m_title->setName(title);
     if (m_symbolName != symbol) {
         m_symbolName = symbol.toString();
         Tone::keepSymbol(m_symbol, symbol, 11, InterfaceStyle::secondary);
@@ -29,5 +32,5 @@ void StatusLabel::setContent(const QString& title, QStringView symbol)
 
 QString StatusLabel::title() const
 {
-    return m_title->text();
+    return m_title->name();
 }

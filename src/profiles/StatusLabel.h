@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QLabel;
 
-// A small symbol and a title in the secondary colour, as the editor's status line shows them.
+// A small symbol and a title in the secondary colour, as the editor's status line shows them. The
+// title gives way, shortened with "…", where the line is narrow.
 class StatusLabel : public QWidget
 {
     Q_OBJECT
@@ -17,6 +19,6 @@ public:
 
 private:
     QLabel* m_symbol;
-    QLabel* m_title;
+    ElidedLabel* m_title;
     QString m_symbolName;
 };
