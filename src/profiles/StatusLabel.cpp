@@ -8,8 +8,7 @@
 #include <QLabel>
 
 StatusLabel::StatusLabel(QWidget* parent)
-    : QWidget(parent), m_symbol(new QLabel(this)),
-      m_title(new ElidedLabel({}, this))
+    : QWidget(parent), m_symbol(new QLabel(this)), m_title(new ElidedLabel({}, this))
 {
     m_title->setFont(InterfaceStyle::font(11));
     Tone::keepText(m_title, InterfaceStyle::secondary);

@@ -179,11 +179,10 @@ private Q_SLOTS:
             << QStringList{u"two words"_s} << QStringList{u"two words"_s};
         QTest::addRow("outside every project") << u"quorvel run "_s << u"elsewhere"_s
                                                << QStringList{} << QStringList{} << QStringList{};
-        const QStringList commandWords{u"add"_s,     u"delete"_s, u"diff"_s,     u"edit"_s,
-                                       u"export"_s,  u"help"_s,   u"lint"_s,     u"list"_s,
-                                       u"new"_s,
-                                       u"protect"_s, u"remove"_s, u"rename"_s,   u"run"_s,
-                                       u"status"_s,  u"switch"_s, u"unprotect"_s};
+        const QStringList commandWords{u"add"_s,    u"delete"_s,  u"diff"_s,   u"edit"_s,
+                                       u"export"_s, u"help"_s,    u"lint"_s,   u"list"_s,
+                                       u"new"_s,    u"protect"_s, u"remove"_s, u"rename"_s,
+                                       u"run"_s,    u"status"_s,  u"switch"_s, u"unprotect"_s};
         const QStringList wordsAndOptions =
             QStringList{u"--help"_s, u"--version"_s, u"-V"_s, u"-h"_s} + commandWords;
         QTest::addRow("command words")
@@ -228,11 +227,10 @@ private Q_SLOTS:
         QTest::addRow("an option given already")
             << u"quorvel switch --save-edits --"_s << u"api"_s << QStringList{u"--discard-edits"_s}
             << QStringList{u"--discard-edits"_s} << QStringList{u"--discard-edits"_s};
-        QTest::addRow("options of edit")
-            << u"quorvel edit staging --"_s << u"api"_s
-            << QStringList{u"--discard-edits"_s, u"--keep-edits"_s}
-            << QStringList{u"--discard-edits"_s, u"--keep-edits"_s}
-            << QStringList{u"--discard-edits"_s, u"--keep-edits"_s};
+        QTest::addRow("options of edit") << u"quorvel edit staging --"_s << u"api"_s
+                                         << QStringList{u"--discard-edits"_s, u"--keep-edits"_s}
+                                         << QStringList{u"--discard-edits"_s, u"--keep-edits"_s}
+                                         << QStringList{u"--discard-edits"_s, u"--keep-edits"_s};
         QTest::addRow("options of remove")
             << u"quorvel remove -"_s << u"api"_s << QStringList{u"--yes"_s}
             << QStringList{u"--yes"_s} << QStringList{u"--yes"_s};
