@@ -23,6 +23,14 @@ install_reader_packages() {
 }
 install_reader_packages
 
+# The reader tests record the real programs' answers to their fixed texts here, and the sanitized
+# pass reads them back instead of starting tens of thousands of processes again
+# (tests/common/RealReaders.h). Renewed every run, so that no answer outlives it; in the build
+# folder, not /tmp, which tests/isolate.sh may give each test a private copy of.
+export QUORVEL_READER_ANSWERS=$build/reader-answers
+rm -rf "$QUORVEL_READER_ANSWERS"
+mkdir -p "$QUORVEL_READER_ANSWERS"
+
 run_tests() {
   "$top/scripts/with-test-keyring.sh" \
     ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"

@@ -236,6 +236,9 @@ private Q_SLOTS:
     void eachModelReadsAsItsProgram();
     void quotedValuesReadBack_data();
     void quotedValuesReadBack();
+    void recordAnswersForItsBatch();
+    void damagedRecordIsReplaced_data();
+    void damagedRecordIsReplaced();
 
 private:
     QHash<Reader, QList<RealReaders::ProgramReading>> m_programs;
@@ -334,6 +337,114 @@ void ReaderModelsTest::quotedValuesReadBack()
         QVERIFY2(!program[0].failed, qPrintable(DotEnv::ReaderModels::name(reader)));
         QCOMPARE(program[0].values, (QHash<QString, QString>{{key, value}}));
     }
+}
+
+namespace {
+
+const QHash<QString, QString> readsOne = {{QStringLiteral("A"), QStringLiteral("1")}};
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A whole record stands in for the program, for its own batch only; sh is the program that
+// every machine running these tests has.
+void ReaderModelsTest::recordAnswersForItsBatch()
+{
+    const QTemporaryDir answers;
+    const QStringList texts = {QStringLiteral("A=1\n")};
+    QString problem;
+    const QList<RealReaders::ProgramReading> ran =
+        RealReaders::read(Reader::sh, texts, problem, answers.path());
+    if (RealReaders::isUnavailable(problem)) {
+        QSKIP(qPrintable(problem));
+    }
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(ran[0].values, readsOne);
+    const QByteArray key = RealReaders::recordKey(Reader::sh, texts);
+    QVERIFY(QFile::exists(RealReaders::recordPath(answers.path(), key)));
+
+    // An answer the program would never give shows where a reading came from.
+    QVERIFY(RealReaders::writeRecord(answers.path(), key, 1,
+                                     R"({"failed": false, "values": {"A": "recorded"}})"
+                                     "\n"));
+    const QList<RealReaders::ProgramReading> recorded =
+        RealReaders::read(Reader::sh, texts, problem, answers.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(recorded[0].values.value(QStringLiteral("A")), QStringLiteral("recorded"));
+
+    const QList<RealReaders::ProgramReading> otherText =
+        RealReaders::read(Reader::sh, {QStringLiteral("A=2\n")}, problem, answers.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(otherText[0].values.value(QStringLiteral("A")), QStringLiteral("2"));
+    const QList<RealReaders::ProgramReading> twice = RealReaders::read(
+        Reader::sh, {QStringLiteral("A=1\n"), QStringLiteral("A=1\n")}, problem, answers.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(twice.size(), 2);
+    QCOMPARE(twice[0].values, readsOne);
+    QCOMPARE(twice[1].values, readsOne);
+}
+
+void ReaderModelsTest::damagedRecordIsReplaced_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("empty") << QStringLiteral("empty");
+    QTest::newRow("cut short") << QStringLiteral("cut short");
+    QTest::newRow("header only") << QStringLiteral("header only");
+    QTest::newRow("answer changed") << QStringLiteral("answer changed");
+    QTest::newRow("another batch's record") << QStringLiteral("another batch's record");
+}
+
+// A record that is not whole, or not this batch's, is never trusted: the program runs again and
+// its answers replace the record.
+void ReaderModelsTest::damagedRecordIsReplaced()
+{
+    QFETCH(QString, damage);
+    const QTemporaryDir answers;
+    const QStringList texts = {QStringLiteral("A=1\n")};
+    QString problem;
+    RealReaders::read(Reader::sh, texts, problem, answers.path());
+    if (RealReaders::isUnavailable(problem)) {
+        QSKIP(qPrintable(problem));
+    }
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString path =
+        RealReaders::recordPath(answers.path(), RealReaders::recordKey(Reader::sh, texts));
+    const QByteArray whole = contentOf(path);
+    QVERIFY(whole.endsWith("}}\n"));
+
+    QByteArray damaged;
+    if (damage == QStringLiteral("cut short")) {
+        damaged = whole.chopped(4);
+    } else if (damage == QStringLiteral("header only")) {
+        damaged = whole.left(whole.indexOf("\n{") + 1);
+    } else if (damage == QStringLiteral("answer changed")) {
+        damaged = QByteArray(whole).replace(R"("A": "1")", R"("A": "2")");
+        QVERIFY(damaged != whole);
+    } else if (damage == QStringLiteral("another batch's record")) {
+        const QStringList other = {QStringLiteral("A=2\n")};
+        RealReaders::read(Reader::sh, other, problem, answers.path());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        damaged = contentOf(
+            RealReaders::recordPath(answers.path(), RealReaders::recordKey(Reader::sh, other)));
+        QVERIFY(damaged.contains(R"("A": "2")"));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(damaged), damaged.size());
+    file.close();
+
+    const QList<RealReaders::ProgramReading> reading =
+        RealReaders::read(Reader::sh, texts, problem, answers.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(reading.size(), 1);
+    QVERIFY(!reading[0].failed);
+    QCOMPARE(reading[0].values, readsOne);
+    QCOMPARE(contentOf(path), whole);
 }
 
 QTEST_GUILESS_MAIN(ReaderModelsTest)
