@@ -5,6 +5,7 @@
 #include "ProjectList.h"
 #include "XdgPreferenceStore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -26,14 +32,20 @@ struct Outcome
     QByteArray err;
 };
 
-// Runs a shell in the folder, with the quorvel under test first in PATH.
-Outcome shell(const QStringList& arguments, const QString& folder)
+// The environment of every shell: the quorvel under test first in PATH.
+QProcessEnvironment shellEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"PATH"_s, QFileInfo(QStringLiteral(QUORVEL_BINARY)).absolutePath() + u':' +
                                       environment.value(u"PATH"_s));
+    return environment;
+}
+
+// Runs a shell in the folder.
+Outcome shell(const QStringList& arguments, const QString& folder)
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(shellEnvironment());
     process.setWorkingDirectory(folder);
     process.start(arguments.first(), arguments.mid(1));
     process.closeWriteChannel();
@@ -45,61 +57,177 @@ Outcome shell(const QStringList& arguments, const QString& folder)
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-// The words bash would offer for the line, the cursor at its end: the script is sourced into a
-// real bash, with bash-completion's helpers loaded as on a desktop.
-QStringList bashOffers(const QString& line, const QString& folder)
+QStringList sortedLines(const QByteArray& out)
 {
-    const QString script = uR"sh(
-source /usr/share/bash-completion/bash_completion 2>/dev/null
-source "$1"
-COMP_LINE=$2
-COMP_POINT=${#COMP_LINE}
-# The words as bash splits the line, each kept as typed: a quoted blank stays inside its word.
-set -f
-eval "COMP_WORDS=($COMP_LINE)"
-for i in "${!COMP_WORDS[@]}"; do printf -v "COMP_WORDS[i]" %q "${COMP_WORDS[i]}"; done
-set +f
-[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')
-COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
-_quorvel quorvel "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
-printf '%s\n' "${COMPREPLY[@]}")sh"_s;
-    const Outcome outcome =
-        shell({u"bash"_s, u"-c"_s, script, u"bash"_s, completionFolder + u"quorvel.bash"_s, line},
-              folder);
-    QStringList offers = QString::fromUtf8(outcome.out).split(u'\n', Qt::SkipEmptyParts);
+    QStringList offers = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
     offers.removeDuplicates();
     offers.sort();
     return offers;
 }
 
 // fish prints each candidate with its description after a tab.
-QStringList fishOffers(const QString& line, const QString& folder)
+QStringList fishCandidates(const QByteArray& out)
 {
-    const Outcome outcome =
-        shell({u"fish"_s, u"--no-config"_s, u"-c"_s, u"source $argv[1]; complete -C $argv[2]"_s,
-               completionFolder + u"quorvel.fish"_s, line},
-              folder);
     QStringList offers;
-    for (const QString& entry : QString::fromUtf8(outcome.out).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& entry : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts))
         offers.append(entry.section(u'\t', 0, 0));
     offers.removeDuplicates();
     offers.sort();
     return offers;
 }
 
-// zsh completes only in its line editor: a real interactive zsh under zpty is given the line
-// and a Tab, and every match the completion adds is written down.
-QStringList zshOffers(const QString& line, const QString& folder)
+// Generous for a busy machine: a completion takes well under a second, zsh's start a few.
+constexpr std::chrono::seconds answerTime{30};
+
+struct Offers
 {
-    const Outcome outcome = shell(
-        {u"zsh"_s, u"-f"_s, QStringLiteral(QUORVEL_SOURCE_DIR "/tests/package/zsh-complete.zsh"),
-         completionFolder, line},
-        folder);
-    QStringList offers = QString::fromUtf8(outcome.out).split(u'\n', Qt::SkipEmptyParts);
-    offers.removeDuplicates();
-    offers.sort();
-    return offers;
-}
+    QStringList words;
+    QString failure; // empty when the shell answered
+};
+
+// One shell kept running for the whole test, completing line after line: starting a shell for
+// every line costs far more than the completing, above all zsh's compinit. A request is three
+// lines on the shell's input: an id, the folder and the line typed; the answer is what the
+// completion offers, then a line of \037, "done", the id and the row's status, 0 when the
+// folder could be entered.
+class CompletionSession
+{
+public:
+    CompletionSession(QString name, QStringList command, QStringList (*words)(const QByteArray&))
+        : m_name(std::move(name)), m_command(std::move(command)), m_words(words)
+    {}
+
+    ~CompletionSession()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        // The shell ends at the end of its input.
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            stop();
+    }
+
+    // Started ahead of the first request, the shells get ready side by side.
+    void start()
+    {
+        if (m_process.state() != QProcess::NotRunning || !m_broken.isEmpty())
+            return;
+        m_process.setProcessEnvironment(shellEnvironment());
+        // A group of its own, so that a shell that hangs is stopped with all it started.
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_process.start(m_command.first(), m_command.mid(1));
+    }
+
+    Offers complete(const QString& line, const QString& folder)
+    {
+        // A shell that failed once is not trusted with the rows after it, nor waited for again.
+        if (!m_broken.isEmpty())
+            return {{}, m_name + u" failed at an earlier row: "_s + m_broken};
+        if (line.contains(u'\n') || folder.contains(u'\n'))
+            return {{}, u"a request cannot hold a line break"_s};
+        start();
+        QDeadlineTimer deadline(answerTime);
+        const QByteArray id = QByteArray::number(++m_requests);
+        m_process.write(id + '\n' + folder.toUtf8() + '\n' + line.toUtf8() + '\n');
+        const QByteArray end = "\037done " + id + ' ';
+        for (;;) {
+            m_pending += m_process.readAllStandardOutput();
+            qsizetype at = -1;
+            if (m_pending.startsWith(end))
+                at = 0;
+            else if (const qsizetype before = m_pending.indexOf('\n' + end); before >= 0)
+                at = before + 1;
+            const qsizetype close = at < 0 ? -1 : m_pending.indexOf('\n', at + end.size());
+            if (close >= 0) {
+                const QByteArray status = m_pending.mid(at + end.size(), close - at - end.size());
+                const QByteArray out = m_pending.left(at);
+                m_pending.remove(0, close + 1);
+                if (status != "0")
+                    return {{},
+                            m_name + u" could not complete in "_s + folder + u": "_s +
+                                QString::fromUtf8(m_process.readAllStandardError())};
+                return {m_words(out), {}};
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return fail(u"ended"_s);
+            if (deadline.hasExpired()) {
+                stop();
+                return fail(u"gave no answer within %1 s"_s.arg(answerTime.count()));
+            }
+            m_process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
+    }
+
+private:
+    void stop()
+    {
+        if (const qint64 pid = m_process.processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    Offers fail(const QString& how)
+    {
+        m_broken = m_name + u' ' + how;
+        if (m_process.error() == QProcess::FailedToStart)
+            m_broken += u": "_s + m_process.errorString();
+        else if (how == u"ended"_s && m_process.exitStatus() == QProcess::NormalExit)
+            m_broken += u" with status "_s + QString::number(m_process.exitCode());
+        else if (how == u"ended"_s)
+            m_broken += u" on a signal"_s;
+        if (!m_pending.isEmpty())
+            m_broken += u"; it had printed: "_s + QString::fromUtf8(m_pending);
+        if (const QByteArray err = m_process.readAllStandardError(); !err.isEmpty())
+            m_broken += u"; on its error output: "_s + QString::fromUtf8(err);
+        return {{}, m_broken};
+    }
+
+    const QString m_name;
+    const QStringList m_command;
+    QStringList (*const m_words)(const QByteArray&);
+    QProcess m_process;
+    QByteArray m_pending;
+    qint64 m_requests = 0;
+    QString m_broken;
+};
+
+// The words bash would offer for the line, the cursor at its end: the script is sourced into a
+// real bash, with bash-completion's helpers loaded as on a desktop. Each row runs in a subshell of
+// its own, so nothing one row sets, enters or loads on demand reaches the next, and reads from
+// /dev/null, so nothing it starts can take the requests that follow.
+const QString bashSession = uR"sh(
+source /usr/share/bash-completion/bash_completion 2>/dev/null
+source "$1"
+while IFS= read -r id && IFS= read -r folder && IFS= read -r COMP_LINE; do
+  (
+    cd -- "$folder" || exit
+    COMP_POINT=${#COMP_LINE}
+    # The words as bash splits the line, each kept as typed: a quoted blank stays inside its word.
+    set -f
+    eval "COMP_WORDS=($COMP_LINE)"
+    for i in "${!COMP_WORDS[@]}"; do printf -v "COMP_WORDS[i]" %q "${COMP_WORDS[i]}"; done
+    set +f
+    [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')
+    COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
+    _quorvel quorvel "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
+    printf '%s\n' "${COMPREPLY[@]}"
+  ) </dev/null
+  printf '\037done %s %s\n' "$id" "$?"
+done)sh"_s;
+
+// fish has no subshell to throw away: each row enters its own folder, with the builtin cd, as the
+// cd function keeps a history of folders.
+const QString fishSession = uR"sh(
+source $argv[1]
+while read id; and read folder; and read line
+    if builtin cd $folder
+        complete -C $line </dev/null
+        echo \x1fdone $id 0
+    else
+        echo \x1fdone $id 1
+    end
+end)sh"_s;
 
 } // namespace
 
@@ -109,6 +237,21 @@ class CompletionTest : public QObject
 
 private:
     QTemporaryDir m_root;
+    CompletionSession m_bash{
+        u"bash"_s,
+        {u"bash"_s, u"-c"_s, bashSession, u"bash"_s, completionFolder + u"quorvel.bash"_s},
+        sortedLines};
+    CompletionSession m_fish{
+        u"fish"_s,
+        {u"fish"_s, u"--no-config"_s, u"-c"_s, fishSession, completionFolder + u"quorvel.fish"_s},
+        fishCandidates};
+    // zsh completes only in its line editor: a real interactive zsh under zpty is given each line
+    // and a Tab, and every match the completion adds is written down.
+    CompletionSession m_zsh{u"zsh"_s,
+                            {u"zsh"_s, u"-f"_s,
+                             QStringLiteral(QUORVEL_SOURCE_DIR "/tests/package/zsh-complete.zsh"),
+                             completionFolder},
+                            sortedLines};
 
     QString folder(const QString& relative) const { return m_root.filePath(relative); }
 
@@ -131,6 +274,9 @@ private Q_SLOTS:
         project.active = u"staging"_s;
         XdgPreferenceStore preferences;
         saveProjects(preferences, {project});
+        m_bash.start();
+        m_fish.start();
+        m_zsh.start();
     }
 
     void scriptsParse_data()
@@ -269,9 +415,16 @@ private Q_SLOTS:
         QFETCH(QStringList, bash);
         QFETCH(QStringList, fish);
         QFETCH(QStringList, zsh);
-        QCOMPARE(bashOffers(line, this->folder(folder)), bash);
-        QCOMPARE(fishOffers(line, this->folder(folder)), fish);
-        QCOMPARE(zshOffers(line, this->folder(folder)), zsh);
+        const QString in = this->folder(folder);
+        const Offers fromBash = m_bash.complete(line, in);
+        QVERIFY2(fromBash.failure.isEmpty(), qPrintable(fromBash.failure));
+        QCOMPARE(fromBash.words, bash);
+        const Offers fromFish = m_fish.complete(line, in);
+        QVERIFY2(fromFish.failure.isEmpty(), qPrintable(fromFish.failure));
+        QCOMPARE(fromFish.words, fish);
+        const Offers fromZsh = m_zsh.complete(line, in);
+        QVERIFY2(fromZsh.failure.isEmpty(), qPrintable(fromZsh.failure));
+        QCOMPARE(fromZsh.words, zsh);
     }
 
     // After the profile, and after a "--", the command completes as if typed alone.
@@ -285,12 +438,11 @@ private Q_SLOTS:
     void commandAfterTheProfile()
     {
         QFETCH(QString, line);
-        QVERIFY2(bashOffers(line, folder(u"api"_s)).contains(u"bash"_s),
-                 qPrintable(bashOffers(line, folder(u"api"_s)).join(u' ')));
-        QVERIFY2(fishOffers(line, folder(u"api"_s)).contains(u"bash"_s),
-                 qPrintable(fishOffers(line, folder(u"api"_s)).join(u' ')));
-        QVERIFY2(zshOffers(line, folder(u"api"_s)).contains(u"bash"_s),
-                 qPrintable(zshOffers(line, folder(u"api"_s)).join(u' ')));
+        for (CompletionSession* session : {&m_bash, &m_fish, &m_zsh}) {
+            const Offers offers = session->complete(line, folder(u"api"_s));
+            QVERIFY2(offers.failure.isEmpty(), qPrintable(offers.failure));
+            QVERIFY2(offers.words.contains(u"bash"_s), qPrintable(offers.words.join(u' ')));
+        }
     }
 };
 
