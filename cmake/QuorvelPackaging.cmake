@@ -79,6 +79,12 @@ install(FILES ${packaging}/direnvrc DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel
 # A user's edits of the PAM file survive upgrades.
 file(WRITE ${generated}/conffiles "/etc/pam.d/quorvel\n")
 
+# What the package holds. CPack builds only this before it installs (scripts/package.sh builds it
+# first), not the tests and benchmarks that "all" would bring.
+add_custom_target(package-contents
+  DEPENDS quorvel_installed quorvel-app app-icons packaging-texts)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -6,17 +6,40 @@
 # Qt platform; with KEYRING a private session bus with a throwaway unlocked keyring of the
 # test's own; OWN_KEYRING says the same of a test that locks its keyring;
 # with PAM a pam_wrapper set-up whose password for the current user is "correct-horse".
+# The paths of this build folder that tests start or read (tests/common/TestPaths.h). They live in
+# one generated file, not in each test's compile flags, so that a test's object is the same in
+# every clone and the compiler cache can share it.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/TestPaths.cpp CONTENT
+"namespace TestPaths {
+extern const char* const quorvelBinaryPath = \"$<TARGET_FILE:quorvel>\";
+extern const char* const sourceDirPath = \"${CMAKE_SOURCE_DIR}\";
+extern const char* const buildDirPath = \"${CMAKE_BINARY_DIR}\";
+extern const char* const multiarch = \"${CMAKE_LIBRARY_ARCHITECTURE}\";
+extern const char* const terminationSwitchHelperPath = \"$<TARGET_FILE:termination_switch_helper>\";
+extern const char* const presencePamHelperPath = \"$<TARGET_FILE:presence_pam_helper>\";
+extern const char* const presenceTtyHelperPath = \"$<TARGET_FILE:presence_tty_helper>\";
+}
+")
+add_library(quorvel_test_paths STATIC ${CMAKE_BINARY_DIR}/tests/TestPaths.cpp)
+set_target_properties(quorvel_test_paths PROPERTIES AUTOMOC OFF)
+
+# Qt Test gives every test its source and build folder as macros, for QFINDTESTDATA, which no
+# test of ours uses; they would make each test's object differ from clone to clone.
+get_target_property(qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_definitions}")
+
 function(quorvel_add_test)
   cmake_parse_arguments(T "PAM;KEYRING;OWN_KEYRING" "NAME;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE Qt6::Test quorvel_warnings ${T_LIBRARIES})
+  # Line tables are enough for a failing test's backtrace, and compile much faster.
+  target_compile_options(${T_NAME} PRIVATE -g1)
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test quorvel_warnings quorvel_test_paths
+    ${T_LIBRARIES})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
-  target_compile_definitions(${T_NAME} PRIVATE
-    QUORVEL_BINARY="$<TARGET_FILE:quorvel>"
-    QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(flags "")
   if(T_PAM)
     list(APPEND flags --pam)

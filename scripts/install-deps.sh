@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
+  # a compiler cache and a faster linker: a second build of the same code, in any folder, takes
+  # minutes instead of a quarter of an hour
+  ccache mold
   qt6-base-dev qcoro-qt6-dev libsecret-1-dev libpam0g-dev
   libsecret-tools gnome-keyring dbus libglib2.0-bin
   # the symbols of the interface: GNOME's icon theme, drawn through Qt's SVG icon engine

@@ -6,7 +6,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+# Only what the package holds; the tests and benchmarks are most of the build.
+QUORVEL_BUILD_TARGETS=package-contents "$top/scripts/build.sh"
 rm -f "$build"/package/quorvel_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 ls "$build"/package/quorvel_*.deb

@@ -1,5 +1,7 @@
 #include "TestDesktop.h"
 
+#include "TestPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -189,7 +191,7 @@ void TestDesktop::activateItem(const QString& item, const QPoint& pointer)
 
 QProcess& TestDesktop::startQuorvel()
 {
-    return startProgram(QStringLiteral(QUORVEL_BINARY), {});
+    return startProgram(TestPaths::quorvelBinary(), {});
 }
 
 std::optional<QString> TestDesktop::run(const QString& program, const QStringList& arguments) const

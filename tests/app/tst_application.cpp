@@ -17,6 +17,7 @@
 #include "Store.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "TestStoreServices.h"
 #include "Updater.h"
 #include "XdgAutostartLoginItem.h"
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QProcess quorvel;
         quorvel.setProcessEnvironment(
             environmentWithout({u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s}));
-        quorvel.start(QStringLiteral(QUORVEL_BINARY), {});
+        quorvel.start(TestPaths::quorvelBinary(), {});
         QVERIFY(quorvel.waitForFinished(10000));
         QCOMPARE(quorvel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(quorvel.exitCode(), 1);
@@ -238,12 +239,12 @@ private Q_SLOTS:
     {
         QUORVEL_REQUIRE_PRIVATE_KEYRING();
         QProcess first;
-        first.start(QStringLiteral(QUORVEL_BINARY), {});
+        first.start(TestPaths::quorvelBinary(), {});
         QVERIFY(first.waitForStarted());
         QVERIFY(!first.waitForFinished(1500)); // it stays
 
         QProcess second;
-        second.start(QStringLiteral(QUORVEL_BINARY), {});
+        second.start(TestPaths::quorvelBinary(), {});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(second.readAllStandardOutput(), QByteArray("Quorvel is already running.\n"));
@@ -251,7 +252,7 @@ private Q_SLOTS:
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished(5000));
         QProcess third;
-        third.start(QStringLiteral(QUORVEL_BINARY), {});
+        third.start(TestPaths::quorvelBinary(), {});
         QVERIFY(third.waitForStarted());
         QVERIFY2(!third.waitForFinished(1500), third.readAllStandardOutput().constData());
         third.kill();
@@ -308,7 +309,7 @@ private Q_SLOTS:
         const auto quorvel = [](const QStringList& arguments, const QString& folder) {
             auto* process = new QProcess;
             process->setWorkingDirectory(folder);
-            process->start(QStringLiteral(QUORVEL_BINARY), arguments);
+            process->start(TestPaths::quorvelBinary(), arguments);
             process->closeWriteChannel();
             return process;
         };

@@ -1,6 +1,7 @@
 // The tray item and its panel on a real X desktop: Xvfb with a tray host, the real executable,
 // clicks from xdotool, and what the X server then maps, where.
 #include "TestDesktop.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,14 +276,14 @@ private Q_SLOTS:
         environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
         QProcess first;
         first.setProcessEnvironment(environment);
-        first.start(QStringLiteral(QUORVEL_BINARY), {});
+        first.start(TestPaths::quorvelBinary(), {});
         QVERIFY(first.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runtime + u"/com.quorvel.app.lock"_s); },
                                 desktopMs));
 
         QProcess second;
         second.setProcessEnvironment(environment);
-        second.start(QStringLiteral(QUORVEL_BINARY), {});
+        second.start(TestPaths::quorvelBinary(), {});
         QVERIFY(second.waitForFinished(desktopMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);

@@ -7,6 +7,7 @@
 #include "QuorvelProcess.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
@@ -188,7 +189,7 @@ private Q_SLOTS:
     void version()
     {
         QFETCH(QStringList, arguments);
-        QFile cmakeLists(QStringLiteral(QUORVEL_SOURCE_DIR "/CMakeLists.txt"));
+        QFile cmakeLists(TestPaths::inSource("CMakeLists.txt"));
         QVERIFY(cmakeLists.open(QIODevice::ReadOnly));
         const QRegularExpressionMatch declared =
             QRegularExpression(uR"(project\(Quorvel VERSION ([0-9.]+))"_s)
@@ -569,8 +570,8 @@ echo "status $?"
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(u"LD_PRELOAD"_s);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/with-test-keyring.sh"),
-                      {u"sh"_s, u"-c"_s, script, u"sh"_s, QStringLiteral(QUORVEL_BINARY)});
+        process.start(TestPaths::inSource("scripts/with-test-keyring.sh"),
+                      {u"sh"_s, u"-c"_s, script, u"sh"_s, TestPaths::quorvelBinary()});
         process.closeWriteChannel();
         const Outcome outcome = finish(process);
         QVERIFY2(outcome.out.contains("unlocked 1\n"), outcome.err.constData());

@@ -5,6 +5,7 @@
 #include "ProjectList.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDateTime>
@@ -123,9 +124,9 @@ private Q_SLOTS:
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         QVERIFY(QDir().mkpath(config + u"/direnv"_s));
         writeFile(config + u"/direnv/direnvrc"_s,
-                  "source '" QUORVEL_SOURCE_DIR "/packaging/direnvrc'\n");
+                  "source '" + TestPaths::inSource("packaging/direnvrc").toUtf8() + "'\n");
         m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(u"PATH"_s, QFileInfo(QStringLiteral(QUORVEL_BINARY)).path() + u':' +
+        m_environment.insert(u"PATH"_s, QFileInfo(TestPaths::quorvelBinary()).path() + u':' +
                                             m_environment.value(u"PATH"_s));
         m_environment.insert(u"XDG_DATA_HOME"_s, keyringData);
         m_environment.remove(u"DIRENV_DIR"_s);

@@ -8,6 +8,7 @@
 #include "QuorvelProcess.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString quorvel = QStringLiteral(QUORVEL_BINARY);
+const QString quorvel = TestPaths::quorvelBinary();
 const QString original = u"A=1\nB=two\n"_s;
 const QString changed = u"A=1\nB=three\nC=new\n"_s;
 

@@ -9,6 +9,7 @@
 #include "ProjectList.h"
 #include "QuorvelProcess.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
@@ -44,7 +45,7 @@ Outcome runDetached(const QString& program, const QStringList& arguments, const 
     return finish(process);
 }
 
-const QString quorvel = QStringLiteral(QUORVEL_BINARY);
+const QString quorvel = TestPaths::quorvelBinary();
 const QByteArray notVerified = "The password check didn't succeed; nothing changed.\n";
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "StoredProjects.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -436,7 +437,7 @@ private Q_SLOTS:
         // to the one it inherits.
         const QString errors = m_projects.folder(u"errors"_s);
         QStringList command{u"sh"_s, u"-c"_s, u"\"$@\" 2>\"$ERRORS\""_s, u"sh"_s,
-                            QStringLiteral(QUORVEL_BINARY)};
+                            TestPaths::quorvelBinary()};
         command += arguments;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"ERRORS"_s, errors);

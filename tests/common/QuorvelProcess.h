@@ -2,6 +2,8 @@
 
 // The real quorvel binary started as a user starts it: from a script without a terminal, or
 // from a shell on a pseudo-terminal where a password prompt appears and keys can be typed.
+#include "TestPaths.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -100,7 +102,7 @@ public:
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
             return false;
         // Everything the child needs is made before fork: it may not allocate.
-        ArgumentVector argv(QUORVEL_BINARY, arguments);
+        ArgumentVector argv(TestPaths::quorvelBinaryPath, arguments);
         const QByteArray folder = QFile::encodeName(workingDirectory);
 
         m_pid = ::fork();
@@ -211,7 +213,7 @@ runQuorvel(const QStringList& arguments, const QString& workingDirectory,
     detachFromTerminal(process);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(QUORVEL_BINARY), arguments);
+    process.start(TestPaths::quorvelBinary(), arguments);
     process.closeWriteChannel();
     return finish(process);
 }

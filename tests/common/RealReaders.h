@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReaderModels.h"
+#include "TestPaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -68,7 +69,7 @@ struct Runner
 
 inline Runner runnerOf(Reader reader)
 {
-    const QString folder = QStringLiteral(QUORVEL_SOURCE_DIR "/tests/readers/");
+    const QString folder = TestPaths::inSource("tests/readers/");
     switch (reader) {
     case Reader::pythonDotenv:
         return {QStringLiteral("/usr/bin/python3"), folder + QStringLiteral("python-dotenv.py")};
@@ -178,8 +179,7 @@ inline QByteArray askedVersion(const QString& program, const QStringList& argume
 
 inline QByteArray nodeDotenvPackageVersion()
 {
-    QFile file(
-        QStringLiteral(QUORVEL_SOURCE_DIR "/tests/readers/node_modules/dotenv/package.json"));
+    QFile file(TestPaths::inSource("tests/readers/node_modules/dotenv/package.json"));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }

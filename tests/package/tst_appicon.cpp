@@ -1,6 +1,7 @@
 // The scalable icon draws the same mark as the application: rendered side by side at several
 // sizes, the two cover the same pixels except along anti-aliased edges.
 #include "AppMark.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QImage>
@@ -68,7 +69,7 @@ private Q_SLOTS:
     void svgHasTheMarksGeometry()
     {
         QFETCH(int, pixels);
-        QSvgRenderer renderer(QStringLiteral(QUORVEL_SOURCE_DIR "/packaging/com.quorvel.app.svg"));
+        QSvgRenderer renderer(TestPaths::inSource("packaging/com.quorvel.app.svg"));
         QVERIFY(renderer.isValid());
         QCOMPARE(renderer.viewBoxF(), QRectF(0, 0, 18, 18));
 

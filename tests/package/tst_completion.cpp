@@ -3,6 +3,7 @@
 // profiles, the active one and a name with a blank included, and nowhere else; each command's
 // options, the formats of export and folders after add.
 #include "ProjectList.h"
+#include "TestPaths.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDeadlineTimer>
@@ -23,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString completionFolder = QStringLiteral(QUORVEL_SOURCE_DIR "/packaging/completion/");
+const QString completionFolder = TestPaths::inSource("packaging/completion/");
 
 struct Outcome
 {
@@ -36,7 +37,7 @@ struct Outcome
 QProcessEnvironment shellEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PATH"_s, QFileInfo(QStringLiteral(QUORVEL_BINARY)).absolutePath() + u':' +
+    environment.insert(u"PATH"_s, QFileInfo(TestPaths::quorvelBinary()).absolutePath() + u':' +
                                       environment.value(u"PATH"_s));
     return environment;
 }
@@ -249,7 +250,7 @@ private:
     // and a Tab, and every match the completion adds is written down.
     CompletionSession m_zsh{u"zsh"_s,
                             {u"zsh"_s, u"-f"_s,
-                             QStringLiteral(QUORVEL_SOURCE_DIR "/tests/package/zsh-complete.zsh"),
+                             TestPaths::inSource("tests/package/zsh-complete.zsh"),
                              completionFolder},
                             sortedLines};
 

@@ -1,5 +1,7 @@
 // The Debian package as apt would install it: built by CPack from this build folder, checked by
 // lintian and the desktop tools, and unpacked to run the programs it holds.
+#include "TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +40,7 @@ Outcome execute(const QString& program, const QStringList& arguments,
 
 QString projectVersion()
 {
-    QFile cmakeLists(QStringLiteral(QUORVEL_SOURCE_DIR "/CMakeLists.txt"));
+    QFile cmakeLists(TestPaths::inSource("CMakeLists.txt"));
     if (!cmakeLists.open(QIODevice::ReadOnly))
         return {};
     return QRegularExpression(uR"(project\(Quorvel VERSION ([0-9.]+))"_s)
@@ -46,7 +48,8 @@ QString projectVersion()
         .captured(1);
 }
 
-const QString privateModule = u"/usr/lib/" QUORVEL_MULTIARCH "/quorvel/quorvel-app.so"_s;
+const QString privateModule =
+    u"/usr/lib/"_s + QString::fromUtf8(TestPaths::multiarch) + u"/quorvel/quorvel-app.so"_s;
 
 } // namespace
 
@@ -74,9 +77,9 @@ private Q_SLOTS:
         m_version = projectVersion();
         QVERIFY(!m_version.isEmpty());
 
-        const Outcome built = execute(
-            u"cpack"_s, {u"--config"_s, QStringLiteral(QUORVEL_BUILD_DIR "/CPackConfig.cmake"),
-                         u"-G"_s, u"DEB"_s, u"-B"_s, m_work.path()});
+        const Outcome built =
+            execute(u"cpack"_s, {u"--config"_s, TestPaths::inBuild("CPackConfig.cmake"), u"-G"_s,
+                                 u"DEB"_s, u"-B"_s, m_work.path()});
         QVERIFY2(built.status == 0, built.out + built.err);
         const QStringList debs = QDir(m_work.path()).entryList({u"*.deb"_s}, QDir::Files);
         QCOMPARE(debs.size(), 1);

@@ -1,6 +1,8 @@
 // The packaged PAM file in a pam_wrapper service folder whose common-auth and common-account
 // check a password file, and whose "other" refuses everyone: pamtester then asks what the
 // presence check asks, and passes only through what the file includes.
+#include "TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -60,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(m_services.isValid());
         // The libpam of Debian 12 resolves a relative @include in /etc/pam.d even under
         // pam_wrapper, so the copy names the folder of the test; every other byte stays.
-        QFile packaged(QStringLiteral(QUORVEL_SOURCE_DIR "/packaging/quorvel.pam"));
+        QFile packaged(TestPaths::inSource("packaging/quorvel.pam"));
         QVERIFY(packaged.open(QIODevice::ReadOnly));
         const QString service =
             QString::fromUtf8(packaged.readAll())

@@ -5,6 +5,7 @@
 #include "ProjectList.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
@@ -149,7 +150,7 @@ private Q_SLOTS:
         const QString lock = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
                              u"/com.quorvel.app.lock"_s;
         QProcess quorvel;
-        startWithDefaultSignals(quorvel, QStringLiteral(QUORVEL_BINARY), {});
+        startWithDefaultSignals(quorvel, TestPaths::quorvelBinary(), {});
         QVERIFY(quorvel.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock), 20000);
 
@@ -191,7 +192,8 @@ private Q_SLOTS:
         QStringList arguments{config, folder, u"next"_s};
         if (!handled)
             arguments.append(u"--unhandled"_s);
-        startWithDefaultSignals(helper, QStringLiteral(TERMINATION_SWITCH_HELPER), arguments);
+        startWithDefaultSignals(helper, QString::fromUtf8(TestPaths::terminationSwitchHelperPath),
+                                arguments);
         QVERIFY(helper.waitForFinished(60000));
         gate.open();
         QVERIFY(gate.held());

@@ -3,6 +3,7 @@
 #include "PamPresenceCheck.h"
 #include "PresencePrompt.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PAM_WRAPPER_SERVICE_DIR"), directory.path());
         helper.setProcessEnvironment(environment);
-        helper.start(QStringLiteral(PRESENCE_PAM_HELPER), {service, answer});
+        helper.start(QString::fromUtf8(TestPaths::presencePamHelperPath), {service, answer});
         if (!helper.waitForFinished(20000))
             helper.kill();
         QCOMPARE(helper.exitStatus(), QProcess::NormalExit);

@@ -1,5 +1,7 @@
 // The command line's conversation, run in a child process: on a pseudo-terminal, where the test
 // types as a person would, and in a session without any controlling terminal.
+#include "TestPaths.h"
+
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -25,7 +27,7 @@ private:
 
     static Child startOnTerminal(QList<QByteArray> arguments)
     {
-        arguments.prepend(QByteArray(PRESENCE_TTY_HELPER));
+        arguments.prepend(QByteArray(TestPaths::presenceTtyHelperPath));
         std::vector<char*> argv;
         for (QByteArray& argument : arguments)
             argv.push_back(argument.data());
@@ -171,7 +173,7 @@ private Q_SLOTS:
     {
         QProcess helper;
         helper.setChildProcessModifier([] { setsid(); });
-        helper.start(QStringLiteral(PRESENCE_TTY_HELPER),
+        helper.start(QString::fromUtf8(TestPaths::presenceTtyHelperPath),
                      {QStringLiteral("hidden"), QStringLiteral("reason"), QStringLiteral("x")});
         QVERIFY(helper.waitForFinished(5000));
         QCOMPARE(helper.exitStatus(), QProcess::NormalExit);

@@ -6,6 +6,7 @@
 #include "Store.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "TestStoreServices.h"
 #include "XdgPreferenceStore.h"
 
@@ -267,7 +268,7 @@ private Q_SLOTS:
                 // Names as hostile as any: a line break, a right-to-left override, 60+ characters.
                 added.append(makeFolder(u"added \u202E"_s + QString::number(added.size()) +
                                         u"\n"_s + QString(60, u'x')));
-                command.start(QStringLiteral(QUORVEL_BINARY), {u"add"_s, added.last()});
+                command.start(TestPaths::quorvelBinary(), {u"add"_s, added.last()});
                 QVERIFY(command.waitForStarted());
             }
             lastSwitch = order.at(switches++ % order.size());
