@@ -1,11 +1,14 @@
 # quorvel_add_test(NAME <name> SOURCES <files...> [LIBRARIES <targets...>] [KEYRING]
-#                  [OWN_KEYRING] [PAM] [TIMEOUT <s>])
+#                  [OWN_KEYRING] [PAM] [TIMEOUT <s>] [COST <s>])
 #
 # Builds one Qt Test executable and registers it with CTest. Every test runs through
 # tests/isolate.sh, which gives it a fresh temporary HOME and XDG folders, LANG, the offscreen
 # Qt platform; with KEYRING a private session bus with a throwaway unlocked keyring of the
 # test's own; OWN_KEYRING says the same of a test that locks its keyring;
 # with PAM a pam_wrapper set-up whose password for the current user is "correct-horse".
+# COST, the seconds a long test took in one run, makes CTest start it among the first, so that a
+# run does not end waiting for a long test that started last; CTest keeps its own timings after a
+# build folder's first run.
 # The paths of this build folder that tests start or read (tests/common/TestPaths.h). They live in
 # one generated file, not in each test's compile flags, so that a test's object is the same in
 # every clone and the compiler cache can share it.
@@ -30,7 +33,8 @@ list(FILTER qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
 set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_definitions}")
 
 function(quorvel_add_test)
-  cmake_parse_arguments(T "PAM;KEYRING;OWN_KEYRING" "NAME;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "PAM;KEYRING;OWN_KEYRING" "NAME;TIMEOUT;COST" "SOURCES;LIBRARIES"
+    ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -55,4 +59,7 @@ function(quorvel_add_test)
   # A test case that skips in initTestCase lacks what it needs: CTest counts it as skipped.
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77
     SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z0-9_]+::initTestCase\\(\\)")
+  if(T_COST)
+    set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
+  endif()
 endfunction()

@@ -8,6 +8,17 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+# pam_wrapper makes its folder as /tmp/pam.<one character>, picked from the process id, and
+# ignores TMPDIR: two programs of two tests that start at the same moment can pick the same
+# folder ("Failed to create pam_wrapper config dir ... File exists") and remove it under each
+# other. So every test gets a /tmp of its own, where the system lets us make one: as root, in a
+# mount namespace of its own. Elsewhere the tests share /tmp as before.
+if [ -z "${QUORVEL_PRIVATE_TMP:-}" ] && [ "$(id -u)" = 0 ] &&
+   unshare --mount --propagation private true 2>/dev/null; then
+  exec env QUORVEL_PRIVATE_TMP=1 unshare --mount --propagation private \
+    sh -c 'mount -t tmpfs -o mode=1777 quorvel-test-tmp /tmp && exec "$@"' sh "$0" "$@"
+fi
+
 keyring=0 own_keyring=0 pam=0 flags=()
 while [ $# -gt 0 ]; do
   case "$1" in

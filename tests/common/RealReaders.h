@@ -10,12 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QLockFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
+#include <optional>
 
 // The real programs behind the reader models, each run by a small script in tests/readers/ over
 // a batch of files in a fixed environment. A script prints one JSON line per file:
@@ -131,7 +133,9 @@ inline QByteArray runProgram(Reader reader, const QStringList& texts, QString& p
     process.setWorkingDirectory(folder.path());
     process.start(runner.interpreter,
                   {runner.script, folder.path(), QString::number(texts.size())});
-    const bool finished = process.waitForFinished(10 * 60 * 1000);
+    // direnv and the shell take a process per text: 20,000 of them can take over ten minutes on
+    // a loaded machine.
+    const bool finished = process.waitForFinished(20 * 60 * 1000);
     if (finished && process.exitStatus() == QProcess::NormalExit &&
         process.exitCode() == unavailableStatus) {
         problem = unavailablePrefix() + QString::fromUtf8(process.readAllStandardError()).trimmed();
@@ -360,6 +364,17 @@ inline QList<ProgramReading> read(Reader reader, const QStringList& texts, QStri
     QList<ProgramReading> readings;
     if (!key.isEmpty() && readRecord(answers, key, texts.size(), readings)) {
         return readings;
+    }
+    // Both passes of a run may ask for the same batch at once: the second waits for the first's
+    // record rather than starting the same thousands of processes beside it. A lock whose owner
+    // died is taken over.
+    std::optional<QLockFile> turn;
+    if (!key.isEmpty() && QDir().mkpath(answers)) {
+        turn.emplace(recordPath(answers, key) + QStringLiteral(".lock"));
+        turn->setStaleLockTime(0);
+        if (turn->lock() && readRecord(answers, key, texts.size(), readings)) {
+            return readings;
+        }
     }
     const QByteArray output = runProgram(reader, texts, problem);
     if (!problem.isEmpty()) {
