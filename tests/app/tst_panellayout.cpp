@@ -2,14 +2,18 @@
 // however long their names, every row, segment and warning line stays inside the list's
 // viewport and clear of its scroll bar, names are shortened with the whole name in the tooltip,
 // and a grid keeps its columns. Set QUORVEL_SCREENSHOTS to a folder to keep pictures.
+//
+// The subject is the layout, so the profile texts are kept in memory (MemorySecretStore), not in
+// the keyring: the rows store some 660 of them, and gnome-keyring rewrites its whole file on
+// each, which took most of the test's time.
 #include "DisplayName.h"
 #include "ElidedLabel.h"
+#include "MemorySecretStore.h"
 #include "MenuView.h"
 #include "ProfileSegment.h"
 #include "ProjectRow.h"
 #include "Screenshot.h"
 #include "Store.h"
-#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestStoreServices.h"
 
@@ -73,14 +77,18 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QUORVEL_REQUIRE_PRIVATE_KEYRING(); }
-
     void init()
     {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_root->isValid());
-        m_store = std::make_unique<Store>(QList<Project>{},
-                                          testStoreServices(m_root->path() + u"/config"_s));
+        StoreServices services = testStoreServices(m_root->path() + u"/config"_s);
+        services.secrets = std::make_unique<MemorySecretStore>();
+        services.keyringWatcher.reset(); // no keyring daemon to follow
+        // No git: the folders here lie in no work tree, where git raises no warning either,
+        // but each added project has it asked again about every folder, some 1,400 runs in all
+        // that took most of what was left of the test's time.
+        services.gitProgram = m_root->path() + u"/no-git"_s;
+        m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
     }
 
     void cleanup()

@@ -6,6 +6,7 @@
 #include "DisplayName.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
+#include "MemorySecretStore.h"
 #include "PamPresenceCheck.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
@@ -1266,6 +1267,16 @@ private Q_SLOTS:
         QFETCH(int, projects);
         QFETCH(QString, name);
         QFETCH(int, profiles);
+        // The subject is the widths, so the texts are kept in memory (MemorySecretStore): the
+        // rows store some 360 of them, and gnome-keyring rewrites its whole file on each, which
+        // took half of this test's time and slowed every case after these. No git either: the
+        // folders lie in no work tree, where git raises no warning, but each added project has
+        // it asked again about every folder.
+        StoreServices services = testStoreServices(dir(u"config"_s));
+        services.secrets = std::make_unique<MemorySecretStore>();
+        services.keyringWatcher.reset();
+        services.gitProgram = dir(u"no-git"_s);
+        makeStore(std::move(services));
         const int minimumBefore = m_view->minimumSizeHint().width();
         Files files{{u".env"_s, "A=1\n"}};
         for (int i = 1; i < profiles; ++i)
