@@ -47,11 +47,11 @@ run_tests() {
 "$top/scripts/build.sh"
 # Once more with the address and undefined-behaviour sanitizers, so that a read of freed memory or
 # undefined behaviour fails a test even where the ordinary build happens to survive it. Optimised
-# as the sanitizers' makers advise (-O1), with line tables only: a third less compile time, and
-# every finding still names its file and line.
+# for debugging (-Og) with line tables only: it compiles in a third less time than -O2 and -g,
+# and every finding still names its file and line.
 QUORVEL_BUILD_DIR=$sanitized "$top/scripts/build.sh" \
   -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BUILD_BENCHMARKS=OFF \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG"
 
 # Both builds' tests run at the same time, since they mostly wait; each pass writes to a log of its
 # own, shown whole when it ends, so that the two never mix. Leak checking stays off in the
