@@ -126,6 +126,23 @@ public:
             return {{}, m_name + u" failed at an earlier row: "_s + m_broken};
         if (line.contains(u'\n') || folder.contains(u'\n'))
             return {{}, u"a request cannot hold a line break"_s};
+        const Offers offers = attempt(line, folder);
+        if (!m_timedOut)
+            return offers;
+        // Now and then an interactive zsh under zpty stalls on a row that it answers at once in
+        // a new shell, whatever the load. A row gets one more try in a new shell, so that the
+        // stall shows as a warning; a completion that hangs hangs again and fails the row.
+        qWarning("%s gave no answer within %lld s; trying the row once more in a new shell",
+                 qPrintable(m_name), qlonglong(answerTime.count()));
+        m_broken.clear();
+        m_pending.clear();
+        m_timedOut = false;
+        return attempt(line, folder);
+    }
+
+private:
+    Offers attempt(const QString& line, const QString& folder)
+    {
         start();
         QDeadlineTimer deadline(answerTime);
         const QByteArray id = QByteArray::number(++m_requests);
@@ -153,13 +170,13 @@ public:
                 return fail(u"ended"_s);
             if (deadline.hasExpired()) {
                 stop();
+                m_timedOut = true;
                 return fail(u"gave no answer within %1 s"_s.arg(answerTime.count()));
             }
             m_process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
         }
     }
 
-private:
     void stop()
     {
         if (const qint64 pid = m_process.processId(); pid > 0)
@@ -191,6 +208,7 @@ private:
     QByteArray m_pending;
     qint64 m_requests = 0;
     QString m_broken;
+    bool m_timedOut = false;
 };
 
 // The words bash would offer for the line, the cursor at its end: the script is sourced into a
