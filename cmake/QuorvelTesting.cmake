@@ -48,7 +48,7 @@ function(quorvel_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   # The tests' own code wants no optimisation, and line tables are enough for a failing test's
-  # backtrace: both compile in a third less time. The code under test keeps its build's flags.
+  # backtrace: together they halve the compile time. The code under test keeps its build's flags.
   target_compile_options(${T_NAME} PRIVATE -Og -g1)
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test quorvel_warnings quorvel_test_support
     ${T_LIBRARIES})

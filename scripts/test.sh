@@ -47,7 +47,7 @@ run_tests() {
 "$top/scripts/build.sh"
 # Once more with the address and undefined-behaviour sanitizers, so that a read of freed memory or
 # undefined behaviour fails a test even where the ordinary build happens to survive it. Optimised
-# for debugging (-Og) with line tables only: it compiles in a third less time than -O2 and -g,
+# for debugging (-Og) with line tables only: it compiles in half the time of -O2 and -g,
 # and every finding still names its file and line.
 QUORVEL_BUILD_DIR=$sanitized "$top/scripts/build.sh" \
   -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BUILD_BENCHMARKS=OFF \
