@@ -44,13 +44,13 @@ run_tests() {
     ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$(($(nproc) + 1))" "$@"
 }
 
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" -DQUORVEL_UNITY_BUILD=ON
 # Once more with the address and undefined-behaviour sanitizers, so that a read of freed memory or
 # undefined behaviour fails a test even where the ordinary build happens to survive it. Optimised
 # for debugging (-Og) with line tables only: it compiles in half the time of -O2 and -g,
 # and every finding still names its file and line.
 QUORVEL_BUILD_DIR=$sanitized "$top/scripts/build.sh" \
-  -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BUILD_BENCHMARKS=OFF \
+  -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BUILD_BENCHMARKS=OFF -DQUORVEL_UNITY_BUILD=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG"
 
 # Both builds' tests run at the same time, since they mostly wait; each pass writes to a log of its
