@@ -13,10 +13,45 @@ here=$(cd "$(dirname "$0")" && pwd)
 # folder ("Failed to create pam_wrapper config dir ... File exists") and remove it under each
 # other. So every test gets a /tmp of its own, where the system lets us make one: as root, in a
 # mount namespace of its own. Elsewhere the tests share /tmp as before.
-if [ -z "${QUORVEL_PRIVATE_TMP:-}" ] && [ "$(id -u)" = 0 ] &&
-   unshare --mount --propagation private true 2>/dev/null; then
-  exec env QUORVEL_PRIVATE_TMP=1 unshare --mount --propagation private \
-    sh -c 'mount -t tmpfs -o mode=1777 quorvel-test-tmp /tmp && exec "$@"' sh "$0" "$@"
+#
+# What the test needs from the real /tmp stays where it is: the folders there that hold the source
+# tree, the test executable (and so its build folder) and the output folders named in the
+# environment are bound into the private one.
+private_tmp() {
+  local path top fd i
+  local -a kept=() fds=()
+  local -A seen=()
+  for path in "$@"; do
+    [ -n "$path" ] && [ -e "$path" ] || continue
+    path=$(realpath "$path")
+    case $path in
+      /tmp/?*) top=${path#/tmp/}; top=/tmp/${top%%/*} ;;
+      *) continue ;;
+    esac
+    [ -z "${seen[$top]-}" ] || continue
+    seen[$top]=1
+    exec {fd}<"$top"
+    kept+=("$top") fds+=("$fd")
+  done
+  mount -t tmpfs -o mode=1777 quorvel-test-tmp /tmp
+  for i in "${!kept[@]}"; do
+    if [ -d "/proc/self/fd/${fds[$i]}" ]; then mkdir "${kept[$i]}"; else touch "${kept[$i]}"; fi
+    fd=${fds[$i]}
+    mount --no-canonicalize --bind "/proc/self/fd/$fd" "${kept[$i]}"
+    exec {fd}<&-
+  done
+}
+if [ "${QUORVEL_PRIVATE_TMP:-}" = namespace ]; then
+  [ -z "${QUORVEL_SCREENSHOTS:-}" ] || mkdir -p "$QUORVEL_SCREENSHOTS"
+  executable=""
+  for arg in "$@"; do
+    case $arg in --*) ;; *) executable=$arg; break ;; esac
+  done
+  private_tmp "$here" "$executable" "${QUORVEL_SCREENSHOTS:-}" "${QUORVEL_READER_ANSWERS:-}"
+  export QUORVEL_PRIVATE_TMP=1
+elif [ -z "${QUORVEL_PRIVATE_TMP:-}" ] && [ "$(id -u)" = 0 ] &&
+     unshare --mount --propagation private true 2>/dev/null; then
+  exec env QUORVEL_PRIVATE_TMP=namespace unshare --mount --propagation private "$0" "$@"
 fi
 
 keyring=0 own_keyring=0 pam=0 flags=()
