@@ -365,6 +365,9 @@ bool LibsecretSecretStore::remove(const QString& service, const QString& account
     const ItemSearch search(connection.get(), Attributes(service, account));
     if (!search.done() || search.hasLocked())
         return false;
+    // Nothing found: nothing is left only where the keyring could have shown it.
+    if (!search.hasUnlocked())
+        return state() == KeyringState::open;
     // Every matching item goes, also duplicates that other tools may have stored.
     for (gchar** path = search.unlocked(); path && *path; ++path) {
         ErrorHolder holder;

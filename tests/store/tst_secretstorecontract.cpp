@@ -50,8 +50,6 @@ struct Step
     KeyringState keyring = KeyringState::open; // read, state, become
     std::optional<QByteArray> found;           // read
     QHash<QString, QByteArray> many;           // readMany
-    // Why LibsecretSecretStore answers otherwise than SecretStore.h promises, while it does.
-    const char* libsecretFault = nullptr;
 };
 
 using Steps = QList<Step>;
@@ -124,14 +122,6 @@ Step unlock(bool open)
     Step step;
     step.call = Step::Call::unlock;
     step.done = open;
-    return step;
-}
-
-// A step whose answer from the real store differs from the promise: the row still expects the
-// promise, and the difference shows as an expected failure until the real store keeps it.
-Step knownLibsecretFault(Step step, const char* why)
-{
-    step.libsecretFault = why;
     return step;
 }
 
@@ -374,12 +364,7 @@ private Q_SLOTS:
                      found(u"a"_s, "A=1\n"), missing(u"b"_s)});
             const QByteArray missingName = name + ": deleting a missing item";
             addRows(missingName.constData(),
-                    {state(KeyringState::open), become(closed),
-                     closed == locked
-                         ? knownLibsecretFault(
-                               remove(u"never"_s, false),
-                               "a search of a locked keyring finds no item to refuse to delete")
-                         : remove(u"never"_s, false)});
+                    {state(KeyringState::open), become(closed), remove(u"never"_s, false)});
         }
     }
 
@@ -447,8 +432,6 @@ private Q_SLOTS:
             }
             // The step's number and call with each answer, so that a failure says which.
             const QString where = u"%1. %2: "_s.arg(i + 1).arg(call);
-            if (step.libsecretFault && store == u"libsecret")
-                QEXPECT_FAIL("", step.libsecretFault, Continue);
             QCOMPARE(where + answer, where + expected);
         }
     }
