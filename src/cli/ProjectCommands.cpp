@@ -6,6 +6,7 @@
 #include "CommandSession.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
+#include "DeferredTermination.h"
 #include "Disagreements.h"
 #include "DotEnv.h"
 #include "EnvFile.h"
@@ -110,6 +111,32 @@ QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
     return u"different value"_s;
 }
 
+// The one line that tells what a switch did, and the command's exit status.
+int reportSwitch(CommandSession& session, const QString& envName, const QString& profile,
+                 const QUuid& projectId, EnvEdits edits, SwitchOutcome outcome)
+{
+    switch (outcome) {
+    case SwitchOutcome::switched:
+        printLine(u"Switched "_s + envName + u" to "_s + quotedName(profile) + u"."_s);
+        return 0;
+    case SwitchOutcome::unsavedEdits:
+        return fail(envName + u" changed meanwhile and holds edits that no profile has; "_s
+                              u"nothing was switched."_s);
+    case SwitchOutcome::changedMeanwhile:
+        return fail(envName + u" or its active profile changed meanwhile, and it holds edits; "_s +
+                    (edits == EnvEdits::save ? u"nothing was saved or switched."_s
+                                             : u"nothing was switched."_s));
+    case SwitchOutcome::listBusy:
+        return fail(u"Another Quorvel process kept the project list busy; nothing was "_s
+                    u"switched."_s);
+    case SwitchOutcome::failed:
+        break;
+    }
+    if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId))
+        return session.failWith(envName + u" could not be saved; nothing changed."_s);
+    return session.failWith(envName + u" could not be written."_s);
+}
+
 } // namespace
 
 QCoro::Task<int> addCommand(QStringList words)
@@ -202,6 +229,9 @@ QCoro::Task<int> switchCommand(QStringList words)
     const Project project = *session->currentProject();
 
     const QString envName = escapeControls(project.name) + u"/.env"_s;
+    // Taken before edits are looked for: an edit made after it is one the switch refuses to
+    // save or discard.
+    const EnvBasis seen = store.envBasis(project.id);
     const bool edited = store.hasUnsavedEnvEdits(project.id);
     if (!edited && project.active == profile) {
         printLine(quotedName(profile) + u" is already active in "_s + escapeControls(project.name) +
@@ -223,19 +253,15 @@ QCoro::Task<int> switchCommand(QStringList words)
         profile, project.id, u"switch "_s + project.name + u"/.env to"_s);
     if (!authorized)
         co_return fail(platformWords().presenceNotVerified);
-    if (edited && saveEdits && !store.saveEnvEdits(project.id))
-        co_return session->failWith(envName + u" could not be saved; nothing changed."_s);
 
-    switch (store.switchProfile(profile, project.id, edited && discardEdits)) {
-    case SwitchOutcome::switched:
-        printLine(u"Switched "_s + envName + u" to "_s + quotedName(profile) + u"."_s);
-        co_return 0;
-    case SwitchOutcome::unsavedEdits:
-        co_return fail(envName + u" changed meanwhile; nothing was switched."_s);
-    case SwitchOutcome::failed:
-        break;
-    }
-    co_return session->failWith(envName + u" could not be written."_s);
+    const EnvEdits edits = saveEdits      ? EnvEdits::save
+                           : discardEdits ? EnvEdits::discard
+                                          : EnvEdits::refuse;
+    DeferredTermination deferred;
+    const int status = reportSwitch(*session, envName, profile, project.id, edits,
+                                    store.switchProfile(profile, project.id, edits, seen));
+    deferred.release();
+    co_return status;
 }
 
 QCoro::Task<int> statusCommand(QStringList words)

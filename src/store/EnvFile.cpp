@@ -70,6 +70,23 @@ void flushFolderToDisk(const QByteArray& folder)
     ::close(descriptor);
 }
 
+QByteArray contentFingerprint(const QByteArray& bytes)
+{
+    return "file:" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Not a regular file that can be read: what stands there, as the file system tells it.
+QByteArray entryFingerprint(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return "none";
+    return "other:" + QByteArray::number(status.st_mode) + ':' + QByteArray::number(status.st_ino) +
+           ':' + QByteArray::number(static_cast<qint64>(status.st_size)) + ':' +
+           QByteArray::number(static_cast<qint64>(status.st_mtim.tv_sec)) + ':' +
+           QByteArray::number(static_cast<qint64>(status.st_mtim.tv_nsec));
+}
+
 } // namespace
 
 namespace EnvFile {
@@ -89,17 +106,15 @@ std::optional<QString> readText(const QString& filePath)
 
 QByteArray fingerprint(const QString& folder)
 {
+    return snapshot(folder).fingerprint;
+}
+
+Snapshot snapshot(const QString& folder)
+{
     const QString path = envPath(folder);
     if (const std::optional<QByteArray> bytes = RegularFile::read(path))
-        return "file:" + QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex();
-    // Not a regular file that can be read: what stands there, as the file system tells it.
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return "none";
-    return "other:" + QByteArray::number(status.st_mode) + ':' + QByteArray::number(status.st_ino) +
-           ':' + QByteArray::number(static_cast<qint64>(status.st_size)) + ':' +
-           QByteArray::number(static_cast<qint64>(status.st_mtim.tv_sec)) + ':' +
-           QByteArray::number(static_cast<qint64>(status.st_mtim.tv_nsec));
+        return {contentFingerprint(*bytes), decodeUtf8(*bytes)};
+    return {entryFingerprint(path), std::nullopt};
 }
 
 bool write(const QString& folder, const QString& text)

@@ -15,6 +15,14 @@ std::optional<QString> readText(const QString& filePath);
 // Changes whenever the content of <folder>/.env, or what stands at its path, changes.
 QByteArray fingerprint(const QString& folder);
 
+// <folder>/.env as one read found it, so that the text is the one the fingerprint is of.
+struct Snapshot
+{
+    QByteArray fingerprint;
+    std::optional<QString> text; // as readText gives it
+};
+Snapshot snapshot(const QString& folder);
+
 // Replaces <folder>/.env as a whole with a new 0600 file: readers see the old file or the new
 // one, never a part, and after a crash the disk holds one of them too. On failure the old file is
 // untouched and no temporary file is left. Temporary files that a process which died left in the

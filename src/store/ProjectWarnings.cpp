@@ -160,8 +160,14 @@ ProjectWarnings::activeText(const Project& project,
 
 bool ProjectWarnings::envFileEdited(const Project& project) const
 {
+    return envFileEdited(project, readEnvFile(project.path).text);
+}
+
+bool ProjectWarnings::envFileEdited(const Project& project,
+                                    const std::optional<QString>& envText) const
+{
     const std::optional<QString> text = activeText(project, {});
-    return text && envFileEdited(project, *text, readEnvFile(project.path).text);
+    return text && envFileEdited(project, *text, envText);
 }
 
 bool ProjectWarnings::envFileUnreadable(const Project& project) const
@@ -172,7 +178,8 @@ bool ProjectWarnings::envFileUnreadable(const Project& project) const
 bool ProjectWarnings::envFileEdited(const Project& project, const QString& activeText,
                                     const std::optional<QString>& envText) const
 {
-    return project.active && envText && !DotEnv::canonicallyEqual(*envText, activeText);
+    // Both are strict decodings of UTF-8, so equal texts are equal bytes.
+    return project.active && envText && *envText != activeText;
 }
 
 void ProjectWarnings::addTextWarnings(const QList<Project>& projects,

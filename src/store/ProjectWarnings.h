@@ -28,6 +28,9 @@ public:
     // .env holds a text that is not the active profile's stored text; false while the keyring
     // cannot tell.
     bool envFileEdited(const Project& project) const;
+    // The same for a text of .env that the caller read. Compared byte for byte: a text in
+    // another Unicode normalisation is other bytes for every program that reads the file.
+    bool envFileEdited(const Project& project, const std::optional<QString>& envText) const;
     // Something other than a directory is at .env and cannot be read as text.
     bool envFileUnreadable(const Project& project) const;
     // git reports .env as ignored; every failure counts as ignored.

@@ -178,21 +178,60 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
 
 SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, bool force)
 {
-    const std::optional<qsizetype> index = indexOfProject(projectId);
-    if (!index)
+    return switchProfile(profile, projectId, force ? EnvEdits::discard : EnvEdits::refuse,
+                         envBasis(projectId));
+}
+
+// Everything is announced once the turn is given back: a slot that saves takes the turn again.
+SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, EnvEdits edits,
+                                   const EnvBasis& seen)
+{
+    if (!indexOfProject(projectId))
         return SwitchOutcome::failed;
-    const Project stored = m_projects[*index];
-    if (!force && hasUnsavedEnvEdits(projectId))
-        return SwitchOutcome::unsavedEdits;
+    Changes changes = noChange;
+    SwitchOutcome outcome = SwitchOutcome::failed;
+    {
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            return SwitchOutcome::listBusy;
+        changes = readStoredList();
+        if (const std::optional<qsizetype> index = indexOfProject(projectId))
+            outcome = switchHoldingTurn(profile, *index, edits, seen, changes);
+    }
+    announce(changes);
+    return outcome;
+}
+
+EnvBasis Store::envBasis(const QUuid& projectId) const
+{
+    const std::optional<Project> project = this->project(projectId);
+    if (!project)
+        return {};
+    return {project->active, EnvFile::fingerprint(project->path)};
+}
+
+SwitchOutcome Store::switchHoldingTurn(const QString& profile, qsizetype index, EnvEdits edits,
+                                       const EnvBasis& seen, Changes& changes)
+{
+    const Project stored = m_projects[index];
+    const EnvFile::Snapshot env = EnvFile::snapshot(stored.path);
+    const bool edited = env.text ? m_projectWarnings->envFileEdited(stored, env.text)
+                                 : m_projectWarnings->envFileUnreadable(stored);
+    if (edited) {
+        if (edits == EnvEdits::refuse)
+            return SwitchOutcome::unsavedEdits;
+        if (EnvBasis{stored.active, env.fingerprint} != seen)
+            return SwitchOutcome::changedMeanwhile;
+        if (edits == EnvEdits::save && !keepEnvText(stored, env, changes))
+            return SwitchOutcome::failed;
+    }
     const ProfileRead read = ProfileStorage::readProfile(*m_services.secrets, stored, profile);
     if (!read.text || !writeEnvFile(*read.text, stored)) {
-        announce(noteKeyringState(read.keyring));
+        changes |= noteKeyringState(read.keyring);
         return SwitchOutcome::failed;
     }
-
-    m_projects[*index].active = profile;
-    const Changes saved = saveProjectList();
-    announce(projectsChange | saved | recomputeWarnings());
+    m_projects[index].active = profile;
+    changes |= projectsChange | writeProjectList() | recomputeWarnings();
     return SwitchOutcome::switched;
 }
 
@@ -203,11 +242,37 @@ bool Store::writeEnvFile(const QString& text, const Project& project)
 
 bool Store::saveEnvEdits(const QUuid& projectId)
 {
-    const std::optional<Project> project = this->project(projectId);
-    if (!project || !project->active)
+    if (!indexOfProject(projectId))
         return false;
-    const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project->path));
-    return text && saveProfile(*text, *project->active, projectId);
+    Changes changes = noChange;
+    bool kept = false;
+    {
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            return false;
+        // The active profile as stored now: the one another process switched to meanwhile is
+        // the one whose text .env is being compared with.
+        changes = readStoredList();
+        if (const std::optional<Project> project = this->project(projectId))
+            kept = keepEnvText(*project, EnvFile::snapshot(project->path), changes);
+    }
+    announce(changes);
+    return kept;
+}
+
+bool Store::keepEnvText(const Project& project, const EnvFile::Snapshot& env, Changes& changes)
+{
+    if (!project.active || !env.text)
+        return false;
+    if (!ProfileStorage::keychainWrite(
+            *m_services.secrets, *env.text,
+            ProfileStorage::profileAccount(project.id, *project.active))) {
+        changes |= noteKeyringState();
+        return false;
+    }
+    ++m_revision;
+    changes |= revisionChange | recomputeWarnings();
+    return true;
 }
 
 ProfileRead Store::readProfile(const QUuid& projectId, const QString& profile)
@@ -448,8 +513,13 @@ void Store::setLaunchAtLogin(bool on)
 // written, so a save that could not write is made good by the next one.
 Store::Changes Store::saveProjectList()
 {
+    const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+    return writeProjectList();
+}
+
+Store::Changes Store::writeProjectList()
+{
     PreferenceStore& preferences = *m_services.preferences;
-    const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(preferences);
     // Nothing stored under the own identifier: nobody else wrote, the basis is still current.
     PersistedProjects stored = loadOwnProjects(preferences).value_or(m_listBasis);
     PersistedProjects merged = ProjectListMerge::merged(
@@ -468,15 +538,20 @@ Store::Changes Store::saveProjectList()
 // Changes of this store's own writes are found to be none: its basis is what it wrote.
 void Store::takeInStoredList()
 {
+    announce(readStoredList());
+}
+
+Store::Changes Store::readStoredList()
+{
     std::optional<PersistedProjects> stored = loadOwnProjects(*m_services.preferences);
     if (!stored || (stored->projects == m_listBasis.projects &&
                     stored->unknownMembers == m_listBasis.unknownMembers && !stored->damage))
-        return;
+        return noChange;
     PersistedProjects merged = ProjectListMerge::merged(
         m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, *stored);
     stored->damage.reset();
     m_listBasis = std::move(*stored);
-    announce(adopt(std::move(merged)));
+    return adopt(std::move(merged));
 }
 
 Store::Changes Store::adopt(PersistedProjects merged)

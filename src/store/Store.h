@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EnvEdits.h"
+#include "EnvFile.h"
 #include "FileWatcher.h"
 #include "KeyringState.h"
 #include "KeyringWatcher.h"
@@ -100,9 +102,20 @@ public:
     // False when the user declined, the keyring refused to delete, or the project's profiles
     // changed while the user was asked; nothing changed then.
     QCoro::Task<bool> removeProject(QUuid projectId);
+    // Force discards what .env holds; without it edits are refused. The edits are those of the
+    // moment of the call.
     SwitchOutcome switchProfile(const QString& profile, const QUuid& projectId, bool force);
-    // Keeps .env's text as the active profile's; false when there was nothing to keep or it
-    // could not be stored.
+    // Another process may switch or write between the caller's look and the write. So the turn
+    // at the project list is held from the check to the last write, and the check reads again
+    // the stored active profile, .env's bytes and the stored texts: edits are saved or discarded
+    // only when .env and the active profile are still as `seen`, and when .env holds no edits
+    // any more the switch goes on as a plain one.
+    SwitchOutcome switchProfile(const QString& profile, const QUuid& projectId, EnvEdits edits,
+                                const EnvBasis& seen);
+    // What a switch would be checked against, as this store sees it now.
+    EnvBasis envBasis(const QUuid& projectId) const;
+    // Keeps .env's text as the active profile's, the active profile as stored now; false when
+    // there was nothing to keep or it could not be stored.
     bool saveEnvEdits(const QUuid& projectId);
     ProfileRead readProfile(const QUuid& projectId, const QString& profile);
     bool saveProfile(const QString& text, const QString& profile, const QUuid& projectId,
@@ -172,10 +185,19 @@ private:
     std::optional<qsizetype> indexOfProject(const QUuid& id) const;
     void importProfiles(Project& project);
     bool writeEnvFile(const QString& text, const Project& project);
+    // The steps of a switch once the list's turn is held and the stored list taken in.
+    SwitchOutcome switchHoldingTurn(const QString& profile, qsizetype index, EnvEdits edits,
+                                    const EnvBasis& seen, Changes& changes);
+    // Stores the text of .env as the project's active profile's; the list's turn is held.
+    bool keepEnvText(const Project& project, const EnvFile::Snapshot& env, Changes& changes);
 
     // The steps that change state without telling anyone; `announce` tells, last.
     Changes saveProjectList();
+    // saveProjectList's write, for a caller that holds the list's turn already.
+    Changes writeProjectList();
     void takeInStoredList();
+    // takeInStoredList without telling anyone, for an operation that announces at its end.
+    Changes readStoredList();
     Changes adopt(PersistedProjects merged);
     Changes recomputeWarnings();
     void startWarningsRefresh();

@@ -246,6 +246,76 @@ private Q_SLOTS:
 
     // The command line adds projects one process after another while the application's store
     // switches as fast as it can; every project added and the last switch are in the list.
+    void switchCheckedAgainstWhatIsStored_data()
+    {
+        QTest::addColumn<bool>("otherSwitches");    // the other store switches to staging first
+        QTest::addColumn<QByteArray>("editBefore"); // written to .env before this store looks
+        QTest::addColumn<QByteArray>("editAfter");  // written after it looked, before it switches
+        QTest::addColumn<int>("edits");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("defaultAfter");
+        QTest::addColumn<QString>("stagingAfter");
+        QTest::addColumn<QString>("activeAfter");
+        QTest::addColumn<QByteArray>("envAfter");
+        const int save = int(EnvEdits::save);
+        const int discard = int(EnvEdits::discard);
+        const int switched = int(SwitchOutcome::switched);
+        const int meanwhile = int(SwitchOutcome::changedMeanwhile);
+        QTest::addRow("switched elsewhere, .env is that profile's: switches")
+            << true << QByteArray() << QByteArray() << save << switched << u"A=1\n"_s << u"A=2\n"_s
+            << u"qa"_s << QByteArray("A=3\n");
+        QTest::addRow("switched elsewhere, then edited: nothing saved")
+            << true << QByteArray() << QByteArray("A=2\nX=1\n") << save << meanwhile << u"A=1\n"_s
+            << u"A=2\n"_s << u"staging"_s << QByteArray("A=2\nX=1\n");
+        QTest::addRow("switched elsewhere, then edited: nothing discarded")
+            << true << QByteArray() << QByteArray("A=2\nX=1\n") << discard << meanwhile
+            << u"A=1\n"_s << u"A=2\n"_s << u"staging"_s << QByteArray("A=2\nX=1\n");
+        QTest::addRow("edited after the look: nothing saved")
+            << false << QByteArray() << QByteArray("A=1\nX=1\n") << save << meanwhile << u"A=1\n"_s
+            << u"A=2\n"_s << u"default"_s << QByteArray("A=1\nX=1\n");
+        QTest::addRow("edits that were seen: saved")
+            << false << QByteArray("A=1\nX=1\n") << QByteArray() << save << switched
+            << u"A=1\nX=1\n"_s << u"A=2\n"_s << u"qa"_s << QByteArray("A=3\n");
+    }
+
+    // A store that has not read what another stored decides on its own stale view; the switch
+    // checks that view again under the list's turn before it saves or discards anything.
+    void switchCheckedAgainstWhatIsStored()
+    {
+        QFETCH(bool, otherSwitches);
+        QFETCH(QByteArray, editBefore);
+        QFETCH(QByteArray, editAfter);
+        QFETCH(int, edits);
+        QFETCH(int, outcome);
+        QFETCH(QString, defaultAfter);
+        QFETCH(QString, stagingAfter);
+        QFETCH(QString, activeAfter);
+        QFETCH(QByteArray, envAfter);
+        const QString env = dir(u"app/.env"_s);
+        WatchingStore deciding = makeStore();
+        WatchingStore other = makeStore();
+        if (!editBefore.isEmpty())
+            writeFile(env, editBefore);
+        const EnvBasis seen = deciding.store->envBasis(m_app);
+        if (otherSwitches)
+            QCOMPARE(other.store->switchProfile(u"staging"_s, m_app, false),
+                     SwitchOutcome::switched);
+        if (!editAfter.isEmpty())
+            writeFile(env, editAfter);
+
+        QCOMPARE(int(deciding.store->switchProfile(u"qa"_s, m_app, EnvEdits(edits), seen)),
+                 outcome);
+        LibsecretSecretStore secrets;
+        const Project project = storedList().projects.value(0);
+        QCOMPARE(ProfileStorage::readProfile(secrets, project, u"default"_s).text,
+                 std::optional(defaultAfter));
+        QCOMPARE(ProfileStorage::readProfile(secrets, project, u"staging"_s).text,
+                 std::optional(stagingAfter));
+        QCOMPARE(project.active, std::optional(activeAfter));
+        QCOMPARE(readFile(env), envAfter);
+        QCOMPARE(deciding.store->project(m_app)->active, std::optional(activeAfter));
+    }
+
     void commandsAndApplicationTakeTurns()
     {
         constexpr int commandCount = 12;

@@ -550,10 +550,15 @@ private Q_SLOTS:
         QCOMPARE(m_store->switchProfile(u"default"_s, added.id, true), SwitchOutcome::switched);
         QCOMPARE(readFile(env), QByteArray("A=1\n"));
 
-        // Canonically equivalent text is no edit.
+        // Another normalisation of the same text is other bytes for whatever reads .env.
         QVERIFY(m_store->saveProfile(u"N=caf\u00e9\n"_s, u"default"_s, project().id));
         writeFile(env, u"N=cafe\u0301\n"_s.toUtf8());
-        QVERIFY(!m_store->envFileEdited(project()));
+        QVERIFY(m_store->envFileEdited(project()));
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false),
+                 SwitchOutcome::unsavedEdits);
+        QCOMPARE(readFile(env), u"N=cafe\u0301\n"_s.toUtf8());
+        QVERIFY(m_store->saveEnvEdits(added.id));
+        QCOMPARE(stored(project(), u"default"_s), u"N=cafe\u0301\n"_s);
         QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, false), SwitchOutcome::switched);
 
         QCOMPARE(m_store->switchProfile(u"staging"_s, QUuid::createUuid(), true),
