@@ -16,6 +16,7 @@
 #include "Utf8.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;

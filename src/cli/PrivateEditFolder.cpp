@@ -116,7 +116,7 @@ bool PrivateEditFolder::keep(const QByteArray& bytes)
 bool PrivateEditFolder::isKeptFile(const QString& path)
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     return isPrivateFolder(runtime) && isPrivateFolder(folder) &&
            folder.startsWith(runtime + folderPrefix) &&
            !folder.mid(runtime.size() + 1).contains('/');
@@ -125,7 +125,7 @@ bool PrivateEditFolder::isKeptFile(const QString& path)
 void PrivateEditFolder::removeKept(const QString& path)
 {
     if (isKeptFile(path))
-        removeFolder(QFile::encodeName(QFileInfo(path).path()).constData());
+        removeFolder(QFile::encodeName(QFileInfo(path).absolutePath()).constData());
 }
 
 void PrivateEditFolder::removeFolder(const char* folder)
