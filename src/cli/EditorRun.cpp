@@ -63,13 +63,13 @@ std::optional<QString> editorFailure(const QProcess& editor)
     return std::nullopt;
 }
 
-bool haveEnded(const QList<pid_t>& processes)
+bool haveEnded(const QList<EditorProcesses::Process>& processes)
 {
     return std::all_of(processes.cbegin(), processes.cend(), &EditorProcesses::hasEnded);
 }
 
 // The editor's children may outlive the shell that started them by a moment.
-QCoro::Task<> waitUntilEnded(QList<pid_t> processes)
+QCoro::Task<> waitUntilEnded(QList<EditorProcesses::Process> processes)
 {
     const auto killAt = std::chrono::steady_clock::now() + gracePeriod;
     bool killed = false;
@@ -89,7 +89,7 @@ QCoro::Task<EditorRun> runEditor(QString filePath, const CallerSignals& callerSi
 {
     QProcess editor;
     startEditor(editor, editorCommand(), filePath, callerSignals);
-    QList<pid_t> ending;
+    QList<EditorProcesses::Process> ending;
     QTimer killer;
     killer.setSingleShot(true);
     QObject::connect(&killer, &QTimer::timeout, &editor,

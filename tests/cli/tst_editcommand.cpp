@@ -44,6 +44,7 @@ case "$EDIT_ACTION" in
   replace) cat "$EDIT_TEXT" > "$file" ;;
   keep) ;;
   fail) exit 3 ;;
+  typed-fail) cat "$EDIT_TEXT" > "$file"; exit 3 ;;
   kill) kill -KILL $$ ;;
   binary) printf 'A=\377\n' > "$file" ;;
   latin1) printf 'CAF\311=cr\350me\n' > "$file" ;;
@@ -348,6 +349,11 @@ private Q_SLOTS:
             << u"fail"_s
             << QByteArray("quorvel edit: the editor exited with status 3; nothing was saved.\n");
         QTest::addRow("editor killed") << u"kill"_s << QByteArray();
+        // What was typed before the editor failed is the user's all the same: kept.
+        QTest::addRow("editor fails after changing the text")
+            << u"typed-fail"_s
+            << QByteArray("quorvel edit: the editor exited with status 3; nothing was saved. Your "
+                          "text is kept in %1; to save it: quorvel edit --from-file %1 staging\n");
         QTest::addRow("file removed")
             << u"remove"_s
             << QByteArray("quorvel edit: the edited file is gone or can't be read; nothing was "
@@ -362,6 +368,7 @@ private Q_SLOTS:
         const ino_t envBefore = inodeOf(project.path + u"/.env"_s);
 
         const EditOutcome outcome = edit({u"staging"_s}, project, editorEnvironment(action));
+        const QString file = recorded(u"arg"_s).value(0);
         QVERIFY(outcome.exited);
         QCOMPARE(outcome.status, 1);
         QCOMPARE(outcome.out, QByteArray());
@@ -374,8 +381,17 @@ private Q_SLOTS:
                                               "nothing was saved.\n"),
                      outcome.err.constData());
         else
-            QCOMPARE(outcome.err, expectedErr);
+            QCOMPARE(outcome.err, expectedErr.contains("%1")
+                                      ? QString::fromUtf8(expectedErr).arg(file).toUtf8()
+                                      : expectedErr);
         QCOMPARE(recorded(u"mode"_s), QStringList{u"600"_s});
+        if (expectedErr.contains("%1")) {
+            QCOMPARE(readFile(file), changed.toUtf8());
+            QCOMPARE(modeOf(file), 0600);
+            QVERIFY(QDir(QFileInfo(file).path()).removeRecursively());
+        } else {
+            QVERIFY(!QFileInfo::exists(QFileInfo(file).path()));
+        }
         QCOMPARE(storedText(project, u"staging"_s), original);
         QCOMPARE(inodeOf(project.path + u"/.env"_s), envBefore);
     }
