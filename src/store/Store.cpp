@@ -320,17 +320,10 @@ GuardedSave Store::saveProfileIf(const QString& text, const QString& profile,
     Changes changes = noChange;
     std::optional<ActiveEnvFile> envFile;
     {
-        PreferenceStore& preferences = *m_services.preferences;
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(preferences);
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
         // What other processes stored since this store last read the list, taken in without
         // writing: the profile is listed already, so nothing here needs the turn a second time.
-        if (std::optional<PersistedProjects> stored = loadOwnProjects(preferences)) {
-            PersistedProjects merged = ProjectListMerge::merged(
-                m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, *stored);
-            stored->damage.reset();
-            m_listBasis = std::move(*stored);
-            changes |= adopt(std::move(merged));
-        }
+        changes |= readStoredList();
         save.project = project(projectId);
         if (save.project && save.project->profiles.contains(profile)) {
             save.stored = ProfileStorage::readProfile(*m_services.secrets, *save.project, profile);
