@@ -447,6 +447,10 @@ bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
     const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index || !m_projects[*index].profiles.contains(profile))
         return false;
+    if (m_services.secrets->state() != KeyringState::open) {
+        announce(noteKeyringState());
+        return false;
+    }
     const Project before = m_projects[*index];
     Project& stored = m_projects[*index];
     if (stored.protectedProfiles)

@@ -41,7 +41,7 @@ QStringList storedAccounts()
     QProcess process;
     process.start(u"secret-tool"_s,
                   {u"search"_s, u"--all"_s, u"--unlock"_s, u"service"_s, u"com.quorvel.app"_s});
-    if (!process.waitForFinished())
+    if (!process.waitForFinished(-1))
         return {u"secret-tool did not finish"_s};
     QStringList accounts;
     const QString listing =
@@ -542,6 +542,10 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         QFETCH(QStringList, command);
         QFETCH(bool, writes);
+        // Only this row's texts in the keyring, so that listing them stays quick.
+        QCOMPARE(
+            QProcess::execute(u"secret-tool"_s, {u"clear"_s, u"service"_s, u"com.quorvel.app"_s}),
+            0);
         const Project project = switchable(u"kept/p"_s);
         const Project other = m_projects.add(u"kept/q"_s, {u"only"_s});
         m_projects.storeText(other, u"only"_s, u"Q=1\n"_s);
@@ -571,7 +575,7 @@ private Q_SLOTS:
         else
             writeFile(list, stored);
         const QStringList accountsBefore = storedAccounts();
-        QVERIFY(accountsBefore.contains(project.idText() + u"/staging"_s));
+        QCOMPARE(accountsBefore.size(), 3);
 
         std::optional<ImmutableFolder> immutable;
         if (damage == u"unwritable folder") {
