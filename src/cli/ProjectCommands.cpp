@@ -278,6 +278,9 @@ QCoro::Task<int> statusCommand(QStringList words)
     }
     if (damage && arguments.has(u"--all"_s))
         co_return fail(*damage);
+    // The one project asked about was read whole and checked: the damage is said, not failed on.
+    if (damage)
+        printError(*damage);
     co_return anything ? 3 : 0;
 }
 

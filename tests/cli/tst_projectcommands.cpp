@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -35,23 +36,27 @@ void git(const QString& folder, const QStringList& arguments)
     QCOMPARE(process.exitCode(), 0);
 }
 
-// The accounts of every profile text in the keyring, by listing the items as any tool can.
-QStringList storedAccounts()
+// Every profile text in the keyring, locked or not, as the Secret Service names its items: asked
+// without reading a secret, so that nothing can prompt.
+QStringList storedItems()
 {
     QProcess process;
-    process.start(u"secret-tool"_s,
-                  {u"search"_s, u"--all"_s, u"--unlock"_s, u"service"_s, u"com.quorvel.app"_s});
-    if (!process.waitForFinished(-1))
-        return {u"secret-tool did not finish"_s};
-    QStringList accounts;
-    const QString listing =
-        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    for (const QString& line : listing.split(u'\n')) {
-        if (line.startsWith(u"attribute.account = "_s))
-            accounts.append(line.mid(20));
+    process.start(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, u"org.freedesktop.secrets"_s,
+                               u"--object-path"_s, u"/org/freedesktop/secrets"_s, u"--method"_s,
+                               u"org.freedesktop.Secret.Service.SearchItems"_s,
+                               u"{'service': 'com.quorvel.app'}"_s});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        return {u"the keyring could not be searched"_s};
     }
-    accounts.sort();
-    return accounts;
+    QStringList items;
+    static const QRegularExpression itemPath(u"'(/org/freedesktop/secrets/collection/[^']+)'"_s);
+    for (const QRegularExpressionMatch& match :
+         itemPath.globalMatch(QString::fromUtf8(process.readAllStandardOutput())))
+        items.append(match.captured(1));
+    items.sort();
+    return items;
 }
 
 // The folder refuses every change, even to root, as long as this lives.
@@ -525,11 +530,12 @@ private Q_SLOTS:
             {{u"protect"_s, u"dev"_s}, true},
             {{u"list"_s}, false},
             {{u"status"_s, u"--all"_s}, false},
+            {{u"status"_s}, false},
         };
         for (const QString& damage :
              {u"truncated"_s, u"bad entry"_s, u"folder in its place"_s, u"unwritable folder"_s}) {
             for (const auto& [command, writes] : commands)
-                QTest::addRow("%s, %s", qPrintable(damage), qPrintable(command.first()))
+                QTest::addRow("%s, %s", qPrintable(damage), qPrintable(command.join(u' ')))
                     << damage << command << writes;
         }
     }
@@ -542,10 +548,6 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         QFETCH(QStringList, command);
         QFETCH(bool, writes);
-        // Only this row's texts in the keyring, so that listing them stays quick.
-        QCOMPARE(
-            QProcess::execute(u"secret-tool"_s, {u"clear"_s, u"service"_s, u"com.quorvel.app"_s}),
-            0);
         const Project project = switchable(u"kept/p"_s);
         const Project other = m_projects.add(u"kept/q"_s, {u"only"_s});
         m_projects.storeText(other, u"only"_s, u"Q=1\n"_s);
@@ -574,8 +576,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(list));
         else
             writeFile(list, stored);
-        const QStringList accountsBefore = storedAccounts();
-        QCOMPARE(accountsBefore.size(), 3);
+        const QStringList itemsBefore = storedItems();
+        QVERIFY(itemsBefore.size() >= 3);
 
         std::optional<ImmutableFolder> immutable;
         if (damage == u"unwritable folder") {
@@ -598,7 +600,7 @@ private Q_SLOTS:
                        QFile::encodeName(folder + u'/' + copies.first()) + ").\n";
         } else if (!damageText.isEmpty()) {
             expected = damageText + "; only the projects it still holds whole are known.\n";
-            status = command.first() == u"list" ? 0 : 1;
+            status = command == QStringList{u"status"_s, u"--all"_s} ? 1 : 0;
         } else if (damage == u"folder in its place") {
             expected = command.first() == u"add"
                            ? theList + " could not be written (something that is not a file "
@@ -618,8 +620,13 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(list).isDir());
         else
             QCOMPARE(readFile(list), stored);
-        QCOMPARE(storedAccounts(), accountsBefore);
+        // A text put back is a new item of the same account: the number of items tells.
+        QCOMPARE(storedItems().size(), itemsBefore.size());
+        QCOMPARE(m_projects.text(project, u"dev"_s), u"A=dev\n"_s);
         QCOMPARE(m_projects.text(project, u"staging"_s), u"A=staging\nB=2\n"_s);
+        QCOMPARE(m_projects.text(other, u"only"_s), u"Q=1\n"_s);
+        QCOMPARE(m_projects.text(project, u"stage"_s), std::nullopt);
+        QCOMPARE(m_projects.text(project, u"copy"_s), std::nullopt);
         QDir(list).removeRecursively();
     }
 };
