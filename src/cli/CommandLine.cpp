@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "CommandMessages.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
 #include "ProjectList.h"
@@ -35,12 +36,16 @@ bool folderContains(const QString& folder, const QString& directory)
     return directory.startsWith(prefix);
 }
 
+// A project read whole from a damaged list is listed all the same, and the damage named.
 int listProfiles()
 {
+    const std::optional<QString> damage = projectListReadProblem();
     const std::optional<Project> project = currentProject();
     if (!project)
-        return fail(notInsideProjectMessage());
+        return fail(damage.value_or(notInsideProjectMessage()));
     printProfiles(*project);
+    if (damage)
+        printError(*damage);
     return 0;
 }
 

@@ -2,14 +2,70 @@
 
 #include "ControlEscapes.h"
 #include "KeyringAbsence.h"
+#include "XdgPreferenceStore.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString seeWithoutDesktop = u"; see \u201CWithout a desktop\u201D in man quorvel"_s;
+
+// Where XdgPreferenceStore keeps the list of the user's configuration folder.
+QString projectListPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+           QString::fromUtf16(ProjectList::applicationId) + u'/' +
+           QString::fromUtf16(ProjectList::preferenceKey) + u".json"_s;
+}
+
+QString theProjectList()
+{
+    return u"The project list "_s + escapeControls(projectListPath());
+}
+
+QString projectCount(int count)
+{
+    return QString::number(count) + (count == 1 ? u" project"_s : u" projects"_s);
+}
+
+QString damageText(const ProjectListDamage& damage)
+{
+    if (damage.isWhollyUnreadable)
+        return u" isn't a readable project list"_s;
+    const QString unread = projectCount(damage.skippedEntries) + u" in it can't be read"_s;
+    if (damage.isCutOff)
+        return damage.skippedEntries > 0 ? u" is cut off, and "_s + unread : u" is cut off"_s;
+    return u": "_s + unread;
+}
+
+// What stands where the list is, when that is what keeps it from being read.
+std::optional<QString> unreadableFileText()
+{
+    const QFileInfo file(projectListPath());
+    if (!file.exists() && !file.isSymLink())
+        return std::nullopt;
+    if (!file.isFile())
+        return u" is not a file"_s;
+    if (!file.isReadable())
+        return u" can't be read (no permission)"_s;
+    return std::nullopt;
+}
+
+QString writeFailureCause()
+{
+    const QFileInfo file(projectListPath());
+    if (file.exists() && !file.isFile())
+        return u"something that is not a file stands in its place"_s;
+    const QString folder = file.absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return u"no permission to write in "_s + escapeControls(folder);
+    return u"the write failed"_s;
+}
 
 } // namespace
 
@@ -54,4 +110,29 @@ std::optional<QString> keyringAbsenceMessage()
                seeWithoutDesktop;
     }
     return std::nullopt;
+}
+
+std::optional<QString> projectListReadProblem()
+{
+    const XdgPreferenceStore preferences;
+    const std::optional<PersistedProjects> own = loadOwnProjects(preferences);
+    if (own && own->damage)
+        return theProjectList() + damageText(*own->damage) +
+               u"; only the projects it still holds whole are known."_s;
+    if (const std::optional<QString> unreadable = unreadableFileText())
+        return theProjectList() + *unreadable + u"; no project is known."_s;
+    return std::nullopt;
+}
+
+QString projectListWriteFailureMessage(const ProjectListWriteFailure& failure)
+{
+    if (!failure.damage)
+        return theProjectList() + u" could not be written ("_s + writeFailureCause() +
+               u"); nothing was changed."_s;
+    const QString kept =
+        failure.damage->keptCopy.isEmpty()
+            ? u"no copy of it could be kept"_s
+            : u"the damaged list was kept in "_s + escapeControls(failure.damage->keptCopy);
+    return theProjectList() + damageText(*failure.damage) + u"; nothing was changed ("_s + kept +
+           u")."_s;
 }

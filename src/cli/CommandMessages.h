@@ -2,6 +2,7 @@
 
 #include "KeyringState.h"
 #include "Project.h"
+#include "ProjectList.h"
 
 #include <QString>
 #include <optional>
@@ -21,3 +22,10 @@ std::optional<QString> keyringAbsenceMessage();
 QString quotedName(const QString& name);
 // “staging” of api
 QString profileOfProject(const QString& profile, const Project& project);
+
+// What is wrong with the stored project list, as the one line a command that reads it prints;
+// none when it reads whole.
+std::optional<QString> projectListReadProblem();
+// Why a change was not saved, as the one line to print: the list could not be read whole and
+// was left as it was, or writing it failed.
+QString projectListWriteFailureMessage(const ProjectListWriteFailure& failure);

@@ -38,9 +38,10 @@ CommandSession::~CommandSession() = default;
 
 std::unique_ptr<CommandSession> CommandSession::forCurrentProject(QString& failure)
 {
-    // Outside every project the keyring does not matter: that is said first.
+    // Outside every project the keyring does not matter: that is said first. A damaged list
+    // may have lost the project the directory is in, which is then what the user needs to know.
     if (!::currentProject()) {
-        failure = notInsideProjectMessage();
+        failure = projectListReadProblem().value_or(notInsideProjectMessage());
         return nullptr;
     }
     if (const std::optional<QString> absent = keyringAbsenceMessage()) {
@@ -102,5 +103,7 @@ std::optional<QString> CommandSession::keyringProblem() const
 
 int CommandSession::failWith(const QString& otherwise) const
 {
+    if (const std::optional<ProjectListWriteFailure>& unsaved = m_store->projectListWriteFailure())
+        return fail(projectListWriteFailureMessage(*unsaved));
     return fail(keyringProblem().value_or(otherwise));
 }

@@ -38,8 +38,9 @@ public:
     // be read, after the one line that says why is printed.
     QCoro::Task<std::optional<QString>> readAllowedText(QString profile, QString actionPhrase);
 
-    // Fails with the keyring's problem when there is one, since that is what an operation that
-    // touched it most likely failed on, else with `otherwise`; returns 1.
+    // Fails with why the project list was not saved when its last save wrote nothing, else with
+    // the keyring's problem when there is one, since that is what an operation that touched it
+    // most likely failed on, else with `otherwise`; returns 1.
     int failWith(const QString& otherwise) const;
 
 private:

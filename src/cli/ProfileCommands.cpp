@@ -143,8 +143,9 @@ QCoro::Task<int> protectCommand(QStringList words)
     if (!session)
         co_return fail(failure);
     const Project project = *session->currentProject();
-    if (!project.isProtected(profile))
-        session->store().setProtected(true, profile, project.id);
+    if (!project.isProtected(profile) && !session->store().setProtected(true, profile, project.id))
+        co_return session->failWith(profileOfProject(profile, project) +
+                                    u" could not be protected."_s);
     printLine(profileOfProject(profile, project) + u" asks for your password before it is shown or "
                                                    u"used."_s);
     co_return 0;
@@ -168,7 +169,9 @@ QCoro::Task<int> unprotectCommand(QStringList words)
             co_await store.confirm(u"stop protecting "_s + profileOfProject(profile, project));
         if (!verified)
             co_return fail(platformWords().presenceNotVerified);
-        store.setProtected(false, profile, project.id);
+        if (!store.setProtected(false, profile, project.id))
+            co_return session->failWith(profileOfProject(profile, project) +
+                                        u" could not be unprotected."_s);
     }
     printLine(profileOfProject(profile, project) + u" is not protected."_s);
     co_return 0;

@@ -162,10 +162,10 @@ QCoro::Task<int> addCommand(QStringList words)
     // Profiles that cannot go into the keyring would be left out without a word.
     if (const std::optional<QString> problem = session.keyringProblem())
         co_return fail(*problem);
-    session.store().addProject(folder);
+    const bool stored = session.store().addProject(folder);
     const std::optional<Project> added = projectWithPath(folder, session.store().projects());
-    if (!added)
-        co_return fail(escapeControls(folder) + u" could not be added."_s);
+    if (!stored || !added)
+        co_return session.failWith(escapeControls(folder) + u" could not be added."_s);
     printProfiles(*added);
     for (const QString& fileName : skippedFiles(*added))
         printError(
@@ -272,10 +272,12 @@ QCoro::Task<int> statusCommand(QStringList words)
 
     const XdgPreferenceStore preferences;
     QList<Project> projects = loadPersistedProjects(preferences).projects;
+    // What it lost cannot be checked: the projects it holds are, and the status is a failure.
+    const std::optional<QString> damage = projectListReadProblem();
     if (!arguments.has(u"--all"_s)) {
         const std::optional<Project> current = containingProject(QDir::currentPath(), projects);
         if (!current)
-            co_return fail(notInsideProjectMessage());
+            co_return fail(damage.value_or(notInsideProjectMessage()));
         projects = {*current};
     }
 
@@ -300,6 +302,11 @@ QCoro::Task<int> statusCommand(QStringList words)
             anything = true;
         }
     }
+    if (damage && arguments.has(u"--all"_s))
+        co_return fail(*damage);
+    // The one project asked about was read whole and checked: the damage is said, not failed on.
+    if (damage)
+        printError(*damage);
     co_return anything ? 3 : 0;
 }
 

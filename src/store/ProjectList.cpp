@@ -113,6 +113,8 @@ struct SplitArray
     bool isArray = false;
     // Closed by its bracket with nothing but blanks after it.
     bool isComplete = false;
+    // Closed by its bracket, whatever follows.
+    bool isClosed = false;
     // Trimmed; empty where two separators meet.
     QList<QByteArrayView> elements;
 };
@@ -146,6 +148,7 @@ SplitArray splitArray(QByteArrayView data)
         } else if (depth == 0 && (c == ',' || c == ']')) {
             result.elements.append(trimmed(data.sliced(start, i - start)));
             if (c == ']') {
+                result.isClosed = true;
                 result.isComplete = i == data.size() - 1;
                 return result;
             }
@@ -210,6 +213,7 @@ PersistedProjects ProjectList::decode(const QByteArray& data)
             result.unknownMembers.insert(project->id, unknown);
         result.projects.append(std::move(*project));
     }
+    damage.isCutOff = !array.isClosed;
     if (!whole)
         result.damage = damage;
     return result;

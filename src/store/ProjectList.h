@@ -35,6 +35,16 @@ struct ProjectListDamage
     int skippedEntries = 0;
     // Where the stored bytes were copied before anything was written; empty while none is.
     QString keptCopy;
+    // Ends before the array's closing bracket: whatever followed the cut is gone.
+    bool isCutOff = false;
+};
+
+// Why a save left the stored list as it was.
+struct ProjectListWriteFailure
+{
+    // The stored list could not be read whole, and a rewrite would drop what could not be read.
+    // None: the list was whole, and writing it failed.
+    std::optional<ProjectListDamage> damage;
 };
 
 struct PersistedProjects

@@ -89,14 +89,14 @@ std::optional<Project> Store::project(const QUuid& projectId) const
     return m_projects[*index];
 }
 
-void Store::addProject(const QString& folder)
+bool Store::addProject(const QString& folder)
 {
     const QString path = folderPath(folder);
     if (!QDir::isAbsolutePath(path))
-        return;
+        return false;
     if (std::any_of(m_projects.cbegin(), m_projects.cend(),
                     [&](const Project& project) { return project.path == path; }))
-        return;
+        return true;
 
     Project project;
     project.id = QUuid::createUuid();
@@ -105,7 +105,30 @@ void Store::addProject(const QString& folder)
     importProfiles(project);
     m_projects.append(project);
     const Changes saved = saveProjectList();
+    // Texts that no listed project names would stay in the keyring for good.
+    const bool added = !m_listWriteFailure;
+    if (!added) {
+        m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
+        deleteProfileTexts(project);
+    }
     announce(projectsChange | saved | recomputeWarnings());
+    return added;
+}
+
+void Store::deleteProfileTexts(const Project& project)
+{
+    for (const QString& profile : project.profiles)
+        ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+}
+
+// Puts back a project that an operation changed or removed before a save that failed.
+void Store::restoreProject(const Project& project, qsizetype index)
+{
+    if (const std::optional<qsizetype> current = indexOfProject(project.id)) {
+        m_projects[*current] = project;
+        return;
+    }
+    m_projects.insert(std::clamp<qsizetype>(index, 0, m_projects.size()), project);
 }
 
 void Store::importProfiles(Project& project)
@@ -161,19 +184,31 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         co_return false;
     const Project& project = *current;
 
+    if (m_services.secrets->state() != KeyringState::open) {
+        announce(noteKeyringState());
+        co_return false;
+    }
+    // The list goes first: a list that still names the project after its texts went would
+    // hold profiles that nothing can bring back.
+    const qsizetype index = *indexOfProject(project.id);
+    m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
+    Changes changes = projectsChange | saveProjectList();
+    if (m_listWriteFailure) {
+        restoreProject(project, index);
+        announce(changes | noteKeyringState());
+        co_return false;
+    }
     // A project is forgotten only when none of its texts is left behind in the keyring.
-    bool deleted = m_services.secrets->state() == KeyringState::open;
+    bool deleted = true;
     for (qsizetype i = 0; deleted && i < project.profiles.size(); ++i)
         deleted =
             ProfileStorage::deleteProfileText(*m_services.secrets, project.id, project.profiles[i]);
     if (!deleted) {
-        announce(noteKeyringState());
-        co_return false;
+        restoreProject(project, index);
+        changes |= saveProjectList();
     }
-    m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
-    const Changes saved = saveProjectList();
-    announce(projectsChange | saved | recomputeWarnings());
-    co_return true;
+    announce(changes | recomputeWarnings());
+    co_return deleted;
 }
 
 SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, bool force)
@@ -231,8 +266,16 @@ SwitchOutcome Store::switchHoldingTurn(const QString& profile, qsizetype index, 
         return SwitchOutcome::failed;
     }
     m_projects[index].active = profile;
-    changes |= projectsChange | writeProjectList() | recomputeWarnings();
-    return SwitchOutcome::switched;
+    changes |= projectsChange | writeProjectList();
+    // The list still names the former active profile: .env goes back to what it held.
+    const bool listed = !m_listWriteFailure;
+    if (!listed) {
+        restoreProject(stored, index);
+        if (env.text)
+            writeEnvFile(*env.text, stored);
+    }
+    changes |= recomputeWarnings();
+    return listed ? SwitchOutcome::switched : SwitchOutcome::failed;
 }
 
 bool Store::writeEnvFile(const QString& text, const Project& project)
@@ -305,8 +348,16 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
     if (stored.active == profile && envFile == ActiveEnvFile::rewrite)
         writeEnvFile(text, stored);
     if (!stored.profiles.contains(profile)) {
+        const Project before = stored;
         stored.profiles.append(profile);
         changes |= projectsChange | saveProjectList();
+        // A text that no list names would stay in the keyring for good.
+        if (m_listWriteFailure) {
+            restoreProject(before, *index);
+            ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile);
+            announce(changes | recomputeWarnings());
+            return false;
+        }
     }
     announce(changes | recomputeWarnings());
     return true;
@@ -490,8 +541,17 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     if (stored.active == oldName)
         stored.active = newName;
     const Changes saved = saveProjectList();
+    // The list still names the old profile: its text goes back under that name.
+    const bool renamed = !m_listWriteFailure;
+    if (!renamed) {
+        restoreProject(project, *index);
+        ProfileStorage::keychainWrite(secrets, *read.text,
+                                      ProfileStorage::profileAccount(project.id, oldName));
+        ProfileStorage::keychainDelete(secrets, newAccount,
+                                       QString::fromUtf16(ProfileStorage::profileService));
+    }
     announce(projectsChange | saved | recomputeWarnings());
-    return true;
+    return renamed;
 }
 
 bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
@@ -499,26 +559,40 @@ bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
     const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index || !m_projects[*index].profiles.contains(profile))
         return false;
-    if (!ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile)) {
+    if (m_services.secrets->state() != KeyringState::open) {
         announce(noteKeyringState());
         return false;
     }
+    const Project before = m_projects[*index];
     Project& stored = m_projects[*index];
     if (stored.protectedProfiles)
         stored.protectedProfiles->remove(profile);
     stored.profiles.removeAll(profile);
     if (stored.active == profile)
         stored.active.reset();
-    const Changes saved = saveProjectList();
-    announce(projectsChange | saved | recomputeWarnings());
-    return true;
+    // The list goes first: one that still names the profile after its text went would hold a
+    // profile that nothing can bring back.
+    Changes changes = projectsChange | saveProjectList();
+    if (m_listWriteFailure) {
+        restoreProject(before, *index);
+        announce(changes | recomputeWarnings());
+        return false;
+    }
+    const bool deleted = ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile);
+    if (!deleted) {
+        restoreProject(before, *index);
+        changes |= saveProjectList();
+    }
+    announce(changes | recomputeWarnings());
+    return deleted;
 }
 
-void Store::setProtected(bool on, const QString& profile, const QUuid& projectId)
+bool Store::setProtected(bool on, const QString& profile, const QUuid& projectId)
 {
     const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index || !m_projects[*index].profiles.contains(profile))
-        return;
+        return false;
+    const Project before = m_projects[*index];
     Project& stored = m_projects[*index];
     QSet<QString> protectedNames = stored.effectiveProtected();
     if (on)
@@ -526,7 +600,12 @@ void Store::setProtected(bool on, const QString& profile, const QUuid& projectId
     else
         protectedNames.remove(profile);
     stored.protectedProfiles = protectedNames;
-    announce(projectsChange | saveProjectList());
+    const Changes saved = saveProjectList();
+    const bool written = !m_listWriteFailure;
+    if (!written)
+        restoreProject(before, *index);
+    announce(projectsChange | saved);
+    return written;
 }
 
 void Store::setLaunchAtLogin(bool on)
@@ -563,14 +642,20 @@ Store::Changes Store::writeProjectList()
     PersistedProjects stored = loadOwnProjects(preferences).value_or(m_listBasis);
     PersistedProjects merged = ProjectListMerge::merged(
         m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, stored);
-    // A list that could not be read whole is never rewritten without a copy of it kept.
-    const bool writable = !stored.damage || ProjectList::keepUnreadableCopy(preferences);
-    if (writable && saveProjects(preferences, merged.projects, merged.unknownMembers)) {
+    // A list that could not be read whole is never rewritten: whatever could not be read would
+    // be gone from it. The copy is for the user who mends it.
+    if (stored.damage) {
+        stored.damage->keptCopy = ProjectList::keepUnreadableCopy(preferences).value_or(QString());
+        m_listWriteFailure = ProjectListWriteFailure{stored.damage};
+    } else if (saveProjects(preferences, merged.projects, merged.unknownMembers)) {
+        m_listWriteFailure.reset();
         m_listBasis = merged;
+        return adopt(std::move(merged));
     } else {
-        stored.damage.reset();
-        m_listBasis = std::move(stored);
+        m_listWriteFailure = ProjectListWriteFailure{};
     }
+    stored.damage.reset();
+    m_listBasis = std::move(stored);
     return adopt(std::move(merged));
 }
 

@@ -105,11 +105,17 @@ public:
     // As last seen by a refresh or an operation that needed the keyring.
     KeyringState keyringState() const { return m_keyringState; }
     bool hasWarnings() const;
-    // Set for the whole run when the list read at start could not be read whole. Without a
-    // kept copy the list is never rewritten, since that would lose what could not be read.
+    // Set for the whole run when the list read at start could not be read whole. A list that
+    // cannot be read whole is never rewritten, since that would lose what could not be read.
     const std::optional<ProjectListDamage>& projectListDamage() const
     {
         return m_projectListDamage;
+    }
+    // Why the last save of the list wrote nothing; none when it was written. An operation that
+    // answers false after a failed save has undone its change, keyring items included.
+    const std::optional<ProjectListWriteFailure>& projectListWriteFailure() const
+    {
+        return m_listWriteFailure;
     }
 
     // The stored project of that id, as it is now.
@@ -119,7 +125,9 @@ public:
     // that was asked for before a question was answered acts on the project as it is now.
 
     // Projects and switching
-    void addProject(const QString& folder); // an absolute path or a file URL
+    // An absolute path or a file URL. False when the folder could not be added: the list could
+    // not be written, and nothing of it is left in the keyring.
+    bool addProject(const QString& folder);
     // False when the user declined, the keyring refused to delete, or the project's profiles
     // changed while the user was asked; nothing changed then.
     QCoro::Task<bool> removeProject(QUuid projectId);
@@ -165,7 +173,8 @@ public:
     bool renameProfile(const QString& oldName, const QString& newName, const QUuid& projectId);
     // False when the keyring refused to delete the text; nothing changed then.
     bool deleteProfile(const QString& profile, const QUuid& projectId);
-    void setProtected(bool on, const QString& profile, const QUuid& projectId);
+    // False when the list could not be written; nothing changed then.
+    bool setProtected(bool on, const QString& profile, const QUuid& projectId);
     void setLaunchAtLogin(bool on);
 
     // .env holds text that is not the active profile's, or something that cannot be read as
@@ -221,6 +230,8 @@ private:
     Changes saveProjectList();
     // saveProjectList's write, for a caller that holds the list's turn already.
     Changes writeProjectList();
+    void restoreProject(const Project& project, qsizetype index);
+    void deleteProfileTexts(const Project& project);
     void takeInStoredList();
     // takeInStoredList without telling anyone, for an operation that announces at its end.
     Changes readStoredList();
@@ -238,6 +249,7 @@ private:
     // The list as this store last read or wrote it: what it changed since is what it merges.
     PersistedProjects m_listBasis;
     std::optional<ProjectListDamage> m_projectListDamage;
+    std::optional<ProjectListWriteFailure> m_listWriteFailure;
     QHash<QUuid, Warnings> m_warnings;
     bool m_launchAtLogin = false;
     int m_revision = 0;

@@ -288,12 +288,16 @@ private Q_SLOTS:
         const QByteArray damaged = "[{\"name\":\"broken\"}," + whole.mid(1, whole.size() - 12);
         writeFile(config.filePath(u"projects.json"_s), damaged);
 
+        // The damage is named: the project the directory is in may be what the list lost.
+        const QByteArray damage = "The project list " + QFile::encodeName(config.path()) +
+                                  "/projects.json is cut off, and 2 projects in it can't be "
+                                  "read; only the projects it still holds whole are known.\n";
         const Outcome inApp = quorvel({u"list"_s}, dir(u"w/app"_s));
         QCOMPARE(inApp.out, QByteArray("app\n  default\n* staging\n"));
-        QCOMPARE(inApp.err, QByteArray());
+        QCOMPARE(inApp.err, damage);
         QCOMPARE(inApp.status, 0);
         const Outcome inCut = quorvel({u"list"_s}, dir(u"w/cut"_s));
-        QCOMPARE(inCut.err, notInside);
+        QCOMPARE(inCut.err, damage);
         QCOMPARE(inCut.status, 1);
         QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{u"projects.json"_s});

@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +35,47 @@ void git(const QString& folder, const QStringList& arguments)
     QVERIFY(process.waitForFinished());
     QCOMPARE(process.exitCode(), 0);
 }
+
+// Every profile text in the keyring, locked or not, as the Secret Service names its items: asked
+// without reading a secret, so that nothing can prompt.
+QStringList storedItems()
+{
+    QProcess process;
+    process.start(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, u"org.freedesktop.secrets"_s,
+                               u"--object-path"_s, u"/org/freedesktop/secrets"_s, u"--method"_s,
+                               u"org.freedesktop.Secret.Service.SearchItems"_s,
+                               u"{'service': 'com.quorvel.app'}"_s});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        return {u"the keyring could not be searched"_s};
+    }
+    QStringList items;
+    static const QRegularExpression itemPath(u"'(/org/freedesktop/secrets/collection/[^']+)'"_s);
+    for (const QRegularExpressionMatch& match :
+         itemPath.globalMatch(QString::fromUtf8(process.readAllStandardOutput())))
+        items.append(match.captured(1));
+    items.sort();
+    return items;
+}
+
+// The folder refuses every change, even to root, as long as this lives.
+class ImmutableFolder
+{
+public:
+    explicit ImmutableFolder(QString folder) : m_folder(std::move(folder))
+    {
+        m_set = QProcess::execute(u"chattr"_s, {u"+i"_s, m_folder}) == 0;
+    }
+    ~ImmutableFolder() { QProcess::execute(u"chattr"_s, {u"-i"_s, m_folder}); }
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    QString m_folder;
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -470,6 +514,123 @@ private Q_SLOTS:
             QCOMPARE(readFile(errors), line);
         }
         QCOMPARE(readFile(envOf(project)), QByteArray("A=dev\n"));
+    }
+
+    void damagedOrUnwritableList_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("writes");
+        const QList<std::pair<QStringList, bool>> commands{
+            {{u"add"_s, u"../fresh"_s}, true},
+            {{u"remove"_s, u"--yes"_s}, true},
+            {{u"new"_s, u"copy"_s}, true},
+            {{u"rename"_s, u"staging"_s, u"stage"_s}, true},
+            {{u"delete"_s, u"staging"_s, u"--yes"_s}, true},
+            {{u"protect"_s, u"dev"_s}, true},
+            {{u"switch"_s, u"staging"_s}, true},
+            {{u"list"_s}, false},
+            {{u"status"_s, u"--all"_s}, false},
+            {{u"status"_s}, false},
+        };
+        for (const QString& damage :
+             {u"truncated"_s, u"bad entry"_s, u"folder in its place"_s, u"unwritable folder"_s}) {
+            for (const auto& [command, writes] : commands)
+                QTest::addRow("%s, %s", qPrintable(damage), qPrintable(command.join(u' ')))
+                    << damage << command << writes;
+        }
+    }
+
+    // Whatever is wrong with the list, a command says so in one line and fails where it cannot
+    // do its job; no entry is lost from the list, and no text is left in the keyring that no
+    // listed project names.
+    void damagedOrUnwritableList()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, command);
+        QFETCH(bool, writes);
+        const Project project = switchable(u"kept/p"_s);
+        const Project other = m_projects.add(u"kept/q"_s, {u"only"_s});
+        m_projects.storeText(other, u"only"_s, u"Q=1\n"_s);
+        const QString fresh = m_projects.folder(u"kept/fresh"_s);
+        QDir(fresh).removeRecursively();
+        QVERIFY(QDir().mkpath(fresh));
+        writeFile(fresh + u"/.env"_s, "F=1\n");
+
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/com.quorvel.app"_s;
+        const QString list = folder + u"/projects.json"_s;
+        const QByteArray whole = readFile(list);
+        const QByteArray theList = "The project list " + QFile::encodeName(list);
+        QByteArray stored = whole;
+        QByteArray damageText;
+        if (damage == u"truncated") {
+            stored = whole.chopped(20); // through the last entry, q's
+            damageText = theList + " is cut off, and 1 project in it can't be read";
+        } else if (damage == u"bad entry") {
+            stored = whole.chopped(1) + ",{\"name\":\"broken\"}]";
+            damageText = theList + ": 1 project in it can't be read";
+        }
+        for (const QString& copy : QDir(folder).entryList({u"projects.json.*"_s}, QDir::Files))
+            QFile::remove(folder + u'/' + copy);
+        QFile::remove(list);
+        if (damage == u"folder in its place")
+            QVERIFY(QDir().mkpath(list));
+        else
+            writeFile(list, stored);
+        const QStringList itemsBefore = storedItems();
+        QVERIFY(itemsBefore.size() >= 3);
+
+        std::optional<ImmutableFolder> immutable;
+        if (damage == u"unwritable folder") {
+            writeFile(list + u".lock"_s, QByteArray());
+            immutable.emplace(folder);
+            if (!immutable->isSet())
+                QSKIP("chattr +i is not available on this file system");
+        }
+        const Outcome outcome = runQuorvel(command, project.path);
+        immutable.reset();
+
+        QByteArray expected;
+        int status = 1;
+        const QStringList copies =
+            QDir(folder).entryList({u"projects.json.unreadable-*"_s}, QDir::Files);
+        if (!damageText.isEmpty() && writes) {
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(readFile(folder + u'/' + copies.first()), stored);
+            expected = damageText + "; nothing was changed (the damaged list was kept in " +
+                       QFile::encodeName(folder + u'/' + copies.first()) + ").\n";
+        } else if (!damageText.isEmpty()) {
+            expected = damageText + "; only the projects it still holds whole are known.\n";
+            status = command == QStringList{u"status"_s, u"--all"_s} ? 1 : 0;
+        } else if (damage == u"folder in its place") {
+            expected = command.first() == u"add"
+                           ? theList + " could not be written (something that is not a file "
+                                       "stands in its place); nothing was changed.\n"
+                           : theList + " is not a file; no project is known.\n";
+        } else if (writes) {
+            expected = theList + " could not be written (no permission to write in " +
+                       QFile::encodeName(folder) + "); nothing was changed.\n";
+        } else {
+            status = 0;
+        }
+        QCOMPARE(outcome.err, expected);
+        QCOMPARE(outcome.status, status);
+        if (status == 1)
+            QCOMPARE(outcome.out, QByteArray());
+        if (damage == u"folder in its place")
+            QVERIFY(QFileInfo(list).isDir());
+        else
+            QCOMPARE(readFile(list), stored);
+        // A text put back is a new item of the same account: the number of items tells.
+        QCOMPARE(storedItems().size(), itemsBefore.size());
+        QCOMPARE(m_projects.text(project, u"dev"_s), u"A=dev\n"_s);
+        QCOMPARE(m_projects.text(project, u"staging"_s), u"A=staging\nB=2\n"_s);
+        QCOMPARE(m_projects.text(other, u"only"_s), u"Q=1\n"_s);
+        QCOMPARE(m_projects.text(project, u"stage"_s), std::nullopt);
+        QCOMPARE(m_projects.text(project, u"copy"_s), std::nullopt);
+        // A switch whose list could not be saved leaves .env as the list says it is.
+        QCOMPARE(readFile(envOf(project)), "A=dev\n");
+        QDir(list).removeRecursively();
     }
 };
 

@@ -216,7 +216,7 @@ private Q_SLOTS:
 
     // Something else (an editor, a full disk) leaves a list that cannot be read whole while the
     // application runs: taking it in loses no project, and the next save keeps a copy of it
-    // before writing the list anew.
+    // and writes nothing, since what could not be read would be gone from the list.
     void damagedListWrittenMeanwhile()
     {
         QFETCH(QString, damage);
@@ -238,10 +238,11 @@ private Q_SLOTS:
             QDir(folder).entryList({u"projects.json.unreadable-*"_s}, QDir::Files | QDir::Hidden);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readFile(folder + u'/' + copies.first()), damaged);
-        const PersistedProjects stored = storedList();
-        QVERIFY(!stored.damage);
-        QCOMPARE(stored.projects.size(), 1);
-        QCOMPARE(stored.projects.first().active, u"staging"_s);
+        QCOMPARE(readFile(list), damaged);
+        const std::optional<ProjectListWriteFailure> failure =
+            application.store->projectListWriteFailure();
+        QVERIFY(failure && failure->damage);
+        QCOMPARE(failure->damage->keptCopy, folder + u'/' + copies.first());
     }
 
     // The command line adds projects one process after another while the application's store

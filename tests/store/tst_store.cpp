@@ -336,8 +336,9 @@ private Q_SLOTS:
         QCOMPARE(loadPersistedProjects(preferences).projects, m_store->projects());
     }
 
-    // A list that could not be read whole is copied aside before the next change writes the
-    // list anew; that write keeps every readable entry whole, members unknown here included.
+    // A list that could not be read whole is copied aside, and never rewritten: a change is
+    // refused and undone. A whole list is rewritten with every entry whole, members unknown
+    // here included.
     void damagedListKeptBeforeTheNextChange_data()
     {
         QTest::addColumn<QByteArray>("stored");
@@ -377,8 +378,19 @@ private Q_SLOTS:
             QCOMPARE(m_store->projectListDamage()->keptCopy, folder + u'/' + kept.first());
         QCOMPARE(readFile(list), stored); // until a change, readers still find what they found
 
-        m_store->addProject(makeFolder(u"added"_s));
+        const bool added = m_store->addProject(makeFolder(u"added"_s));
 
+        // A rewrite would drop what could not be read: the change is refused and undone.
+        QCOMPARE(added, !damaged);
+        QCOMPARE(m_store->projectListWriteFailure().has_value(), damaged);
+        if (damaged) {
+            QCOMPARE(readFile(list), stored);
+            QCOMPARE(m_store->projects().size(), readableEntries.size());
+            QCOMPARE(m_store->projectListWriteFailure()->damage.value().keptCopy,
+                     folder + u'/' + kept.first());
+            QCOMPARE(unreadableCopies(folder), kept);
+            return;
+        }
         const QJsonArray written = QJsonDocument::fromJson(readFile(list)).array();
         QCOMPARE(written.size(), readableEntries.size() + 1);
         for (qsizetype i = 0; i < readableEntries.size(); ++i)
