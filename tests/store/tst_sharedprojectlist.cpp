@@ -216,7 +216,8 @@ private Q_SLOTS:
 
     // Something else (an editor, a full disk) leaves a list that cannot be read whole while the
     // application runs: taking it in loses no project, and the next save keeps a copy of it
-    // and writes nothing, since what could not be read would be gone from the list.
+    // and writes nothing, since what could not be read would be gone from the list. The switch
+    // that wanted the save is undone: .env stays what the list says it is.
     void damagedListWrittenMeanwhile()
     {
         QFETCH(QString, damage);
@@ -231,8 +232,13 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!listChanged.isEmpty());
         QCOMPARE(application.store->projects().size(), 1);
+        const std::optional<Project> before = application.store->project(m_app);
+        QVERIFY(before);
+        const QByteArray envBefore = readFile(before->path + u"/.env"_s);
         QCOMPARE(application.store->switchProfile(u"staging"_s, m_app, true),
-                 SwitchOutcome::switched);
+                 SwitchOutcome::failed);
+        QCOMPARE(application.store->project(m_app)->active, before->active);
+        QCOMPARE(readFile(before->path + u"/.env"_s), envBefore);
 
         const QStringList copies =
             QDir(folder).entryList({u"projects.json.unreadable-*"_s}, QDir::Files | QDir::Hidden);
