@@ -15,6 +15,7 @@
 #include "ProfileFiles.h"
 #include "ProjectList.h"
 #include "ProjectWarnings.h"
+#include "PruneCommand.h"
 #include "TerminalQuestion.h"
 #include "XdgPreferenceStore.h"
 
@@ -297,6 +298,12 @@ QCoro::Task<int> statusCommand(QStringList words)
             lines.append(*disagreements);
         for (const QString& line : lines) {
             printLine(escapeControls(project.name) + u": "_s + line);
+            anything = true;
+        }
+    }
+    if (arguments.has(u"--all"_s) && keyring == KeyringState::open) {
+        if (const std::optional<QString> orphans = orphanTextsLine(secrets, preferences)) {
+            printLine(*orphans);
             anything = true;
         }
     }

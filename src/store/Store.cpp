@@ -154,26 +154,62 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         if (!verified)
             co_return false;
     }
-    // The user agreed to remove the profiles they were asked about, and no others.
-    const std::optional<Project> current = this->project(projectId);
-    if (!current || current->profiles != asked->profiles ||
-        current->effectiveProtected() != asked->effectiveProtected())
-        co_return false;
-    const Project& project = *current;
+    Changes changes = noChange;
+    bool removed = false;
+    {
+        // Held from the read to the write: a profile another process adds meanwhile is either
+        // in the list read here, and its text deleted, or finds the project gone and deletes
+        // its text itself.
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            co_return false;
+        changes = readStoredList();
+        removed = removeHoldingTurn(*asked, changes);
+    }
+    announce(changes);
+    co_return removed;
+}
+
+bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
+{
+    const std::optional<Project> current = this->project(asked.id);
+    // The user agreed to remove the protected profiles they were asked about, and no others.
+    if (current && !asked.effectiveProtected().contains(current->effectiveProtected()))
+        return false;
+    // Every profile any side knows of: the stored list's, with those added since by another
+    // process, and this store's.
+    QStringList profiles = asked.profiles;
+    if (current)
+        profiles += current->profiles;
+    profiles.removeDuplicates();
 
     // A project is forgotten only when none of its texts is left behind in the keyring.
     bool deleted = m_services.secrets->state() == KeyringState::open;
-    for (qsizetype i = 0; deleted && i < project.profiles.size(); ++i)
-        deleted =
-            ProfileStorage::deleteProfileText(*m_services.secrets, project.id, project.profiles[i]);
+    for (qsizetype i = 0; deleted && i < profiles.size(); ++i)
+        deleted = ProfileStorage::deleteProfileText(*m_services.secrets, asked.id, profiles[i]);
     if (!deleted) {
-        announce(noteKeyringState());
-        co_return false;
+        changes |= noteKeyringState();
+        return false;
     }
-    m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
-    const Changes saved = saveProjectList();
-    announce(projectsChange | saved | recomputeWarnings());
-    co_return true;
+    // Removed by another process meanwhile: it is gone as asked.
+    if (!current)
+        return true;
+    m_projects.removeIf([&](const Project& stored) { return stored.id == asked.id; });
+    changes |= projectsChange | writeProjectList() | recomputeWarnings();
+    return true;
+}
+
+bool Store::keepTextIfListed(const QUuid& projectId, const QString& profile, Changes& changes)
+{
+    const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+    changes |= readStoredList();
+    const std::optional<Project> project = this->project(projectId);
+    if (project && project->profiles.contains(profile))
+        return true;
+    ProfileStorage::keychainDelete(*m_services.secrets,
+                                   ProfileStorage::profileAccount(projectId, profile),
+                                   QString::fromUtf16(ProfileStorage::profileService));
+    return false;
 }
 
 SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, bool force)
@@ -308,8 +344,9 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
         stored.profiles.append(profile);
         changes |= projectsChange | saveProjectList();
     }
+    const bool listed = keepTextIfListed(projectId, profile, changes);
     announce(changes | recomputeWarnings());
-    return true;
+    return listed;
 }
 
 QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QString actionPhrase)
@@ -460,18 +497,39 @@ bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
     const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index || !m_projects[*index].profiles.contains(profile))
         return false;
+    Changes changes = noChange;
+    bool deleted = false;
+    {
+        // The text goes under the same turn as the list's entry: a save of this profile in
+        // another process either comes before, and its text is deleted here, or after, and
+        // finds the profile unlisted.
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            return false;
+        changes = readStoredList();
+        deleted = deleteHoldingTurn(profile, projectId, changes);
+    }
+    announce(changes);
+    return deleted;
+}
+
+bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Changes& changes)
+{
     if (!ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile)) {
-        announce(noteKeyringState());
+        changes |= noteKeyringState();
         return false;
     }
+    // Deleted or renamed by another process meanwhile: its text is gone all the same.
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    if (!index || !m_projects[*index].profiles.contains(profile))
+        return true;
     Project& stored = m_projects[*index];
     if (stored.protectedProfiles)
         stored.protectedProfiles->remove(profile);
     stored.profiles.removeAll(profile);
     if (stored.active == profile)
         stored.active.reset();
-    const Changes saved = saveProjectList();
-    announce(projectsChange | saved | recomputeWarnings());
+    changes |= projectsChange | writeProjectList() | recomputeWarnings();
     return true;
 }
 
