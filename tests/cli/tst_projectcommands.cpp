@@ -65,7 +65,17 @@ private Q_SLOTS:
         QVERIFY(m_root.isValid());
     }
 
-    void init() { m_projects.clear(); }
+    // The texts go with their projects, as a removal takes them: none is left that no list
+    // names, which status --all would count.
+    void init()
+    {
+        LibsecretSecretStore secrets;
+        for (const Project& project : m_projects.stored()) {
+            for (const QString& profile : project.profiles)
+                QVERIFY(ProfileStorage::deleteProfileText(secrets, project.id, profile));
+        }
+        m_projects.clear();
+    }
 
     void add_data()
     {
