@@ -6,6 +6,7 @@
 #include "LintCommand.h"
 #include "ProfileCommands.h"
 #include "ProjectCommands.h"
+#include "PruneCommand.h"
 
 #include <cstring>
 
@@ -34,6 +35,7 @@ const QList<CommandEntry>& commandTable()
         {"status", "status [--all]",
          "what needs attention here (--all: in every project); exit 3 when anything does",
          &statusCommand},
+        {"prune", "prune [--yes]", "delete the keyring texts that no project lists", &pruneCommand},
         {"diff", "diff <profile> [<other>]",
          "keys that differ from the other profile (default: .env); exit 3 when any do",
          &diffCommand},

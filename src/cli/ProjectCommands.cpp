@@ -15,6 +15,7 @@
 #include "ProfileFiles.h"
 #include "ProjectList.h"
 #include "ProjectWarnings.h"
+#include "PruneCommand.h"
 #include "TerminalQuestion.h"
 #include "XdgPreferenceStore.h"
 
@@ -307,6 +308,12 @@ QCoro::Task<int> statusCommand(QStringList words)
     // The one project asked about was read whole and checked: the damage is said, not failed on.
     if (damage)
         printError(*damage);
+    if (arguments.has(u"--all"_s) && keyring == KeyringState::open) {
+        if (const std::optional<QString> orphans = orphanTextsLine(secrets, preferences)) {
+            printLine(*orphans);
+            anything = true;
+        }
+    }
     co_return anything ? 3 : 0;
 }
 

@@ -409,3 +409,19 @@ QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service
     }
     return secrets;
 }
+
+std::optional<QStringList> LibsecretSecretStore::accounts(const QString& service)
+{
+    const Connection connection = this->service();
+    if (!connection)
+        return std::nullopt;
+    const ItemSearch search(connection.get(), Attributes(service));
+    if (!search.done() || search.hasLocked() || state() != KeyringState::open)
+        return std::nullopt;
+    const QHash<QByteArray, QString> accountOfPath =
+        accountsOfItems(connection.get(), search.unlocked());
+    // Duplicates that other tools stored under one account are one account here.
+    QStringList accounts = accountOfPath.values();
+    accounts.removeDuplicates();
+    return accounts;
+}

@@ -32,6 +32,7 @@ public:
     bool remove(const QString& service, const QString& account) override;
     QHash<QString, QByteArray> readMany(const QString& service,
                                         const QSet<QString>& accounts) override;
+    std::optional<QStringList> accounts(const QString& service) override;
 
 private:
     struct Release

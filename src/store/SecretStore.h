@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What a read found. A missing item and a store that cannot be read are different answers:
@@ -40,4 +41,8 @@ public:
     // request per item; empty on every failure.
     virtual QHash<QString, QByteArray> readMany(const QString& service,
                                                 const QSet<QString>& accounts) = 0;
+    // The accounts of every item of the service, read without asking for anything to be
+    // unlocked; none when the store is not open or could not be asked, since a locked store
+    // may hide items.
+    virtual std::optional<QStringList> accounts(const QString& service) = 0;
 };

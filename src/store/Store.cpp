@@ -177,38 +177,76 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         if (!verified)
             co_return false;
     }
-    // The user agreed to remove the profiles they were asked about, and no others.
-    const std::optional<Project> current = this->project(projectId);
-    if (!current || current->profiles != asked->profiles ||
-        current->effectiveProtected() != asked->effectiveProtected())
-        co_return false;
-    const Project& project = *current;
+    Changes changes = noChange;
+    bool removed = false;
+    {
+        // Held from the read to the write: a profile another process adds meanwhile is either
+        // in the list read here, and its text deleted, or finds the project gone and deletes
+        // its text itself.
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            co_return false;
+        changes = readStoredList();
+        removed = removeHoldingTurn(*asked, changes);
+    }
+    announce(changes);
+    co_return removed;
+}
 
+bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
+{
+    const std::optional<Project> current = this->project(asked.id);
+    // The user agreed to remove the protected profiles they were asked about, and no others.
+    if (current && !asked.effectiveProtected().contains(current->effectiveProtected()))
+        return false;
+    // Every profile any side knows of: the stored list's, with those added since by another
+    // process, and this store's.
+    QStringList profiles = asked.profiles;
+    if (current)
+        profiles += current->profiles;
+    profiles.removeDuplicates();
     if (m_services.secrets->state() != KeyringState::open) {
-        announce(noteKeyringState());
-        co_return false;
+        changes |= noteKeyringState();
+        return false;
     }
     // The list goes first: a list that still names the project after its texts went would
-    // hold profiles that nothing can bring back.
-    const qsizetype index = *indexOfProject(project.id);
-    m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
-    Changes changes = projectsChange | saveProjectList();
-    if (m_listWriteFailure) {
-        restoreProject(project, index);
-        announce(changes | noteKeyringState());
-        co_return false;
+    // hold profiles that nothing can bring back. Removed by another process meanwhile, the
+    // project is gone from the list already.
+    const std::optional<qsizetype> index = indexOfProject(asked.id);
+    if (index) {
+        m_projects.removeAt(*index);
+        changes |= projectsChange | writeProjectList();
+        if (m_listWriteFailure) {
+            restoreProject(*current, *index);
+            return false;
+        }
     }
     // A project is forgotten only when none of its texts is left behind in the keyring.
     bool deleted = true;
-    for (qsizetype i = 0; deleted && i < project.profiles.size(); ++i)
-        deleted =
-            ProfileStorage::deleteProfileText(*m_services.secrets, project.id, project.profiles[i]);
+    for (qsizetype i = 0; deleted && i < profiles.size(); ++i)
+        deleted = ProfileStorage::deleteProfileText(*m_services.secrets, asked.id, profiles[i]);
     if (!deleted) {
-        restoreProject(project, index);
-        changes |= saveProjectList();
+        changes |= noteKeyringState();
+        if (index) {
+            restoreProject(*current, *index);
+            changes |= writeProjectList();
+        }
     }
-    announce(changes | recomputeWarnings());
-    co_return deleted;
+    changes |= recomputeWarnings();
+    return deleted;
+}
+
+bool Store::keepTextIfListed(const QUuid& projectId, const QString& profile, Changes& changes)
+{
+    const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+    changes |= readStoredList();
+    const std::optional<Project> project = this->project(projectId);
+    if (project && project->profiles.contains(profile))
+        return true;
+    ProfileStorage::keychainDelete(*m_services.secrets,
+                                   ProfileStorage::profileAccount(projectId, profile),
+                                   QString::fromUtf16(ProfileStorage::profileService));
+    return false;
 }
 
 SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, bool force)
@@ -359,8 +397,9 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
             return false;
         }
     }
+    const bool listed = keepTextIfListed(projectId, profile, changes);
     announce(changes | recomputeWarnings());
-    return true;
+    return listed;
 }
 
 // Observers are told only once the turn is given back: one that saves would wait for it.
@@ -559,31 +598,58 @@ bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
     const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index || !m_projects[*index].profiles.contains(profile))
         return false;
+    Changes changes = noChange;
+    bool deleted = false;
+    {
+        // The text goes under the same turn as the list's entry: a save of this profile in
+        // another process either comes before, and its text is deleted here, or after, and
+        // finds the profile unlisted.
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            return false;
+        changes = readStoredList();
+        deleted = deleteHoldingTurn(profile, projectId, changes);
+    }
+    announce(changes);
+    return deleted;
+}
+
+bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Changes& changes)
+{
     if (m_services.secrets->state() != KeyringState::open) {
-        announce(noteKeyringState());
+        changes |= noteKeyringState();
         return false;
     }
-    const Project before = m_projects[*index];
-    Project& stored = m_projects[*index];
-    if (stored.protectedProfiles)
-        stored.protectedProfiles->remove(profile);
-    stored.profiles.removeAll(profile);
-    if (stored.active == profile)
-        stored.active.reset();
-    // The list goes first: one that still names the profile after its text went would hold a
-    // profile that nothing can bring back.
-    Changes changes = projectsChange | saveProjectList();
-    if (m_listWriteFailure) {
-        restoreProject(before, *index);
-        announce(changes | recomputeWarnings());
-        return false;
+    // Deleted or renamed by another process meanwhile: there is no entry to take out, and its
+    // text goes all the same.
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    const bool listed = index && m_projects[*index].profiles.contains(profile);
+    const std::optional<Project> before = listed ? std::optional(m_projects[*index]) : std::nullopt;
+    if (listed) {
+        Project& stored = m_projects[*index];
+        if (stored.protectedProfiles)
+            stored.protectedProfiles->remove(profile);
+        stored.profiles.removeAll(profile);
+        if (stored.active == profile)
+            stored.active.reset();
+        // The list goes first: one that still names the profile after its text went would hold
+        // a profile that nothing can bring back.
+        changes |= projectsChange | writeProjectList();
+        if (m_listWriteFailure) {
+            restoreProject(*before, *index);
+            changes |= recomputeWarnings();
+            return false;
+        }
     }
     const bool deleted = ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile);
     if (!deleted) {
-        restoreProject(before, *index);
-        changes |= saveProjectList();
+        changes |= noteKeyringState();
+        if (before) {
+            restoreProject(*before, *index);
+            changes |= writeProjectList();
+        }
     }
-    announce(changes | recomputeWarnings());
+    changes |= recomputeWarnings();
     return deleted;
 }
 

@@ -128,8 +128,10 @@ public:
     // An absolute path or a file URL. False when the folder could not be added: the list could
     // not be written, and nothing of it is left in the keyring.
     bool addProject(const QString& folder);
-    // False when the user declined, the keyring refused to delete, or the project's profiles
-    // changed while the user was asked; nothing changed then.
+    // Deletes the texts of every profile the project has in the stored list at that moment,
+    // also those another process added. False when the user declined, the keyring refused to
+    // delete, the list's turn could not be had, or a profile the user was not asked about
+    // became protected meanwhile; the project is still listed then.
     QCoro::Task<bool> removeProject(QUuid projectId);
     // Force discards what .env holds; without it edits are refused. The edits are those of the
     // moment of the call.
@@ -147,6 +149,8 @@ public:
     // there was nothing to keep or it could not be stored.
     bool saveEnvEdits(const QUuid& projectId);
     ProfileRead readProfile(const QUuid& projectId, const QString& profile);
+    // False also when the project was removed by another process meanwhile: its text is then
+    // deleted again, as no list would name it.
     bool saveProfile(const QString& text, const QString& profile, const QUuid& projectId,
                      ActiveEnvFile envFile = ActiveEnvFile::rewrite);
     // Stores the text over a profile that is still listed, only when `stillSame` accepts what
@@ -223,6 +227,14 @@ private:
     // The steps of a switch once the list's turn is held and the stored list taken in.
     SwitchOutcome switchHoldingTurn(const QString& profile, qsizetype index, EnvEdits edits,
                                     const EnvBasis& seen, Changes& changes);
+    // removeProject's steps once the list's turn is held and the stored list taken in.
+    bool removeHoldingTurn(const Project& asked, Changes& changes);
+    // deleteProfile's steps, likewise.
+    bool deleteHoldingTurn(const QString& profile, const QUuid& projectId, Changes& changes);
+    // Checks, under the list's turn, that a text just written belongs to a listed profile, and
+    // deletes it when not (the project was removed meanwhile): no text is left that no list
+    // names. True when it is listed.
+    bool keepTextIfListed(const QUuid& projectId, const QString& profile, Changes& changes);
     // Stores the text of .env as the project's active profile's; the list's turn is held.
     bool keepEnvText(const Project& project, const EnvFile::Snapshot& env, Changes& changes);
 

@@ -164,8 +164,8 @@ private Q_SLOTS:
         const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
         QVERIFY(lines.size() <= 24);
         for (const char* command :
-             {"list", "run", "add", "remove", "switch", "status", "diff", "lint", "edit", "export",
-              "new", "rename", "delete", "protect", "unprotect", "help"}) {
+             {"list", "run", "add", "remove", "switch", "status", "prune", "diff", "lint", "edit",
+              "export", "new", "rename", "delete", "protect", "unprotect", "help"}) {
             const QByteArray start = QByteArray("quorvel ") + command;
             const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray& l) {
                 return l.mid(7).startsWith(start + ' ');

@@ -109,7 +109,17 @@ private Q_SLOTS:
         QVERIFY(m_root.isValid());
     }
 
-    void init() { m_projects.clear(); }
+    // The texts go with their projects, as a removal takes them: none is left that no list
+    // names, which status --all would count.
+    void init()
+    {
+        LibsecretSecretStore secrets;
+        for (const Project& project : m_projects.stored()) {
+            for (const QString& profile : project.profiles)
+                QVERIFY(ProfileStorage::deleteProfileText(secrets, project.id, profile));
+        }
+        m_projects.clear();
+    }
 
     void add_data()
     {
@@ -630,7 +640,10 @@ private Q_SLOTS:
         QCOMPARE(m_projects.text(project, u"copy"_s), std::nullopt);
         // A switch whose list could not be saved leaves .env as the list says it is.
         QCOMPARE(readFile(envOf(project)), "A=dev\n");
+        // The whole list back, so that the next row starts with the texts of these projects
+        // gone and none counted as belonging to no project.
         QDir(list).removeRecursively();
+        writeFile(list, whole);
     }
 };
 

@@ -66,6 +66,14 @@ QHash<QString, QByteArray> MemorySecretStore::readMany(const QString& service,
     return secrets;
 }
 
+std::optional<QStringList> MemorySecretStore::accounts(const QString& service)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_state != KeyringState::open)
+        return std::nullopt;
+    return m_items.value(service).keys();
+}
+
 void MemorySecretStore::setState(KeyringState state)
 {
     const std::lock_guard lock(m_mutex);

@@ -27,6 +27,7 @@ public:
     bool remove(const QString& service, const QString& account) override;
     QHash<QString, QByteArray> readMany(const QString& service,
                                         const QSet<QString>& accounts) override;
+    std::optional<QStringList> accounts(const QString& service) override;
 
     // What the person at the desktop or the session did to the keyring: lock it, unlock it
     // with the password, or stop its daemon. The items stay, as they stay in the keyring's file.

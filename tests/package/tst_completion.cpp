@@ -344,10 +344,10 @@ private Q_SLOTS:
             << QStringList{u"two words"_s} << QStringList{u"two words"_s};
         QTest::addRow("outside every project") << u"quorvel run "_s << u"elsewhere"_s
                                                << QStringList{} << QStringList{} << QStringList{};
-        const QStringList commandWords{u"add"_s,    u"delete"_s,  u"diff"_s,   u"edit"_s,
-                                       u"export"_s, u"help"_s,    u"lint"_s,   u"list"_s,
-                                       u"new"_s,    u"protect"_s, u"remove"_s, u"rename"_s,
-                                       u"run"_s,    u"status"_s,  u"switch"_s, u"unprotect"_s};
+        const QStringList commandWords{
+            u"add"_s,    u"delete"_s, u"diff"_s,   u"edit"_s,    u"export"_s,   u"help"_s,
+            u"lint"_s,   u"list"_s,   u"new"_s,    u"protect"_s, u"prune"_s,    u"remove"_s,
+            u"rename"_s, u"run"_s,    u"status"_s, u"switch"_s,  u"unprotect"_s};
         const QStringList wordsAndOptions =
             QStringList{u"--help"_s, u"--version"_s, u"-V"_s, u"-h"_s} + commandWords;
         QTest::addRow("command words")
@@ -370,7 +370,7 @@ private Q_SLOTS:
         for (const char* line :
              {"quorvel diff staging default ", "quorvel new ", "quorvel new --from staging ",
               "quorvel rename staging ", "quorvel delete staging ", "quorvel switch staging ",
-              "quorvel export staging ", "quorvel status ", "quorvel remove "})
+              "quorvel export staging ", "quorvel status ", "quorvel remove ", "quorvel prune "})
             QTest::addRow("no profile: %s", line)
                 << QString::fromUtf8(line) << u"api"_s << QStringList{} << QStringList{}
                 << QStringList{};
@@ -406,6 +406,9 @@ private Q_SLOTS:
             << QStringList{u"--yes"_s} << QStringList{u"--yes"_s};
         QTest::addRow("--yes given already") << u"quorvel delete --yes staging --"_s << u"api"_s
                                              << QStringList{} << QStringList{} << QStringList{};
+        QTest::addRow("options of prune")
+            << u"quorvel prune -"_s << u"api"_s << QStringList{u"--yes"_s}
+            << QStringList{u"--yes"_s} << QStringList{u"--yes"_s};
         QTest::addRow("options of status")
             << u"quorvel status --"_s << u"api"_s << QStringList{u"--all"_s}
             << QStringList{u"--all"_s} << QStringList{u"--all"_s};
