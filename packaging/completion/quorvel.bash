@@ -24,7 +24,7 @@ _quorvel_options()
     case $1 in
         remove | delete) echo --yes ;;
         switch) echo --save-edits --discard-edits ;;
-        edit) echo --keep-edits --discard-edits ;;
+        edit) echo --keep-edits --discard-edits --from-file ;;
         status) echo --all ;;
         new) echo --from ;;
         export) echo --format ;;
@@ -100,6 +100,10 @@ _quorvel()
             mapfile -t COMPREPLY < <(compgen -W 'sh fish json dotenv' -- "$cur")
             return
             ;;
+        edit:--from-file)
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
     esac
 
     # Options may stand anywhere after the command word; an option given once is not offered
@@ -108,7 +112,8 @@ _quorvel()
     local word
     for ((i = 2; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
-        if [[ $command:$word == new:--from || $command:$word == export:--format ]]; then
+        if [[ $command:$word == new:--from || $command:$word == export:--format ||
+            $command:$word == edit:--from-file ]]; then
             given+="$word "
             ((i++))
         elif [[ $word == -* ]]; then

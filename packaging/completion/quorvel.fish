@@ -18,7 +18,8 @@ function __quorvel_command_is
 end
 
 # Options may stand anywhere after the command word; the word being typed is the how-manieth
-# that is not an option (0 for the first), the value after --from or --format not counted.
+# that is not an option (0 for the first), the value after --from, --format or --from-file not
+# counted.
 function __quorvel_argument_index
     set -l tokens (commandline -opc)
     set -l index 0
@@ -26,7 +27,7 @@ function __quorvel_argument_index
     for token in $tokens[3..-1]
         if test $skip -eq 1
             set skip 0
-        else if contains -- "$tokens[2]:$token" new:--from export:--format
+        else if contains -- "$tokens[2]:$token" new:--from export:--format edit:--from-file
             set skip 1
         else if not string match -q -- '-*' $token
             set index (math $index + 1)
@@ -49,6 +50,7 @@ function __quorvel_wants_profile
     end
     __quorvel_after_option new:--from; and return 0
     __quorvel_after_option export:--format; and return 1
+    __quorvel_after_option edit:--from-file; and return 1
     switch "$tokens[2]:"(__quorvel_argument_index)
         case switch:0 diff:0 diff:1 lint:0 edit:0 rename:0 delete:0 protect:0 unprotect:0 export:0
             return 0
@@ -107,6 +109,7 @@ complete -c quorvel -n '__quorvel_offers_option switch --save-edits' -l save-edi
 complete -c quorvel -n '__quorvel_offers_option switch --discard-edits' -l discard-edits -d 'Replace the edits of .env'
 complete -c quorvel -n '__quorvel_offers_option edit --keep-edits' -l keep-edits -d 'Leave the edits of .env as they are'
 complete -c quorvel -n '__quorvel_offers_option edit --discard-edits' -l discard-edits -d 'Replace the edits of .env with the saved text'
+complete -c quorvel -n '__quorvel_offers_option edit --from-file' -l from-file -r -F -d 'Start from a text that edit kept'
 complete -c quorvel -n '__quorvel_offers_option status --all' -l all -d 'The warnings of every project'
 complete -c quorvel -n '__quorvel_offers_option new --from' -l from -x -d 'Copy this profile instead of the active one'
 complete -c quorvel -n '__quorvel_offers_option export --format' -l format -x -d 'sh, fish, json or dotenv'

@@ -40,7 +40,8 @@ const QList<CommandEntry>& commandTable()
         {"lint", "lint [<profile>]",
          "lines other programs read otherwise (default: .env); exit 3 when any do", &lintCommand},
         {"edit", "edit <profile>",
-         "change it in your editor; --keep-edits or --discard-edits for edits in .env",
+         "change it in your editor; --keep-edits or --discard-edits for edits in .env; "
+         "--from-file <f> starts from a text edit kept",
          &editCommand},
         {"export", "export <p> [--format <f>]",
          "the profile's variables for eval; --format sh (default), fish, json or dotenv",

@@ -7,31 +7,23 @@
 #include "CommandSession.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
+#include "EditorRun.h"
 #include "EditorSignals.h"
 #include "PlatformWords.h"
 #include "PrivateEditFolder.h"
+#include "RegularFile.h"
+#include "TerminalQuestion.h"
 #include "Utf8.h"
 
-#include <QCoro/QCoroProcess>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The editor a user has chosen, as git and most terminal tools pick it.
-QString editorCommand()
-{
-    for (const char* variable : {"VISUAL", "EDITOR"}) {
-        const QString chosen = qEnvironmentVariable(variable);
-        if (!chosen.trimmed().isEmpty())
-            return chosen;
-    }
-    if (!QStandardPaths::findExecutable(u"sensible-editor"_s).isEmpty())
-        return u"sensible-editor"_s;
-    return u"vi"_s;
-}
+const QString fromFileOption = u"--from-file"_s;
 
 // The file's name shows in the editor and picks its syntax; the profile's name is all the user
 // knows the text by, but only its plain characters are safe in a file name.
@@ -52,71 +44,87 @@ QString envEditsRefusal(const Project& project)
            u"--discard-edits to replace them."_s;
 }
 
-// Ran as the shell would run it, the file as an argument of its own: $EDITOR may hold options
-// ("code --wait") and the path is never read as shell words.
-void startEditor(QProcess& editor, const QString& command, const QString& filePath,
-                 const CallerSignals& callerSignals)
+// A word the shell reads back as it is, for a command the user copies.
+QString shellWord(const QString& word)
 {
-    editor.setProgram(u"/bin/sh"_s);
-    editor.setArguments({u"-c"_s, command + u" \"$1\""_s, u"editor"_s, filePath});
-    editor.setProcessChannelMode(QProcess::ForwardedChannels);
-    editor.setInputChannelMode(QProcess::ForwardedInputChannel);
-    // The editor gets the caller's signals back: this process ignores Ctrl-C meanwhile, and
-    // the keyring library had SIGPIPE ignored.
-    editor.setChildProcessModifier([&callerSignals] { callerSignals.restore(); });
-    editor.start();
+    static const QRegularExpression plain(u"^[A-Za-z0-9_./:=+-]+$"_s);
+    if (plain.match(word).hasMatch())
+        return word;
+    return u"'"_s + QString(word).replace(u"'"_s, u"'\\''"_s) + u"'"_s;
 }
 
-// Why the editor's run gave nothing to save; none when it ended well.
-std::optional<QString> editorFailure(const QProcess& editor)
+// What the edit began from: the stored text, and where the profile stood among the others.
+struct EditStart
 {
-    if (editor.error() == QProcess::FailedToStart)
-        return u"quorvel edit: the editor could not be started; nothing was saved."_s;
-    if (editor.exitStatus() != QProcess::NormalExit)
-        return u"quorvel edit: the editor was ended by a signal; nothing was saved."_s;
-    if (editor.exitCode() != 0)
-        return u"quorvel edit: the editor exited with status "_s +
-               QString::number(editor.exitCode()) + u"; nothing was saved."_s;
-    return std::nullopt;
-}
-
-struct EditOutcome
-{
-    std::optional<QString> text;
-    QString failure;
+    QByteArray storedBytes;
+    QStringList profiles;
+    // What the editor was given: the stored text, or a kept text the user asked for.
+    QByteArray editorBytes;
 };
 
-EditOutcome editedText(const PrivateEditFolder& folder)
+QStringList namesBefore(const QStringList& profiles, const QString& profile)
 {
-    const std::optional<QByteArray> bytes = folder.readFile();
-    if (!bytes)
-        return {std::nullopt, u"quorvel edit: the edited file is gone or can't be read; nothing "
-                              u"was saved."_s};
-    std::optional<QString> text = decodeUtf8(*bytes);
-    if (!text)
-        return {std::nullopt, u"quorvel edit: the edited text is not UTF-8; nothing was saved."_s};
-    return {std::move(text), QString()};
+    return profiles.mid(0, std::max<qsizetype>(0, profiles.indexOf(profile)));
 }
 
-// The text the user left in the editor, or the line that says why there is nothing to save.
-// The folder goes before anything else happens, whatever the editor did.
-QCoro::Task<EditOutcome> editInEditor(QString profile, QString text,
-                                      const CallerSignals& callerSignals)
+// A rename keeps a profile's place and a new profile is appended, so a name that now stands
+// before the profile and did not when the edit began is the trace of a rename: of this profile,
+// its name then given to another, or of one before it. Which one cannot be told, so either
+// counts as a change; a profile renamed away is simply gone.
+bool isStillInPlace(const EditStart& start, const Project& now, const QString& profile)
 {
-    QString failure;
-    const std::unique_ptr<PrivateEditFolder> folder =
-        PrivateEditFolder::create(editedFileName(profile), text.toUtf8(), failure);
-    if (!folder)
-        co_return EditOutcome{std::nullopt, failure};
-    const EditorSignals signalsWhileEditing(folder->folderPath().constData());
-    QProcess editor;
-    startEditor(editor, editorCommand(), folder->filePath(), callerSignals);
-    co_await qCoro(editor).waitForFinished(-1);
-    const std::optional<QString> failed = editorFailure(editor);
-    EditOutcome edited = failed ? EditOutcome{std::nullopt, *failed} : editedText(*folder);
-    // Before the signals are handled as usual again: a SIGTERM then leaves nothing behind.
-    PrivateEditFolder::removeFolder(folder->folderPath().constData());
-    co_return edited;
+    const QStringList before = namesBefore(start.profiles, profile);
+    const QStringList nowBefore = namesBefore(now.profiles, profile);
+    return std::all_of(nowBefore.cbegin(), nowBefore.cend(),
+                       [&](const QString& name) { return before.contains(name); });
+}
+
+bool isUnchanged(const EditStart& start, const ProfileRead& stored)
+{
+    return stored.keyring == KeyringState::open && stored.text &&
+           stored.text->toUtf8() == start.storedBytes;
+}
+
+// The end of a line that says why the text was not saved: where it is kept, and the command
+// that saves it.
+QString keptText(PrivateEditFolder& folder, const QByteArray& bytes, const QString& profile,
+                 const QString& purpose)
+{
+    if (!folder.keep(bytes))
+        return u" Your text could not be kept: its private folder could not be written."_s;
+    const QString path = shellWord(folder.filePath());
+    const QString name =
+        profile.isNull() ? u"<profile>"_s
+                         : (profile.startsWith(u'-') ? u"-- "_s : QString()) + shellWord(profile);
+    return escapeControls(u" Your text is kept in "_s + folder.filePath() + u"; "_s + purpose +
+                          u": quorvel edit "_s + fromFileOption + u' ' + path + u' ' + name);
+}
+
+// Why the save found the profile no longer the one the edit began with.
+QString conflictLine(const GuardedSave& save, const EditStart& start, const Project& project,
+                     const QString& profile, PrivateEditFolder& folder, const QByteArray& bytes)
+{
+    const QString ofProject = profileOfProject(profile, project);
+    const QString nothing = u"; nothing was saved."_s;
+    if (!save.project)
+        return escapeControls(project.name) + u" was removed elsewhere while you edited "_s +
+               quotedName(profile) + nothing +
+               keptText(folder, bytes, QString(), u"to save it into a profile"_s);
+    if (!save.project->profiles.contains(profile) ||
+        (save.stored.keyring == KeyringState::open && !save.stored.text))
+        return ofProject + u" was deleted or renamed elsewhere while you edited it"_s + nothing +
+               keptText(folder, bytes, QString(), u"to save it into a profile"_s);
+    if (save.stored.keyring != KeyringState::open)
+        return keyringMessage(save.stored.keyring) +
+               keptText(folder, bytes, profile, u"then, to save it"_s);
+    if (!isUnchanged(start, save.stored))
+        return ofProject + u" was changed elsewhere while you edited it"_s + nothing +
+               keptText(folder, bytes, profile, u"to save it over that change"_s);
+    return u"A profile of "_s + escapeControls(project.name) +
+           u" was renamed elsewhere while you edited "_s + quotedName(profile) +
+           u", so it may not be the same profile any more"_s + nothing +
+           keptText(folder, bytes, profile,
+                    u"to save it into "_s + quotedName(profile) + u" all the same"_s);
 }
 
 struct EnvChoice
@@ -127,32 +135,104 @@ struct EnvChoice
     bool isMade() const { return keepEdits || discardEdits; }
 };
 
-// Stores the edited text; .env follows an active profile unless it holds edits that no profile
-// has and the user did not say to replace them.
-int saveEdited(CommandSession& session, const Project& project, const QString& profile,
-               const QString& text, EnvChoice choice)
+// What the user left, and where it is kept should it not be saved.
+struct Typed
+{
+    PrivateEditFolder& folder;
+    QByteArray bytes;
+};
+
+// Stores the edited text when the profile is still the one the edit began with; .env follows
+// an active profile unless it holds edits that no profile has and the user did not say to
+// replace them. What cannot be saved is kept.
+int saveEdited(CommandSession& session, const EditStart& start, const Project& project,
+               const QString& profile, const QString& text, EnvChoice choice, const Typed& typed)
 {
     Store& store = session.store();
-    // The project as it is now: .env may have been changed while the editor was open.
-    const std::optional<Project> now = store.project(project.id);
-    if (!now || !now->profiles.contains(profile))
-        return fail(profileOfProject(profile, project) +
-                    u" was removed meanwhile; nothing was saved."_s);
-    const bool active = now->active == profile;
-    const bool envEdited = active && store.hasUnsavedEnvEdits(project.id);
-    const ActiveEnvFile envFile =
-        envEdited && !choice.discardEdits ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
-    if (!store.saveProfile(text, profile, project.id, envFile))
-        return session.failWith(profileOfProject(profile, project) + u" could not be saved."_s);
+    // .env as it is when the text is stored: it may have been changed while the editor was open.
+    bool envEdited = false;
+    bool active = false;
+    const GuardedSave save = store.saveProfileIf(
+        text, profile, project.id,
+        [&](const Project& now, const ProfileRead& stored) -> std::optional<ActiveEnvFile> {
+            if (!isUnchanged(start, stored) || !isStillInPlace(start, now, profile))
+                return std::nullopt;
+            active = now.active == profile;
+            envEdited = active && store.hasUnsavedEnvEdits(project.id);
+            return envEdited && !choice.discardEdits ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
+        });
+    if (save.result == GuardedSave::Result::refused)
+        return fail(conflictLine(save, start, project, profile, typed.folder, typed.bytes));
+    if (save.result == GuardedSave::Result::failed)
+        return fail(session.keyringProblem().value_or(profileOfProject(profile, project) +
+                                                      u" could not be saved."_s) +
+                    keptText(typed.folder, typed.bytes, profile, u"to save it"_s));
     if (envEdited && !choice.isMade())
         return fail(u"Saved "_s + profileOfProject(profile, project) + u"; "_s +
                     escapeControls(project.name) +
                     u"/.env was left as it is: it holds edits that no profile has."_s);
-    const bool wroteEnv = active && envFile == ActiveEnvFile::rewrite;
+    const bool wroteEnv = active && !(envEdited && choice.keepEdits);
     printLine(
         u"Saved "_s + profileOfProject(profile, project) +
         (wroteEnv ? u" and wrote it to "_s + escapeControls(project.name) + u"/.env."_s : u"."_s));
     return 0;
+}
+
+QString signalName(int signo)
+{
+    const char* abbreviation = ::sigabbrev_np(signo);
+    return abbreviation ? u"SIG"_s + QString::fromLatin1(abbreviation)
+                        : u"signal "_s + QString::number(signo);
+}
+
+// Why nothing of the editor's run is saved, with the text kept when the editor changed it.
+QString unsavedLine(const EditorRun& run, const EditStart& start, const QString& profile,
+                    const Typed* typed)
+{
+    const QString why = run.endingSignal != 0
+                            ? u"quorvel edit: ended by "_s + signalName(run.endingSignal) +
+                                  u" while the editor ran; "_s + *run.failure
+                            : *run.failure;
+    if (!typed || typed->bytes == start.editorBytes)
+        return why;
+    return why + keptText(typed->folder, typed->bytes, profile, u"to save it"_s);
+}
+
+// An empty profile empties .env too: only on the user's word.
+std::optional<QString> emptyTextRefusal(const Project& project, const QString& profile)
+{
+    const std::optional<bool> agreed =
+        askOnTerminal(u"Save an empty "_s + profileOfProject(profile, project) + u'?');
+    if (!agreed)
+        return u"quorvel edit: the editor left "_s + profileOfProject(profile, project) +
+               u" empty, and there is no terminal to ask whether to save it so; nothing was "
+               u"saved."_s;
+    if (!*agreed)
+        return u"Nothing was saved; "_s + profileOfProject(profile, project) +
+               u" stays as it was."_s;
+    return std::nullopt;
+}
+
+// The text the edit starts from: the stored one, or a kept one the user names.
+std::optional<QByteArray> editorBytes(const CommandArguments& arguments, const QString& storedText,
+                                      QString& failure)
+{
+    const std::optional<QString> from = arguments.value(fromFileOption);
+    if (!from)
+        return storedText.toUtf8();
+    std::optional<QByteArray> bytes = RegularFile::read(*from);
+    if (!bytes)
+        failure = u"quorvel edit: can't read "_s + escapeControls(*from) +
+                  u" as a file; nothing was opened."_s;
+    return bytes;
+}
+
+// The edit is over: a signal that asked for the end meanwhile ends this process now.
+int finished(const EditorSignals& editorSignals, int status)
+{
+    if (editorSignals.endingSignal() != 0)
+        EditorSignals::endBy(editorSignals.endingSignal());
+    return status;
 }
 
 } // namespace
@@ -161,7 +241,8 @@ QCoro::Task<int> editCommand(QStringList words)
 {
     // Before the keyring library changes any disposition.
     const CallerSignals callerSignals;
-    const CommandArguments arguments(words, {{u"--keep-edits"_s, u"--discard-edits"_s}, {}});
+    const CommandArguments arguments(words,
+                                     {{u"--keep-edits"_s, u"--discard-edits"_s}, {fromFileOption}});
     if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
         co_return usageFailure("edit", *misuse);
     const EnvChoice choice{arguments.has(u"--keep-edits"_s), arguments.has(u"--discard-edits"_s)};
@@ -185,13 +266,50 @@ QCoro::Task<int> editCommand(QStringList words)
     const std::optional<QString> original = store.readProfile(project.id, profile).text;
     if (!original)
         co_return session->failWith(noProfileMessage(profile, project));
+    const std::optional<QByteArray> startBytes = editorBytes(arguments, *original, failure);
+    if (!startBytes)
+        co_return fail(failure);
+    const EditStart start{original->toUtf8(), project.profiles, *startBytes};
 
-    const EditOutcome edited = co_await editInEditor(profile, *original, callerSignals);
-    if (!edited.text)
-        co_return fail(edited.failure);
-    if (*edited.text == *original) {
-        printLine(u"No changes; "_s + profileOfProject(profile, project) + u" stays as it was."_s);
-        co_return 0;
+    // Before the folder exists: a signal then never leaves the text behind unsaid.
+    const EditorSignals editorSignals;
+    std::unique_ptr<PrivateEditFolder> folder =
+        PrivateEditFolder::create(editedFileName(profile), start.editorBytes, failure);
+    if (!folder)
+        co_return finished(editorSignals, fail(failure));
+    const EditorRun run = co_await runEditor(folder->filePath(), callerSignals, editorSignals);
+    const std::optional<QByteArray> bytes = folder->readFile();
+    const std::optional<Typed> typed =
+        bytes ? std::optional<Typed>(Typed{*folder, *bytes}) : std::nullopt;
+    if (run.failure || run.endingSignal != 0) {
+        const QString line = unsavedLine(run, start, profile, typed ? &*typed : nullptr);
+        folder.reset();
+        co_return finished(editorSignals, fail(line));
     }
-    co_return saveEdited(*session, project, profile, *edited.text, choice);
+    if (!bytes) {
+        folder.reset();
+        co_return finished(editorSignals, fail(u"quorvel edit: the edited file is gone or can't be "
+                                               u"read; nothing was saved."_s));
+    }
+    const std::optional<QString> text = decodeUtf8(*bytes);
+    if (!text) {
+        const QString line = u"quorvel edit: the edited text is not UTF-8; nothing was saved."_s +
+                             keptText(*folder, *bytes, profile, u"once it is UTF-8"_s);
+        folder.reset();
+        co_return finished(editorSignals, fail(line));
+    }
+    int status = 0;
+    if (text->toUtf8() == start.storedBytes) {
+        printLine(u"No changes; "_s + profileOfProject(profile, project) + u" stays as it was."_s);
+    } else if (const std::optional<QString> refusal =
+                   text->isEmpty() ? emptyTextRefusal(project, profile) : std::nullopt) {
+        status = fail(*refusal);
+    } else {
+        status = saveEdited(*session, start, project, profile, *text, choice, *typed);
+    }
+    folder.reset();
+    // A kept text that is now stored, or that the stored text already is, has done its work.
+    if (const std::optional<QString> from = arguments.value(fromFileOption); from && status == 0)
+        PrivateEditFolder::removeKept(*from);
+    co_return finished(editorSignals, status);
 }

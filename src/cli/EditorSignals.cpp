@@ -1,51 +1,63 @@
 #include "EditorSignals.h"
 
-#include "PrivateEditFolder.h"
-
 #include <cerrno>
-#include <climits>
-#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr std::array<int, 4> editorSignals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-// A signal handler can reach nothing but globals: the folder it removes lives here.
-char s_folder[PATH_MAX] = {};
+// A signal handler can reach nothing but globals.
+volatile sig_atomic_t s_endingSignal = 0;
+int s_pipe[2] = {-1, -1};
 
-void onEnd(int signo)
+bool asksForEnd(int signo, const siginfo_t* info)
 {
-    const int savedErrno = errno;
-    PrivateEditFolder::removeFolder(s_folder);
-    struct sigaction fallback = {};
-    fallback.sa_handler = SIG_DFL;
-    ::sigemptyset(&fallback.sa_mask);
-    ::sigaction(signo, &fallback, nullptr);
-    // Blocked until this handler returns, then ends the process as the sender meant.
-    ::raise(signo);
-    errno = savedErrno;
+    if (signo == SIGTERM || signo == SIGHUP)
+        return true;
+    // The terminal's Ctrl-C comes from the kernel, to the editor as well: the editor's to act
+    // on. A SIGINT that a process sent to this one alone is a request to stop.
+    return signo == SIGINT && info != nullptr && info->si_code != SI_KERNEL;
 }
 
-bool endsProcess(int signo)
+void onSignal(int signo, siginfo_t* info, void*)
 {
-    return signo == SIGTERM || signo == SIGHUP;
+    if (!asksForEnd(signo, info))
+        return;
+    const int savedErrno = errno;
+    if (s_endingSignal == 0)
+        s_endingSignal = signo;
+    const char note = 'x';
+    [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &note, 1);
+    errno = savedErrno;
 }
 
 } // namespace
 
-EditorSignals::EditorSignals(const char* folder)
+EditorSignals::EditorSignals()
 {
-    std::strncpy(s_folder, folder, sizeof s_folder - 1);
+    s_endingSignal = 0;
+    const bool noted = ::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) == 0;
     struct sigaction action = {};
     ::sigemptyset(&action.sa_mask);
     for (const int signo : editorSignals)
         ::sigaddset(&action.sa_mask, signo);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    action.sa_sigaction = &onSignal;
     for (std::size_t i = 0; i < editorSignals.size(); ++i) {
         const int signo = editorSignals[i];
         if (::sigaction(signo, nullptr, &m_previous[i]) != 0 || m_previous[i].sa_handler == SIG_IGN)
             continue;
-        action.sa_handler = endsProcess(signo) ? &onEnd : SIG_IGN;
+        const bool ends = signo == SIGTERM || signo == SIGHUP;
+        if (signo == SIGQUIT || !noted) {
+            struct sigaction plain = {};
+            ::sigemptyset(&plain.sa_mask);
+            plain.sa_handler = ends ? SIG_DFL : SIG_IGN;
+            m_changed[i] = ::sigaction(signo, &plain, nullptr) == 0;
+            continue;
+        }
         m_changed[i] = ::sigaction(signo, &action, nullptr) == 0;
     }
 }
@@ -56,5 +68,34 @@ EditorSignals::~EditorSignals()
         if (m_changed[i])
             ::sigaction(editorSignals[i], &m_previous[i], nullptr);
     }
-    s_folder[0] = '\0';
+    for (int& end : s_pipe) {
+        if (end >= 0)
+            ::close(end);
+        end = -1;
+    }
+}
+
+int EditorSignals::descriptor() const
+{
+    return s_pipe[0];
+}
+
+int EditorSignals::endingSignal() const
+{
+    return s_endingSignal;
+}
+
+void EditorSignals::endBy(int signo)
+{
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigemptyset(&fallback.sa_mask);
+    ::sigaction(signo, &fallback, nullptr);
+    sigset_t only;
+    ::sigemptyset(&only);
+    ::sigaddset(&only, signo);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signo);
+    // Reached only when the signal cannot end this process; the status a shell would give.
+    std::_Exit(128 + signo);
 }

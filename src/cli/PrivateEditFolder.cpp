@@ -4,6 +4,7 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +23,8 @@ bool isPrivateFolder(const QByteArray& path)
     return path.startsWith('/') && ::lstat(path.constData(), &status) == 0 &&
            S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
 }
+
+constexpr char folderPrefix[] = "/quorvel-edit-";
 
 bool writeNewFile(const QByteArray& path, const QByteArray& content)
 {
@@ -64,7 +67,8 @@ PrivateEditFolder::PrivateEditFolder(QByteArray folder) : m_folder(std::move(fol
 
 PrivateEditFolder::~PrivateEditFolder()
 {
-    removeFolder(m_folder.constData());
+    if (!m_kept)
+        removeFolder(m_folder.constData());
 }
 
 std::unique_ptr<PrivateEditFolder>
@@ -76,7 +80,7 @@ PrivateEditFolder::create(const QString& fileName, const QByteArray& content, QS
                   u"enter, so the text has nowhere private to go; nothing was opened."_s;
         return nullptr;
     }
-    QByteArray folder = runtime + "/quorvel-edit-XXXXXX";
+    QByteArray folder = runtime + folderPrefix + "XXXXXX";
     if (!::mkdtemp(folder.data())) {
         failure = u"quorvel edit: can't make a folder in $XDG_RUNTIME_DIR; nothing was opened."_s;
         return nullptr;
@@ -99,6 +103,29 @@ std::optional<QByteArray> PrivateEditFolder::readFile() const
         !S_ISREG(status.st_mode))
         return std::nullopt;
     return RegularFile::read(m_filePath);
+}
+
+bool PrivateEditFolder::keep(const QByteArray& bytes)
+{
+    // The editor's swap and backup files hold the text too, at modes it chose.
+    removeEntries(m_folder.constData());
+    m_kept = writeNewFile(QFile::encodeName(m_filePath), bytes);
+    return m_kept;
+}
+
+bool PrivateEditFolder::isKeptFile(const QString& path)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return isPrivateFolder(runtime) && isPrivateFolder(folder) &&
+           folder.startsWith(runtime + folderPrefix) &&
+           !folder.mid(runtime.size() + 1).contains('/');
+}
+
+void PrivateEditFolder::removeKept(const QString& path)
+{
+    if (isKeptFile(path))
+        removeFolder(QFile::encodeName(QFileInfo(path).absolutePath()).constData());
 }
 
 void PrivateEditFolder::removeFolder(const char* folder)

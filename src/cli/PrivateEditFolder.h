@@ -8,7 +8,8 @@
 // A folder of mode 0700 that only this user can enter, made afresh under $XDG_RUNTIME_DIR, with
 // one file of mode 0600 for an editor to change. The runtime folder lives in memory on most
 // systems and is emptied at logout, so a text put there never reaches a disk or outlives the
-// session. Removed, with whatever the editor left beside the file, when the object goes.
+// session. Removed, with whatever the editor left beside the file, when the object goes, unless
+// it keeps a text that could not be saved.
 class PrivateEditFolder
 {
 public:
@@ -26,6 +27,16 @@ public:
     // What the file holds now; none when it is gone or is no regular file that can be read.
     std::optional<QByteArray> readFile() const;
 
+    // Leaves the folder in place when this goes, holding nothing but the file, rewritten with
+    // these bytes at mode 0600 whatever the editor made of it, so that a text that could not be
+    // saved is not lost. False when the file could not be written; the folder goes then.
+    bool keep(const QByteArray& bytes);
+
+    // A file that keep() left: in a folder of this kind directly under a private runtime folder.
+    static bool isKeptFile(const QString& path);
+    // Removes the folder of a kept file once its text is saved; nothing for any other file.
+    static void removeKept(const QString& path);
+
     // Removes the folder's files and then the folder. Makes only async-signal-safe calls, so a
     // signal handler may call it too.
     static void removeFolder(const char* folder);
@@ -35,4 +46,5 @@ private:
 
     QByteArray m_folder;
     QString m_filePath;
+    bool m_kept = false;
 };

@@ -312,6 +312,52 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
     return true;
 }
 
+// Observers are told only once the turn is given back: one that saves would wait for it.
+GuardedSave Store::saveProfileIf(const QString& text, const QString& profile,
+                                 const QUuid& projectId, const SaveGuard& stillSame)
+{
+    GuardedSave save;
+    Changes changes = noChange;
+    std::optional<ActiveEnvFile> envFile;
+    {
+        PreferenceStore& preferences = *m_services.preferences;
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(preferences);
+        // What other processes stored since this store last read the list, taken in without
+        // writing: the profile is listed already, so nothing here needs the turn a second time.
+        if (std::optional<PersistedProjects> stored = loadOwnProjects(preferences)) {
+            PersistedProjects merged = ProjectListMerge::merged(
+                m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, *stored);
+            stored->damage.reset();
+            m_listBasis = std::move(*stored);
+            changes |= adopt(std::move(merged));
+        }
+        save.project = project(projectId);
+        if (save.project && save.project->profiles.contains(profile)) {
+            save.stored = ProfileStorage::readProfile(*m_services.secrets, *save.project, profile);
+            changes |= noteKeyringState(save.stored.keyring);
+            envFile = stillSame(*save.project, save.stored);
+            if (envFile)
+                save.result = ProfileStorage::keychainWrite(
+                                  *m_services.secrets, text,
+                                  ProfileStorage::profileAccount(projectId, profile))
+                                  ? GuardedSave::Result::saved
+                                  : GuardedSave::Result::failed;
+        }
+        // A failed write shows up as an "edited" warning after the refresh below.
+        if (save.result == GuardedSave::Result::saved && save.project->active == profile &&
+            envFile == ActiveEnvFile::rewrite)
+            writeEnvFile(text, *save.project);
+    }
+    if (save.result == GuardedSave::Result::saved) {
+        ++m_revision;
+        changes |= revisionChange | recomputeWarnings();
+    } else if (save.result == GuardedSave::Result::failed) {
+        changes |= noteKeyringState();
+    }
+    announce(changes);
+    return save;
+}
+
 QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QString actionPhrase)
 {
     const std::optional<Project> project = this->project(projectId);

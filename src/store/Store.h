@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,26 @@ enum class ActiveEnvFile
     rewrite, // .env follows the saved text
     keep,    // .env keeps what it holds, edits made outside included
 };
+
+// What saveProfileIf found when it looked, under the project list's turn: the project and the
+// profile's text as they were stored then.
+struct GuardedSave
+{
+    enum class Result
+    {
+        saved,
+        refused, // the project or the profile is gone, or the guard said no
+        failed,  // the keyring did not store the text
+    };
+    Result result = Result::refused;
+    std::optional<Project> project;
+    ProfileRead stored;
+};
+
+// Whether what is stored now is still what the caller started from, and if so what becomes of
+// .env; none refuses the save.
+using SaveGuard =
+    std::function<std::optional<ActiveEnvFile>(const Project& stored, const ProfileRead& text)>;
 
 // The system services the store works with, handed over at construction.
 struct StoreServices
@@ -120,6 +141,11 @@ public:
     ProfileRead readProfile(const QUuid& projectId, const QString& profile);
     bool saveProfile(const QString& text, const QString& profile, const QUuid& projectId,
                      ActiveEnvFile envFile = ActiveEnvFile::rewrite);
+    // Stores the text over a profile that is still listed, only when `stillSame` accepts what
+    // another process may have made of it since the caller read it; read again with the
+    // stored list under the list's turn, which is held until the text is stored.
+    GuardedSave saveProfileIf(const QString& text, const QString& profile, const QUuid& projectId,
+                              const SaveGuard& stillSame);
     // False when the user declined, or the project or the profile is gone by the time the
     // user has answered.
     QCoro::Task<bool> authorizeProfile(QString profile, QUuid projectId, QString actionPhrase);

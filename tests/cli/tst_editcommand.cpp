@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +30,8 @@ const QString original = u"A=1\nB=two\n"_s;
 const QString changed = u"A=1\nB=three\nC=new\n"_s;
 
 // Writes what it was given to $EDIT_RECORD, then does what $EDIT_ACTION says. "wait" tells the
-// test it is running and goes on once $EDIT_GO exists.
+// test its process id in $EDIT_READY and goes on once $EDIT_GO exists; "type, then wait" changes
+// the text first, as a user who typed and has not quit yet.
 const QByteArray editorScript = R"sh(#!/bin/sh
 file=
 for argument in "$@"; do
@@ -44,10 +46,13 @@ case "$EDIT_ACTION" in
   fail) exit 3 ;;
   kill) kill -KILL $$ ;;
   binary) printf 'A=\377\n' > "$file" ;;
+  latin1) printf 'CAF\311=cr\350me\n' > "$file" ;;
+  empty) : > "$file" ;;
   remove) rm "$file" ;;
   litter) cat "$EDIT_TEXT" > "$file"; echo swap > "$file.swp"; mkdir "$(dirname "$file")/backup" ;;
-  wait)
-    echo ready > "$EDIT_READY"
+  wait|typed-wait)
+    [ "$EDIT_ACTION" = typed-wait ] && cat "$EDIT_TEXT" > "$file"
+    echo $$ > "$EDIT_READY.new" && mv "$EDIT_READY.new" "$EDIT_READY"
     # Gives up after a minute, so that a test that failed before saying go leaves no process.
     tries=0
     while [ ! -e "$EDIT_GO" ] && [ $tries -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
@@ -78,11 +83,55 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
-// The folders an edit leaves under the runtime folder; none once every edit is over.
+// The folders an edit leaves under the runtime folder; none once every edit is over, unless it
+// kept a text it could not save.
 QStringList editFolders()
 {
     return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
         .entryList({u"quorvel-edit-*"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+int modeOf(const QString& path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777)
+                                                                      : -1;
+}
+
+// Gone, or ended and waiting for a parent to collect it.
+bool hasEnded(pid_t process)
+{
+    QFile stat(u"/proc/"_s + QString::number(process) + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+    return state == "Z" || state == "X";
+}
+
+// The accounts of every keyring item of the profile service, however they came there.
+QStringList keyringAccounts()
+{
+    QProcess search;
+    search.start(u"secret-tool"_s, {u"search"_s, u"--all"_s, u"service"_s, u"com.quorvel.app"_s});
+    search.waitForFinished(20000);
+    QStringList accounts;
+    // secret-tool writes the attributes to standard error.
+    const QString found = QString::fromUtf8(search.readAllStandardError());
+    for (const QString& line : found.split(u'\n')) {
+        if (line.startsWith(u"attribute.account = "_s))
+            accounts.append(line.mid(20));
+    }
+    return accounts;
+}
+
+const char* const openQuote = "\xe2\x80\x9c";
+const char* const closeQuote = "\xe2\x80\x9d";
+
+// The line's “ and ” as typed in a test's table: "<" and ">".
+QByteArray quoted(const char* line)
+{
+    return QByteArray(line).replace('<', openQuote).replace('>', closeQuote);
 }
 
 } // namespace
@@ -161,6 +210,53 @@ private:
         return finishEdit(process);
     }
 
+    // The editor's process id once it runs and waits; 0 when it does not come to that.
+    pid_t waitForEditor()
+    {
+        const QString ready = path(u"ready"_s);
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(ready); }, 20000))
+            return 0;
+        return static_cast<pid_t>(readFile(ready).trimmed().toInt());
+    }
+
+    // Runs another quorvel command in the project, as a second terminal would.
+    EditOutcome runQuorvel(const QStringList& arguments, const Project& project,
+                           const QProcessEnvironment& environment)
+    {
+        QProcess process;
+        process.setChildProcessModifier([] { ::setsid(); });
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(project.path);
+        process.start(quorvel, arguments);
+        process.closeWriteChannel();
+        return finishEdit(process);
+    }
+
+    // The project as the stored list has it now; none when it is not listed.
+    std::optional<Project> storedProject(const QUuid& id) const
+    {
+        XdgPreferenceStore preferences;
+        for (const Project& project : loadPersistedProjects(preferences).projects) {
+            if (project.id == id)
+                return project;
+        }
+        return std::nullopt;
+    }
+
+    // The keyring items of the project that its stored entry does not list.
+    QStringList unlistedItems(const QUuid& id) const
+    {
+        const std::optional<Project> project = storedProject(id);
+        const QString prefix = ProfileStorage::profileAccount(id, QString());
+        QStringList unlisted;
+        for (const QString& account : keyringAccounts()) {
+            if (account.startsWith(prefix) &&
+                (!project || !project->profiles.contains(account.mid(prefix.size()))))
+                unlisted.append(account);
+        }
+        return unlisted;
+    }
+
     // The record's lines that start with the key, the key taken off.
     QStringList recorded(const QString& key) const
     {
@@ -189,6 +285,7 @@ private Q_SLOTS:
     {
         m_projects.clear();
         QFile::remove(m_record);
+        QFile::remove(path(u"record-theirs"_s));
         QFile::remove(path(u"ready"_s));
         QFile::remove(path(u"go"_s));
     }
@@ -251,9 +348,6 @@ private Q_SLOTS:
             << u"fail"_s
             << QByteArray("quorvel edit: the editor exited with status 3; nothing was saved.\n");
         QTest::addRow("editor killed") << u"kill"_s << QByteArray();
-        QTest::addRow("not UTF-8")
-            << u"binary"_s
-            << QByteArray("quorvel edit: the edited text is not UTF-8; nothing was saved.\n");
         QTest::addRow("file removed")
             << u"remove"_s
             << QByteArray("quorvel edit: the edited file is gone or can't be read; nothing was "
@@ -301,40 +395,48 @@ private Q_SLOTS:
         QCOMPARE(storedText(project, u"staging"_s), original);
     }
 
-    // While the editor runs: SIGTERM and SIGHUP end quorvel as they should, but the folder goes
-    // first; SIGINT and SIGQUIT are the editor's to act on, as git has it, and quorvel saves
-    // what the editor then leaves; Ctrl-C to the whole group ends the editor, and nothing is
-    // saved.
+    // While the editor runs: SIGTERM, SIGHUP and a SIGINT sent to quorvel end the editor and
+    // everything it started, save nothing, keep what was typed, and end quorvel as the signal
+    // does. SIGQUIT is the editor's to act on, as git has it, and quorvel saves what the editor
+    // then leaves.
     void signalsWhileEditing_data()
     {
         QTest::addColumn<int>("signo");
         QTest::addColumn<bool>("toGroup");
+        QTest::addColumn<bool>("typedFirst");
         QTest::addColumn<bool>("saves");
-        QTest::addRow("SIGTERM") << int(SIGTERM) << false << false;
-        QTest::addRow("SIGHUP") << int(SIGHUP) << false << false;
-        QTest::addRow("SIGINT to quorvel alone") << int(SIGINT) << false << true;
-        QTest::addRow("SIGQUIT to quorvel alone") << int(SIGQUIT) << false << true;
-        QTest::addRow("Ctrl-C to the editor too") << int(SIGINT) << true << false;
+        QTest::addRow("SIGTERM") << int(SIGTERM) << false << true << false;
+        QTest::addRow("SIGHUP") << int(SIGHUP) << false << true << false;
+        QTest::addRow("SIGINT to quorvel alone") << int(SIGINT) << false << true << false;
+        QTest::addRow("SIGTERM before anything was typed")
+            << int(SIGTERM) << false << false << false;
+        QTest::addRow("SIGINT to the editor too") << int(SIGINT) << true << false << false;
+        QTest::addRow("SIGQUIT to quorvel alone") << int(SIGQUIT) << false << false << true;
     }
 
     void signalsWhileEditing()
     {
         QFETCH(int, signo);
         QFETCH(bool, toGroup);
+        QFETCH(bool, typedFirst);
         QFETCH(bool, saves);
         const Project project = addProject(u"signals"_s, u"staging"_s, true);
 
         QProcess process;
-        startEdit(process, {u"staging"_s}, project, editorEnvironment(u"wait"_s));
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(path(u"ready"_s)); }, 20000));
-        const QString folder = QFileInfo(recorded(u"arg"_s).value(0)).path();
+        startEdit(process, {u"staging"_s}, project,
+                  editorEnvironment(typedFirst ? u"typed-wait"_s : u"wait"_s));
+        const pid_t editor = waitForEditor();
+        QVERIFY(editor > 0);
+        const QString file = recorded(u"arg"_s).value(0);
+        const QString folder = QFileInfo(file).path();
         QVERIFY(QFileInfo(folder).isDir());
         const pid_t pid = static_cast<pid_t>(process.processId());
         // Started with setsid: quorvel leads the process group its editor runs in.
         QCOMPARE(::kill(toGroup ? -pid : pid, signo), 0);
-        if (!saves && !toGroup) {
+        if (!saves) {
+            // The editor never hears "go": only quorvel can have ended it.
             QVERIFY(process.waitForFinished(20000));
-            QVERIFY(!QFileInfo::exists(folder));
+            QVERIFY(hasEnded(editor));
         }
         writeFile(path(u"go"_s), "go");
         const EditOutcome outcome = finishEdit(process);
@@ -344,16 +446,290 @@ private Q_SLOTS:
             QVERIFY(outcome.exited);
             QCOMPARE(outcome.status, 0);
             QCOMPARE(storedText(project, u"staging"_s), changed);
-        } else if (toGroup) {
-            QVERIFY(outcome.exited);
-            QCOMPARE(outcome.status, 1);
-            QCOMPARE(storedText(project, u"staging"_s), original);
-        } else {
-            QVERIFY(!outcome.exited);
-            QCOMPARE(outcome.status, signo);
-            QCOMPARE(storedText(project, u"staging"_s), original);
+            QVERIFY(!QFileInfo::exists(folder));
+            return;
         }
-        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!outcome.exited);
+        QCOMPARE(outcome.status, signo);
+        QCOMPARE(storedText(project, u"staging"_s), original);
+        QCOMPARE(readFile(project.path + u"/.env"_s), original.toUtf8());
+        const QString ended = u"quorvel edit: ended by SIG"_s +
+                              QString::fromLatin1(::sigabbrev_np(signo)) +
+                              u" while the editor ran; nothing was saved."_s;
+        if (!typedFirst) {
+            QCOMPARE(outcome.err, ended.toUtf8() + '\n');
+            QVERIFY(!QFileInfo::exists(folder));
+            return;
+        }
+        QCOMPARE(outcome.err, QString(ended + u" Your text is kept in %1; to save it: quorvel edit "
+                                              u"--from-file %1 staging\n"_s)
+                                  .arg(file)
+                                  .toUtf8());
+        QCOMPARE(readFile(file), changed.toUtf8());
+        QCOMPARE(modeOf(file), 0600);
+        QCOMPARE(modeOf(folder), 0700);
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+
+    // Ctrl-C typed on the terminal reaches the editor too, which decides what it means: quorvel
+    // does not end because of it, and what the editor had typed is kept once it ends.
+    void ctrlCOnTheTerminalIsTheEditors()
+    {
+        const Project project = addProject(u"ctrlc"_s, u"staging"_s, true);
+        const QProcessEnvironment environment = editorEnvironment(u"typed-wait"_s);
+        for (const QString& key : environment.keys())
+            qputenv(key.toLocal8Bit(), environment.value(key).toLocal8Bit());
+        qunsetenv("VISUAL");
+        TerminalRun run;
+        QVERIFY(run.start({u"edit"_s, u"staging"_s}, project.path));
+        const pid_t editor = waitForEditor();
+        QVERIFY(editor > 0);
+        QVERIFY(run.type("\x03"));
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status));
+        QCOMPARE(WEXITSTATUS(*status), 1);
+        QVERIFY(hasEnded(editor));
+        const QString file = recorded(u"arg"_s).value(0);
+        // The shell that ran the editor reports its death as a signal or as the status for it.
+        const QString tail = u"; nothing was saved. Your text is kept in %1; to save it: quorvel "
+                             u"edit --from-file %1 staging\n"_s.arg(file);
+        const QByteArray bySignal =
+            (u"quorvel edit: the editor was ended by a signal"_s + tail).toUtf8();
+        const QByteArray byStatus =
+            (u"quorvel edit: the editor exited with status 130"_s + tail).toUtf8();
+        QVERIFY2(run.err == bySignal || run.err == byStatus, run.err.constData());
+        QCOMPARE(readFile(file), changed.toUtf8());
+        QCOMPARE(storedText(project, u"staging"_s), original);
+        QVERIFY(QDir(QFileInfo(file).path()).removeRecursively());
+    }
+
+    // Another command changes the profile while the editor is open. The save looks again, under
+    // the project list's turn, at the list and the stored text: a profile deleted, renamed,
+    // replaced by another of its name or saved by someone else is never written over, the typed
+    // text is kept privately and the line names the command that saves it. No keyring item is
+    // ever left that the project does not list.
+    void changedWhileEditing_data()
+    {
+        QTest::addColumn<QList<QStringList>>("commands");
+        QTest::addColumn<QByteArray>("envMeanwhile"); // written before the commands; empty: none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("line"); // %1: where the text is kept
+        QTest::addColumn<QStringList>("profiles");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QByteArray>("env");
+
+        const QString theirs = u"A=1\nB=theirs\n"_s;
+        const QByteArray gone =
+            " was deleted or renamed elsewhere while you edited it; nothing was saved. Your text "
+            "is kept in %1; to save it into a profile: quorvel edit --from-file %1 <profile>";
+        const QByteArray changedElsewhere =
+            quoted("<staging> of races was changed elsewhere while you edited it; nothing was "
+                   "saved. Your text is kept in %1; to save it over that change: quorvel edit "
+                   "--from-file %1 staging");
+        QTest::addRow("renamed") << QList<QStringList>{{u"rename"_s, u"staging"_s, u"renamed"_s}}
+                                 << QByteArray() << 1 << quoted("<staging> of races") + gone
+                                 << QStringList{u"renamed"_s, u"other"_s}
+                                 << QStringList{original, u"O=1\n"_s} << original.toUtf8();
+        QTest::addRow("deleted") << QList<QStringList>{{u"delete"_s, u"staging"_s, u"--yes"_s}}
+                                 << QByteArray() << 1 << quoted("<staging> of races") + gone
+                                 << QStringList{u"other"_s} << QStringList{u"O=1\n"_s}
+                                 << original.toUtf8();
+        QTest::addRow("renamed, the name then reused with the same text")
+            << QList<QStringList>{{u"rename"_s, u"staging"_s, u"old"_s},
+                                  {u"new"_s, u"staging"_s, u"--from"_s, u"old"_s}}
+            << QByteArray() << 1
+            << quoted("A profile of races was renamed elsewhere while you edited <staging>, so "
+                      "it may not be the same profile any more; nothing was saved. Your text is "
+                      "kept in %1; to save it into <staging> all the same: quorvel edit "
+                      "--from-file %1 staging")
+            << QStringList{u"old"_s, u"other"_s, u"staging"_s}
+            << QStringList{original, u"O=1\n"_s, original} << original.toUtf8();
+        QTest::addRow("renamed, the name then reused with another text")
+            << QList<QStringList>{{u"rename"_s, u"staging"_s, u"old"_s},
+                                  {u"new"_s, u"staging"_s, u"--from"_s, u"other"_s}}
+            << QByteArray() << 1 << changedElsewhere
+            << QStringList{u"old"_s, u"other"_s, u"staging"_s}
+            << QStringList{original, u"O=1\n"_s, u"O=1\n"_s} << original.toUtf8();
+        QTest::addRow("saved by another quorvel edit")
+            << QList<QStringList>{{u"edit"_s, u"staging"_s}} << QByteArray() << 1
+            << changedElsewhere << QStringList{u"staging"_s, u"other"_s}
+            << QStringList{theirs, u"O=1\n"_s} << theirs.toUtf8();
+        QTest::addRow("saved by quorvel switch --save-edits")
+            << QList<QStringList>{{u"switch"_s, u"other"_s, u"--save-edits"_s}}
+            << QByteArray("EDITED=1\n") << 1 << changedElsewhere
+            << QStringList{u"staging"_s, u"other"_s} << QStringList{u"EDITED=1\n"_s, u"O=1\n"_s}
+            << QByteArray("O=1\n");
+        QTest::addRow("a profile after it renamed")
+            << QList<QStringList>{{u"rename"_s, u"other"_s, u"later"_s}} << QByteArray() << 0
+            << quoted("Saved <staging> of races and wrote it to races/.env.")
+            << QStringList{u"staging"_s, u"later"_s} << QStringList{changed, u"O=1\n"_s}
+            << changed.toUtf8();
+    }
+
+    void changedWhileEditing()
+    {
+        QFETCH(QList<QStringList>, commands);
+        QFETCH(QByteArray, envMeanwhile);
+        QFETCH(int, status);
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, profiles);
+        QFETCH(QStringList, texts);
+        QFETCH(QByteArray, env);
+        const Project project = addProject(u"races"_s, u"staging"_s, true);
+        writeFile(path(u"theirs.env"_s), "A=1\nB=theirs\n");
+
+        QProcess first;
+        startEdit(first, {u"staging"_s}, project, editorEnvironment(u"wait"_s));
+        QVERIFY(waitForEditor() > 0);
+        if (!envMeanwhile.isEmpty())
+            writeFile(project.path + u"/.env"_s, envMeanwhile);
+        QProcessEnvironment other = editorEnvironment(u"replace"_s);
+        other.insert(u"EDIT_TEXT"_s, path(u"theirs.env"_s));
+        other.insert(u"EDIT_RECORD"_s, path(u"record-theirs"_s));
+        for (const QStringList& command : commands) {
+            const EditOutcome ran = runQuorvel(command, project, other);
+            QVERIFY2(ran.exited && ran.status == 0, ran.err.constData());
+        }
+        writeFile(path(u"go"_s), "go");
+        const EditOutcome outcome = finishEdit(first);
+
+        const QString kept = recorded(u"arg"_s).value(0);
+        QVERIFY(outcome.exited);
+        QCOMPARE(outcome.status, status);
+        const QByteArray expected = QString::fromUtf8(line).arg(kept).toUtf8() + '\n';
+        QCOMPARE(status == 0 ? outcome.out : outcome.err, expected);
+        QCOMPARE(status == 0 ? outcome.err : outcome.out, QByteArray());
+        const std::optional<Project> stored = storedProject(project.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->profiles, profiles);
+        for (qsizetype i = 0; i < profiles.size(); ++i)
+            QCOMPARE(storedText(*stored, profiles[i]), texts[i]);
+        QCOMPARE(readFile(project.path + u"/.env"_s), env);
+        QCOMPARE(unlistedItems(project.id), QStringList());
+        if (status == 0) {
+            QVERIFY(!QFileInfo::exists(kept));
+            return;
+        }
+
+        // Kept where only this user can read it, never in the project.
+        QCOMPARE(readFile(kept), changed.toUtf8());
+        QCOMPARE(modeOf(kept), 0600);
+        QCOMPARE(modeOf(QFileInfo(kept).path()), 0700);
+        QCOMPARE(QDir(QFileInfo(kept).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(kept).fileName()});
+        if (line.endsWith("<profile>")) {
+            QVERIFY(QDir(QFileInfo(kept).path()).removeRecursively());
+            return;
+        }
+        // The command the line names saves the kept text, and the kept copy goes then.
+        QFile::remove(path(u"go"_s));
+        const EditOutcome applied =
+            edit({u"--from-file"_s, kept, u"staging"_s}, project, editorEnvironment(u"keep"_s));
+        QCOMPARE(applied.err, QByteArray());
+        QCOMPARE(applied.status, 0);
+        QCOMPARE(storedText(project, u"staging"_s), changed);
+        QVERIFY(!QFileInfo::exists(QFileInfo(kept).path()));
+        QCOMPARE(unlistedItems(project.id), QStringList());
+    }
+
+    // An editor that leaves the file empty would empty the profile and .env: only on the
+    // user's word, asked on the terminal; without one, nothing is saved.
+    void emptyTextIsConfirmed_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // empty: no terminal
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addRow("no terminal")
+            << QByteArray() << 1
+            << quoted("quorvel edit: the editor left <staging> of empty empty, and there is no "
+                      "terminal to ask whether to save it so; nothing was saved.");
+        QTest::addRow("answered yes")
+            << QByteArray("y\n") << 0
+            << quoted("Saved <staging> of empty and wrote it to empty/.env.");
+        QTest::addRow("answered no") << QByteArray("n\n") << 1
+                                     << quoted("Nothing was saved; <staging> of empty stays as "
+                                               "it was.");
+    }
+
+    void emptyTextIsConfirmed()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QByteArray, line);
+        const Project project = addProject(u"empty"_s, u"staging"_s, true);
+        const QProcessEnvironment environment = editorEnvironment(u"empty"_s);
+        QByteArray out;
+        QByteArray err;
+        if (answer.isEmpty()) {
+            const EditOutcome outcome = edit({u"staging"_s}, project, environment);
+            QVERIFY(outcome.exited);
+            QCOMPARE(outcome.status, status);
+            out = outcome.out;
+            err = outcome.err;
+        } else {
+            for (const QString& key : environment.keys())
+                qputenv(key.toLocal8Bit(), environment.value(key).toLocal8Bit());
+            qunsetenv("VISUAL");
+            TerminalRun run;
+            QVERIFY(run.start({u"edit"_s, u"staging"_s}, project.path));
+            QVERIFY2(run.waitFor(quoted("Save an empty <staging> of empty? [y/N]")),
+                     run.shown.constData());
+            QVERIFY(run.type(answer));
+            const std::optional<int> waited = run.finish();
+            QVERIFY(waited && WIFEXITED(*waited));
+            QCOMPARE(WEXITSTATUS(*waited), status);
+            out = run.out;
+            err = run.err;
+        }
+        QCOMPARE(status == 0 ? out : err, line + '\n');
+        QCOMPARE(status == 0 ? err : out, QByteArray());
+        const QString saved = status == 0 ? QString() : original;
+        QCOMPARE(storedText(project, u"staging"_s), saved);
+        QCOMPARE(readFile(project.path + u"/.env"_s), saved.toUtf8());
+    }
+
+    // Bytes that are not UTF-8 cannot be stored, but they are what the user typed: kept, and
+    // the line says where and how to save them once mended.
+    void textThatIsNotUtf8IsKept_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addRow("Latin-1") << u"latin1"_s << QByteArray("CAF\xc9=cr\xe8me\n");
+        QTest::addRow("a byte no text has") << u"binary"_s << QByteArray("A=\xff\n");
+    }
+
+    void textThatIsNotUtf8IsKept()
+    {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, typed);
+        const Project project = addProject(u"latin"_s, u"staging"_s, true);
+        const ino_t envBefore = inodeOf(project.path + u"/.env"_s);
+
+        const EditOutcome outcome = edit({u"staging"_s}, project, editorEnvironment(action));
+        const QString kept = recorded(u"arg"_s).value(0);
+        QVERIFY(outcome.exited);
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(outcome.err,
+                 QString(u"quorvel edit: the edited text is not UTF-8; nothing was saved. Your "
+                         u"text is kept in %1; once it is UTF-8: quorvel edit --from-file %1 "
+                         u"staging\n"_s)
+                     .arg(kept)
+                     .toUtf8());
+        QCOMPARE(readFile(kept), typed);
+        QCOMPARE(modeOf(kept), 0600);
+        QCOMPARE(modeOf(QFileInfo(kept).path()), 0700);
+        QCOMPARE(storedText(project, u"staging"_s), original);
+        QCOMPARE(inodeOf(project.path + u"/.env"_s), envBefore);
+
+        // Mended in the editor that --from-file opens on the kept bytes, it is saved.
+        QFile::remove(m_record);
+        const EditOutcome mended =
+            edit({u"--from-file"_s, kept, u"staging"_s}, project, editorEnvironment(u"replace"_s));
+        QCOMPARE(mended.err, QByteArray());
+        QCOMPARE(mended.status, 0);
+        QCOMPARE(storedText(project, u"staging"_s), changed);
+        QVERIFY(!QFileInfo::exists(QFileInfo(kept).path()));
     }
 
     // Edits in .env that no profile has are never replaced unasked: without a choice the editor

@@ -392,10 +392,12 @@ private Q_SLOTS:
         QTest::addRow("an option given already")
             << u"quorvel switch --save-edits --"_s << u"api"_s << QStringList{u"--discard-edits"_s}
             << QStringList{u"--discard-edits"_s} << QStringList{u"--discard-edits"_s};
-        QTest::addRow("options of edit") << u"quorvel edit staging --"_s << u"api"_s
-                                         << QStringList{u"--discard-edits"_s, u"--keep-edits"_s}
-                                         << QStringList{u"--discard-edits"_s, u"--keep-edits"_s}
-                                         << QStringList{u"--discard-edits"_s, u"--keep-edits"_s};
+        const QStringList editOptions{u"--discard-edits"_s, u"--from-file"_s, u"--keep-edits"_s};
+        QTest::addRow("options of edit") << u"quorvel edit staging --"_s << u"api"_s << editOptions
+                                         << editOptions << editOptions;
+        QTest::addRow("a profile after the file of --from-file")
+            << u"quorvel edit --from-file kept.env st"_s << u"api"_s << QStringList{u"staging"_s}
+            << QStringList{u"staging"_s} << QStringList{u"staging"_s};
         QTest::addRow("options of remove")
             << u"quorvel remove -"_s << u"api"_s << QStringList{u"--yes"_s}
             << QStringList{u"--yes"_s} << QStringList{u"--yes"_s};

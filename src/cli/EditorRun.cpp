@@ -1,0 +1,116 @@
+#include "EditorRun.h"
+
+#include "CallerSignals.h"
+#include "EditorProcesses.h"
+#include "EditorSignals.h"
+
+#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroTimer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Long enough for an editor to save its swap file and restore the terminal.
+constexpr auto gracePeriod = 3s;
+constexpr auto endCheckInterval = 20ms;
+
+// The editor a user has chosen, as git and most terminal tools pick it.
+QString editorCommand()
+{
+    for (const char* variable : {"VISUAL", "EDITOR"}) {
+        const QString chosen = qEnvironmentVariable(variable);
+        if (!chosen.trimmed().isEmpty())
+            return chosen;
+    }
+    if (!QStandardPaths::findExecutable(u"sensible-editor"_s).isEmpty())
+        return u"sensible-editor"_s;
+    return u"vi"_s;
+}
+
+// Ran as the shell would run it, the file as an argument of its own: $EDITOR may hold options
+// ("code --wait") and the path is never read as shell words.
+void startEditor(QProcess& editor, const QString& command, const QString& filePath,
+                 const CallerSignals& callerSignals)
+{
+    editor.setProgram(u"/bin/sh"_s);
+    editor.setArguments({u"-c"_s, command + u" \"$1\""_s, u"editor"_s, filePath});
+    editor.setProcessChannelMode(QProcess::ForwardedChannels);
+    editor.setInputChannelMode(QProcess::ForwardedInputChannel);
+    // The editor gets the caller's signals back: this process ignores Ctrl-C meanwhile, and
+    // the keyring library had SIGPIPE ignored.
+    editor.setChildProcessModifier([&callerSignals] { callerSignals.restore(); });
+    editor.start();
+}
+
+// Why the editor's run gave nothing to save; none when it ended well.
+std::optional<QString> editorFailure(const QProcess& editor)
+{
+    if (editor.error() == QProcess::FailedToStart)
+        return u"quorvel edit: the editor could not be started; nothing was saved."_s;
+    if (editor.exitStatus() != QProcess::NormalExit)
+        return u"quorvel edit: the editor was ended by a signal; nothing was saved."_s;
+    if (editor.exitCode() != 0)
+        return u"quorvel edit: the editor exited with status "_s +
+               QString::number(editor.exitCode()) + u"; nothing was saved."_s;
+    return std::nullopt;
+}
+
+bool haveEnded(const QList<pid_t>& processes)
+{
+    return std::all_of(processes.cbegin(), processes.cend(), &EditorProcesses::hasEnded);
+}
+
+// The editor's children may outlive the shell that started them by a moment.
+QCoro::Task<> waitUntilEnded(QList<pid_t> processes)
+{
+    const auto killAt = std::chrono::steady_clock::now() + gracePeriod;
+    bool killed = false;
+    while (!haveEnded(processes)) {
+        if (!killed && std::chrono::steady_clock::now() >= killAt) {
+            EditorProcesses::signalAll(processes, SIGKILL);
+            killed = true;
+        }
+        co_await QCoro::sleepFor(endCheckInterval);
+    }
+}
+
+} // namespace
+
+QCoro::Task<EditorRun> runEditor(QString filePath, const CallerSignals& callerSignals,
+                                 const EditorSignals& editorSignals)
+{
+    QProcess editor;
+    startEditor(editor, editorCommand(), filePath, callerSignals);
+    QList<pid_t> ending;
+    QTimer killer;
+    killer.setSingleShot(true);
+    QObject::connect(&killer, &QTimer::timeout, &editor,
+                     [&] { EditorProcesses::signalAll(ending, SIGKILL); });
+    std::optional<QSocketNotifier> endAsked;
+    if (editorSignals.descriptor() >= 0) {
+        endAsked.emplace(editorSignals.descriptor(), QSocketNotifier::Read);
+        QObject::connect(&*endAsked, &QSocketNotifier::activated, &editor, [&] {
+            endAsked->setEnabled(false);
+            ending = EditorProcesses::tree(static_cast<pid_t>(editor.processId()));
+            EditorProcesses::signalAll(ending, editorSignals.endingSignal());
+            killer.start(gracePeriod);
+        });
+    }
+    co_await qCoro(editor).waitForFinished(-1);
+    killer.stop();
+    if (endAsked)
+        endAsked->setEnabled(false);
+    if (editorSignals.endingSignal() != 0) {
+        co_await waitUntilEnded(ending);
+        co_return EditorRun{u"nothing was saved."_s, editorSignals.endingSignal()};
+    }
+    co_return EditorRun{editorFailure(editor), 0};
+}
