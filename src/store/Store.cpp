@@ -521,6 +521,38 @@ bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
     return true;
 }
 
+bool Store::deleteProfileIf(const QString& profile, const QUuid& projectId,
+                            const std::function<bool(const ProfileRead& stored)>& stillSame)
+{
+    Changes changes = noChange;
+    bool deleted = false;
+    {
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        changes |= readStoredList();
+        const std::optional<qsizetype> index = indexOfProject(projectId);
+        if (index && m_projects[*index].profiles.contains(profile)) {
+            const ProfileRead stored =
+                ProfileStorage::readProfile(*m_services.secrets, m_projects[*index], profile);
+            changes |= noteKeyringState(stored.keyring);
+            if (stillSame(stored) &&
+                ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile)) {
+                Project& listed = m_projects[*index];
+                if (listed.protectedProfiles)
+                    listed.protectedProfiles->remove(profile);
+                listed.profiles.removeAll(profile);
+                if (listed.active == profile)
+                    listed.active.reset();
+                changes |= projectsChange | writeProjectList() | recomputeWarnings();
+                deleted = true;
+            }
+        }
+    }
+    if (!deleted)
+        changes |= noteKeyringState();
+    announce(changes);
+    return deleted;
+}
+
 void Store::setProtected(bool on, const QString& profile, const QUuid& projectId)
 {
     const std::optional<qsizetype> index = indexOfProject(projectId);
