@@ -652,9 +652,10 @@ QCoro::Task<> ProfileEditor::keepMine()
 
 QCoro::Task<> ProfileEditor::askToDelete()
 {
-    QPointer<ProfileEditor> self = this;
-    // The store outlives the editor, which may go while the user is asked.
+    // The store and the window outlive the editor, which may go while the user is asked (the
+    // profile renamed or deleted elsewhere): the question stays, and is answered.
     Store* store = &m_store;
+    const QPointer<QWidget> window = this->window();
     const QUuid projectId = m_project.id;
     const QString profile = m_profile;
     // What the question is about: this name with this stored text.
@@ -662,7 +663,7 @@ QCoro::Task<> ProfileEditor::askToDelete()
     if (asked.keyring != KeyringState::open)
         co_return;
     const std::optional<QByteArray> askedBytes = storedBytes(asked);
-    const QString choice = co_await Alert::answer(EditorQuestions::deletion(profile, this));
+    const QString choice = co_await Alert::answer(EditorQuestions::deletion(profile, window));
     if (choice != u"deleteButton")
         co_return;
     const auto isGone = [&] {
@@ -670,7 +671,7 @@ QCoro::Task<> ProfileEditor::askToDelete()
         return !now || !now->profiles.contains(profile);
     };
     const auto tellNothingDeleted = [&] {
-        Alert::answer(EditorQuestions::nothingDeleted(profile, isGone(), self.data()));
+        Alert::answer(EditorQuestions::nothingDeleted(profile, isGone(), window.data()));
     };
     if (isGone() || !isStillBasis(store->readProfile(projectId, profile), askedBytes)) {
         tellNothingDeleted();
@@ -854,7 +855,9 @@ void ProfileEditor::showStatusLine()
     m_variableCount->setContent(variables == 1 ? u"1 variable"_s
                                                : QString::number(variables) + u" variables"_s,
                                 u"list.bullet");
-    if (isActive())
+    if (m_elsewhere == Elsewhere::deleted)
+        m_storage->setContent(u"Not stored anywhere"_s, u"exclamationmark.triangle.fill");
+    else if (isActive())
         m_storage->setContent(u"Saving also updates .env"_s, u"doc.text");
     else
         m_storage->setContent(u"Stored in your "_s + platformWords().secretStore, u"key");
