@@ -28,6 +28,14 @@ QString quotedName(const QString& name)
     return u"\u201C"_s + fittedName(name) + u"\u201D"_s;
 }
 
+// Why a question's answer was not acted on.
+QString changedWhileAsked(const QString& profile, bool gone)
+{
+    return gone ? quotedName(profile) + u" was renamed or deleted elsewhere while you were asked."_s
+                : quotedName(profile) + u" was changed elsewhere while you were asked: it may be "
+                                        u"another profile now."_s;
+}
+
 } // namespace
 
 namespace EditorQuestions {
@@ -75,12 +83,16 @@ bool bringForwardEnvQuestion(const QUuid& projectId)
 
 QMessageBox* nothingDeleted(const QString& profile, bool gone, QWidget* parent)
 {
-    const QString why =
-        gone ? quotedName(profile) + u" was renamed or deleted elsewhere while you were asked."_s
-             : quotedName(profile) + u" was changed elsewhere while you were asked: it may be "
-                                     u"another profile now."_s;
     return Alert::make(u"nothingDeletedAlert"_s, QMessageBox::Information, u"Nothing was deleted"_s,
-                       why, {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent);
+                       changedWhileAsked(profile, gone),
+                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent);
+}
+
+QMessageBox* nothingRenamed(const QString& profile, bool gone, QWidget* parent)
+{
+    return Alert::make(u"nothingRenamedAlert"_s, QMessageBox::Information, u"Nothing was renamed"_s,
+                       changedWhileAsked(profile, gone),
+                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent);
 }
 
 } // namespace EditorQuestions

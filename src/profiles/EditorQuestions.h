@@ -7,7 +7,8 @@
 class QMessageBox;
 class QWidget;
 
-// The alerts the profile editor awaits. Each is made, not shown: the caller awaits its answer.
+// The alerts the profiles window and its editor await. Each is made, not shown: the caller awaits
+// its answer.
 namespace EditorQuestions {
 
 // Buttons "deleteButton" and "cancelButton".
@@ -23,5 +24,7 @@ bool bringForwardEnvQuestion(const QUuid& projectId);
 // The profile asked about is not the one stored under its name any more, or is gone: the
 // answer was about another world, and nothing was deleted. Button "okButton".
 QMessageBox* nothingDeleted(const QString& profile, bool gone, QWidget* parent);
+// The same for a rename asked for while the profile changed elsewhere.
+QMessageBox* nothingRenamed(const QString& profile, bool gone, QWidget* parent);
 
 } // namespace EditorQuestions

@@ -4,6 +4,7 @@
 #include "Alert.h"
 #include "AwaitedDialog.h"
 #include "DisplayName.h"
+#include "EditorQuestions.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "KeptTextNameDialog.h"
@@ -692,6 +693,7 @@ void ProfilesView::requestRename(const Selection& row)
     if (m_renaming)
         return;
     m_renaming = row;
+    m_renamingBasis = storedBytes(m_store, row.projectID, row.profile);
     askForNewName(ProfileNameDialog::forRename(row.profile, this));
 }
 
@@ -712,6 +714,20 @@ void ProfilesView::renameProfile(const QString& typed)
     if (!m_renaming)
         return;
     const Selection renaming = *m_renaming;
+    // The name may stand for another profile now, renamed or changed by another process while
+    // the dialog was open: the new name was meant for the one asked about.
+    if (const std::optional<Project> now = m_store.project(renaming.projectID)) {
+        const bool gone = !now->profiles.contains(renaming.profile);
+        const ProfileRead read = m_store.readProfile(renaming.projectID, renaming.profile);
+        const std::optional<QByteArray> bytes =
+            read.text ? std::optional(read.text->toUtf8()) : std::nullopt;
+        const bool changed =
+            !gone && read.keyring == KeyringState::open && bytes != m_renamingBasis;
+        if (gone || changed) {
+            Alert::answer(EditorQuestions::nothingRenamed(renaming.profile, gone, this));
+            return;
+        }
+    }
     const Selection renamed{renaming.projectID, newName};
     const bool wasSelected = m_selection == renaming;
     // Retired by the rename, the editor lives on until the event loop has it deleted.

@@ -105,6 +105,8 @@ private:
     // Set exactly while the dialog of the same purpose is open.
     std::optional<Project> m_newProfileFor;
     std::optional<Selection> m_renaming;
+    // The stored text of the profile the rename dialog was opened for: what the new name is for.
+    std::optional<QByteArray> m_renamingBasis;
     std::optional<QUuid> m_removing;
     QPointer<QMessageBox> m_unsavedQuestion;
     // What the open question about unsaved text asked about: the editor's profile and the

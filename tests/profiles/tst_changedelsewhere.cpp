@@ -22,6 +22,8 @@
 #include "XdgPreferenceStore.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -492,6 +494,67 @@ private Q_SLOTS:
             QCOMPARE(isShown(u"activeTag"_s), m_store->project(m_app)->active == profileShown);
         if (alert.isEmpty())
             QVERIFY(!openAlert(u"nothingDeletedAlert"_s));
+        checkStoredWorld(storedAfter);
+    }
+
+    void renameDialog_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<StoredTexts>("storedAfter");
+        QTest::addColumn<QString>("alertDetail"); // none when the rename went ahead
+        const QString d = u"default="_s + defaultText;
+        QTest::addRow("nothing changed")
+            << QString() << StoredTexts{d, u"stage="_s + stagingText} << QString();
+        QTest::addRow("rename, then reuse the name")
+            << u"rename, then reuse the name"_s
+            << StoredTexts{u"staging="_s + defaultText, u"stg2="_s + stagingText}
+            << u"\u201Cstaging\u201D was changed elsewhere while you were asked: it may be "
+               u"another profile now."_s;
+        QTest::addRow("terminal edit")
+            << u"edit"_s << StoredTexts{d, u"staging="_s + theirText}
+            << u"\u201Cstaging\u201D was changed elsewhere while you were asked: it may be "
+               u"another profile now."_s;
+        QTest::addRow("delete")
+            << u"delete"_s << StoredTexts{d}
+            << u"\u201Cstaging\u201D was renamed or deleted elsewhere while you were asked."_s;
+    }
+
+    // The new name typed is for the profile the dialog was opened for, never for another one
+    // that took its name meanwhile.
+    void renameDialog()
+    {
+        QFETCH(QString, change);
+        QFETCH(StoredTexts, storedAfter);
+        QFETCH(QString, alertDetail);
+        SidebarRow* staging = row(u"staging"_s);
+        QVERIFY(staging);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                staging->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(staging, &event);
+        QMenu* menu = staging->findChild<QMenu*>(u"rowMenu"_s);
+        QVERIFY(menu);
+        menu->actions().first()->trigger();
+        menu->close();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openWindow<QDialog>(u"renameDialog"_s)));
+        if (!change.isEmpty())
+            changeElsewhere(change);
+        if (QTest::currentTestFailed())
+            return;
+        dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u"stage"_s);
+        dialog->findChild<QAbstractButton*>(u"renameButton"_s)->click();
+        QTRY_VERIFY(!openWindow<QDialog>(u"renameDialog"_s));
+        if (alertDetail.isEmpty()) {
+            QTRY_COMPARE(m_store->project(m_app)->profiles,
+                         (QStringList{u"default"_s, u"stage"_s}));
+            QVERIFY(!openAlert(u"nothingRenamedAlert"_s));
+        } else {
+            QMessageBox* alert = nullptr;
+            QTRY_VERIFY((alert = openAlert(u"nothingRenamedAlert"_s)));
+            QCOMPARE(alert->text(), u"Nothing was renamed"_s);
+            QCOMPARE(alert->informativeText(), alertDetail);
+            answer(u"nothingRenamedAlert"_s, u"okButton"_s);
+        }
         checkStoredWorld(storedAfter);
     }
 
