@@ -1,6 +1,7 @@
 #include "ProfileEditor.h"
 
 #include "AddVariableSheet.h"
+#include "Alert.h"
 #include "CompareView.h"
 #include "DisagreementFinder.h"
 #include "Disagreements.h"
@@ -8,6 +9,7 @@
 #include "DisplayName.h"
 #include "DotEnv.h"
 #include "DotLabelStyle.h"
+#include "EditorQuestions.h"
 #include "ElidedLabel.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
@@ -28,11 +30,13 @@
 #include <QLinearGradient>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -42,6 +46,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int bandHeight = 150;
+constexpr int lookAgainInterval = 1500; // milliseconds
+
+std::optional<QByteArray> storedBytes(const ProfileRead& read)
+{
+    if (!read.text)
+        return std::nullopt;
+    return read.text->toUtf8();
+}
+
+// The stored text is still the one the editor started from, byte for byte.
+bool isStillBasis(const ProfileRead& read, const std::optional<QByteArray>& basis)
+{
+    return read.keyring == KeyringState::open && storedBytes(read) == basis;
+}
 
 QToolButton* toolButton(const QString& text, QStringView symbol, const QString& toolTip,
                         const QString& objectName)
@@ -110,6 +128,12 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
+    m_banner = new ElsewhereBanner;
+    connect(m_banner, &ElsewhereBanner::chosen, this, &ProfileEditor::chooseAfterChange);
+    auto* bannerBox = new QVBoxLayout;
+    bannerBox->setContentsMargins(20, 0, 20, 10);
+    bannerBox->addWidget(m_banner);
+    layout->addLayout(bannerBox);
     m_body = new QStackedWidget;
     m_lockPanel = buildLockPanel();
     m_keyringPanel = buildKeyringPanel();
@@ -124,6 +148,13 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
             &ProfileEditor::showDisagreements);
     connect(&m_store, &Store::revisionChanged, this, &ProfileEditor::revisionChanged);
     connect(&m_store, &Store::keyringStateChanged, this, &ProfileEditor::keyringStateChanged);
+    m_lookAgainTimer = new QTimer(this);
+    m_lookAgainTimer->setInterval(lookAgainInterval);
+    connect(m_lookAgainTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            lookAgain();
+    });
+    m_lookAgainTimer->start();
     applyColours();
     showState();
 }
@@ -133,6 +164,9 @@ void ProfileEditor::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         applyColours();
+    // Coming back to the window is when a text stored from a terminal meanwhile is expected.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        lookAgain();
 }
 
 void ProfileEditor::applyColours()
@@ -153,16 +187,60 @@ void ProfileEditor::applyColours()
 
 void ProfileEditor::setProject(const Project& project)
 {
+    const bool wasProtected = m_project.isProtected(m_profile);
     m_project = project;
+    // Protection turned on elsewhere hides nothing the user typed: it is for showing a stored
+    // text, and this one is on the screen already.
+    if (!wasProtected && project.isProtected(m_profile) && !m_protectingHere && isUnsaved())
+        m_unlocked = true;
     // A profile that comes back under the same name is another text: it is asked for again.
     m_comparable.removeIf([&](const QString& name) { return !project.profiles.contains(name); });
     showState();
+    lookAgain();
 }
 
 void ProfileEditor::discardEdits()
 {
     if (isUnsaved())
         replaceText(m_saved);
+}
+
+void ProfileEditor::markDeletedElsewhere(bool projectGone)
+{
+    if (m_elsewhere == Elsewhere::deleted && m_projectGone == projectGone)
+        return;
+    m_elsewhere = Elsewhere::deleted;
+    m_projectGone = projectGone;
+    showState();
+}
+
+void ProfileEditor::lookAgain()
+{
+    if (!m_loaded || m_saving || isLocked() || m_unreadable || m_elsewhere == Elsewhere::deleted ||
+        !m_project.profiles.contains(m_profile))
+        return;
+    const ProfileRead read = m_store.readProfile(m_project.id, m_profile);
+    if (read.keyring != KeyringState::open)
+        return;
+    if (isStillBasis(read, m_basis)) {
+        if (m_elsewhere == Elsewhere::changed) {
+            m_elsewhere = Elsewhere::none;
+            showState();
+        }
+        return;
+    }
+    if (!isUnsaved()) {
+        // As editors do with a buffer nobody changed: it follows the file.
+        m_elsewhere = Elsewhere::none;
+        takeStored(read);
+        return;
+    }
+    if (m_elsewhere == Elsewhere::changed && storedBytes(read) == m_theirsBasis)
+        return;
+    m_elsewhere = Elsewhere::changed;
+    m_theirs = read.text.value_or(QString());
+    m_theirsBasis = storedBytes(read);
+    showState();
 }
 
 void ProfileEditor::continueFrom(const ProfileEditor& previous)
@@ -246,16 +324,17 @@ QWidget* ProfileEditor::buildToolbar()
     m_protectAction->setObjectName(u"requireProtectionAction"_s);
     m_protectAction->setCheckable(true);
     connect(m_protectAction, &QAction::triggered, this, [this](bool on) {
-        if (on)
+        if (on) {
+            m_protectingHere = true;
             m_store.setProtected(true, m_profile, m_project.id);
-        else
+            m_protectingHere = false;
+        } else
             turnProtectionOff();
     });
     moreMenu->addSeparator();
     QAction* remove = moreMenu->addAction(u"Delete Profile\u2026"_s);
     remove->setObjectName(u"deleteProfileAction"_s);
-    connect(remove, &QAction::triggered, this,
-            [this] { ProjectActions::deleteProfile(&m_store, m_project.id, m_profile, this); });
+    connect(remove, &QAction::triggered, this, [this] { askToDelete(); });
     more->setMenu(moreMenu);
     more->setPopupMode(QToolButton::InstantPopup);
     row->addWidget(more);
@@ -279,7 +358,8 @@ QWidget* ProfileEditor::buildToolbar()
     auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
     saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveShortcut, &QShortcut::activated, this, [this] {
-        if (m_body->currentWidget() == m_editingArea && isUnsaved())
+        if (m_body->currentWidget() == m_editingArea && isUnsaved() &&
+            m_elsewhere != Elsewhere::deleted)
             save();
     });
     return toolbar;
@@ -425,10 +505,20 @@ void ProfileEditor::load(bool keepEdits)
     }
     m_unreadable.reset();
     m_loaded = true;
-    const bool edited = keepEdits && isUnsaved();
+    if (keepEdits && isUnsaved()) {
+        // The edits stay; whether they still start from what is stored is looked at again.
+        showState();
+        lookAgain();
+        return;
+    }
+    takeStored(read);
+}
+
+void ProfileEditor::takeStored(const ProfileRead& read)
+{
     m_saved = read.text.value_or(QString());
-    if (!edited)
-        m_text = m_saved;
+    m_basis = storedBytes(read);
+    m_text = m_saved;
     m_textView->setText(m_text);
     showState();
 }
@@ -443,21 +533,165 @@ void ProfileEditor::replaceText(const QString& text)
 QCoro::Task<bool> ProfileEditor::save()
 {
     QPointer<ProfileEditor> self = this;
-    const QString text = m_text;
-    // Refused for a profile that is gone: the store would make it anew with this text.
-    const bool saved =
-        co_await ProjectActions::saveProfile(&m_store, m_project.id, m_profile, text);
-    if (!self || !saved)
+    if (m_elsewhere == Elsewhere::deleted)
         co_return false;
-    m_saved = text;
-    showStatusLine();
-    co_return true;
+    const QUuid projectId = m_project.id;
+    // What the user said about edits in .env, and .env as it was when they said it.
+    std::optional<ActiveEnvFile> envChoice;
+    QByteArray envAsked;
+    for (;;) {
+        const QString text = m_text;
+        const std::optional<QByteArray> basis = m_basis;
+        bool asksAboutEnv = false;
+        m_saving = true;
+        const GuardedSave save = m_store.saveProfileIf(
+            text, m_profile, projectId,
+            [&](const Project& now, const ProfileRead& stored) -> std::optional<ActiveEnvFile> {
+                if (!isStillBasis(stored, basis))
+                    return std::nullopt;
+                if (now.active != m_profile || !m_store.hasUnsavedEnvEdits(projectId))
+                    return ActiveEnvFile::rewrite;
+                if (envChoice && m_store.envFileFingerprint(projectId) == envAsked)
+                    return envChoice;
+                asksAboutEnv = true;
+                return std::nullopt;
+            });
+        if (!self)
+            co_return false;
+        m_saving = false;
+        if (save.result == GuardedSave::Result::saved) {
+            m_saved = text;
+            m_basis = text.toUtf8();
+            m_elsewhere = Elsewhere::none;
+            showState();
+            co_return true;
+        }
+        if (save.result == GuardedSave::Result::failed) {
+            showState();
+            co_return false;
+        }
+        if (!asksAboutEnv) {
+            noteRefusedSave(save.project, save.stored);
+            co_return false;
+        }
+        if (EditorQuestions::bringForwardEnvQuestion(projectId))
+            co_return false;
+        envAsked = m_store.envFileFingerprint(projectId);
+        const QString choice =
+            co_await Alert::answer(EditorQuestions::envEdits(*save.project, m_profile));
+        if (!self || (choice != u"saveEditsButton" && choice != u"discardEditsButton"))
+            co_return false;
+        envChoice = choice == u"saveEditsButton" ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
+    }
+}
+
+void ProfileEditor::noteRefusedSave(const std::optional<Project>& listed, const ProfileRead& stored)
+{
+    if (!listed || !listed->profiles.contains(m_profile)) {
+        // The window may have found the profile under a new name already; otherwise the text
+        // stays here with the choices of a profile that went.
+        markDeletedElsewhere(!listed);
+        return;
+    }
+    if (stored.keyring != KeyringState::open) {
+        showState();
+        return;
+    }
+    m_elsewhere = Elsewhere::changed;
+    m_theirs = stored.text.value_or(QString());
+    m_theirsBasis = storedBytes(stored);
+    showState();
+}
+
+void ProfileEditor::chooseAfterChange(ElsewhereBanner::Choice choice)
+{
+    switch (choice) {
+    case ElsewhereBanner::Choice::keepAsNew:
+        Q_EMIT keepAsNewRequested();
+        return;
+    case ElsewhereBanner::Choice::discard:
+        replaceText(m_saved);
+        m_elsewhere = Elsewhere::none;
+        showState();
+        Q_EMIT elsewhereSettled();
+        return;
+    case ElsewhereBanner::Choice::keepMine:
+        keepMine();
+        return;
+    case ElsewhereBanner::Choice::keepTheirs: {
+        // The user's text is dropped here, by their choice, and only here.
+        const QString theirs = m_theirs;
+        const std::optional<QByteArray> theirsBasis = m_theirsBasis;
+        m_elsewhere = Elsewhere::none;
+        takeStored(ProfileRead{KeyringState::open,
+                               theirsBasis ? std::optional(theirs) : std::optional<QString>()});
+        lookAgain();
+        return;
+    }
+    case ElsewhereBanner::Choice::compare: {
+        auto* sheet =
+            new CompareView(u"Your text"_s, u"Stored text"_s, DotEnv::diff(m_text, m_theirs), this);
+        sheet->setObjectName(u"compareElsewhereSheet"_s);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        return;
+    }
+    }
+}
+
+QCoro::Task<> ProfileEditor::keepMine()
+{
+    // Saved over the text the user was shown as theirs, and over nothing newer.
+    m_saved = m_theirs;
+    m_basis = m_theirsBasis;
+    m_elsewhere = Elsewhere::none;
+    showState();
+    if (isUnsaved())
+        co_await save();
+}
+
+QCoro::Task<> ProfileEditor::askToDelete()
+{
+    // The store and the window outlive the editor, which may go while the user is asked (the
+    // profile renamed or deleted elsewhere): the question stays, and is answered.
+    Store* store = &m_store;
+    const QPointer<QWidget> window = this->window();
+    const QUuid projectId = m_project.id;
+    const QString profile = m_profile;
+    // What the question is about: this name with this stored text.
+    const ProfileRead asked = store->readProfile(projectId, profile);
+    if (asked.keyring != KeyringState::open)
+        co_return;
+    const std::optional<QByteArray> askedBytes = storedBytes(asked);
+    const QString choice = co_await Alert::answer(EditorQuestions::deletion(profile, window));
+    if (choice != u"deleteButton")
+        co_return;
+    const auto isGone = [&] {
+        const std::optional<Project> now = store->project(projectId);
+        return !now || !now->profiles.contains(profile);
+    };
+    const auto tellNothingDeleted = [&] {
+        Alert::answer(EditorQuestions::nothingDeleted(profile, isGone(), window.data()));
+    };
+    if (isGone() || !isStillBasis(store->readProfile(projectId, profile), askedBytes)) {
+        tellNothingDeleted();
+        co_return;
+    }
+    const bool authorized = co_await store->authorizeProfile(profile, projectId, u"delete"_s);
+    if (!authorized)
+        co_return;
+    bool changed = false;
+    const bool deleted = store->deleteProfileIf(profile, projectId, [&](const ProfileRead& now) {
+        changed = !isStillBasis(now, askedBytes);
+        return !changed;
+    });
+    if (!deleted && (changed || isGone()))
+        tellNothingDeleted();
 }
 
 void ProfileEditor::revisionChanged()
 {
-    if (m_loaded && !isLocked() && !isUnsaved())
-        load();
+    lookAgain();
 }
 
 void ProfileEditor::keyringStateChanged()
@@ -572,6 +806,14 @@ void ProfileEditor::showState()
         body = m_keyringPanel;
     m_body->setCurrentWidget(body);
     m_toolbar->setVisible(body == m_editingArea);
+    // A text whose profile went has no profile to save, switch to or delete.
+    m_toolbar->setEnabled(m_elsewhere != Elsewhere::deleted);
+    if (m_elsewhere == Elsewhere::deleted)
+        m_banner->showDeleted(m_profile, m_projectGone);
+    else if (m_elsewhere == Elsewhere::changed)
+        m_banner->showChanged(m_profile);
+    else
+        m_banner->hide();
     if (body == m_editingArea && !m_loaded) {
         load();
         return;
@@ -613,7 +855,9 @@ void ProfileEditor::showStatusLine()
     m_variableCount->setContent(variables == 1 ? u"1 variable"_s
                                                : QString::number(variables) + u" variables"_s,
                                 u"list.bullet");
-    if (isActive())
+    if (m_elsewhere == Elsewhere::deleted)
+        m_storage->setContent(u"Not stored anywhere"_s, u"exclamationmark.triangle.fill");
+    else if (isActive())
         m_storage->setContent(u"Saving also updates .env"_s, u"doc.text");
     else
         m_storage->setContent(u"Stored in your "_s + platformWords().secretStore, u"key");

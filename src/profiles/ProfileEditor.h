@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ElsewhereBanner.h"
 #include "KeyringState.h"
 #include "Project.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
@@ -19,9 +21,11 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QTimer;
 class StatusLabel;
 class Store;
 class Tag;
+struct ProfileRead;
 
 // One profile of one project in the profiles window: its name, tags and folder over a band in
 // its colour; below, the text in the colouring editor with the status line, or the lock panel
@@ -39,16 +43,40 @@ public:
     void setProject(const Project& project);
 
     const QString& profile() const { return m_profile; }
+    // The project as last given: before a change of the list is given, the list before it.
+    const Project& project() const { return m_project; }
     bool hasUnsavedText() const { return isUnsaved(); }
-    // Saves the text through the store, as the Save button does; false when nothing was saved
-    // (the keyring refused, the profile is gone, or the user kept .env's edits by cancelling),
-    // and the text then stays unsaved.
+    const QString& text() const { return m_text; }
+    // The stored bytes the text was loaded from or last saved as; none when nothing was
+    // stored. A save goes ahead only while the stored text is still these bytes.
+    const std::optional<QByteArray>& storedBasis() const { return m_basis; }
+    // A save is under way: what the store announces meanwhile is its own doing.
+    bool isSaving() const { return m_saving; }
+    // Saves the text through the store, as the Save button does, over the stored text it
+    // started from only; false when nothing was saved (the keyring refused, the profile is gone
+    // or changed elsewhere, or the user kept .env's edits by cancelling), and the text then
+    // stays unsaved.
     QCoro::Task<bool> save();
     // Back to the stored text.
     void discardEdits();
     // Takes on the text and the unlock of the editor of the same profile under its old name, so
     // that a rename loses nothing.
     void continueFrom(const ProfileEditor& previous);
+
+    // The profile went in another process while the text held edits: they stay, and the user
+    // chooses to keep them as a new profile or to discard them.
+    void markDeletedElsewhere(bool projectGone);
+    bool isDeletedElsewhere() const { return m_elsewhere == Elsewhere::deleted; }
+    bool isChangedElsewhere() const { return m_elsewhere == Elsewhere::changed; }
+    // Reads the stored text again: an editor without edits takes it in, one with edits says
+    // that it changed elsewhere.
+    void lookAgain();
+
+Q_SIGNALS:
+    // The user chose to keep the text of a profile deleted elsewhere under a new name.
+    void keepAsNewRequested();
+    // The text of a profile deleted elsewhere was discarded: nothing holds the editor any more.
+    void elsewhereSettled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,7 +97,14 @@ private:
 
     // Reads the stored text; the user's edits are kept when `keepEdits` is set.
     void load(bool keepEdits = false);
+    // Takes in a stored text as the one the editor starts from.
+    void takeStored(const ProfileRead& read);
     void replaceText(const QString& text);
+    // Why the guarded save found the profile no longer the one the text started from.
+    void noteRefusedSave(const std::optional<Project>& listed, const ProfileRead& stored);
+    void chooseAfterChange(ElsewhereBanner::Choice choice);
+    QCoro::Task<> keepMine();
+    QCoro::Task<> askToDelete();
     void revisionChanged();
     void keyringStateChanged();
     QCoro::Task<> unlock();
@@ -87,11 +122,30 @@ private:
     void showStatusLine();
     void showDisagreements();
 
+    // What another process did to the profile that the text started from.
+    enum class Elsewhere
+    {
+        none,
+        deleted, // the profile or its project is gone
+        changed, // its stored text is not the one the text started from
+    };
+
     Store& m_store;
     Project m_project;
     const QString m_profile;
     QString m_text;
     QString m_saved;
+    std::optional<QByteArray> m_basis;
+    Elsewhere m_elsewhere = Elsewhere::none;
+    bool m_projectGone = false;
+    // The stored text found when it had changed elsewhere: what "Keep Theirs" takes and what
+    // "Keep Mine" saves over.
+    QString m_theirs;
+    std::optional<QByteArray> m_theirsBasis;
+    bool m_saving = false;
+    // Set while this editor turns protection on: only protection from elsewhere leaves the
+    // user's own text in sight.
+    bool m_protectingHere = false;
     bool m_unlocked = false;
     // Protected profiles the user has passed the presence check for to compare with, here.
     QSet<QString> m_comparable;
@@ -125,4 +179,8 @@ private:
     QToolButton* m_disagreementButton = nullptr;
     DisagreementFinder* m_disagreementFinder = nullptr;
     DotLabelStyle* m_unsavedLabel = nullptr;
+    ElsewhereBanner* m_banner = nullptr;
+    // Nothing tells of a text stored by another process without a change of the list: it is
+    // looked at again now and then while the editor is shown.
+    QTimer* m_lookAgainTimer = nullptr;
 };

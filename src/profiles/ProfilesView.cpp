@@ -4,8 +4,10 @@
 #include "Alert.h"
 #include "AwaitedDialog.h"
 #include "DisplayName.h"
+#include "EditorQuestions.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
+#include "KeptTextNameDialog.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
 #include "ProjectActions.h"
@@ -332,8 +334,12 @@ std::optional<Project> ProfilesView::selectedProject() const
 
 void ProfilesView::showDetail()
 {
+    if (followRenamedProfile())
+        return;
     const std::optional<Project> project = selectedProject();
     if (!project) {
+        if (keepOrphanedEditor())
+            return;
         retireEditor();
         m_detail->setCurrentWidget(m_store.projects().isEmpty() ? m_noProjectsPlaceholder
                                                                 : m_selectProfilePlaceholder);
@@ -346,10 +352,96 @@ void ProfilesView::showDetail()
         retireEditor();
         m_editor = new ProfileEditor(m_store, *project, m_selection->profile);
         m_editorSelection = *m_selection;
+        connect(m_editor, &ProfileEditor::keepAsNewRequested, this,
+                &ProfilesView::keepAsNewProfile);
+        connect(m_editor, &ProfileEditor::elsewhereSettled, this, &ProfilesView::showDetail);
         m_detail->addWidget(m_editor);
     }
     m_detail->setCurrentWidget(m_editor);
     setWindowTitle(DisplayName::oneLine(project->name));
+}
+
+namespace {
+
+std::optional<QByteArray> storedBytes(Store& store, const QUuid& projectId, const QString& profile)
+{
+    const ProfileRead read = store.readProfile(projectId, profile);
+    if (read.keyring != KeyringState::open || !read.text)
+        return std::nullopt;
+    return read.text->toUtf8();
+}
+
+} // namespace
+
+bool ProfilesView::followRenamedProfile()
+{
+    if (!m_editor || m_selection != m_editorSelection || !m_editor->hasUnsavedText() ||
+        m_editor->isSaving() || m_editor->isDeletedElsewhere() || !m_editor->storedBasis())
+        return false;
+    const std::optional<Project> now = m_store.project(m_editorSelection.projectID);
+    if (!now)
+        return false;
+    const QString& profile = m_editorSelection.profile;
+    const std::optional<QByteArray>& basis = m_editor->storedBasis();
+    // Still there with the text the edits started from: nothing was renamed away from it.
+    if (now->profiles.contains(profile) && storedBytes(m_store, now->id, profile) == basis)
+        return false;
+    // A rename is told by its result: a name new in this change of the list that holds
+    // exactly the text the edits started from. Anything less certain is no rename.
+    QStringList renamedTo;
+    const QStringList& before = m_editor->project().profiles;
+    for (const QString& name : now->profiles) {
+        if (!before.contains(name) && storedBytes(m_store, now->id, name) == basis)
+            renamedTo.append(name);
+    }
+    if (renamedTo.size() != 1)
+        return false;
+    const QPointer<ProfileEditor> previous = m_editor;
+    select(Selection{now->id, renamedTo.first()});
+    if (previous && m_editor && m_editor != previous)
+        m_editor->continueFrom(*previous);
+    return true;
+}
+
+bool ProfilesView::keepOrphanedEditor()
+{
+    if (!m_editor || m_selection != m_editorSelection ||
+        (!m_editor->hasUnsavedText() && !m_editor->isDeletedElsewhere()))
+        return false;
+    const std::optional<Project> now = m_store.project(m_editorSelection.projectID);
+    if (now)
+        m_editor->setProject(*now);
+    m_editor->markDeletedElsewhere(!now);
+    m_detail->setCurrentWidget(m_editor);
+    return true;
+}
+
+QCoro::Task<> ProfilesView::keepAsNewProfile()
+{
+    if (m_namingKeptText || !m_editor)
+        co_return;
+    const std::optional<Project> project = m_store.project(m_editorSelection.projectID);
+    if (!project)
+        co_return;
+    QPointer<ProfilesView> self = this;
+    const QPointer<ProfileEditor> editor = m_editor;
+    m_namingKeptText = true;
+    auto* dialog = new KeptTextNameDialog(project->name, this);
+    QPointer<KeptTextNameDialog> guarded = dialog;
+    const std::optional<int> result = co_await awaitDialog(dialog);
+    if (!self)
+        co_return;
+    m_namingKeptText = false;
+    if (!guarded || result != QDialog::Accepted)
+        co_return;
+    guarded->deleteLater();
+    const QString name = typedName(guarded->name());
+    // Looked at again: the editor, its project and the name as they are now.
+    if (!editor || editor != m_editor || !editor->isDeletedElsewhere() ||
+        !m_store.isValidProfileName(name, project->id))
+        co_return;
+    if (m_store.saveProfile(editor->text(), name, project->id))
+        select(Selection{project->id, name});
 }
 
 void ProfilesView::retireEditor()
@@ -437,6 +529,7 @@ bool ProfilesView::mayLeaveEditor(Departure departure)
 QCoro::Task<> ProfilesView::askAboutUnsavedText()
 {
     QPointer<ProfilesView> self = this;
+    m_askedAbout = AskedAbout{m_editorSelection, m_editor->storedBasis()};
     m_unsavedQuestion =
         Alert::make(u"unsavedChangesAlert"_s, QMessageBox::Warning, unsavedQuestionText(),
                     u"Your changes are lost if you don't save them."_s,
@@ -454,6 +547,20 @@ QCoro::Task<> ProfilesView::askAboutUnsavedText()
     // No button at all: the question went with the window.
     if (choice.isEmpty())
         co_return;
+    const std::optional<AskedAbout> asked = std::exchange(m_askedAbout, std::nullopt);
+    // The answer Save is for the profile asked about: renamed or given another text elsewhere
+    // meanwhile, it is asked about as it is now.
+    if (choice == u"saveButton" && departure && m_editor && m_editor->hasUnsavedText()) {
+        m_editor->lookAgain();
+        const bool sameProfile = asked && asked->selection == m_editorSelection &&
+                                 asked->basis == m_editor->storedBasis();
+        if (!sameProfile && !m_editor->isDeletedElsewhere() && !m_editor->isChangedElsewhere()) {
+            m_departure = departure;
+            m_nextSelection = next;
+            askAboutUnsavedText();
+            co_return;
+        }
+    }
     bool settled = false;
     if (departure)
         settled = co_await settleUnsavedText(choice);
@@ -586,6 +693,7 @@ void ProfilesView::requestRename(const Selection& row)
     if (m_renaming)
         return;
     m_renaming = row;
+    m_renamingBasis = storedBytes(m_store, row.projectID, row.profile);
     askForNewName(ProfileNameDialog::forRename(row.profile, this));
 }
 
@@ -606,18 +714,40 @@ void ProfilesView::renameProfile(const QString& typed)
     if (!m_renaming)
         return;
     const Selection renaming = *m_renaming;
+    // The name may stand for another profile now, renamed or changed by another process while
+    // the dialog was open: the new name was meant for the one asked about.
+    if (const std::optional<Project> now = m_store.project(renaming.projectID)) {
+        const bool gone = !now->profiles.contains(renaming.profile);
+        const ProfileRead read = m_store.readProfile(renaming.projectID, renaming.profile);
+        const std::optional<QByteArray> bytes =
+            read.text ? std::optional(read.text->toUtf8()) : std::nullopt;
+        const bool changed =
+            !gone && read.keyring == KeyringState::open && bytes != m_renamingBasis;
+        if (gone || changed) {
+            Alert::answer(EditorQuestions::nothingRenamed(renaming.profile, gone, this));
+            return;
+        }
+    }
+    const Selection renamed{renaming.projectID, newName};
+    const bool wasSelected = m_selection == renaming;
     // Retired by the rename, the editor lives on until the event loop has it deleted.
-    const QPointer<ProfileEditor> previous = m_selection == renaming ? m_editor : nullptr;
+    const QPointer<ProfileEditor> previous = wasSelected ? m_editor : nullptr;
     if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID))
         return;
-    if (m_selection != renaming)
+    if (!wasSelected)
         return;
-    select(Selection{renaming.projectID, newName});
-    // The text being edited follows the profile to its new name.
-    if (previous && m_editor && m_editor != previous)
-        m_editor->continueFrom(*previous);
-    if (m_unsavedQuestion && m_editor)
+    // An editor with unsaved text has followed the rename as the store announced it.
+    if (m_selection != renamed) {
+        select(renamed);
+        // The text being edited follows the profile to its new name.
+        if (previous && m_editor && m_editor != previous)
+            m_editor->continueFrom(*previous);
+    }
+    if (m_unsavedQuestion && m_editor) {
         m_unsavedQuestion->setText(unsavedQuestionText());
+        // Renamed here, by the user: the question is about the same profile still.
+        m_askedAbout = AskedAbout{m_editorSelection, m_editor->storedBasis()};
+    }
 }
 
 QCoro::Task<> ProfilesView::requestRemoval(QUuid projectId)

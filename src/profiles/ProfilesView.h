@@ -66,6 +66,12 @@ private:
     void orderFocus(const QList<QWidget*>& lines);
     void applyColours();
     void showDetail();
+    // The profile of an editor with unsaved text was renamed in another process: the text goes
+    // with it. True when the editor of the new name is shown.
+    bool followRenamedProfile();
+    // Keeps an editor whose profile went elsewhere in sight while it holds the user's text.
+    bool keepOrphanedEditor();
+    QCoro::Task<> keepAsNewProfile();
     void retireEditor();
     std::optional<Project> selectedProject() const;
 
@@ -99,8 +105,19 @@ private:
     // Set exactly while the dialog of the same purpose is open.
     std::optional<Project> m_newProfileFor;
     std::optional<Selection> m_renaming;
+    // The stored text of the profile the rename dialog was opened for: what the new name is for.
+    std::optional<QByteArray> m_renamingBasis;
     std::optional<QUuid> m_removing;
     QPointer<QMessageBox> m_unsavedQuestion;
+    // What the open question about unsaved text asked about: the editor's profile and the
+    // stored text that its text started from. An answer is for that profile only.
+    struct AskedAbout
+    {
+        Selection selection;
+        std::optional<QByteArray> basis;
+    };
+    std::optional<AskedAbout> m_askedAbout;
+    bool m_namingKeptText = false;
     std::optional<Departure> m_departure;
     std::optional<Selection> m_nextSelection;
 

@@ -653,6 +653,29 @@ bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Ch
     return deleted;
 }
 
+bool Store::deleteProfileIf(const QString& profile, const QUuid& projectId,
+                            const std::function<bool(const ProfileRead& stored)>& stillSame)
+{
+    Changes changes = noChange;
+    bool deleted = false;
+    {
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            return false;
+        changes = readStoredList();
+        const std::optional<qsizetype> index = indexOfProject(projectId);
+        if (index && m_projects[*index].profiles.contains(profile)) {
+            const ProfileRead stored =
+                ProfileStorage::readProfile(*m_services.secrets, m_projects[*index], profile);
+            changes |= noteKeyringState(stored.keyring);
+            if (stillSame(stored))
+                deleted = deleteHoldingTurn(profile, projectId, changes);
+        }
+    }
+    announce(changes);
+    return deleted;
+}
+
 bool Store::setProtected(bool on, const QString& profile, const QUuid& projectId)
 {
     const std::optional<qsizetype> index = indexOfProject(projectId);

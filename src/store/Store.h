@@ -177,6 +177,12 @@ public:
     bool renameProfile(const QString& oldName, const QString& newName, const QUuid& projectId);
     // False when the keyring refused to delete the text; nothing changed then.
     bool deleteProfile(const QString& profile, const QUuid& projectId);
+    // Deletes the profile only when `stillSame` accepts it as it is stored now, read with the
+    // stored list under the list's turn, which is held until the list is written: a question
+    // answered while another process renamed the profile, or gave its name to another one,
+    // deletes nothing. False when refused or the keyring refused to delete.
+    bool deleteProfileIf(const QString& profile, const QUuid& projectId,
+                         const std::function<bool(const ProfileRead& stored)>& stillSame);
     // False when the list could not be written; nothing changed then.
     bool setProtected(bool on, const QString& profile, const QUuid& projectId);
     void setLaunchAtLogin(bool on);

@@ -1103,8 +1103,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("selectedAfter");
         QTest::addColumn<QString>("stagingAfter"); // what the keyring holds for staging
+        // The profile of the typed text went: the text stays in its editor, which says so.
         QTest::addRow("edited profile deleted, save")
-            << u"delete staging"_s << u"saveButton"_s << u"qa"_s << u"<none>"_s;
+            << u"delete staging"_s << u"saveButton"_s << u"staging"_s << u"<none>"_s;
         QTest::addRow("edited profile deleted, cancel")
             << u"delete staging"_s << u"cancelButton"_s << u"staging"_s << u"<none>"_s;
         QTest::addRow("project removed, save")
@@ -1117,6 +1118,7 @@ private Q_SLOTS:
 
     // The answer acts on the world as it is when it comes: nothing is saved into a profile that
     // went meanwhile (the store would make it anew), and a profile that went is no place to go.
+    // The text typed for a profile that went is never dropped without the user's word.
     void changedWhileAsking()
     {
         QFETCH(QString, change);
@@ -1143,7 +1145,15 @@ private Q_SLOTS:
         QCOMPARE(current(project.id).profiles.contains(u"staging"_s), stagingAfter != u"<none>");
         QCOMPARE(shownSelection(), shownIfThere(Selection{project.id, selectedAfter}));
         const bool editorStays = change == u"delete qa";
-        QCOMPARE(bool(editor()), editorStays || selectedAfter == u"qa");
+        const bool textKept = !editorStays;
+        QCOMPARE(bool(editor()), editorStays || textKept || selectedAfter == u"qa");
+        if (textKept) {
+            QVERIFY(editor()->isVisible());
+            QCOMPARE(textView()->text(), u"A=2\nMINE=1"_s);
+            QVERIFY(isShown(u"elsewhereBanner"_s));
+            QCOMPARE(editor()->findChild<QLabel*>(u"elsewhereTitle"_s)->text(),
+                     u"\u201Cstaging\u201D was deleted elsewhere"_s);
+        }
         if (editorStays) {
             QCOMPARE(selectedRow(), u"staging"_s);
             QCOMPARE(textView()->text(), stagingAfter);

@@ -1,0 +1,109 @@
+#include "ElsewhereBanner.h"
+
+#include "DisplayName.h"
+#include "InterfaceStyle.h"
+#include "Tone.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString quotedProfile(const QString& profile)
+{
+    return u"\u201C"_s + DisplayName::oneLine(profile) + u"\u201D"_s;
+}
+
+QColor warningOrange(const QWidget*)
+{
+    return InterfaceStyle::orange();
+}
+
+} // namespace
+
+ElsewhereBanner::ElsewhereBanner(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(u"elsewhereBanner"_s);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    m_symbol = new QLabel;
+    m_symbol->setFixedSize(18, 18);
+    Tone::keepSymbol(m_symbol, u"exclamationmark.triangle.fill", 14, warningOrange);
+    row->addWidget(m_symbol, 0, Qt::AlignTop);
+
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    m_title = Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
+    m_title->setObjectName(u"elsewhereTitle"_s);
+    m_title->setWordWrap(true);
+    words->addWidget(m_title);
+    m_detail = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
+    m_detail->setObjectName(u"elsewhereDetail"_s);
+    m_detail->setWordWrap(true);
+    words->addWidget(m_detail);
+    row->addLayout(words, 1);
+
+    m_keepAsNew =
+        addChoice(u"Keep as New Profile\u2026"_s, u"keepAsNewButton"_s, Choice::keepAsNew);
+    m_keepMine = addChoice(u"Keep Mine"_s, u"keepMineButton"_s, Choice::keepMine);
+    m_keepTheirs = addChoice(u"Keep Theirs"_s, u"keepTheirsButton"_s, Choice::keepTheirs);
+    m_compare = addChoice(u"Compare\u2026"_s, u"compareElsewhereButton"_s, Choice::compare);
+    m_discard = addChoice(u"Discard My Text"_s, u"discardTextButton"_s, Choice::discard);
+    for (QPushButton* button : {m_keepAsNew, m_keepMine, m_keepTheirs, m_compare, m_discard})
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    hide();
+}
+
+QPushButton* ElsewhereBanner::addChoice(const QString& text, const QString& objectName,
+                                        Choice choice)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, choice] { Q_EMIT chosen(choice); });
+    return button;
+}
+
+void ElsewhereBanner::showDeleted(const QString& profile, bool projectGone)
+{
+    m_title->setText(quotedProfile(profile) + u" was deleted elsewhere"_s);
+    m_detail->setText(projectGone ? u"Its project was removed too. Your text is still here: "
+                                    u"copy what you need, then discard it."_s
+                                  : u"Your text is still here. Keep it as a new profile, or "
+                                    u"discard it."_s);
+    m_keepAsNew->setVisible(!projectGone);
+    m_discard->setVisible(true);
+    m_keepMine->setVisible(false);
+    m_keepTheirs->setVisible(false);
+    m_compare->setVisible(false);
+    show();
+}
+
+void ElsewhereBanner::showChanged(const QString& profile)
+{
+    m_title->setText(quotedProfile(profile) + u" was changed elsewhere"_s);
+    m_detail->setText(u"Your text isn't saved. Keep yours to save it over that change, or keep "
+                      u"theirs to take the stored text; compare them first if you like."_s);
+    m_keepAsNew->setVisible(false);
+    m_discard->setVisible(false);
+    m_keepMine->setVisible(true);
+    m_keepTheirs->setVisible(true);
+    m_compare->setVisible(true);
+    show();
+}
+
+void ElsewhereBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor orange = InterfaceStyle::orange();
+    painter.setPen(QPen(InterfaceStyle::withOpacity(orange, 0.45), 1));
+    painter.setBrush(InterfaceStyle::withOpacity(orange, 0.12));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
