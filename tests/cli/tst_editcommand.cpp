@@ -114,8 +114,11 @@ bool hasEnded(pid_t process)
 QStringList keyringAccounts()
 {
     QProcess search;
+    // secret-tool with the sanitizer's runtime preloaded does not end after its answer.
+    search.setProcessEnvironment(withoutPamWrapper(QProcessEnvironment::systemEnvironment()));
     search.start(u"secret-tool"_s, {u"search"_s, u"--all"_s, u"service"_s, u"com.quorvel.app"_s});
-    search.waitForFinished(20000);
+    if (!search.waitForFinished(20000))
+        return {u"<secret-tool did not answer>"_s};
     QStringList accounts;
     // secret-tool writes the attributes to standard error.
     const QString found = QString::fromUtf8(search.readAllStandardError());
