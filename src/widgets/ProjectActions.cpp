@@ -167,9 +167,13 @@ QCoro::Task<> reportSwitchFailure(Store* store, QUuid projectId, QString profile
         co_await store->unlockKeyring();
 }
 
-QMessageBox* listBusyAlert()
+QMessageBox* listBusyAlert(const Store& store, const QUuid& projectId, const QString& profile)
 {
-    return okAlert(u"listBusyAlert"_s, u"Couldn't switch"_s,
+    const std::optional<Project> project = store.project(projectId);
+    const QString what =
+        project ? u"Couldn't switch "_s + shown(project->name) + u"/.env to "_s + quoted(profile)
+                : u"Couldn't switch to "_s + quoted(profile);
+    return okAlert(u"listBusyAlert"_s, what,
                    u"Another Quorvel process kept the project list busy; nothing was switched."_s);
 }
 
@@ -179,7 +183,7 @@ QCoro::Task<bool> settle(Store* store, QUuid projectId, QString profile, SwitchO
     if (outcome == SwitchOutcome::failed)
         co_await reportSwitchFailure(store, projectId, profile);
     else if (outcome == SwitchOutcome::listBusy)
-        co_await Alert::answer(listBusyAlert());
+        co_await Alert::answer(listBusyAlert(*store, projectId, profile));
     co_return outcome != SwitchOutcome::unsavedEdits&& outcome != SwitchOutcome::changedMeanwhile;
 }
 
