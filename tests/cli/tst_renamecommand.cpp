@@ -1,6 +1,8 @@
-// Renaming a profile from a terminal while other processes remove, delete, save or change it:
-// the real quorvel binary on the real stored list and the keyring of a private session. No text
-// is left that no project lists, none is lost, and a refusal names its true cause.
+// Renaming a profile from a terminal while other processes remove, delete, save or change it,
+// and a removal refused once it waited: the real quorvel binary on the real stored list and the
+// keyring of a private session. No text is left that no project lists, none is lost, and a
+// refusal names its true cause.
+#include "KeyringDesk.h"
 #include "PamWrapperEnvironment.h"
 #include "QuorvelProcess.h"
 #include "StoredProjects.h"
@@ -143,6 +145,7 @@ private:
     QTemporaryDir m_root;
     StoredProjects m_projects{m_root.path()};
     LibsecretSecretStore m_secrets;
+    KeyringDesk m_desk;
     // What a command says in a folder that no project holds.
     QByteArray m_outside;
 
@@ -381,6 +384,49 @@ private Q_SLOTS:
             QCOMPARE(m_projects.text(before, u"b"_s), std::optional(u"B=theirs\n"_s));
         else
             QCOMPARE(m_projects.text(before, u"b"_s), std::nullopt);
+    }
+
+    void refusedRemoval_data()
+    {
+        QTest::addColumn<QString>("change"); // made while the removal waits for the list's turn
+        QTest::addColumn<QByteArray>("err");
+        QTest::addRow("list kept busy")
+            << u"turn kept"_s
+            << QByteArray(
+                   "Another Quorvel process kept the project list busy; nothing was removed.\n");
+        QTest::addRow("keyring locked meanwhile")
+            << u"keyring locked"_s
+            << QByteArray("The keyring is locked; unlock it and try again.\n");
+    }
+
+    // A removal refused once it waited for the list's turn says why, and removes nothing.
+    void refusedRemoval()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, err);
+        const Project before = project();
+        HeldTurn turn;
+        QVERIFY(turn.isHeld());
+        QProcess removal;
+        detachFromTerminal(removal);
+        removal.setWorkingDirectory(before.path);
+        removal.start(TestPaths::quorvelBinary(), {u"remove"_s, u"--yes"_s});
+        QVERIFY(removal.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(waitsForTurn(removal.processId()), 20000);
+        if (change == u"keyring locked") {
+            QVERIFY(m_desk.lock());
+            turn.release();
+        }
+        const Outcome outcome = finish(removal);
+        turn.release();
+        const bool unlocked = change != u"keyring locked" || m_desk.unlock();
+        QVERIFY(unlocked);
+        QCOMPARE(outcome.err, err);
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(m_projects.storedProject(before.id), std::optional(before));
+        QCOMPARE(lostTexts(), QStringList());
+        QCOMPARE(orphanAccounts(), QStringList());
     }
 };
 
