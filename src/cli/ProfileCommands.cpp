@@ -32,6 +32,24 @@ std::optional<QString> nameRefusal(const QString& name, const Project& project)
     return std::nullopt;
 }
 
+// Why the store renamed nothing, told from the project as the store found it under the list's
+// turn: another process may have renamed, deleted or added a profile since the command began.
+QString renameRefusal(const Store& store, const QString& oldName, const QString& newName,
+                      const Project& asked)
+{
+    const std::optional<Project> current = store.project(asked.id);
+    const std::optional<StoreRefusal>& refusal = store.lastRefusal();
+    if (refusal == StoreRefusal::listBusy)
+        return u"Another Quorvel process kept the project list busy; nothing was renamed."_s;
+    if (!current)
+        return escapeControls(asked.name) + u" was removed meanwhile; nothing was renamed."_s;
+    if (refusal == StoreRefusal::gone)
+        return noProfileMessage(oldName, *current);
+    if (refusal == StoreRefusal::nameTaken || refusal == StoreRefusal::invalidName)
+        return nameRefusal(newName, *current).value_or(QString());
+    return profileOfProject(oldName, asked) + u" could not be renamed."_s;
+}
+
 } // namespace
 
 QCoro::Task<int> newCommand(QStringList words)
@@ -91,9 +109,9 @@ QCoro::Task<int> renameCommand(QStringList words)
     const Project project = *session->currentProject();
     if (const std::optional<QString> refusal = nameRefusal(newName, project))
         co_return fail(*refusal);
-    if (!session->store().renameProfile(oldName, newName, project.id))
-        co_return session->failWith(profileOfProject(oldName, project) +
-                                    u" could not be renamed."_s);
+    Store& store = session->store();
+    if (!store.renameProfile(oldName, newName, project.id))
+        co_return session->failWith(renameRefusal(store, oldName, newName, project));
     printLine(u"Renamed "_s + profileOfProject(oldName, project) + u" to "_s + quotedName(newName) +
               u"."_s);
     co_return 0;

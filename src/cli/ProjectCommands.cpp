@@ -138,6 +138,19 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
     return session.failWith(envName + u" could not be written."_s);
 }
 
+// Why the store removed nothing; a list that could not be written and a keyring that is not
+// open are told by the session, from what the store noted.
+QString removalRefusal(const std::optional<StoreRefusal>& refusal)
+{
+    if (refusal == StoreRefusal::notVerified)
+        return platformWords().presenceNotVerified;
+    if (refusal == StoreRefusal::listBusy)
+        return u"Another Quorvel process kept the project list busy; nothing was removed."_s;
+    if (refusal == StoreRefusal::keyringRefused)
+        return u"The keyring refused to delete a profile's text; nothing was removed."_s;
+    return u"Nothing was removed: the project changed meanwhile."_s;
+}
+
 } // namespace
 
 QCoro::Task<int> addCommand(QStringList words)
@@ -201,12 +214,8 @@ QCoro::Task<int> removeCommand(QStringList words)
     if (const std::optional<QString> problem = session->keyringProblem())
         co_return fail(*problem);
     const bool removed = co_await session->store().removeProject(project.id);
-    if (!removed) {
-        const bool asked = !project.effectiveProtected().isEmpty();
-        co_return session->failWith(asked ? platformWords().presenceNotVerified
-                                          : u"Nothing was removed: the project changed "
-                                            u"meanwhile."_s);
-    }
+    if (!removed)
+        co_return session->failWith(removalRefusal(session->store().lastRefusal()));
     printLine(u"Removed "_s + name + u"; its .env stays as it is."_s);
     co_return 0;
 }

@@ -164,9 +164,12 @@ QCoro::Task<bool> Store::confirm(QString reason)
 
 QCoro::Task<bool> Store::removeProject(QUuid projectId)
 {
+    m_lastRefusal.reset();
     const std::optional<Project> asked = this->project(projectId);
-    if (!asked)
+    if (!asked) {
+        m_lastRefusal = StoreRefusal::gone;
         co_return false;
+    }
     const bool hasProtectedProfile =
         std::any_of(asked->profiles.cbegin(), asked->profiles.cend(),
                     [&](const QString& profile) { return asked->isProtected(profile); });
@@ -174,8 +177,10 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         // Awaited into a named value: co_await inside a condition trips up some compilers.
         const bool verified =
             co_await confirm(u"remove "_s + asked->name + u" and its protected profiles"_s);
-        if (!verified)
+        if (!verified) {
+            m_lastRefusal = StoreRefusal::notVerified;
             co_return false;
+        }
     }
     Changes changes = noChange;
     bool removed = false;
@@ -184,8 +189,10 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         // in the list read here, and its text deleted, or finds the project gone and deletes
         // its text itself.
         const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn)
+        if (!turn) {
+            m_lastRefusal = StoreRefusal::listBusy;
             co_return false;
+        }
         changes = readStoredList();
         removed = removeHoldingTurn(*asked, changes);
     }
@@ -197,8 +204,10 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
 {
     const std::optional<Project> current = this->project(asked.id);
     // The user agreed to remove the protected profiles they were asked about, and no others.
-    if (current && !asked.effectiveProtected().contains(current->effectiveProtected()))
+    if (current && !asked.effectiveProtected().contains(current->effectiveProtected())) {
+        m_lastRefusal = StoreRefusal::changedMeanwhile;
         return false;
+    }
     // Every profile any side knows of: the stored list's, with those added since by another
     // process, and this store's.
     QStringList profiles = asked.profiles;
@@ -207,6 +216,7 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
     profiles.removeDuplicates();
     if (m_services.secrets->state() != KeyringState::open) {
         changes |= noteKeyringState();
+        m_lastRefusal = StoreRefusal::keyringClosed;
         return false;
     }
     // The list goes first: a list that still names the project after its texts went would
@@ -218,6 +228,7 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
         changes |= projectsChange | writeProjectList();
         if (m_listWriteFailure) {
             restoreProject(*current, *index);
+            m_lastRefusal = StoreRefusal::listUnwritable;
             return false;
         }
     }
@@ -227,6 +238,7 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
         deleted = ProfileStorage::deleteProfileText(*m_services.secrets, asked.id, profiles[i]);
     if (!deleted) {
         changes |= noteKeyringState();
+        m_lastRefusal = StoreRefusal::keyringRefused;
         if (index) {
             restoreProject(*current, *index);
             changes |= writeProjectList();
@@ -549,23 +561,56 @@ bool Store::isValidProfileName(const QString& name, const QUuid& projectId) cons
 
 bool Store::renameProfile(const QString& oldName, const QString& newName, const QUuid& projectId)
 {
-    const std::optional<qsizetype> index = indexOfProject(projectId);
-    if (!index || !m_projects[*index].profiles.contains(oldName) ||
-        !isValidProfileName(newName, projectId))
-        return false;
-    const Project project = m_projects[*index];
-    SecretStore& secrets = *m_services.secrets;
-    const ProfileRead read = ProfileStorage::readProfile(secrets, project, oldName);
-    const QString newAccount = ProfileStorage::profileAccount(project.id, newName);
-    if (!read.text || !ProfileStorage::keychainWrite(secrets, *read.text, newAccount)) {
-        announce(noteKeyringState(read.keyring));
+    m_lastRefusal.reset();
+    // Whether the names are listed is looked at under the turn only: this store's own view
+    // may be older than the stored list.
+    if (newName.isEmpty() || newName.contains(u'/')) {
+        m_lastRefusal = StoreRefusal::invalidName;
         return false;
     }
-    // Either the old name goes or the new one: never one profile's text under two names.
-    if (!ProfileStorage::deleteProfileText(secrets, project.id, oldName)) {
-        ProfileStorage::keychainDelete(secrets, newAccount,
-                                       QString::fromUtf16(ProfileStorage::profileService));
-        announce(noteKeyringState());
+    Changes changes = noChange;
+    bool renamed = false;
+    {
+        // Held until the old text is gone: a removal, a deletion or a rename in another process
+        // comes wholly before or wholly after, so no text is left that no list names.
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn) {
+            m_lastRefusal = StoreRefusal::listBusy;
+            return false;
+        }
+        changes = readStoredList();
+        renamed = renameHoldingTurn(oldName, newName, projectId, changes);
+    }
+    announce(changes);
+    return renamed;
+}
+
+bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
+                              const QUuid& projectId, Changes& changes)
+{
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    if (!index || !m_projects[*index].profiles.contains(oldName)) {
+        m_lastRefusal = StoreRefusal::gone;
+        return false;
+    }
+    if (m_projects[*index].profiles.contains(newName)) {
+        m_lastRefusal = StoreRefusal::nameTaken;
+        return false;
+    }
+    SecretStore& secrets = *m_services.secrets;
+    if (secrets.state() != KeyringState::open) {
+        changes |= noteKeyringState();
+        m_lastRefusal = StoreRefusal::keyringClosed;
+        return false;
+    }
+    const Project before = m_projects[*index];
+    const ProfileRead read = ProfileStorage::readProfile(secrets, before, oldName);
+    changes |= noteKeyringState(read.keyring);
+    const QString newAccount = ProfileStorage::profileAccount(projectId, newName);
+    const QString service = QString::fromUtf16(ProfileStorage::profileService);
+    if (!read.text || !ProfileStorage::keychainWrite(secrets, *read.text, newAccount)) {
+        changes |= noteKeyringState();
+        m_lastRefusal = StoreRefusal::keyringRefused;
         return false;
     }
 
@@ -579,18 +624,35 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     std::replace(stored.profiles.begin(), stored.profiles.end(), oldName, newName);
     if (stored.active == oldName)
         stored.active = newName;
-    const Changes saved = saveProjectList();
-    // The list still names the old profile: its text goes back under that name.
-    const bool renamed = !m_listWriteFailure;
-    if (!renamed) {
-        restoreProject(project, *index);
-        ProfileStorage::keychainWrite(secrets, *read.text,
-                                      ProfileStorage::profileAccount(project.id, oldName));
-        ProfileStorage::keychainDelete(secrets, newAccount,
-                                       QString::fromUtf16(ProfileStorage::profileService));
+    // The list goes before the old text: until it is written, the new text is the one that no
+    // list names, and it is the one taken back.
+    changes |= projectsChange | writeProjectList();
+    if (m_listWriteFailure) {
+        restoreProject(before, *index);
+        ProfileStorage::keychainDelete(secrets, newAccount, service);
+        changes |= recomputeWarnings();
+        m_lastRefusal = StoreRefusal::listUnwritable;
+        return false;
     }
-    announce(projectsChange | saved | recomputeWarnings());
-    return renamed;
+    // A save that does not wait for the turn may have stored a newer text under the old name
+    // since it was read: that one is what the new name keeps.
+    const ProfileRead last = ProfileStorage::readProfile(secrets, before, oldName);
+    if (last.text && last.text != read.text)
+        ProfileStorage::keychainWrite(secrets, *last.text, newAccount);
+    if (!ProfileStorage::deleteProfileText(secrets, projectId, oldName)) {
+        // Back to the old name, whose text is still there; should the list stay unwritable,
+        // it names the new one, whose text is there as well.
+        changes |= noteKeyringState();
+        restoreProject(before, *index);
+        changes |= writeProjectList();
+        if (!m_listWriteFailure)
+            ProfileStorage::keychainDelete(secrets, newAccount, service);
+        changes |= recomputeWarnings();
+        m_lastRefusal = StoreRefusal::keyringRefused;
+        return false;
+    }
+    changes |= recomputeWarnings();
+    return true;
 }
 
 bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
@@ -678,22 +740,32 @@ bool Store::deleteProfileIf(const QString& profile, const QUuid& projectId,
 
 bool Store::setProtected(bool on, const QString& profile, const QUuid& projectId)
 {
-    const std::optional<qsizetype> index = indexOfProject(projectId);
-    if (!index || !m_projects[*index].profiles.contains(profile))
-        return false;
-    const Project before = m_projects[*index];
-    Project& stored = m_projects[*index];
-    QSet<QString> protectedNames = stored.effectiveProtected();
-    if (on)
-        protectedNames.insert(profile);
-    else
-        protectedNames.remove(profile);
-    stored.protectedProfiles = protectedNames;
-    const Changes saved = saveProjectList();
-    const bool written = !m_listWriteFailure;
-    if (!written)
-        restoreProject(before, *index);
-    announce(projectsChange | saved);
+    Changes changes = noChange;
+    bool written = false;
+    {
+        // The set is made from the stored list as it is under the turn: a rename or a new
+        // profile another process stored just now is kept.
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            return false;
+        changes = readStoredList();
+        const std::optional<qsizetype> index = indexOfProject(projectId);
+        if (index && m_projects[*index].profiles.contains(profile)) {
+            const Project before = m_projects[*index];
+            Project& stored = m_projects[*index];
+            QSet<QString> protectedNames = stored.effectiveProtected();
+            if (on)
+                protectedNames.insert(profile);
+            else
+                protectedNames.remove(profile);
+            stored.protectedProfiles = protectedNames;
+            changes |= projectsChange | writeProjectList();
+            written = !m_listWriteFailure;
+            if (!written)
+                restoreProject(before, *index);
+        }
+    }
+    announce(changes);
     return written;
 }
 

@@ -12,6 +12,7 @@
 #include "Project.h"
 #include "ProjectList.h"
 #include "SecretStore.h"
+#include "StoreRefusal.h"
 #include "SwitchOutcome.h"
 #include "Warnings.h"
 
@@ -118,6 +119,9 @@ public:
         return m_listWriteFailure;
     }
 
+    // Why the last renameProfile or removeProject that answered false changed nothing.
+    const std::optional<StoreRefusal>& lastRefusal() const { return m_lastRefusal; }
+
     // The stored project of that id, as it is now.
     std::optional<Project> project(const QUuid& projectId) const;
 
@@ -174,6 +178,10 @@ public:
 
     // Profile maintenance
     bool isValidProfileName(const QString& name, const QUuid& projectId) const;
+    // Checks again under the list's turn, with the stored list taken in, that the profile is
+    // still listed under the old name and the new one is still free; the turn is held until
+    // the old text is gone. False, with lastRefusal saying why, leaves the list and the
+    // keyring as they were.
     bool renameProfile(const QString& oldName, const QString& newName, const QUuid& projectId);
     // False when the keyring refused to delete the text; nothing changed then.
     bool deleteProfile(const QString& profile, const QUuid& projectId);
@@ -183,7 +191,9 @@ public:
     // deletes nothing. False when refused or the keyring refused to delete.
     bool deleteProfileIf(const QString& profile, const QUuid& projectId,
                          const std::function<bool(const ProfileRead& stored)>& stillSame);
-    // False when the list could not be written; nothing changed then.
+    // Changes the stored list as it is under the list's turn. False when the profile is no
+    // longer listed, the turn could not be had or the list could not be written; nothing
+    // changed then.
     bool setProtected(bool on, const QString& profile, const QUuid& projectId);
     void setLaunchAtLogin(bool on);
 
@@ -235,6 +245,9 @@ private:
                                     const EnvBasis& seen, Changes& changes);
     // removeProject's steps once the list's turn is held and the stored list taken in.
     bool removeHoldingTurn(const Project& asked, Changes& changes);
+    // renameProfile's steps, likewise.
+    bool renameHoldingTurn(const QString& oldName, const QString& newName, const QUuid& projectId,
+                           Changes& changes);
     // deleteProfile's steps, likewise.
     bool deleteHoldingTurn(const QString& profile, const QUuid& projectId, Changes& changes);
     // Checks, under the list's turn, that a text just written belongs to a listed profile, and
@@ -268,6 +281,7 @@ private:
     PersistedProjects m_listBasis;
     std::optional<ProjectListDamage> m_projectListDamage;
     std::optional<ProjectListWriteFailure> m_listWriteFailure;
+    std::optional<StoreRefusal> m_lastRefusal;
     QHash<QUuid, Warnings> m_warnings;
     bool m_launchAtLogin = false;
     int m_revision = 0;

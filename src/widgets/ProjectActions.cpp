@@ -167,15 +167,33 @@ QCoro::Task<> reportSwitchFailure(Store* store, QUuid projectId, QString profile
         co_await store->unlockKeyring();
 }
 
+QMessageBox* listBusyAlert(const Store& store, const QUuid& projectId, const QString& profile)
+{
+    const std::optional<Project> project = store.project(projectId);
+    const QString what =
+        project ? u"Couldn't switch "_s + shown(project->name) + u"/.env to "_s + quoted(profile)
+                : u"Couldn't switch to "_s + quoted(profile);
+    return okAlert(u"listBusyAlert"_s, what,
+                   u"Another Quorvel process kept the project list busy; nothing was switched."_s);
+}
+
+// Tells why a switch did nothing; false when the switch is to be asked about again.
+QCoro::Task<bool> settle(Store* store, QUuid projectId, QString profile, SwitchOutcome outcome)
+{
+    if (outcome == SwitchOutcome::failed)
+        co_await reportSwitchFailure(store, projectId, profile);
+    else if (outcome == SwitchOutcome::listBusy)
+        co_await Alert::answer(listBusyAlert(*store, projectId, profile));
+    co_return outcome != SwitchOutcome::unsavedEdits&& outcome != SwitchOutcome::changedMeanwhile;
+}
+
 // Writes .env once the question about its edits is settled; the profile is authorized.
 QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
 {
     for (;;) {
         const SwitchOutcome outcome = store->switchProfile(profile, projectId, false);
-        if (outcome == SwitchOutcome::switched)
-            co_return;
-        if (outcome == SwitchOutcome::failed) {
-            co_await reportSwitchFailure(store, projectId, profile);
+        if (outcome != SwitchOutcome::unsavedEdits) {
+            co_await settle(store, projectId, profile, outcome);
             co_return;
         }
         if (bringForwardOpenQuestion(projectId))
@@ -184,6 +202,9 @@ QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
         const std::optional<EnvSituation> asked = situation(*store, projectId, profile);
         if (!project || !asked)
             co_return;
+        // What the answer is about: the store saves or discards the edits only while .env and
+        // the active profile are still these.
+        const EnvBasis seen = store->envBasis(projectId);
         QMessageBox* question = editsQuestion(*project, profile, Replacing::bySwitch,
                                               store->canSaveEnvEdits(projectId));
         const QString choice = co_await Alert::answer(question);
@@ -196,19 +217,12 @@ QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
         // there now.
         if (answered != asked)
             continue;
-        SwitchOutcome second = SwitchOutcome::failed;
-        if (choice == u"saveEditsButton") {
-            if (!store->saveEnvEdits(projectId)) {
-                co_await reportSwitchFailure(store, projectId, profile);
-                co_return;
-            }
-            second = store->switchProfile(profile, projectId, false);
-        } else {
-            second = store->switchProfile(profile, projectId, true);
-        }
-        if (second == SwitchOutcome::failed)
-            co_await reportSwitchFailure(store, projectId, profile);
-        co_return;
+        const EnvEdits edits = choice == u"saveEditsButton" ? EnvEdits::save : EnvEdits::discard;
+        const SwitchOutcome second = store->switchProfile(profile, projectId, edits, seen);
+        // Another process switched or wrote .env after the answer: that is asked about anew.
+        const bool settled = co_await settle(store, projectId, profile, second);
+        if (settled)
+            co_return;
     }
 }
 

@@ -160,6 +160,10 @@ private Q_SLOTS:
             << u"save profile new"_s << u"rename qa to review"_s << 1
             << QStringList{u"default"_s, u"review"_s, u"staging"_s, u"new"_s} << u"default"_s
             << QStringList{};
+        QTest::addRow("a profile added while another is protected")
+            << u"save profile new"_s << u"protect staging"_s << 1
+            << QStringList{u"default"_s, u"qa"_s, u"staging"_s, u"new"_s} << u"default"_s
+            << QStringList{u"staging"_s};
         QTest::addRow("two profiles protected, one by each")
             << u"protect qa"_s << u"protect staging"_s << 1 << all << u"default"_s
             << QStringList{u"qa"_s, u"staging"_s};
@@ -205,6 +209,20 @@ private Q_SLOTS:
         // already merged): nothing to announce.
         QTRY_VERIFY(!bListChanged.isEmpty());
         QCOMPARE(bChanged.size(), 1);
+    }
+
+    // A store that has not yet seen a rename protects the old name: the stored list, read
+    // under the turn, no longer has it, so nothing is written and the rename stays whole.
+    void protectingANameRenamedMeanwhile()
+    {
+        WatchingStore a = makeStore();
+        WatchingStore b = makeStore();
+        QVERIFY(a.store->renameProfile(u"qa"_s, u"review"_s, m_app));
+        const QByteArray renamed = ProjectList::encode(storedList().projects);
+        QVERIFY(!b.store->setProtected(true, u"qa"_s, m_app));
+        QCOMPARE(ProjectList::encode(storedList().projects), renamed);
+        QCOMPARE(ProjectList::encode(b.store->projects()), renamed);
+        QCOMPARE(sorted(b.store->project(m_app)->effectiveProtected()), QStringList());
     }
 
     void damagedListWrittenMeanwhile_data()

@@ -15,10 +15,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -473,6 +477,40 @@ private Q_SLOTS:
             ->click();
         QTRY_VERIFY(first.isReady());
         QCOMPARE(readFile(envPath()), handEdits);
+        QCOMPARE(m_store->project(m_id)->active, std::optional(u"default"_s));
+    }
+
+    void busyListIsToldAsSuch_data()
+    {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addRow("plain switch") << QByteArray("A=1\n");
+        QTest::addRow("edits in .env") << handEdits;
+    }
+
+    // Another process that holds the list's turn is what the user is told of, not edits; and
+    // nothing is switched.
+    void busyListIsToldAsSuch()
+    {
+        QFETCH(QByteArray, env);
+        writeFile(envPath(), env);
+        const QByteArray lockPath =
+            QFile::encodeName(m_root->path() + u"/config/com.quorvel.app/projects.json.lock"_s);
+        const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        QCoro::Task<> task = ProjectActions::switchProfile(m_store.get(), m_id, u"staging"_s,
+                                                           ProjectActions::Authorization::ask);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((alert = openWindow<QMessageBox>(u"listBusyAlert"_s)), 20000);
+        ::close(held);
+        QCOMPARE(alert->text(), u"Couldn't switch app/.env to \u201Cstaging\u201D"_s);
+        QCOMPARE(alert->informativeText(),
+                 u"Another Quorvel process kept the project list busy; nothing was switched."_s);
+        QVERIFY(!openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
+        alert->findChild<QAbstractButton*>(u"okButton"_s)->click();
+        QTRY_VERIFY(task.isReady());
+        QVERIFY(!openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
+        QCOMPARE(readFile(envPath()), env);
         QCOMPARE(m_store->project(m_id)->active, std::optional(u"default"_s));
     }
 };
