@@ -8,6 +8,7 @@
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "KeptTextNameDialog.h"
+#include "ProfileDrafts.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
 #include "ProjectActions.h"
@@ -91,7 +92,8 @@ QCoro::Task<std::optional<QString>> acceptedName(ProfileNameDialog* dialog)
 
 } // namespace
 
-ProfilesView::ProfilesView(Store& store, QWidget* parent) : QWidget(parent), m_store(store)
+ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
+    : QWidget(parent), m_store(store), m_drafts(drafts)
 {
     setObjectName(u"profilesView"_s);
     setWindowTitle(u"Profiles"_s);
@@ -356,6 +358,11 @@ void ProfilesView::showDetail()
                 &ProfilesView::keepAsNewProfile);
         connect(m_editor, &ProfileEditor::elsewhereSettled, this, &ProfilesView::showDetail);
         m_detail->addWidget(m_editor);
+        if (m_drafts) {
+            if (const std::optional<ProfileDraft> draft =
+                    m_drafts->find(project->id, m_selection->profile))
+                m_editor->offerDraft(*m_drafts, *draft);
+        }
     }
     m_detail->setCurrentWidget(m_editor);
     setWindowTitle(DisplayName::oneLine(project->name));
@@ -496,6 +503,14 @@ void ProfilesView::requestSelection(const Selection& selection)
         select(selection);
     else
         m_nextSelection = selection;
+}
+
+bool ProfilesView::keepUnsavedText()
+{
+    const std::optional<ProfileDraft> draft = m_editor ? m_editor->draft() : std::nullopt;
+    if (!draft)
+        return true;
+    return m_drafts && m_drafts->keep(*draft);
 }
 
 void ProfilesView::requestQuit()
