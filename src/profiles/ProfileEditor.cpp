@@ -218,6 +218,19 @@ void ProfileEditor::offerDraft(ProfileDrafts& drafts, const ProfileDraft& draft)
         takeDraft();
 }
 
+void ProfileEditor::offerDraftOfGoneProfile(ProfileDrafts& drafts, const ProfileDraft& draft,
+                                            bool projectGone)
+{
+    m_drafts = &drafts;
+    m_pendingDraft.reset();
+    // Nothing is stored to start from, and nothing is read: there is no profile to read.
+    m_loaded = true;
+    m_saved.clear();
+    m_basis.reset();
+    replaceText(draft.text);
+    markDeletedElsewhere(projectGone);
+}
+
 std::optional<ProfileDraft> ProfileEditor::draft() const
 {
     if (!m_loaded || !isUnsaved())

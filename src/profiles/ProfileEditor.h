@@ -77,6 +77,12 @@ public:
     // The text the last session ended with: shown as unsaved text once the stored one is read
     // (after the unlock of a protected profile), and forgotten once it is saved or discarded.
     void offerDraft(ProfileDrafts& drafts, const ProfileDraft& draft);
+    // The draft of a profile that went since the last session: shown as a text whose profile
+    // was deleted elsewhere, to keep as a new profile or discard.
+    void offerDraftOfGoneProfile(ProfileDrafts& drafts, const ProfileDraft& draft,
+                                 bool projectGone);
+    // The offered draft is in hand elsewhere (kept as a new profile): its copy goes.
+    void forgetDraft();
     // What a session that ends now leaves of the text: none when nothing is unsaved.
     std::optional<ProfileDraft> draft() const;
 
@@ -109,7 +115,6 @@ private:
     void takeStored(const ProfileRead& read);
     void replaceText(const QString& text);
     void takeDraft();
-    void forgetDraft();
     void discardDraft();
     // Why the guarded save found the profile no longer the one the text started from.
     void noteRefusedSave(const std::optional<Project>& listed, const ProfileRead& stored);

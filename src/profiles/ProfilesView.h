@@ -80,6 +80,10 @@ private:
     // Keeps an editor whose profile went elsewhere in sight while it holds the user's text.
     bool keepOrphanedEditor();
     QCoro::Task<> keepAsNewProfile();
+    // A draft of a profile or project that went since the last session, when nothing else is
+    // in the editor: offered as a text deleted elsewhere.
+    void offerDraftOfGoneProfile();
+    void addEditor(const Project& project, const QString& profile);
     void retireEditor();
     std::optional<Project> selectedProject() const;
 

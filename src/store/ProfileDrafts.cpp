@@ -5,6 +5,8 @@
 #include "UuidText.h"
 
 #include <QCryptographicHash>
+#include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,22 @@ namespace {
 constexpr QByteArrayView formLine = "quorvel-draft 1\n";
 constexpr QByteArrayView noBasis = "none";
 constexpr char notUtf8 = '\xff';
+constexpr QStringView accountPrefix = u"draft/";
+
+// "draft/<UPPER-CASE UUID>/<name>", as draftAccount writes it; none for anything else.
+std::optional<std::pair<QUuid, QString>> profileOfAccount(const QString& account)
+{
+    constexpr qsizetype idLength = 36;
+    if (!account.startsWith(accountPrefix))
+        return std::nullopt;
+    const QString rest = account.mid(accountPrefix.size());
+    if (rest.size() <= idLength + 1 || rest.at(idLength) != u'/')
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(rest.left(idLength));
+    if (id.isNull() || uuidText(id) != rest.left(idLength))
+        return std::nullopt;
+    return std::pair{id, rest.mid(idLength + 1)};
+}
 
 QString service()
 {
@@ -46,7 +64,7 @@ ProfileDrafts::~ProfileDrafts() = default;
 
 QString ProfileDrafts::draftAccount(const QUuid& projectId, const QString& profile)
 {
-    return u"draft/"_s + uuidText(projectId) + u'/' + profile;
+    return accountPrefix.toString() + uuidText(projectId) + u'/' + profile;
 }
 
 QByteArray ProfileDrafts::fingerprint(const std::optional<QByteArray>& stored)
@@ -78,6 +96,35 @@ std::optional<ProfileDraft> ProfileDrafts::find(const QUuid& projectId, const QS
     if (read.keyring != KeyringState::open || !read.secret)
         return std::nullopt;
     return decoded(*read.secret, projectId, profile);
+}
+
+std::optional<QList<ProfileDraft>> ProfileDrafts::all()
+{
+    const std::optional<QStringList> accounts = m_secrets->accounts(service());
+    if (!accounts)
+        return std::nullopt;
+    QSet<QString> draftAccounts;
+    for (const QString& account : *accounts) {
+        if (profileOfAccount(account))
+            draftAccounts.insert(account);
+    }
+    if (draftAccounts.isEmpty())
+        return QList<ProfileDraft>{};
+    const QHash<QString, QByteArray> secrets = m_secrets->readMany(service(), draftAccounts);
+    if (secrets.isEmpty())
+        return std::nullopt;
+    QStringList ordered(draftAccounts.cbegin(), draftAccounts.cend());
+    std::sort(ordered.begin(), ordered.end());
+    QList<ProfileDraft> drafts;
+    for (const QString& account : std::as_const(ordered)) {
+        const auto secret = secrets.constFind(account);
+        if (secret == secrets.cend())
+            continue;
+        const auto [id, profile] = *profileOfAccount(account);
+        if (std::optional<ProfileDraft> draft = decoded(*secret, id, profile))
+            drafts.append(std::move(*draft));
+    }
+    return drafts;
 }
 
 bool ProfileDrafts::forget(const QUuid& projectId, const QString& profile)

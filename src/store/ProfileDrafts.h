@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUuid>
 #include <memory>
@@ -43,6 +44,9 @@ public:
     bool keep(const ProfileDraft& draft);
     // None when there is no draft, the keyring is not open, or the item is not a draft.
     std::optional<ProfileDraft> find(const QUuid& projectId, const QString& profile);
+    // Every draft kept, of any profile, listed or not, ordered by account; none when the
+    // keyring could not be read whole.
+    std::optional<QList<ProfileDraft>> all();
     // True when no draft of that profile is left.
     bool forget(const QUuid& projectId, const QString& profile);
 

@@ -9,6 +9,7 @@
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
 #include "ProfilesView.h"
+#include "Screenshot.h"
 #include "SidebarRow.h"
 #include "Store.h"
 #include "TestEnvironment.h"
@@ -189,6 +190,7 @@ private Q_SLOTS:
             QVERIFY(isShown(editor, u"draftBanner"_s));
             QCOMPARE(editor->findChild<QLabel*>(u"draftTitle"_s)->text(),
                      u"Unsaved text from your last session was kept."_s);
+            saveScreenshot(&view, u"profiledrafts-offered"_s);
             QVERIFY(drafts->find(project.id, u"staging"_s));
             editor->findChild<QAbstractButton*>(u"saveButton"_s)->click();
         }
@@ -196,6 +198,42 @@ private Q_SLOTS:
         QCOMPARE(store->readProfile(project.id, u"staging"_s).text, u"A=2\nB=draft\n"_s);
         QVERIFY(!isShown(editor, u"draftBanner"_s));
         QVERIFY(!drafts->find(project.id, u"staging"_s));
+    }
+
+    void draftOfGoneProfile_data()
+    {
+        QTest::addColumn<bool>("projectGone");
+        QTest::addRow("profile gone") << false;
+        QTest::addRow("project gone") << true;
+    }
+
+    // Its profile went since the draft was kept: the window opens on it as on a text whose
+    // profile was deleted elsewhere, and its Discard forgets the draft.
+    void draftOfGoneProfile()
+    {
+        QFETCH(bool, projectGone);
+        std::unique_ptr<Store> store =
+            makeStore(projectGone ? u"gone-project"_s : u"gone-profile"_s);
+        const Project project = store->projects().first();
+        const QUuid id = projectGone ? QUuid::createUuid() : project.id;
+        const std::unique_ptr<ProfileDrafts> drafts = makeDrafts();
+        QVERIFY(drafts->keep({id, u"went"_s, u"A=kept\n"_s, ProfileDrafts::fingerprint("A=2\n")}));
+
+        ProfilesView view(*store, drafts.get());
+        view.resize(760, 480);
+        view.show();
+        ProfileEditor* editor = view.findChild<ProfileEditor*>(u"profileEditor"_s);
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->isDeletedElsewhere());
+        QCOMPARE(editor->findChild<EnvTextView*>()->text(), u"A=kept\n"_s);
+        QCOMPARE(editor->findChild<QLabel*>(u"elsewhereTitle"_s)->text(),
+                 u"\u201Cwent\u201D was deleted elsewhere"_s);
+        QCOMPARE(isShown(editor, u"keepAsNewButton"_s), !projectGone);
+        editor->findChild<QAbstractButton*>(u"discardTextButton"_s)->click();
+        QTRY_VERIFY(!view.findChild<ProfileEditor*>(u"profileEditor"_s));
+        QVERIFY(!drafts->find(id, u"went"_s));
+        QCOMPARE(store->projects().first().profiles, project.profiles);
     }
 
     // Discard goes back to the stored text as it is now and forgets the draft.
