@@ -318,6 +318,13 @@ void ProfileEditor::lookAgain()
 void ProfileEditor::continueFrom(const ProfileEditor& previous)
 {
     m_unlocked = m_unlocked || previous.m_unlocked;
+    // A draft under the old name would be offered next time as one whose profile went; the
+    // text is here now, and an end unasked keeps it under the new name.
+    if (previous.m_drafts) {
+        previous.m_drafts->forget(previous.m_project.id, previous.m_profile);
+        m_drafts = previous.m_drafts;
+        m_showsDraft = previous.m_showsDraft && previous.isUnsaved();
+    }
     showState();
     if (previous.isUnsaved())
         replaceText(previous.m_text);

@@ -236,6 +236,34 @@ private Q_SLOTS:
         QCOMPARE(store->projects().first().profiles, project.profiles);
     }
 
+    // Renamed while its draft is in the editor: the text goes with the profile, and no copy
+    // under the old name is left to be offered as one whose profile went.
+    void renamedProfileTakesTheDraftAlong()
+    {
+        std::unique_ptr<Store> store = makeStore(u"renamed"_s);
+        const Project project = store->projects().first();
+        const std::unique_ptr<ProfileDrafts> drafts = makeDrafts();
+        QVERIFY(drafts->keep(
+            {project.id, u"staging"_s, u"A=draft\n"_s, ProfileDrafts::fingerprint("A=2\n")}));
+        ProfilesView view(*store, drafts.get());
+        view.resize(760, 480);
+        view.show();
+        choose(view, u"staging"_s);
+        QTRY_VERIFY(view.findChild<ProfileEditor*>(u"profileEditor"_s));
+        QVERIFY(store->renameProfile(u"staging"_s, u"stage"_s, project.id));
+        ProfileEditor* editor = nullptr;
+        QTRY_VERIFY((editor = view.findChild<ProfileEditor*>(u"profileEditor"_s)) &&
+                    editor->profile() == u"stage"_s);
+        QCOMPARE(editor->text(), u"A=draft\n"_s);
+        QVERIFY(editor->hasUnsavedText());
+        QVERIFY(isShown(editor, u"draftBanner"_s));
+        QVERIFY(!drafts->find(project.id, u"staging"_s));
+        QVERIFY(view.keepUnsavedText());
+        QCOMPARE(drafts->find(project.id, u"stage"_s)->text, u"A=draft\n"_s);
+        editor->findChild<QAbstractButton*>(u"discardDraftButton"_s)->click();
+        QVERIFY(!drafts->find(project.id, u"stage"_s));
+    }
+
     // Discard goes back to the stored text as it is now and forgets the draft.
     void discardForgetsTheDraft()
     {
