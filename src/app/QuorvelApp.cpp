@@ -7,6 +7,7 @@
 #include "MenuView.h"
 #include "PamPresenceCheck.h"
 #include "PresenceDialog.h"
+#include "ProfileDrafts.h"
 #include "ProfilesView.h"
 #include "ProjectList.h"
 #include "ReducedMotion.h"
@@ -44,8 +45,9 @@ QString instanceLockPath()
 
 } // namespace
 
-QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, QObject* parent)
-    : QObject(parent), m_store(std::move(store)),
+QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, std::unique_ptr<ProfileDrafts> drafts,
+                       QObject* parent)
+    : QObject(parent), m_store(std::move(store)), m_drafts(std::move(drafts)),
       m_panel(std::make_unique<MenuView>(*m_store, panelWidth, maxListHeight)),
       m_popup(std::make_unique<TrayPopup>(*m_panel, m_trayIcon))
 {
@@ -95,6 +97,12 @@ void QuorvelApp::showPanel()
     m_popup->showPanel();
 }
 
+void QuorvelApp::keepUnsavedText()
+{
+    if (m_profilesWindow)
+        m_profilesWindow->keepUnsavedText();
+}
+
 void QuorvelApp::quit()
 {
     // Text typed into the profiles window and not saved gets its question first.
@@ -107,7 +115,7 @@ void QuorvelApp::quit()
 void QuorvelApp::showProfilesWindow()
 {
     if (!m_profilesWindow) {
-        m_profilesWindow = new ProfilesView(*m_store);
+        m_profilesWindow = new ProfilesView(*m_store, m_drafts.get());
         m_profilesWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_profilesWindow, &ProfilesView::readyToQuit, qApp, &QCoreApplication::quit);
         m_profilesWindow->resize(760, 480);
@@ -151,7 +159,14 @@ int runQuorvelApp(int argc, char* argv[])
     }
     // The desktop answers while the application starts, before the first hover animates.
     ReducedMotion::startReading();
-    QuorvelApp app(QuorvelApp::makeUserStore());
+    QuorvelApp app(QuorvelApp::makeUserStore(),
+                   std::make_unique<ProfileDrafts>(std::make_unique<LibsecretSecretStore>()));
+    // Quit has asked about unsaved text already; every other end keeps it as a draft. The
+    // session's end may come as a request to save only, with the kill after it.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app,
+                     &QuorvelApp::keepUnsavedText);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &app,
+                     &QuorvelApp::keepUnsavedText);
     QObject::connect(&instance, &SingleInstance::showPanelRequested, &app, &QuorvelApp::showPanel);
     return QApplication::exec();
 }

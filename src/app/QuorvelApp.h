@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MenuBarLabel.h"
+#include "ProfileDrafts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +20,9 @@ class QuorvelApp : public QObject
     Q_OBJECT
 
 public:
-    explicit QuorvelApp(std::unique_ptr<Store> store, QObject* parent = nullptr);
+    // Without drafts, unsaved text is not kept when the application ends unasked.
+    explicit QuorvelApp(std::unique_ptr<Store> store, std::unique_ptr<ProfileDrafts> drafts = {},
+                        QObject* parent = nullptr);
     ~QuorvelApp() override;
 
     // The store on the user's own list and keyring, with every service the application gives it,
@@ -28,6 +31,9 @@ public:
 
     // What a later start of the application asks the running one for.
     void showPanel();
+    // The application ends without asking anyone (a logout, a kill): the profiles window's
+    // unsaved text is kept as a draft in the keyring, or, with the keyring locked or gone, lost.
+    void keepUnsavedText();
 
 private:
     void showLabel();
@@ -35,6 +41,7 @@ private:
     void quit();
 
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<ProfileDrafts> m_drafts;
     QSystemTrayIcon m_trayIcon;
     // What the item shows now; every refresh of the warnings would otherwise redraw six
     // pixmaps and, through a StatusNotifierItem host, send them over the bus again.

@@ -9,6 +9,7 @@
 #include "DisplayName.h"
 #include "DotEnv.h"
 #include "DotLabelStyle.h"
+#include "DraftBanner.h"
 #include "EditorQuestions.h"
 #include "ElidedLabel.h"
 #include "EnvTextView.h"
@@ -133,6 +134,9 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     auto* bannerBox = new QVBoxLayout;
     bannerBox->setContentsMargins(20, 0, 20, 10);
     bannerBox->addWidget(m_banner);
+    m_draftBanner = new DraftBanner;
+    connect(m_draftBanner, &DraftBanner::discardRequested, this, &ProfileEditor::discardDraft);
+    bannerBox->addWidget(m_draftBanner);
     layout->addLayout(bannerBox);
     m_body = new QStackedWidget;
     m_lockPanel = buildLockPanel();
@@ -203,6 +207,74 @@ void ProfileEditor::discardEdits()
 {
     if (isUnsaved())
         replaceText(m_saved);
+    forgetDraft();
+}
+
+void ProfileEditor::offerDraft(ProfileDrafts& drafts, const ProfileDraft& draft)
+{
+    m_drafts = &drafts;
+    m_pendingDraft = draft;
+    if (m_loaded && !isLocked())
+        takeDraft();
+}
+
+void ProfileEditor::offerDraftOfGoneProfile(ProfileDrafts& drafts, const ProfileDraft& draft,
+                                            bool projectGone)
+{
+    m_drafts = &drafts;
+    m_pendingDraft.reset();
+    // Nothing is stored to start from, and nothing is read: there is no profile to read.
+    m_loaded = true;
+    m_saved.clear();
+    m_basis.reset();
+    replaceText(draft.text);
+    markDeletedElsewhere(projectGone);
+}
+
+std::optional<ProfileDraft> ProfileEditor::draft() const
+{
+    if (!m_loaded || !isUnsaved())
+        return std::nullopt;
+    return ProfileDraft{m_project.id, m_profile, m_text, ProfileDrafts::fingerprint(m_basis)};
+}
+
+void ProfileEditor::takeDraft()
+{
+    const ProfileDraft draft = *std::exchange(m_pendingDraft, std::nullopt);
+    if (draft.text == m_saved) {
+        forgetDraft();
+        return;
+    }
+    m_showsDraft = true;
+    replaceText(draft.text);
+    if (ProfileDrafts::fingerprint(m_basis) != draft.basisFingerprint) {
+        // Stored anew since the draft was kept: the user chooses between the two, as with a
+        // change made elsewhere while the editor was open.
+        m_elsewhere = Elsewhere::changed;
+        m_theirs = m_saved;
+        m_theirsBasis = m_basis;
+        m_basis = ProfileDrafts::basisKnownOnlyBy(draft.basisFingerprint);
+    }
+    showState();
+}
+
+void ProfileEditor::forgetDraft()
+{
+    if (!m_drafts)
+        return;
+    m_drafts->forget(m_project.id, m_profile);
+    m_drafts = nullptr;
+    m_pendingDraft.reset();
+    m_showsDraft = false;
+    m_draftBanner->hide();
+}
+
+void ProfileEditor::discardDraft()
+{
+    // Back to the stored text as it is now, whichever text the draft started from.
+    m_elsewhere = Elsewhere::none;
+    forgetDraft();
+    load();
 }
 
 void ProfileEditor::markDeletedElsewhere(bool projectGone)
@@ -246,6 +318,13 @@ void ProfileEditor::lookAgain()
 void ProfileEditor::continueFrom(const ProfileEditor& previous)
 {
     m_unlocked = m_unlocked || previous.m_unlocked;
+    // A draft under the old name would be offered next time as one whose profile went; the
+    // text is here now, and an end unasked keeps it under the new name.
+    if (previous.m_drafts) {
+        previous.m_drafts->forget(previous.m_project.id, previous.m_profile);
+        m_drafts = previous.m_drafts;
+        m_showsDraft = previous.m_showsDraft && previous.isUnsaved();
+    }
     showState();
     if (previous.isUnsaved())
         replaceText(previous.m_text);
@@ -512,6 +591,8 @@ void ProfileEditor::load(bool keepEdits)
         return;
     }
     takeStored(read);
+    if (m_pendingDraft)
+        takeDraft();
 }
 
 void ProfileEditor::takeStored(const ProfileRead& read)
@@ -563,6 +644,7 @@ QCoro::Task<bool> ProfileEditor::save()
             m_saved = text;
             m_basis = text.toUtf8();
             m_elsewhere = Elsewhere::none;
+            forgetDraft();
             showState();
             co_return true;
         }
@@ -611,6 +693,7 @@ void ProfileEditor::chooseAfterChange(ElsewhereBanner::Choice choice)
         return;
     case ElsewhereBanner::Choice::discard:
         replaceText(m_saved);
+        forgetDraft();
         m_elsewhere = Elsewhere::none;
         showState();
         Q_EMIT elsewhereSettled();
@@ -623,6 +706,7 @@ void ProfileEditor::chooseAfterChange(ElsewhereBanner::Choice choice)
         const QString theirs = m_theirs;
         const std::optional<QByteArray> theirsBasis = m_theirsBasis;
         m_elsewhere = Elsewhere::none;
+        forgetDraft();
         takeStored(ProfileRead{KeyringState::open,
                                theirsBasis ? std::optional(theirs) : std::optional<QString>()});
         lookAgain();
@@ -814,6 +898,8 @@ void ProfileEditor::showState()
         m_banner->showChanged(m_profile);
     else
         m_banner->hide();
+    m_draftBanner->setVisible(m_showsDraft && m_elsewhere == Elsewhere::none &&
+                              body == m_editingArea);
     if (body == m_editingArea && !m_loaded) {
         load();
         return;

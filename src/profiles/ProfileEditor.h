@@ -2,6 +2,7 @@
 
 #include "ElsewhereBanner.h"
 #include "KeyringState.h"
+#include "ProfileDrafts.h"
 #include "Project.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 
 class DisagreementFinder;
 class DotLabelStyle;
+class DraftBanner;
 class ElidedLabel;
 class EnvTextView;
 class QAction;
@@ -72,6 +74,18 @@ public:
     // that it changed elsewhere.
     void lookAgain();
 
+    // The text the last session ended with: shown as unsaved text once the stored one is read
+    // (after the unlock of a protected profile), and forgotten once it is saved or discarded.
+    void offerDraft(ProfileDrafts& drafts, const ProfileDraft& draft);
+    // The draft of a profile that went since the last session: shown as a text whose profile
+    // was deleted elsewhere, to keep as a new profile or discard.
+    void offerDraftOfGoneProfile(ProfileDrafts& drafts, const ProfileDraft& draft,
+                                 bool projectGone);
+    // The offered draft is in hand elsewhere (kept as a new profile): its copy goes.
+    void forgetDraft();
+    // What a session that ends now leaves of the text: none when nothing is unsaved.
+    std::optional<ProfileDraft> draft() const;
+
 Q_SIGNALS:
     // The user chose to keep the text of a profile deleted elsewhere under a new name.
     void keepAsNewRequested();
@@ -100,6 +114,8 @@ private:
     // Takes in a stored text as the one the editor starts from.
     void takeStored(const ProfileRead& read);
     void replaceText(const QString& text);
+    void takeDraft();
+    void discardDraft();
     // Why the guarded save found the profile no longer the one the text started from.
     void noteRefusedSave(const std::optional<Project>& listed, const ProfileRead& stored);
     void chooseAfterChange(ElsewhereBanner::Choice choice);
@@ -180,6 +196,11 @@ private:
     DisagreementFinder* m_disagreementFinder = nullptr;
     DotLabelStyle* m_unsavedLabel = nullptr;
     ElsewhereBanner* m_banner = nullptr;
+    DraftBanner* m_draftBanner = nullptr;
+    // Set from the offer of a draft until it is saved or discarded.
+    ProfileDrafts* m_drafts = nullptr;
+    std::optional<ProfileDraft> m_pendingDraft;
+    bool m_showsDraft = false;
     // Nothing tells of a text stored by another process without a change of the list: it is
     // looked at again now and then while the editor is shown.
     QTimer* m_lookAgainTimer = nullptr;

@@ -8,6 +8,7 @@
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "KeptTextNameDialog.h"
+#include "ProfileDrafts.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
 #include "ProjectActions.h"
@@ -91,7 +92,8 @@ QCoro::Task<std::optional<QString>> acceptedName(ProfileNameDialog* dialog)
 
 } // namespace
 
-ProfilesView::ProfilesView(Store& store, QWidget* parent) : QWidget(parent), m_store(store)
+ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
+    : QWidget(parent), m_store(store), m_drafts(drafts)
 {
     setObjectName(u"profilesView"_s);
     setWindowTitle(u"Profiles"_s);
@@ -117,6 +119,7 @@ ProfilesView::ProfilesView(Store& store, QWidget* parent) : QWidget(parent), m_s
     applyColours();
     connect(&m_store, &Store::projectsChanged, this, &ProfilesView::showProjects);
     showProjects();
+    offerDraftOfGoneProfile();
 }
 
 void ProfilesView::changeEvent(QEvent* event)
@@ -350,12 +353,12 @@ void ProfilesView::showDetail()
         m_editor->setProject(*project);
     } else {
         retireEditor();
-        m_editor = new ProfileEditor(m_store, *project, m_selection->profile);
-        m_editorSelection = *m_selection;
-        connect(m_editor, &ProfileEditor::keepAsNewRequested, this,
-                &ProfilesView::keepAsNewProfile);
-        connect(m_editor, &ProfileEditor::elsewhereSettled, this, &ProfilesView::showDetail);
-        m_detail->addWidget(m_editor);
+        addEditor(*project, m_selection->profile);
+        if (m_drafts) {
+            if (const std::optional<ProfileDraft> draft =
+                    m_drafts->find(project->id, m_selection->profile))
+                m_editor->offerDraft(*m_drafts, *draft);
+        }
     }
     m_detail->setCurrentWidget(m_editor);
     setWindowTitle(DisplayName::oneLine(project->name));
@@ -403,6 +406,39 @@ bool ProfilesView::followRenamedProfile()
     return true;
 }
 
+void ProfilesView::addEditor(const Project& project, const QString& profile)
+{
+    m_editor = new ProfileEditor(m_store, project, profile);
+    m_editorSelection = Selection{project.id, profile};
+    connect(m_editor, &ProfileEditor::keepAsNewRequested, this, &ProfilesView::keepAsNewProfile);
+    connect(m_editor, &ProfileEditor::elsewhereSettled, this, [this] {
+        showDetail();
+        offerDraftOfGoneProfile();
+    });
+    m_detail->addWidget(m_editor);
+}
+
+void ProfilesView::offerDraftOfGoneProfile()
+{
+    if (!m_drafts || m_editor)
+        return;
+    const std::optional<QList<ProfileDraft>> drafts = m_drafts->all();
+    if (!drafts)
+        return;
+    for (const ProfileDraft& draft : *drafts) {
+        const std::optional<Project> project = m_store.project(draft.projectId);
+        if (project && project->profiles.contains(draft.profile))
+            continue;
+        Project shown = project.value_or(Project{});
+        shown.id = draft.projectId;
+        m_selection = Selection{draft.projectId, draft.profile};
+        addEditor(shown, draft.profile);
+        m_editor->offerDraftOfGoneProfile(*m_drafts, draft, !project);
+        showDetail();
+        return;
+    }
+}
+
 bool ProfilesView::keepOrphanedEditor()
 {
     if (!m_editor || m_selection != m_editorSelection ||
@@ -440,8 +476,10 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     if (!editor || editor != m_editor || !editor->isDeletedElsewhere() ||
         !m_store.isValidProfileName(name, project->id))
         co_return;
-    if (m_store.saveProfile(editor->text(), name, project->id))
+    if (m_store.saveProfile(editor->text(), name, project->id)) {
+        editor->forgetDraft();
         select(Selection{project->id, name});
+    }
 }
 
 void ProfilesView::retireEditor()
@@ -496,6 +534,14 @@ void ProfilesView::requestSelection(const Selection& selection)
         select(selection);
     else
         m_nextSelection = selection;
+}
+
+bool ProfilesView::keepUnsavedText()
+{
+    const std::optional<ProfileDraft> draft = m_editor ? m_editor->draft() : std::nullopt;
+    if (!draft)
+        return true;
+    return m_drafts && m_drafts->keep(*draft);
 }
 
 void ProfilesView::requestQuit()

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+class ProfileDrafts;
 class ProfileEditor;
 class ProfileNameDialog;
 class QMessageBox;
@@ -31,11 +32,18 @@ class ProfilesView : public QWidget
     Q_OBJECT
 
 public:
-    explicit ProfilesView(Store& store, QWidget* parent = nullptr);
+    // With drafts, a profile's editor offers the text the last session ended with, and
+    // keepUnsavedText has somewhere to keep it.
+    explicit ProfilesView(Store& store, ProfileDrafts* drafts = nullptr, QWidget* parent = nullptr);
 
     // What the application asks before it quits: once the editor's unsaved text is saved or
     // discarded (at once when there is none), readyToQuit follows.
     void requestQuit();
+
+    // For an end that nobody is there to answer for (a logout, a kill): the editor's unsaved
+    // text goes to the keyring as a draft, without a question. False when there was text and it
+    // could not be kept.
+    bool keepUnsavedText();
 
 Q_SIGNALS:
     void readyToQuit();
@@ -72,6 +80,10 @@ private:
     // Keeps an editor whose profile went elsewhere in sight while it holds the user's text.
     bool keepOrphanedEditor();
     QCoro::Task<> keepAsNewProfile();
+    // A draft of a profile or project that went since the last session, when nothing else is
+    // in the editor: offered as a text deleted elsewhere.
+    void offerDraftOfGoneProfile();
+    void addEditor(const Project& project, const QString& profile);
     void retireEditor();
     std::optional<Project> selectedProject() const;
 
@@ -99,6 +111,7 @@ private:
     void renameProfile(const QString& typed);
 
     Store& m_store;
+    ProfileDrafts* m_drafts = nullptr;
     // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
     // come back in the same project, it is shown again.
     std::optional<Selection> m_selection;
