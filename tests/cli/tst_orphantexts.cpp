@@ -2,6 +2,7 @@
 // "status --all" and deletes them with "prune", on the real stored list and the keyring of a
 // private session; and a removal racing a new profile in another process leaves none behind.
 #include "KeyringDesk.h"
+#include "OrphanAccounts.h"
 #include "QuorvelProcess.h"
 #include "StoredProjects.h"
 #include "TestEnvironment.h"
@@ -54,23 +55,9 @@ private:
     LibsecretSecretStore m_secrets;
     KeyringDesk m_desk;
 
-    QStringList accounts()
-    {
-        QStringList found = m_secrets.accounts(service).value_or(QStringList{u"<unreadable>"_s});
-        found.sort();
-        return found;
-    }
+    QStringList accounts() { return storedAccounts(m_secrets); }
 
-    // The accounts no project of the stored list names.
-    QStringList orphanAccounts()
-    {
-        QStringList orphans = accounts();
-        for (const Project& project : m_projects.stored()) {
-            for (const QString& profile : project.profiles)
-                orphans.removeAll(account(project.id, profile));
-        }
-        return orphans;
-    }
+    QStringList orphanAccounts() { return ::orphanAccounts(m_secrets, m_projects.stored()); }
 
     void clearKeyring()
     {

@@ -1,5 +1,6 @@
 // Adding, removing, switching and checking projects from a terminal: the real quorvel binary on
 // the real stored list, files, git and the keyring of a private session.
+#include "ImmutableFolder.h"
 #include "QuorvelProcess.h"
 #include "StoredProjects.h"
 #include "TestEnvironment.h"
@@ -58,24 +59,6 @@ QStringList storedItems()
     items.sort();
     return items;
 }
-
-// The folder refuses every change, even to root, as long as this lives.
-class ImmutableFolder
-{
-public:
-    explicit ImmutableFolder(QString folder) : m_folder(std::move(folder))
-    {
-        m_set = QProcess::execute(u"chattr"_s, {u"+i"_s, m_folder}) == 0;
-    }
-    ~ImmutableFolder() { QProcess::execute(u"chattr"_s, {u"-i"_s, m_folder}); }
-    ImmutableFolder(const ImmutableFolder&) = delete;
-    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
-    bool isSet() const { return m_set; }
-
-private:
-    QString m_folder;
-    bool m_set = false;
-};
 
 } // namespace
 

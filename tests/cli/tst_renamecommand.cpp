@@ -2,7 +2,10 @@
 // and a removal refused once it waited: the real quorvel binary on the real stored list and the
 // keyring of a private session. No text is left that no project lists, none is lost, and a
 // refusal names its true cause.
+#include "ImmutableFolder.h"
 #include "KeyringDesk.h"
+#include "LoopRounds.h"
+#include "OrphanAccounts.h"
 #include "PamWrapperEnvironment.h"
 #include "QuorvelProcess.h"
 #include "StoredProjects.h"
@@ -84,46 +87,6 @@ bool waitsForTurn(qint64 pid)
     return false;
 }
 
-// The folder refuses every change, even to root, as long as this lives.
-class ImmutableFolder
-{
-public:
-    explicit ImmutableFolder(QString folder) : m_folder(std::move(folder))
-    {
-        m_set = QProcess::execute(u"chattr"_s, {u"+i"_s, m_folder}) == 0;
-    }
-    ~ImmutableFolder() { QProcess::execute(u"chattr"_s, {u"-i"_s, m_folder}); }
-    ImmutableFolder(const ImmutableFolder&) = delete;
-    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
-    bool isSet() const { return m_set; }
-
-private:
-    QString m_folder;
-    bool m_set = false;
-};
-
-// One command of a loop: its lines and exit status, as the loop's script prints them.
-struct Round
-{
-    QByteArrayList lines;
-    int status = -1;
-};
-
-QList<Round> roundsOf(const QByteArray& output)
-{
-    QList<Round> rounds(1);
-    for (const QByteArray& line : output.split('\n')) {
-        if (line.startsWith("exit ")) {
-            rounds.last().status = line.mid(5).toInt();
-            rounds.append(Round{});
-        } else if (!line.isEmpty()) {
-            rounds.last().lines.append(line);
-        }
-    }
-    rounds.removeLast();
-    return rounds;
-}
-
 void startLoop(QProcess& loop, const QString& folder, const QString& body, int rounds,
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
@@ -149,23 +112,9 @@ private:
     // What a command says in a folder that no project holds.
     QByteArray m_outside;
 
-    QStringList accounts()
-    {
-        QStringList found = m_secrets.accounts(service).value_or(QStringList{u"<unreadable>"_s});
-        found.sort();
-        return found;
-    }
+    QStringList accounts() { return storedAccounts(m_secrets); }
 
-    // The accounts no project of the stored list names.
-    QStringList orphanAccounts()
-    {
-        QStringList orphans = accounts();
-        for (const Project& project : m_projects.stored()) {
-            for (const QString& profile : project.profiles)
-                orphans.removeAll(ProfileStorage::profileAccount(project.id, profile));
-        }
-        return orphans;
-    }
+    QStringList orphanAccounts() { return ::orphanAccounts(m_secrets, m_projects.stored()); }
 
     // Listed profiles whose text is not in the keyring.
     QStringList lostTexts()

@@ -3,6 +3,7 @@
 // a signal that comes while .env is written. The real quorvel binary, the real stored list and
 // the keyring of a private session.
 #include "LibsecretSecretStore.h"
+#include "LoopRounds.h"
 #include "OpenGate.h"
 #include "ProjectWarnings.h"
 #include "QuorvelProcess.h"
@@ -46,28 +47,6 @@ void startLoop(QProcess& loop, const QString& folder, const QString& profile, in
     loop.setWorkingDirectory(folder);
     loop.start(u"/bin/sh"_s, {u"-c"_s, script, u"sh"_s, TestPaths::quorvelBinary(), profile,
                               QString::number(rounds)});
-}
-
-// The lines of one command's output and its exit status, for each command a loop ran.
-struct Round
-{
-    QByteArrayList lines;
-    int status = -1;
-};
-
-QList<Round> roundsOf(const QByteArray& output)
-{
-    QList<Round> rounds(1);
-    for (const QByteArray& line : output.split('\n')) {
-        if (line.startsWith("exit ")) {
-            rounds.last().status = line.mid(5).toInt();
-            rounds.append(Round{});
-        } else if (!line.isEmpty()) {
-            rounds.last().lines.append(line);
-        }
-    }
-    rounds.removeLast();
-    return rounds;
 }
 
 // Every line a switch may give while another process switches the same project: what it did,
