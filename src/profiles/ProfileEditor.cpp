@@ -1,5 +1,6 @@
 #include "ProfileEditor.h"
 
+#include "ActionQuestions.h"
 #include "AddVariableSheet.h"
 #include "Alert.h"
 #include "CompareView.h"
@@ -656,11 +657,11 @@ QCoro::Task<bool> ProfileEditor::save()
             noteRefusedSave(save.project, save.stored);
             co_return false;
         }
-        if (EditorQuestions::bringForwardEnvQuestion(projectId))
+        if (ActionQuestions::bringForwardEdits(projectId))
             co_return false;
         envAsked = m_store.envFileFingerprint(projectId);
-        const QString choice =
-            co_await Alert::answer(EditorQuestions::envEdits(*save.project, m_profile));
+        const QString choice = co_await Alert::answer(ActionQuestions::edits(
+            *save.project, m_profile, ActionQuestions::Replacing::bySave, false));
         if (!self || (choice != u"saveEditsButton" && choice != u"discardEditsButton"))
             co_return false;
         envChoice = choice == u"saveEditsButton" ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
@@ -747,7 +748,7 @@ QCoro::Task<> ProfileEditor::askToDelete()
     if (asked.keyring != KeyringState::open)
         co_return;
     const std::optional<QByteArray> askedBytes = storedBytes(asked);
-    const QString choice = co_await Alert::answer(EditorQuestions::deletion(profile, window));
+    const QString choice = co_await Alert::answer(ActionQuestions::deletion(profile, window));
     if (choice != u"deleteButton")
         co_return;
     const auto isGone = [&] {

@@ -1,5 +1,6 @@
 #include "ProjectActions.h"
 
+#include "ActionQuestions.h"
 #include "Alert.h"
 #include "DisplayName.h"
 #include "KeyringStateText.h"
@@ -14,20 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char projectIdProperty[] = "projectId";
-
-// Names in an alert's sentences: on one line, and short enough that a long one does not
-// stretch the alert across the screen.
-QString shown(const QString& name)
-{
-    constexpr int widestName = 360;
-    return DisplayName::fitted(name, QFontMetrics(QApplication::font()), widestName);
-}
-
-QString quoted(const QString& name)
-{
-    return u"\u201C"_s + shown(name) + u"\u201D"_s;
-}
+using ActionQuestions::fittedName;
+using ActionQuestions::quotedName;
+using ActionQuestions::Replacing;
 
 // What a question about .env was asked about; when any of it differs once the user has
 // answered, the answer is about another world.
@@ -50,63 +40,6 @@ std::optional<EnvSituation> situation(const Store& store, const QUuid& projectId
                         project->profiles.contains(profile)};
 }
 
-// The open question about the project's .env, if any: the questions themselves are the record,
-// so none is left behind by a task that ended some other way.
-QMessageBox* openEnvQuestion(const QUuid& projectId)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* alert = qobject_cast<QMessageBox*>(widget);
-        if (alert && alert->isVisible() && alert->objectName() == u"unsavedEditsAlert" &&
-            alert->property(projectIdProperty).toUuid() == projectId)
-            return alert;
-    }
-    return nullptr;
-}
-
-bool bringForwardOpenQuestion(const QUuid& projectId)
-{
-    QMessageBox* open = openEnvQuestion(projectId);
-    if (!open)
-        return false;
-    open->raise();
-    open->activateWindow();
-    return true;
-}
-
-enum class Replacing
-{
-    bySwitch,
-    bySave,
-};
-
-// The question about edits in .env that the active profile does not have. Its buttons are
-// named "saveEditsButton" (keep them: in the active profile for a switch, in .env for a save),
-// "discardEditsButton" and "cancelButton".
-QMessageBox* editsQuestion(const Project& project, const QString& profile, Replacing replacing,
-                           bool canKeepInProfile)
-{
-    const bool bySwitch = replacing == Replacing::bySwitch;
-    const QString replaces =
-        (bySwitch ? u"Switching to "_s : u"Saving "_s) + quoted(profile) + u" replaces them."_s;
-    const QString informative =
-        project.active ? u"They aren't in "_s + quoted(*project.active) + u". "_s + replaces
-                       : u"No profile has them. "_s + replaces;
-    QList<Alert::Button> buttons;
-    // Edits that cannot be read, or that no active profile could take, can only stay or go.
-    if (!bySwitch)
-        buttons.append({u"Keep Edits in .env"_s, QMessageBox::AcceptRole, u"saveEditsButton"_s});
-    else if (canKeepInProfile)
-        buttons.append(
-            {u"Save Edits, Then Switch"_s, QMessageBox::AcceptRole, u"saveEditsButton"_s});
-    buttons.append({u"Discard Edits"_s, QMessageBox::DestructiveRole, u"discardEditsButton"_s});
-    buttons.append({u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s});
-    QMessageBox* alert =
-        Alert::make(u"unsavedEditsAlert"_s, QMessageBox::Warning,
-                    shown(project.name) + u"/.env has unsaved edits"_s, informative, buttons);
-    alert->setProperty(projectIdProperty, project.id);
-    return alert;
-}
-
 QMessageBox* okAlert(const QString& objectName, const QString& text, const QString& informative)
 {
     return Alert::make(objectName, QMessageBox::Warning, text, informative,
@@ -120,7 +53,7 @@ QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QStr
     if (!project)
         return nullptr;
     const QString what =
-        u"Couldn't switch "_s + shown(project->name) + u"/.env to "_s + quoted(profile);
+        u"Couldn't switch "_s + fittedName(project->name) + u"/.env to "_s + quotedName(profile);
     const KeyringState keyring = store.keyringState();
     if (keyring == KeyringState::locked) {
         return Alert::make(u"keyringAlert"_s, QMessageBox::Warning, what, keyringStateText(keyring),
@@ -131,25 +64,16 @@ QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QStr
         return okAlert(u"keyringAlert"_s, what, keyringStateText(keyring));
     if (project->profiles.contains(profile) && !store.readProfile(projectId, profile).text)
         return okAlert(u"missingTextAlert"_s, what, u"Its text is no longer in the keyring."_s);
-    return okAlert(u"writeFailureAlert"_s, u"Couldn't write "_s + shown(project->name) + u"/.env"_s,
+    return okAlert(u"writeFailureAlert"_s,
+                   u"Couldn't write "_s + fittedName(project->name) + u"/.env"_s,
                    u"Check the folder still exists and is writable."_s);
-}
-
-QMessageBox* deletionQuestion(const QString& profile, QWidget* parent)
-{
-    return Alert::make(u"deleteProfileAlert"_s, QMessageBox::Warning,
-                       u"Delete "_s + quoted(profile) + u"?"_s,
-                       u"Its variables are removed from the "_s + platformWords().secretStore +
-                           u". This can't be undone."_s,
-                       {{u"Delete Profile"_s, QMessageBox::DestructiveRole, u"deleteButton"_s},
-                        {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
-                       parent);
 }
 
 QMessageBox* removalQuestion(const QString& projectName, QWidget* parent)
 {
     return Alert::make(
-        u"removeProjectAlert"_s, QMessageBox::Warning, u"Remove "_s + shown(projectName) + u"?"_s,
+        u"removeProjectAlert"_s, QMessageBox::Warning,
+        u"Remove "_s + fittedName(projectName) + u"?"_s,
         u"Its profiles are deleted from the "_s + platformWords().secretStore +
             u". The project's .env file stays as it is."_s,
         {{u"Remove Project and Its Profiles"_s, QMessageBox::DestructiveRole, u"removeButton"_s},
@@ -170,9 +94,9 @@ QCoro::Task<> reportSwitchFailure(Store* store, QUuid projectId, QString profile
 QMessageBox* listBusyAlert(const Store& store, const QUuid& projectId, const QString& profile)
 {
     const std::optional<Project> project = store.project(projectId);
-    const QString what =
-        project ? u"Couldn't switch "_s + shown(project->name) + u"/.env to "_s + quoted(profile)
-                : u"Couldn't switch to "_s + quoted(profile);
+    const QString what = project ? u"Couldn't switch "_s + fittedName(project->name) +
+                                       u"/.env to "_s + quotedName(profile)
+                                 : u"Couldn't switch to "_s + quotedName(profile);
     return okAlert(u"listBusyAlert"_s, what,
                    u"Another Quorvel process kept the project list busy; nothing was switched."_s);
 }
@@ -196,7 +120,7 @@ QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
             co_await settle(store, projectId, profile, outcome);
             co_return;
         }
-        if (bringForwardOpenQuestion(projectId))
+        if (ActionQuestions::bringForwardEdits(projectId))
             co_return;
         const std::optional<Project> project = store->project(projectId);
         const std::optional<EnvSituation> asked = situation(*store, projectId, profile);
@@ -205,8 +129,8 @@ QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
         // What the answer is about: the store saves or discards the edits only while .env and
         // the active profile are still these.
         const EnvBasis seen = store->envBasis(projectId);
-        QMessageBox* question = editsQuestion(*project, profile, Replacing::bySwitch,
-                                              store->canSaveEnvEdits(projectId));
+        QMessageBox* question = ActionQuestions::edits(*project, profile, Replacing::bySwitch,
+                                                       store->canSaveEnvEdits(projectId));
         const QString choice = co_await Alert::answer(question);
         if (choice != u"saveEditsButton" && choice != u"discardEditsButton")
             co_return;
@@ -234,7 +158,7 @@ QCoro::Task<> switchProfile(Store* store, QUuid projectId, QString profile,
                             Authorization authorization)
 {
     const std::optional<Project> project = store->project(projectId);
-    if (!project || project->active == profile || bringForwardOpenQuestion(projectId))
+    if (!project || project->active == profile || ActionQuestions::bringForwardEdits(projectId))
         co_return;
     if (authorization == Authorization::ask) {
         const bool authorized = co_await store->authorizeProfile(
@@ -253,10 +177,10 @@ QCoro::Task<bool> saveProfile(Store* store, QUuid projectId, QString profile, QS
             co_return false;
         if (project->active != profile || !store->hasUnsavedEnvEdits(projectId))
             co_return store->saveProfile(text, profile, projectId);
-        if (bringForwardOpenQuestion(projectId))
+        if (ActionQuestions::bringForwardEdits(projectId))
             co_return false;
         const std::optional<EnvSituation> asked = situation(*store, projectId, profile);
-        QMessageBox* question = editsQuestion(*project, profile, Replacing::bySave, false);
+        QMessageBox* question = ActionQuestions::edits(*project, profile, Replacing::bySave, false);
         const QString choice = co_await Alert::answer(question);
         if (choice != u"saveEditsButton" && choice != u"discardEditsButton")
             co_return false;
@@ -270,7 +194,7 @@ QCoro::Task<bool> saveProfile(Store* store, QUuid projectId, QString profile, QS
 
 QCoro::Task<bool> deleteProfile(Store* store, QUuid projectId, QString profile, QWidget* parent)
 {
-    QMessageBox* alert = deletionQuestion(profile, parent);
+    QMessageBox* alert = ActionQuestions::deletion(profile, parent);
     const QString choice = co_await Alert::answer(alert);
     if (choice != u"deleteButton")
         co_return false;
@@ -286,8 +210,8 @@ QCoro::Task<> stopProtecting(Store* store, QUuid projectId, QString profile)
     const std::optional<Project> project = store->project(projectId);
     if (!project || !project->isProtected(profile))
         co_return;
-    const bool verified = co_await store->confirm(u"stop protecting "_s + quoted(profile) +
-                                                  u" of "_s + shown(project->name));
+    const bool verified = co_await store->confirm(u"stop protecting "_s + quotedName(profile) +
+                                                  u" of "_s + fittedName(project->name));
     if (verified)
         store->setProtected(false, profile, projectId);
 }
