@@ -162,6 +162,22 @@ QCoro::Task<bool> Store::confirm(QString reason)
     co_return verified;
 }
 
+template <typename Work>
+auto Store::underTurn(Work work) -> std::optional<decltype(work(std::declval<Changes&>()))>
+{
+    Changes changes = noChange;
+    std::optional<decltype(work(changes))> result;
+    {
+        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
+        if (!turn)
+            return std::nullopt;
+        changes = readStoredList();
+        result = work(changes);
+    }
+    announce(changes);
+    return result;
+}
+
 QCoro::Task<bool> Store::removeProject(QUuid projectId)
 {
     m_lastRefusal.reset();
@@ -182,22 +198,14 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
             co_return false;
         }
     }
-    Changes changes = noChange;
-    bool removed = false;
-    {
-        // Held from the read to the write: a profile another process adds meanwhile is either
-        // in the list read here, and its text deleted, or finds the project gone and deletes
-        // its text itself.
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn) {
-            m_lastRefusal = StoreRefusal::listBusy;
-            co_return false;
-        }
-        changes = readStoredList();
-        removed = removeHoldingTurn(*asked, changes);
-    }
-    announce(changes);
-    co_return removed;
+    // Held from the read to the write: a profile another process adds meanwhile is either in
+    // the list read here, and its text deleted, or finds the project gone and deletes its text
+    // itself.
+    const std::optional<bool> removed =
+        underTurn([&](Changes& changes) { return removeHoldingTurn(*asked, changes); });
+    if (!removed)
+        m_lastRefusal = StoreRefusal::listBusy;
+    co_return removed.value_or(false);
 }
 
 bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
@@ -273,18 +281,12 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
 {
     if (!indexOfProject(projectId))
         return SwitchOutcome::failed;
-    Changes changes = noChange;
-    SwitchOutcome outcome = SwitchOutcome::failed;
-    {
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn)
-            return SwitchOutcome::listBusy;
-        changes = readStoredList();
-        if (const std::optional<qsizetype> index = indexOfProject(projectId))
-            outcome = switchHoldingTurn(profile, *index, edits, seen, changes);
-    }
-    announce(changes);
-    return outcome;
+    return underTurn([&](Changes& changes) {
+               const std::optional<qsizetype> index = indexOfProject(projectId);
+               return index ? switchHoldingTurn(profile, *index, edits, seen, changes)
+                            : SwitchOutcome::failed;
+           })
+        .value_or(SwitchOutcome::listBusy);
 }
 
 EnvBasis Store::envBasis(const QUuid& projectId) const
@@ -337,20 +339,13 @@ bool Store::saveEnvEdits(const QUuid& projectId)
 {
     if (!indexOfProject(projectId))
         return false;
-    Changes changes = noChange;
-    bool kept = false;
-    {
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn)
-            return false;
-        // The active profile as stored now: the one another process switched to meanwhile is
-        // the one whose text .env is being compared with.
-        changes = readStoredList();
-        if (const std::optional<Project> project = this->project(projectId))
-            kept = keepEnvText(*project, EnvFile::snapshot(project->path), changes);
-    }
-    announce(changes);
-    return kept;
+    // The active profile as stored now: the one another process switched to meanwhile is the
+    // one whose text .env is being compared with.
+    return underTurn([&](Changes& changes) {
+               const std::optional<Project> project = this->project(projectId);
+               return project && keepEnvText(*project, EnvFile::snapshot(project->path), changes);
+           })
+        .value_or(false);
 }
 
 bool Store::keepEnvText(const Project& project, const EnvFile::Snapshot& env, Changes& changes)
@@ -568,21 +563,13 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
         m_lastRefusal = StoreRefusal::invalidName;
         return false;
     }
-    Changes changes = noChange;
-    bool renamed = false;
-    {
-        // Held until the old text is gone: a removal, a deletion or a rename in another process
-        // comes wholly before or wholly after, so no text is left that no list names.
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn) {
-            m_lastRefusal = StoreRefusal::listBusy;
-            return false;
-        }
-        changes = readStoredList();
-        renamed = renameHoldingTurn(oldName, newName, projectId, changes);
-    }
-    announce(changes);
-    return renamed;
+    // Held until the old text is gone: a removal, a deletion or a rename in another process
+    // comes wholly before or wholly after, so no text is left that no list names.
+    const std::optional<bool> renamed = underTurn(
+        [&](Changes& changes) { return renameHoldingTurn(oldName, newName, projectId, changes); });
+    if (!renamed)
+        m_lastRefusal = StoreRefusal::listBusy;
+    return renamed.value_or(false);
 }
 
 bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
@@ -660,20 +647,12 @@ bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
     const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index || !m_projects[*index].profiles.contains(profile))
         return false;
-    Changes changes = noChange;
-    bool deleted = false;
-    {
-        // The text goes under the same turn as the list's entry: a save of this profile in
-        // another process either comes before, and its text is deleted here, or after, and
-        // finds the profile unlisted.
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn)
-            return false;
-        changes = readStoredList();
-        deleted = deleteHoldingTurn(profile, projectId, changes);
-    }
-    announce(changes);
-    return deleted;
+    // The text goes under the same turn as the list's entry: a save of this profile in another
+    // process either comes before, and its text is deleted here, or after, and finds the
+    // profile unlisted.
+    return underTurn(
+               [&](Changes& changes) { return deleteHoldingTurn(profile, projectId, changes); })
+        .value_or(false);
 }
 
 bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Changes& changes)
@@ -718,55 +697,41 @@ bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Ch
 bool Store::deleteProfileIf(const QString& profile, const QUuid& projectId,
                             const std::function<bool(const ProfileRead& stored)>& stillSame)
 {
-    Changes changes = noChange;
-    bool deleted = false;
-    {
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn)
-            return false;
-        changes = readStoredList();
-        const std::optional<qsizetype> index = indexOfProject(projectId);
-        if (index && m_projects[*index].profiles.contains(profile)) {
-            const ProfileRead stored =
-                ProfileStorage::readProfile(*m_services.secrets, m_projects[*index], profile);
-            changes |= noteKeyringState(stored.keyring);
-            if (stillSame(stored))
-                deleted = deleteHoldingTurn(profile, projectId, changes);
-        }
-    }
-    announce(changes);
-    return deleted;
+    return underTurn([&](Changes& changes) {
+               const std::optional<qsizetype> index = indexOfProject(projectId);
+               if (!index || !m_projects[*index].profiles.contains(profile))
+                   return false;
+               const ProfileRead stored =
+                   ProfileStorage::readProfile(*m_services.secrets, m_projects[*index], profile);
+               changes |= noteKeyringState(stored.keyring);
+               return stillSame(stored) && deleteHoldingTurn(profile, projectId, changes);
+           })
+        .value_or(false);
 }
 
 bool Store::setProtected(bool on, const QString& profile, const QUuid& projectId)
 {
-    Changes changes = noChange;
-    bool written = false;
-    {
-        // The set is made from the stored list as it is under the turn: a rename or a new
-        // profile another process stored just now is kept.
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn)
-            return false;
-        changes = readStoredList();
-        const std::optional<qsizetype> index = indexOfProject(projectId);
-        if (index && m_projects[*index].profiles.contains(profile)) {
-            const Project before = m_projects[*index];
-            Project& stored = m_projects[*index];
-            QSet<QString> protectedNames = stored.effectiveProtected();
-            if (on)
-                protectedNames.insert(profile);
-            else
-                protectedNames.remove(profile);
-            stored.protectedProfiles = protectedNames;
-            changes |= projectsChange | writeProjectList();
-            written = !m_listWriteFailure;
-            if (!written)
-                restoreProject(before, *index);
-        }
-    }
-    announce(changes);
-    return written;
+    // The set is made from the stored list as it is under the turn: a rename or a new profile
+    // another process stored just now is kept.
+    return underTurn([&](Changes& changes) {
+               const std::optional<qsizetype> index = indexOfProject(projectId);
+               if (!index || !m_projects[*index].profiles.contains(profile))
+                   return false;
+               const Project before = m_projects[*index];
+               Project& stored = m_projects[*index];
+               QSet<QString> protectedNames = stored.effectiveProtected();
+               if (on)
+                   protectedNames.insert(profile);
+               else
+                   protectedNames.remove(profile);
+               stored.protectedProfiles = protectedNames;
+               changes |= projectsChange | writeProjectList();
+               const bool written = !m_listWriteFailure;
+               if (!written)
+                   restoreProject(before, *index);
+               return written;
+           })
+        .value_or(false);
 }
 
 void Store::setLaunchAtLogin(bool on)

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ProjectWarnings;
 
@@ -261,6 +262,11 @@ private:
     Changes saveProjectList();
     // saveProjectList's write, for a caller that holds the list's turn already.
     Changes writeProjectList();
+    // Runs `work` under the project list's turn, once the stored list is taken in, and tells
+    // observers what both changed only after the turn is given back: a slot that writes takes
+    // the turn again. None when the turn could not be had; nothing was done then.
+    template <typename Work>
+    auto underTurn(Work work) -> std::optional<decltype(work(std::declval<Changes&>()))>;
     void restoreProject(const Project& project, qsizetype index);
     void deleteProfileTexts(const Project& project);
     void takeInStoredList();
