@@ -1,5 +1,6 @@
 #include "ProfileNameDialog.h"
 
+#include "DisplayName.h"
 #include "InterfaceStyle.h"
 #include "Tone.h"
 
@@ -27,6 +28,15 @@ ProfileNameDialog* ProfileNameDialog::forRename(const QString& currentName, QWid
     dialog->m_field->setText(currentName);
     dialog->m_field->selectAll();
     return dialog;
+}
+
+ProfileNameDialog* ProfileNameDialog::forKeptText(const QString& projectName, QWidget* parent)
+{
+    return new ProfileNameDialog(
+        {u"keepAsNewDialog"_s, u"New Profile"_s,
+         u"Your text becomes a new profile of "_s + DisplayName::oneLine(projectName) + u"."_s,
+         u"staging"_s, u"Create"_s, u"createButton"_s},
+        parent);
 }
 
 ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)

@@ -14,6 +14,8 @@ class ProfileNameDialog : public QDialog
 public:
     static ProfileNameDialog* forNewProfile(QWidget* parent);
     static ProfileNameDialog* forRename(const QString& currentName, QWidget* parent);
+    // The name under which a text whose profile went elsewhere becomes a new profile.
+    static ProfileNameDialog* forKeptText(const QString& projectName, QWidget* parent);
 
     QString name() const;
 

@@ -7,7 +7,6 @@
 #include "EditorQuestions.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
-#include "KeptTextNameDialog.h"
 #include "ProfileDrafts.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
@@ -462,8 +461,8 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     QPointer<ProfilesView> self = this;
     const QPointer<ProfileEditor> editor = m_editor;
     m_namingKeptText = true;
-    auto* dialog = new KeptTextNameDialog(project->name, this);
-    QPointer<KeptTextNameDialog> guarded = dialog;
+    ProfileNameDialog* dialog = ProfileNameDialog::forKeptText(project->name, this);
+    QPointer<ProfileNameDialog> guarded = dialog;
     const std::optional<int> result = co_await awaitDialog(dialog);
     if (!self)
         co_return;
