@@ -163,6 +163,9 @@ int saveEdited(CommandSession& session, const EditStart& start, const Project& p
         });
     if (save.result == GuardedSave::Result::refused)
         return fail(conflictLine(save, start, project, profile, typed.folder, typed.bytes));
+    if (save.result == GuardedSave::Result::listBusy)
+        return fail(u"Another Quorvel process kept the project list busy; nothing was saved."_s +
+                    keptText(typed.folder, typed.bytes, profile, u"to save it"_s));
     if (save.result == GuardedSave::Result::failed)
         return fail(session.keyringProblem().value_or(profileOfProject(profile, project) +
                                                       u" could not be saved."_s) +

@@ -649,7 +649,9 @@ QCoro::Task<bool> ProfileEditor::save()
             showState();
             co_return true;
         }
-        if (save.result == GuardedSave::Result::failed) {
+        // Nothing was stored; the text stays here for the next Save.
+        if (save.result == GuardedSave::Result::failed ||
+            save.result == GuardedSave::Result::listBusy) {
             showState();
             co_return false;
         }

@@ -256,19 +256,6 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
     return deleted;
 }
 
-bool Store::keepTextIfListed(const QUuid& projectId, const QString& profile, Changes& changes)
-{
-    const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-    changes |= readStoredList();
-    const std::optional<Project> project = this->project(projectId);
-    if (project && project->profiles.contains(profile))
-        return true;
-    ProfileStorage::keychainDelete(*m_services.secrets,
-                                   ProfileStorage::profileAccount(projectId, profile),
-                                   QString::fromUtf16(ProfileStorage::profileService));
-    return false;
-}
-
 SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, bool force)
 {
     return switchProfile(profile, projectId, force ? EnvEdits::discard : EnvEdits::refuse,
@@ -373,8 +360,21 @@ ProfileRead Store::readProfile(const QUuid& projectId, const QString& profile)
     return read;
 }
 
+// The text is stored under the list's turn: a removal or rename by another process either
+// happened before, and is seen here, or waits until the text is listed.
 bool Store::saveProfile(const QString& text, const QString& profile, const QUuid& projectId,
                         ActiveEnvFile envFile)
+{
+    if (!indexOfProject(projectId))
+        return false;
+    return underTurn([&](Changes& changes) {
+               return saveHoldingTurn(text, profile, projectId, envFile, changes);
+           })
+        .value_or(false);
+}
+
+bool Store::saveHoldingTurn(const QString& text, const QString& profile, const QUuid& projectId,
+                            ActiveEnvFile envFile, Changes& changes)
 {
     // A project removed meanwhile gets nothing: its text would stay in the keyring for good.
     const std::optional<qsizetype> index = indexOfProject(projectId);
@@ -382,70 +382,48 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
         return false;
     if (!ProfileStorage::keychainWrite(*m_services.secrets, text,
                                        ProfileStorage::profileAccount(projectId, profile))) {
-        announce(noteKeyringState());
+        changes |= noteKeyringState();
         return false;
     }
-
     ++m_revision;
-    Changes changes = revisionChange;
-    Project& stored = m_projects[*index];
+    changes |= revisionChange;
+    const Project before = m_projects[*index];
     // A failed write shows up as an "edited" warning after the refresh below.
-    if (stored.active == profile && envFile == ActiveEnvFile::rewrite)
-        writeEnvFile(text, stored);
-    if (!stored.profiles.contains(profile)) {
-        const Project before = stored;
-        stored.profiles.append(profile);
-        changes |= projectsChange | saveProjectList();
+    if (before.active == profile && envFile == ActiveEnvFile::rewrite)
+        writeEnvFile(text, before);
+    bool listed = true;
+    if (!before.profiles.contains(profile)) {
+        m_projects[*index].profiles.append(profile);
+        changes |= projectsChange | writeProjectList();
         // A text that no list names would stay in the keyring for good.
-        if (m_listWriteFailure) {
+        listed = !m_listWriteFailure;
+        if (!listed) {
             restoreProject(before, *index);
             ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile);
-            announce(changes | recomputeWarnings());
-            return false;
         }
     }
-    const bool listed = keepTextIfListed(projectId, profile, changes);
-    announce(changes | recomputeWarnings());
+    changes |= recomputeWarnings();
     return listed;
 }
 
-// Observers are told only once the turn is given back: one that saves would wait for it.
 GuardedSave Store::saveProfileIf(const QString& text, const QString& profile,
                                  const QUuid& projectId, const SaveGuard& stillSame)
 {
-    GuardedSave save;
-    Changes changes = noChange;
-    std::optional<ActiveEnvFile> envFile;
-    {
-        const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        // What other processes stored since this store last read the list, taken in without
-        // writing: the profile is listed already, so nothing here needs the turn a second time.
-        changes |= readStoredList();
+    const std::optional<GuardedSave> save = underTurn([&](Changes& changes) {
+        GuardedSave save;
         save.project = project(projectId);
-        if (save.project && save.project->profiles.contains(profile)) {
-            save.stored = ProfileStorage::readProfile(*m_services.secrets, *save.project, profile);
-            changes |= noteKeyringState(save.stored.keyring);
-            envFile = stillSame(*save.project, save.stored);
-            if (envFile)
-                save.result = ProfileStorage::keychainWrite(
-                                  *m_services.secrets, text,
-                                  ProfileStorage::profileAccount(projectId, profile))
-                                  ? GuardedSave::Result::saved
-                                  : GuardedSave::Result::failed;
-        }
-        // A failed write shows up as an "edited" warning after the refresh below.
-        if (save.result == GuardedSave::Result::saved && save.project->active == profile &&
-            envFile == ActiveEnvFile::rewrite)
-            writeEnvFile(text, *save.project);
-    }
-    if (save.result == GuardedSave::Result::saved) {
-        ++m_revision;
-        changes |= revisionChange | recomputeWarnings();
-    } else if (save.result == GuardedSave::Result::failed) {
-        changes |= noteKeyringState();
-    }
-    announce(changes);
-    return save;
+        if (!save.project || !save.project->profiles.contains(profile))
+            return save;
+        save.stored = ProfileStorage::readProfile(*m_services.secrets, *save.project, profile);
+        changes |= noteKeyringState(save.stored.keyring);
+        const std::optional<ActiveEnvFile> envFile = stillSame(*save.project, save.stored);
+        if (envFile)
+            save.result = saveHoldingTurn(text, profile, projectId, *envFile, changes)
+                              ? GuardedSave::Result::saved
+                              : GuardedSave::Result::failed;
+        return save;
+    });
+    return save.value_or(GuardedSave{GuardedSave::Result::listBusy, {}, {}});
 }
 
 QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QString actionPhrase)

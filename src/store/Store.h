@@ -44,8 +44,9 @@ struct GuardedSave
     enum class Result
     {
         saved,
-        refused, // the project or the profile is gone, or the guard said no
-        failed,  // the keyring did not store the text
+        refused,  // the project or the profile is gone, or the guard said no
+        failed,   // the keyring did not store the text
+        listBusy, // the list's turn could not be had; nothing was read or stored
     };
     Result result = Result::refused;
     std::optional<Project> project;
@@ -154,8 +155,9 @@ public:
     // there was nothing to keep or it could not be stored.
     bool saveEnvEdits(const QUuid& projectId);
     ProfileRead readProfile(const QUuid& projectId, const QString& profile);
-    // False also when the project was removed by another process meanwhile: its text is then
-    // deleted again, as no list would name it.
+    // Stores the text and lists the profile under the list's turn. False when the project was
+    // removed by another process meanwhile, the turn could not be had, the keyring refused or
+    // the list could not be written; no text is left then that no list names.
     bool saveProfile(const QString& text, const QString& profile, const QUuid& projectId,
                      ActiveEnvFile envFile = ActiveEnvFile::rewrite);
     // Stores the text over a profile that is still listed, only when `stillSame` accepts what
@@ -251,10 +253,9 @@ private:
                            Changes& changes);
     // deleteProfile's steps, likewise.
     bool deleteHoldingTurn(const QString& profile, const QUuid& projectId, Changes& changes);
-    // Checks, under the list's turn, that a text just written belongs to a listed profile, and
-    // deletes it when not (the project was removed meanwhile): no text is left that no list
-    // names. True when it is listed.
-    bool keepTextIfListed(const QUuid& projectId, const QString& profile, Changes& changes);
+    // saveProfile's steps once the list's turn is held and the stored list taken in.
+    bool saveHoldingTurn(const QString& text, const QString& profile, const QUuid& projectId,
+                         ActiveEnvFile envFile, Changes& changes);
     // Stores the text of .env as the project's active profile's; the list's turn is held.
     bool keepEnvText(const Project& project, const EnvFile::Snapshot& env, Changes& changes);
 

@@ -237,7 +237,7 @@ private Q_SLOTS:
     // comes first, no text is left that no list names.
     void removalRacingNewProfile()
     {
-        for (int round = 0; round < 30; ++round) {
+        for (int round = 0; round < 100; ++round) {
             const Project project = quietProject(u"raced-"_s + QString::number(round));
             QProcess removal;
             QProcess addition;

@@ -117,7 +117,7 @@ private Q_SLOTS:
         const QString defaultText = u"WHO=default\n"_s;
         const QString otherText = u"WHO=other\nONLY=other\n"_s;
         const Project project = twoProfiles(u"loop"_s, defaultText, otherText);
-        constexpr int rounds = 25;
+        constexpr int rounds = 100;
 
         QProcess toDefault;
         QProcess toOther;
