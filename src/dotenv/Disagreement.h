@@ -6,7 +6,8 @@
 #include <QString>
 
 // One line that another program reads otherwise than `quorvel run`. Never carries a value, nor
-// text that may be one: what a reader took for a key is kept only when it is a name.
+// text that may be one: what a reader took for a key is kept only when it is a name that its line
+// writes before an "=".
 struct Disagreement
 {
     int line = 0; // index of the line in the text split at LF

@@ -112,10 +112,29 @@ struct Place
     QString key;
 };
 
-Place placeOf(const ReadEntry& entry, const std::vector<qsizetype>& starts)
+// The line of the text split at LF, without its LF.
+QStringView lineAt(QStringView text, const std::vector<qsizetype>& starts, int line)
 {
-    return {lineOf(starts, entry.start), lineOf(starts, std::max(entry.start, entry.end)),
-            entry.key};
+    const qsizetype from = starts[std::size_t(line)];
+    const qsizetype to =
+        std::size_t(line) + 1 < starts.size() ? starts[std::size_t(line) + 1] - 1 : text.size();
+    return text.sliced(from, to - from);
+}
+
+// A reader's key is shown only where the line has it before an "=": a token pasted on a line of
+// its own is as much a name as any key, and a reader may still take it for one.
+bool isWrittenAsKey(QStringView key, QStringView line)
+{
+    const qsizetype at = isName(key) ? line.indexOf(key) : -1;
+    return at >= 0 && line.indexOf(u'=', at + key.size()) >= 0;
+}
+
+Place placeOf(const ReadEntry& entry, QStringView text, const std::vector<qsizetype>& starts)
+{
+    const int line = lineOf(starts, entry.start);
+    const bool written = isWrittenAsKey(entry.key, lineAt(text, starts, line));
+    return {line, lineOf(starts, std::max(entry.start, entry.end)),
+            written ? entry.key : QString()};
 }
 
 // The disagreements found so far, one per line and key. Text that is not a name is dropped here,
@@ -148,7 +167,7 @@ struct Found
 
 // The lines one reader reads otherwise than the own reader.
 void compare(Reader reader, const LinesOfReader& theirs,
-             const std::vector<std::vector<OwnAssignment>>& own,
+             const std::vector<std::vector<OwnAssignment>>& own, QStringView text,
              const std::vector<qsizetype>& starts, Found& found)
 {
     for (std::size_t line = 0; line < own.size(); ++line) {
@@ -166,19 +185,19 @@ void compare(Reader reader, const LinesOfReader& theirs,
                                                      return assignment.key == entry->key;
                                                  });
             if (onlyTheirs) {
-                found.note(placeOf(*entry, starts), reader, entry->rules);
+                found.note(placeOf(*entry, text, starts), reader, entry->rules);
             }
         }
     }
 }
 
 // A program that refuses the whole text loads none of it; what counts is the line it stops at.
-void noteFailure(Reader reader, const Reading& reading, const std::vector<qsizetype>& starts,
-                 Found& found)
+void noteFailure(Reader reader, const Reading& reading, QStringView text,
+                 const std::vector<qsizetype>& starts, Found& found)
 {
     for (const ReadEntry& entry : reading.entries) {
         if (entry.outcome == ReadOutcome::error) {
-            found.note(placeOf(entry, starts), reader, entry.rules);
+            found.note(placeOf(entry, text, starts), reader, entry.rules);
         }
     }
 }
@@ -206,9 +225,9 @@ QList<Disagreement> of(const QString& text)
     for (const Reader reader : ReaderModels::all) {
         const Reading reading = ReaderModels::read(reader, text, comparisonEnvironment());
         if (reading.failed) {
-            noteFailure(reader, reading, starts, found);
+            noteFailure(reader, reading, text, starts, found);
         } else {
-            compare(reader, sortIntoLines(reading, starts), own, starts, found);
+            compare(reader, sortIntoLines(reading, starts), own, text, starts, found);
         }
     }
     QList<Disagreement>& list = found.list;
