@@ -16,8 +16,9 @@ int printDisagreements(const QString& text)
 {
     const QList<Disagreement> disagreements = DotEnv::Disagreements::of(text);
     for (const Disagreement& disagreement : disagreements) {
-        printLine(QString::number(disagreement.line + 1) + u": "_s +
-                  escapeControls(disagreement.key) + u": "_s +
+        // Only names are shown as keys, and a name holds no control character to escape.
+        printLine(DotEnv::Disagreements::lineText(disagreement) + u": "_s +
+                  DotEnv::Disagreements::keyText(disagreement) + u": "_s +
                   DotEnv::Disagreements::readerNames(disagreement.readers) + u" ("_s +
                   DotEnv::Disagreements::reasonText(disagreement.reasons) + u')');
     }

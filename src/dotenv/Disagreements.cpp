@@ -103,22 +103,61 @@ ReadingRules rulesOf(const std::vector<const ReadEntry*>& entries)
     return rules;
 }
 
-// The disagreements found so far, one per line and key.
+// Where a reader read something otherwise: the lines it took as one, and the key it took from
+// them.
+struct Place
+{
+    int line = 0;
+    int lastLine = 0;
+    QString key;
+};
+
+// The line of the text split at LF, without its LF.
+QStringView lineAt(QStringView text, const std::vector<qsizetype>& starts, int line)
+{
+    const qsizetype from = starts[std::size_t(line)];
+    const qsizetype to =
+        std::size_t(line) + 1 < starts.size() ? starts[std::size_t(line) + 1] - 1 : text.size();
+    return text.sliced(from, to - from);
+}
+
+// A reader's key is shown only where the line has it before an "=": a token pasted on a line of
+// its own is as much a name as any key, and a reader may still take it for one.
+bool isWrittenAsKey(QStringView key, QStringView line)
+{
+    const qsizetype at = isName(key) ? line.indexOf(key) : -1;
+    return at >= 0 && line.indexOf(u'=', at + key.size()) >= 0;
+}
+
+Place placeOf(const ReadEntry& entry, QStringView text, const std::vector<qsizetype>& starts)
+{
+    const int line = lineOf(starts, entry.start);
+    const bool written = isWrittenAsKey(entry.key, lineAt(text, starts, line));
+    return {line, lineOf(starts, std::max(entry.start, entry.end)),
+            written ? entry.key : QString()};
+}
+
+// The disagreements found so far, one per line and key. Text that is not a name is dropped here,
+// before anything can show it; the lines it came from are what is left of it.
 struct Found
 {
     QList<Disagreement> list;
-    QHash<std::pair<int, QString>, qsizetype> indexOf;
+    QHash<std::pair<std::pair<int, int>, QString>, qsizetype> indexOf;
 
-    void note(int line, const QString& key, Reader reader, ReadingRules reasons)
+    void note(const Place& place, Reader reader, ReadingRules reasons)
     {
-        const std::pair place{line, key};
-        const auto at = indexOf.constFind(place);
-        if (at == indexOf.cend()) {
-            indexOf.insert(place, list.size());
-            list.append({line, key, {reader}, reasons});
+        const bool named = isName(place.key);
+        const QString key = named ? place.key : QString();
+        // A name's line is enough to find it; lines read as one are told apart by their span.
+        const int lines = named ? 1 : place.lastLine - place.line + 1;
+        const std::pair at{std::pair{place.line, lines}, key};
+        const auto found = indexOf.constFind(at);
+        if (found == indexOf.cend()) {
+            indexOf.insert(at, list.size());
+            list.append({place.line, key, {reader}, reasons, lines});
             return;
         }
-        Disagreement& same = list[*at];
+        Disagreement& same = list[*found];
         if (!same.readers.contains(reader)) {
             same.readers.append(reader);
         }
@@ -128,14 +167,15 @@ struct Found
 
 // The lines one reader reads otherwise than the own reader.
 void compare(Reader reader, const LinesOfReader& theirs,
-             const std::vector<std::vector<OwnAssignment>>& own, Found& found)
+             const std::vector<std::vector<OwnAssignment>>& own, QStringView text,
+             const std::vector<qsizetype>& starts, Found& found)
 {
     for (std::size_t line = 0; line < own.size(); ++line) {
         const auto& entries = theirs.entries[line];
         const ReadingRules reasons = rulesOf(entries) | theirs.swallowedBy[line];
         for (const OwnAssignment& assignment : own[line]) {
             if (!readsSame(assignment, entries)) {
-                found.note(int(line), assignment.key, reader, reasons);
+                found.note({int(line), int(line), assignment.key}, reader, reasons);
             }
         }
         for (const ReadEntry* entry : entries) {
@@ -145,19 +185,19 @@ void compare(Reader reader, const LinesOfReader& theirs,
                                                      return assignment.key == entry->key;
                                                  });
             if (onlyTheirs) {
-                found.note(int(line), entry->key, reader, entry->rules);
+                found.note(placeOf(*entry, text, starts), reader, entry->rules);
             }
         }
     }
 }
 
 // A program that refuses the whole text loads none of it; what counts is the line it stops at.
-void noteFailure(Reader reader, const Reading& reading, const std::vector<qsizetype>& starts,
-                 Found& found)
+void noteFailure(Reader reader, const Reading& reading, QStringView text,
+                 const std::vector<qsizetype>& starts, Found& found)
 {
     for (const ReadEntry& entry : reading.entries) {
         if (entry.outcome == ReadOutcome::error) {
-            found.note(lineOf(starts, entry.start), entry.key, reader, entry.rules);
+            found.note(placeOf(entry, text, starts), reader, entry.rules);
         }
     }
 }
@@ -185,9 +225,9 @@ QList<Disagreement> of(const QString& text)
     for (const Reader reader : ReaderModels::all) {
         const Reading reading = ReaderModels::read(reader, text, comparisonEnvironment());
         if (reading.failed) {
-            noteFailure(reader, reading, starts, found);
+            noteFailure(reader, reading, text, starts, found);
         } else {
-            compare(reader, sortIntoLines(reading, starts), own, found);
+            compare(reader, sortIntoLines(reading, starts), own, text, starts, found);
         }
     }
     QList<Disagreement>& list = found.list;
@@ -223,6 +263,44 @@ QStringList programsMisreading(const QString& line, const QString& key, const QS
 QStringList programsMisreading(const QString& key, const QString& value)
 {
     return programsMisreading(key + u'=' + DotEnv::quote(value), key, value);
+}
+
+bool isName(QStringView key)
+{
+    const auto isLetter = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    return !key.isEmpty() && isLetter(key.front()) &&
+           std::all_of(key.begin(), key.end(), [&](QChar c) { return isLetter(c) || isDigit(c); });
+}
+
+QString keyText(const Disagreement& disagreement)
+{
+    return isName(disagreement.key) ? disagreement.key : QStringLiteral("not an assignment");
+}
+
+QString lineText(const Disagreement& disagreement)
+{
+    const QString first = QString::number(disagreement.line + 1);
+    return disagreement.lines <= 1
+               ? first
+               : first + u'\u2013' + QString::number(disagreement.line + disagreement.lines);
+}
+
+QString noteText(const Disagreement& disagreement)
+{
+    const QString readers = readerNames(disagreement.readers);
+    const QString reasons = reasonText(disagreement.reasons);
+    if (isName(disagreement.key)) {
+        return disagreement.key + QStringLiteral(" is read otherwise by ") + readers +
+               QStringLiteral(": ") + reasons;
+    }
+    const QString span = disagreement.lines <= 1
+                             ? QString()
+                             : QStringLiteral(" (lines ") + lineText(disagreement) + u')';
+    return QStringLiteral("Not an assignment for ") + readers + span + QStringLiteral(": ") +
+           reasons;
 }
 
 int lineCount(const QList<Disagreement>& disagreements)

@@ -17,6 +17,19 @@ QStringList programsMisreading(const QString& line, const QString& key, const QS
 // The same for the value written as `key=quote(value)`.
 QStringList programsMisreading(const QString& key, const QString& value);
 
+// A key that is shown as it is: ASCII letters, digits and "_", not starting with a digit. Any
+// other text a reader took for a key may be a value (a token pasted on a line of its own, lines
+// read as one), so it is never shown.
+bool isName(QStringView key);
+
+// The key, or "not an assignment" where a reader took text that is not a name for one.
+QString keyText(const Disagreement& disagreement);
+// The line counted from 1: "4", or "2–4" where a reader took several lines for one.
+QString lineText(const Disagreement& disagreement);
+// What the mark beside the line says: "KEY is read otherwise by sh: expansion", "Not an
+// assignment for direnv (lines 2–4): key not taken".
+QString noteText(const Disagreement& disagreement);
+
 // How many lines the disagreements are on.
 int lineCount(const QList<Disagreement>& disagreements);
 // "1 line reads differently elsewhere", "3 lines read differently elsewhere"

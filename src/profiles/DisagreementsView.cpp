@@ -1,7 +1,6 @@
 #include "DisagreementsView.h"
 
 #include "Disagreements.h"
-#include "DisplayName.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
 #include "Tone.h"
@@ -37,13 +36,21 @@ QFont monospaced(int pixels)
 
 QTreeWidgetItem* row(const Disagreement& disagreement)
 {
-    // Never a value: the row names what is read otherwise, not what it holds.
-    auto* item = new QTreeWidgetItem({QString::number(disagreement.line + 1),
-                                      DisplayName::oneLine(disagreement.key),
+    // Never a value: the row names what is read otherwise, not what it holds, and text that is
+    // not a name is not shown at all.
+    auto* item = new QTreeWidgetItem({DotEnv::Disagreements::lineText(disagreement),
+                                      DotEnv::Disagreements::keyText(disagreement),
                                       DotEnv::Disagreements::readerNames(disagreement.readers),
                                       DotEnv::Disagreements::reasonText(disagreement.reasons)});
     item->setData(lineColumn, lineRole, disagreement.line);
-    item->setFont(keyColumn, monospaced(11));
+    // In the key's own face only where it is a key: the words that stand for other text are not.
+    if (DotEnv::Disagreements::isName(disagreement.key)) {
+        item->setFont(keyColumn, monospaced(11));
+    } else {
+        QFont words = InterfaceStyle::font(11);
+        words.setItalic(true);
+        item->setFont(keyColumn, words);
+    }
     // Five readers do not fit their column: the whole list is a pointer's rest away.
     for (const Column column : {keyColumn, readersColumn, reasonColumn})
         item->setToolTip(column, plainToolTip(item->text(column)));

@@ -103,8 +103,7 @@ void colourStatusButton(QToolButton* button, QStringView symbol)
     button->setStyleSheet(u"color: %1;"_s.arg(InterfaceStyle::css(orange)));
 }
 
-// What the mark beside a line says: for each key on it, who reads it otherwise and why. Keys are
-// shown as names are, values never.
+// What the mark beside a line says: for each key on it, who reads it otherwise and why.
 QMap<int, QString> lineNotes(const QList<Disagreement>& disagreements)
 {
     QMap<int, QString> notes;
@@ -112,9 +111,7 @@ QMap<int, QString> lineNotes(const QList<Disagreement>& disagreements)
         QString& note = notes[disagreement.line];
         if (!note.isEmpty())
             note += u'\n';
-        note += DisplayName::oneLine(disagreement.key) + u" is read otherwise by "_s +
-                DotEnv::Disagreements::readerNames(disagreement.readers) + u": "_s +
-                DotEnv::Disagreements::reasonText(disagreement.reasons);
+        note += DotEnv::Disagreements::noteText(disagreement);
     }
     return notes;
 }

@@ -33,6 +33,11 @@ const QByteArray threeKindsLint =
     "4: ESCAPED: python-dotenv, node-dotenv, node --env-file, direnv (escape)\n"
     "5: EXPANDED: python-dotenv, direnv, sh (expansion)\n";
 
+// Put together as the test runs, so that nothing that scans sources for leaked tokens takes these
+// for real ones.
+const QByteArray liveKey = QByteArray("sk_") + "live_4eC39HqLyjWDarjtT1zdp7dc";
+const QByteArray accessToken = QByteArray("ghp_") + "16C7e42F292c6912E7710c838347Ae178B4a";
+
 const QByteArray notVerified = "The password check didn't succeed; nothing changed.\n";
 
 } // namespace
@@ -83,9 +88,9 @@ private Q_SLOTS:
             << agreeing << threeKinds << QStringList{u"lint"_s, u"dev"_s} << threeKindsLint << 3;
         QTest::addRow("a profile read alike everywhere")
             << threeKinds << agreeing << QStringList{u"lint"_s, u"dev"_s} << QByteArray() << 0;
-        QTest::addRow("a key with a control character, escaped")
+        QTest::addRow("a key with a control character, not shown")
             << QByteArray("K\x1b]0;x\x07=a # b\n") << agreeing << QStringList{u"lint"_s}
-            << QByteArray("1: K\\x1b]0;x\\x07: python-dotenv, node-dotenv, node --env-file, "
+            << QByteArray("1: not an assignment: python-dotenv, node-dotenv, node --env-file, "
                           "direnv, sh (inline comment, key not taken)\n")
             << 3;
     }
@@ -107,6 +112,58 @@ private Q_SLOTS:
         QCOMPARE(outcome.out, expectedOut);
         QCOMPARE(outcome.status, expectedStatus);
         QVERIFY(!outcome.out.contains("secret"));
+    }
+
+    // Text pasted where an assignment belongs is told by its lines and what became of it: no
+    // byte of it is printed, whichever reader takes it, or lines of it, for a key.
+    void pastedTokensNeverPrinted_data()
+    {
+        QTest::addColumn<QByteArray>("envText");
+        QTest::addColumn<QByteArray>("expectedOut");
+        const QByteArray nodeTakesLines = "node --env-file (multi-line value, key not taken)\n";
+        const QByteArray direnvStops = "not an assignment: direnv (key not taken)\n";
+        const QByteArray to = "\xe2\x80\x93"; // the dash between the first and the last line
+        QTest::addRow("a token on a line of its own")
+            << "A=1\n" + accessToken + "\nB=2\n"
+            << "2" + to + "3: not an assignment: " + nodeTakesLines + "2: " + direnvStops +
+                   "3: B: " + nodeTakesLines;
+        QTest::addRow("tokens node reads as one key with the next line")
+            << "A=1\n" + liveKey + "\n" + accessToken + " # comment\nexport B=2\n"
+            << "2" + to + "4: not an assignment: " + nodeTakesLines + "2: " + direnvStops +
+                   "4: B: " + nodeTakesLines;
+        QTest::addRow("only tokens, without any equals sign")
+            << liveKey + "\n" + accessToken + "\n"
+            << QByteArray("1: not an assignment: direnv (key not taken)\n");
+        QTest::addRow("a key with blanks")
+            << "Bearer " + accessToken + "=v # c\n"
+            << QByteArray("1: not an assignment: python-dotenv, node-dotenv, node --env-file, "
+                          "direnv, sh (inline comment, blanks in a shell, key not taken)\n");
+        QTest::addRow("a key with a direction override")
+            << "safe\xe2\x80\xae" + liveKey + "=v # c\n"
+            << QByteArray("1: not an assignment: python-dotenv, node-dotenv, node --env-file, "
+                          "direnv, sh (inline comment, key not taken)\n");
+        QTest::addRow("export and a name alone")
+            << QByteArray("export TOKEN\n")
+            << QByteArray("1: not an assignment: direnv (key not taken)\n");
+    }
+
+    void pastedTokensNeverPrinted()
+    {
+        QFETCH(QByteArray, envText);
+        QFETCH(QByteArray, expectedOut);
+        const Project project = addProject(u"api"_s, {u"dev"_s});
+        writeFile(project.path + u"/.env"_s, envText);
+
+        const Outcome outcome = runDetached({u"lint"_s}, project.path);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.out, expectedOut);
+        QCOMPARE(outcome.status, 3);
+        const QByteArray shown = outcome.out + outcome.err;
+        for (const QByteArray& token : {liveKey, accessToken}) {
+            // Any run of the token's characters long enough to tell it apart.
+            for (qsizetype from = 0; from + 8 <= token.size(); ++from)
+                QVERIFY2(!shown.contains(token.mid(from, 8)), token.mid(from, 8).constData());
+        }
     }
 
     void failures_data()

@@ -42,6 +42,10 @@ void ReadersAnyTextTest::everyModelReadsIt_data()
     QTest::addRow("many lines without equals") << u"word\n"_s.repeated(2000) + u"K=1"_s;
     QTest::addRow("many line separators") << u"K=a\u2028'b'\u2029"_s.repeated(2000);
     QTest::addRow("export alone on many lines") << u"export\n"_s.repeated(2000);
+    QTest::addRow("words node reads as keys across lines")
+        << u"A=1\ntoken one\nword # x\nexport B=2\n"_s.repeated(500);
+    QTest::addRow("keys with controls and direction overrides")
+        << u"K\x1b]0;x\x07=a # b\nsafe\u202Egnp.exe=v # c\n\u200BZ=1 # d\n"_s.repeated(500);
     QTest::addRow("long line of operators") << u"A=1 ;&|<>()`$(("_s.repeated(500);
 }
 
@@ -69,7 +73,11 @@ void ReadersAnyTextTest::everyModelReadsIt()
     const int lines = int(text.count(u'\n')) + 1;
     for (const Disagreement& disagreement : DotEnv::Disagreements::of(text)) {
         QVERIFY(disagreement.line >= 0 && disagreement.line < lines);
+        QVERIFY(disagreement.lines >= 1 && disagreement.line + disagreement.lines <= lines);
         QVERIFY(!disagreement.readers.isEmpty());
+        // What a reader took for a key is kept only as a name, never as text that may be a value.
+        QVERIFY2(disagreement.key.isEmpty() || DotEnv::Disagreements::isName(disagreement.key),
+                 disagreement.key.toUtf8().toPercentEncoding().constData());
     }
 }
 

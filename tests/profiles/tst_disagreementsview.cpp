@@ -1,10 +1,12 @@
 // The list of the lines other programs read otherwise, built from given disagreements: one row
-// per line and key with its line counted from 1, keys shown as names are, and the line a row
-// stands for handed back when it is chosen. Set QUORVEL_SCREENSHOTS to a folder to keep
+// per line and key with its line counted from 1, keys shown where they are names, and the line a
+// row stands for handed back when it is chosen. Set QUORVEL_SCREENSHOTS to a folder to keep
 // pictures.
+#include "Disagreements.h"
 #include "DisagreementsView.h"
 #include "Screenshot.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -36,6 +38,30 @@ QStringList rowTexts(const DisagreementsView& view)
     return rows;
 }
 
+// Every text the view gives: of each cell its text and tooltip, and everything its accessible
+// objects say, down to the cells.
+QStringList shownTexts(const DisagreementsView& view)
+{
+    QStringList texts;
+    const QTreeWidget* tree = list(view);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        for (int column = 0; column < tree->columnCount(); ++column)
+            texts << item->text(column) << item->toolTip(column);
+    }
+    QList<QAccessibleInterface*> open{
+        QAccessible::queryAccessibleInterface(const_cast<DisagreementsView*>(&view))};
+    while (!open.isEmpty()) {
+        QAccessibleInterface* element = open.takeLast();
+        for (const QAccessible::Text kind :
+             {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+            texts << element->text(kind);
+        for (int child = 0; child < element->childCount(); ++child)
+            open.append(element->child(child));
+    }
+    return texts;
+}
+
 const QList<Disagreement> threeKinds{
     {0, u"GREETING"_s, {Reader::pythonDotenv, Reader::sh}, ReadingRule::inlineComment},
     {4, u"PATTERN"_s, {Reader::nodeEnvFile}, ReadingRule::escape | ReadingRule::quoteKept},
@@ -58,13 +84,24 @@ private Q_SLOTS:
             << QStringList{u"1 | GREETING | python-dotenv, sh | inline comment"_s,
                            u"5 | PATTERN | node --env-file | escape, quote kept"_s,
                            u"12 | HOME_BIN | direnv | expansion"_s};
-        // A key is whatever a reader took for one: it may hold a line break or turn the text
-        // around it right to left.
-        QTest::addRow("keys as names are shown")
+        // A key is whatever a reader took for one: it may hold a line break, turn the text
+        // around it right to left or be a token pasted on a line of its own.
+        QTest::addRow("text that is not a name is not shown")
             << QList<Disagreement>{{2, u"A\nB"_s, {Reader::sh}, ReadingRule::keyForm},
-                                   {3, u"safe\u202Egnp.exe"_s, {Reader::sh}, ReadingRule::keyForm}}
-            << QStringList{u"3 | A\u21B5B | sh | key not taken"_s,
-                           u"4 | \u2068safe\uFFFDgnp.exe\u2069 | sh | key not taken"_s};
+                                   {3, u"safe\u202Egnp.exe"_s, {Reader::sh}, ReadingRule::keyForm},
+                                   {4, u"two words"_s, {Reader::sh}, ReadingRule::shellWords},
+                                   {5, u"9LIVES"_s, {Reader::direnv}, ReadingRule::keyForm}}
+            << QStringList{u"3 | not an assignment | sh | key not taken"_s,
+                           u"4 | not an assignment | sh | key not taken"_s,
+                           u"5 | not an assignment | sh | blanks in a shell"_s,
+                           u"6 | not an assignment | direnv | key not taken"_s};
+        QTest::addRow("lines read as one")
+            << QList<Disagreement>{{1, {}, {Reader::nodeEnvFile}, ReadingRule::keyForm, 3},
+                                   {1, {}, {Reader::direnv}, ReadingRule::keyForm},
+                                   {3, u"B"_s, {Reader::nodeEnvFile}, ReadingRule::multiLine}}
+            << QStringList{u"2\u20134 | not an assignment | node --env-file | key not taken"_s,
+                           u"2 | not an assignment | direnv | key not taken"_s,
+                           u"4 | B | node --env-file | multi-line value"_s};
     }
 
     void oneRowPerDisagreement()
@@ -80,6 +117,36 @@ private Q_SLOTS:
         QVERIFY(tree->hasFocus());
         if (QTest::currentDataTag() == QByteArray("three kinds"))
             saveScreenshot(&view, u"disagreements"_s);
+    }
+
+    // Lines holding a token where an assignment belongs are listed by their numbers and what
+    // became of them: no cell, cell's tooltip or text read out by an assistive technology shows
+    // any of the token.
+    void pastedTokensNeverShown()
+    {
+        // Put together as the test runs, so that nothing that scans sources for leaked tokens
+        // takes it for a real one.
+        const QString token = u"ghp_"_s + u"16C7e42F292c6912E7710c838347Ae178B4a"_s;
+        const QString text = u"A=1\n"_s + token + u"\nexport B=2\nBearer "_s + token +
+                             u"=v # c\n"_s + token + u"\n"_s;
+        DisagreementsView view(DotEnv::Disagreements::of(text));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString everyone = u"python-dotenv, node-dotenv, node --env-file, direnv, sh"_s;
+        QCOMPARE(rowTexts(view),
+                 (QStringList{u"2\u20133 | not an assignment | node --env-file | multi-line "
+                              "value, key not taken"_s,
+                              u"2 | not an assignment | direnv | key not taken"_s,
+                              u"3 | B | node --env-file | multi-line value, key not taken"_s,
+                              u"4 | not an assignment | python-dotenv, node-dotenv, node "
+                              "--env-file, sh | inline comment, blanks in a shell, key not "
+                              "taken"_s}));
+        const QStringList shown = shownTexts(view);
+        QVERIFY(shown.contains(u"not an assignment"_s));
+        for (const QString& part : shown) {
+            for (qsizetype from = 0; from + 8 <= token.size(); ++from)
+                QVERIFY2(!part.contains(token.sliced(from, 8)), qPrintable(part));
+        }
     }
 
     void choosingARowHandsBackItsLine_data()

@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -788,6 +789,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!openWindow<DisagreementsView>(u"disagreementsView"_s));
         QCOMPARE(textView()->textCursor().blockNumber(), 2);
         QVERIFY(!isUnsavedShown());
+    }
+
+    // Tokens pasted on lines of their own, which node reads as one key with the assignment after
+    // them: the marks and the list say which lines are not an assignment, and nothing of the
+    // tokens.
+    void pastedTokensNotShownBesideTheirLines()
+    {
+        // Put together as the test runs, so that nothing that scans sources for leaked tokens
+        // takes these for real ones.
+        const QByteArray liveKey = QByteArray("sk_") + "live_4eC39HqLyjWDarjtT1zdp7dc";
+        const QByteArray accessToken = QByteArray("ghp_") + "16C7e42F292c6912E7710c838347Ae178B4a";
+        makeStore();
+        addProject("A=1\n" + liveKey + "\n" + accessToken + " # comment\nexport B=2\n");
+        openEditor(u"default"_s);
+        auto* button = child<QAbstractButton>(u"disagreementButton"_s);
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), u"2 lines read differently elsewhere"_s);
+
+        const QString nodeTakesLines = u"node --env-file: multi-line value, key not taken"_s;
+        const QStringList notes = lineNotes();
+        QCOMPARE(notes, (QStringList{QString(),
+                                     u"Not an assignment for node --env-file (lines 2\u20134): "
+                                     "multi-line value, key not taken\n"
+                                     "Not an assignment for direnv: key not taken"_s,
+                                     QString(), u"B is read otherwise by "_s + nodeTakesLines,
+                                     QString()}));
+
+        button->click();
+        DisagreementsView* popover = nullptr;
+        QTRY_VERIFY((popover = openWindow<DisagreementsView>(u"disagreementsView"_s)));
+        QStringList shown = notes;
+        const auto* list = popover->findChild<QTreeWidget*>(u"disagreementList"_s);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            for (int column = 0; column < list->columnCount(); ++column)
+                shown << list->topLevelItem(i)->text(column)
+                      << list->topLevelItem(i)->toolTip(column);
+        }
+        QVERIFY(shown.contains(u"not an assignment"_s));
+        for (const QByteArray& token : {liveKey, accessToken}) {
+            for (qsizetype from = 0; from + 8 <= token.size(); ++from) {
+                const QString part = QString::fromLatin1(token.mid(from, 8));
+                QVERIFY2(std::none_of(shown.cbegin(), shown.cend(),
+                                      [&part](const QString& text) { return text.contains(part); }),
+                         qPrintable(part));
+            }
+        }
     }
 
     // A keyboard user reaches the count and opens the list with Space or Return, and chooses a
