@@ -135,6 +135,9 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
     }
     if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId))
         return session.failWith(envName + u" could not be saved; nothing changed."_s);
+    if (session.store().readProfile(projectId, profile).isNotText())
+        return session.failWith(notTextMessage(profile) + u"; "_s + envName +
+                                u" was left as it is."_s);
     return session.failWith(envName + u" could not be written."_s);
 }
 
