@@ -956,12 +956,15 @@ void ProfileEditor::showToolbar()
 
 void ProfileEditor::showStatusLine()
 {
+    const QString notText =
+        ActionQuestions::quotedName(m_profile) + u" is not text Quorvel can show"_s;
     m_textView->setReadOnly(m_notText);
+    m_textView->setPlaceholderText(
+        m_notText ? notText + u": its stored bytes are not UTF-8. They stay as they are."_s
+                  : QString());
     const qsizetype variables = DotEnv::keys(m_text).size();
     if (m_notText)
-        m_variableCount->setContent(ActionQuestions::quotedName(m_profile) +
-                                        u" is not text Quorvel can show"_s,
-                                    u"exclamationmark.triangle.fill");
+        m_variableCount->setContent(notText, u"exclamationmark.triangle.fill");
     else
         m_variableCount->setContent(variables == 1 ? u"1 variable"_s
                                                    : QString::number(variables) + u" variables"_s,
