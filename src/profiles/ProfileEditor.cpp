@@ -843,6 +843,16 @@ QCoro::Task<> ProfileEditor::compareWith(QString other)
 void ProfileEditor::showComparison(const QString& other)
 {
     const ProfileRead read = m_store.readProfile(m_project.id, other);
+    // Compared with an empty text, every key would look as if only this profile had it.
+    if (read.isNotText()) {
+        Alert::answer(
+            Alert::make(u"notTextAlert"_s, QMessageBox::Warning,
+                        ActionQuestions::quotedName(other) + u" is not text Quorvel can show"_s,
+                        u"Its stored bytes are not UTF-8, so its keys can't be "
+                        u"compared."_s,
+                        {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, this));
+        return;
+    }
     auto* sheet = new CompareView(m_profile, other,
                                   DotEnv::diff(m_text, read.text.value_or(QString())), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

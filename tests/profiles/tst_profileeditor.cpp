@@ -774,6 +774,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!openWindow<CompareView>(u"compareView"_s));
     }
 
+    // Keys of bytes that are not UTF-8 are not known: no sheet says they differ.
+    void compareWithNotTextSaysWhatItIs()
+    {
+        makeStore();
+        addProject();
+        QVERIFY(storeBytes(u"staging"_s, latin1Text));
+        openEditor(u"default"_s);
+        QAction* staging = nullptr;
+        for (QAction* action : child<QToolButton>(u"compareButton"_s)->menu()->actions()) {
+            if (action->text() == DisplayName::oneLine(u"staging"_s))
+                staging = action;
+        }
+        QVERIFY(staging);
+        staging->trigger();
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = openWindow<QMessageBox>(u"notTextAlert"_s)));
+        QCOMPARE(alert->text(), u"\u201Cstaging\u201D is not text Quorvel can show"_s);
+        QVERIFY(!openWindow<CompareView>(u"compareView"_s));
+        alert->findChild<QAbstractButton*>(u"okButton"_s)->click();
+        QTRY_VERIFY(!openWindow<QMessageBox>(u"notTextAlert"_s));
+        QCOMPARE(storedBytes(u"staging"_s), std::optional(latin1Text));
+    }
+
     void compareAsksForAProtectedProfile_data()
     {
         QTest::addColumn<QString>("other");
