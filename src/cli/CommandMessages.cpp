@@ -88,6 +88,18 @@ QString noProfileMessage(const QString& profile, const Project& project)
            u". Profiles: "_s + profiles.join(u", "_s);
 }
 
+QString notTextMessage(const QString& profile)
+{
+    return quotedName(profile) + u" is not text Quorvel can show: its stored bytes are not UTF-8"_s;
+}
+
+QString noTextMessage(const ProfileRead& read, const QString& profile, const Project& project)
+{
+    if (read.isNotText())
+        return notTextMessage(profile) + u"; it was left as it is."_s;
+    return noProfileMessage(profile, project);
+}
+
 QString keyringMessage(KeyringState state)
 {
     if (state == KeyringState::locked)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyringState.h"
+#include "ProfileStorage.h"
 #include "Project.h"
 #include "ProjectList.h"
 
@@ -10,6 +11,10 @@
 // Lines that several commands print, with every name from outside escaped.
 
 QString noProfileMessage(const QString& profile, const Project& project);
+// The profile's stored bytes are not UTF-8: what the command refuses is said after it.
+QString notTextMessage(const QString& profile);
+// The line for a profile whose read found no text: not text, or no profile at all.
+QString noTextMessage(const ProfileRead& read, const QString& profile, const Project& project);
 
 // What keeps the keyring from being used, and where to read how to mend it.
 QString keyringMessage(KeyringState state);

@@ -87,10 +87,10 @@ QCoro::Task<std::optional<QString>> CommandSession::readAllowedText(QString prof
         fail(platformWords().presenceNotVerified);
         co_return std::nullopt;
     }
-    std::optional<QString> text = m_store->readProfile(project.id, profile).text;
-    if (!text)
-        failWith(noProfileMessage(profile, project));
-    co_return text;
+    ProfileRead read = m_store->readProfile(project.id, profile);
+    if (!read.text)
+        failWith(noTextMessage(read, profile, project));
+    co_return std::move(read.text);
 }
 
 std::optional<QString> CommandSession::keyringProblem() const

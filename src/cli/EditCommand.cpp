@@ -266,7 +266,11 @@ QCoro::Task<int> editCommand(QStringList words)
     const bool authorized = co_await store.authorizeProfile(profile, project.id, u"edit"_s);
     if (!authorized)
         co_return fail(platformWords().presenceNotVerified);
-    const std::optional<QString> original = store.readProfile(project.id, profile).text;
+    const ProfileRead read = store.readProfile(project.id, profile);
+    // Bytes that are not UTF-8 cannot be handed over as text and saved back unchanged.
+    if (read.isNotText())
+        co_return session->failWith(notTextMessage(profile) + u"; nothing was opened."_s);
+    const std::optional<QString>& original = read.text;
     if (!original)
         co_return session->failWith(noProfileMessage(profile, project));
     const std::optional<QByteArray> startBytes = editorBytes(arguments, *original, failure);

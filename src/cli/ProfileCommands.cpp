@@ -81,10 +81,10 @@ QCoro::Task<int> newCommand(QStringList words)
         const bool authorized = co_await store.authorizeProfile(source, project.id, u"copy"_s);
         if (!authorized)
             co_return fail(platformWords().presenceNotVerified);
-        const std::optional<QString> read = store.readProfile(project.id, source).text;
-        if (!read)
-            co_return session->failWith(noProfileMessage(source, project));
-        text = *read;
+        const ProfileRead read = store.readProfile(project.id, source);
+        if (!read.text)
+            co_return session->failWith(noTextMessage(read, source, project));
+        text = *read.text;
     }
     if (!store.saveProfile(text, name, project.id))
         co_return session->failWith(profileOfProject(name, project) + u" could not be stored."_s);

@@ -133,6 +133,10 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
     case SwitchOutcome::failed:
         break;
     }
+    // Refused before .env's edits are looked at, whatever they are.
+    if (session.store().readProfile(projectId, profile).isNotText())
+        return session.failWith(notTextMessage(profile) + u"; "_s + envName +
+                                u" was left as it is."_s);
     if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId))
         return session.failWith(envName + u" could not be saved; nothing changed."_s);
     return session.failWith(envName + u" could not be written."_s);

@@ -111,6 +111,8 @@ int runCommand(int argc, char* argv[])
     const ProfileRead read = ProfileStorage::readProfile(secrets, *project, profile);
     if (read.keyring != KeyringState::open)
         return fail(keyringMessage(read.keyring));
+    if (read.isNotText())
+        return fail(notTextMessage(profile) + u"; nothing ran."_s);
     if (!read.text)
         return fail(noProfileMessage(profile, *project));
     const QString& text = *read.text;

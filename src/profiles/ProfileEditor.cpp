@@ -26,6 +26,7 @@
 #include "Tag.h"
 #include "TildePath.h"
 #include "Tone.h"
+#include "Utf8.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,8 +54,18 @@ constexpr int lookAgainInterval = 1500; // milliseconds
 std::optional<QByteArray> storedBytes(const ProfileRead& read)
 {
     if (!read.text)
-        return std::nullopt;
+        return read.bytes;
     return read.text->toUtf8();
+}
+
+// The stored bytes that were shown as theirs, read again as the store would have read them.
+ProfileRead readOf(const QString& text, const std::optional<QByteArray>& bytes)
+{
+    if (!bytes)
+        return {KeyringState::open, std::nullopt, std::nullopt};
+    if (!decodeUtf8(*bytes))
+        return {KeyringState::open, std::nullopt, bytes};
+    return {KeyringState::open, text, bytes};
 }
 
 // The stored text is still the one the editor started from, byte for byte.
@@ -253,6 +264,8 @@ void ProfileEditor::takeDraft()
         m_theirsBasis = m_basis;
         m_basis = ProfileDrafts::basisKnownOnlyBy(draft.basisFingerprint);
     }
+    // What is shown is the draft, which the user goes on editing.
+    m_notText = false;
     showState();
 }
 
@@ -379,11 +392,11 @@ QWidget* ProfileEditor::buildToolbar()
     row->setSpacing(6);
     row->addStretch(1);
 
-    QToolButton* add = toolButton(u"Add Variable"_s, u"plus",
-                                  u"Add a KEY=value line, quoted for you when the value needs it"_s,
-                                  u"addVariableButton"_s);
-    connect(add, &QToolButton::clicked, this, &ProfileEditor::showAddVariableSheet);
-    row->addWidget(add);
+    m_addVariableButton = toolButton(
+        u"Add Variable"_s, u"plus",
+        u"Add a KEY=value line, quoted for you when the value needs it"_s, u"addVariableButton"_s);
+    connect(m_addVariableButton, &QToolButton::clicked, this, &ProfileEditor::showAddVariableSheet);
+    row->addWidget(m_addVariableButton);
 
     m_compareButton = toolButton(u"Compare"_s, u"arrow.left.arrow.right",
                                  u"Which keys differ from another profile"_s, u"compareButton"_s);
@@ -595,6 +608,7 @@ void ProfileEditor::load(bool keepEdits)
 
 void ProfileEditor::takeStored(const ProfileRead& read)
 {
+    m_notText = read.isNotText();
     m_saved = read.text.value_or(QString());
     m_basis = storedBytes(read);
     m_text = m_saved;
@@ -612,7 +626,7 @@ void ProfileEditor::replaceText(const QString& text)
 QCoro::Task<bool> ProfileEditor::save()
 {
     QPointer<ProfileEditor> self = this;
-    if (m_elsewhere == Elsewhere::deleted)
+    if (m_elsewhere == Elsewhere::deleted || m_notText)
         co_return false;
     const QUuid projectId = m_project.id;
     // What the user said about edits in .env, and .env as it was when they said it.
@@ -626,7 +640,8 @@ QCoro::Task<bool> ProfileEditor::save()
         const GuardedSave save = m_store.saveProfileIf(
             text, m_profile, projectId,
             [&](const Project& now, const ProfileRead& stored) -> std::optional<ActiveEnvFile> {
-                if (!isStillBasis(stored, basis))
+                // No text here was made from bytes that are not UTF-8: none replaces them.
+                if (!isStillBasis(stored, basis) || stored.isNotText())
                     return std::nullopt;
                 if (now.active != m_profile || !m_store.hasUnsavedEnvEdits(projectId))
                     return ActiveEnvFile::rewrite;
@@ -707,8 +722,7 @@ void ProfileEditor::chooseAfterChange(ElsewhereBanner::Choice choice)
         const std::optional<QByteArray> theirsBasis = m_theirsBasis;
         m_elsewhere = Elsewhere::none;
         forgetDraft();
-        takeStored(ProfileRead{KeyringState::open,
-                               theirsBasis ? std::optional(theirs) : std::optional<QString>()});
+        takeStored(readOf(theirs, theirsBasis));
         lookAgain();
         return;
     }
@@ -828,6 +842,16 @@ QCoro::Task<> ProfileEditor::compareWith(QString other)
 void ProfileEditor::showComparison(const QString& other)
 {
     const ProfileRead read = m_store.readProfile(m_project.id, other);
+    // Compared with an empty text, every key would look as if only this profile had it.
+    if (read.isNotText()) {
+        Alert::answer(
+            Alert::make(u"notTextAlert"_s, QMessageBox::Warning,
+                        ActionQuestions::quotedName(other) + u" is not text Quorvel can show"_s,
+                        u"Its stored bytes are not UTF-8, so its keys can't be "
+                        u"compared."_s,
+                        {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, this));
+        return;
+    }
     auto* sheet = new CompareView(m_profile, other,
                                   DotEnv::diff(m_text, read.text.value_or(QString())), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -933,14 +957,27 @@ void ProfileEditor::showToolbar()
     m_compareButton->setVisible(m_project.profiles.size() > 1);
     m_protectAction->setChecked(m_project.isProtected(m_profile));
     m_switchButton->setVisible(!isActive());
+    // Deleting, protecting and renaming stay: they take the bytes as they are.
+    m_addVariableButton->setEnabled(!m_notText);
+    m_compareButton->setEnabled(!m_notText);
+    m_switchButton->setEnabled(!m_notText);
 }
 
 void ProfileEditor::showStatusLine()
 {
+    const QString notText =
+        ActionQuestions::quotedName(m_profile) + u" is not text Quorvel can show"_s;
+    m_textView->setReadOnly(m_notText);
+    m_textView->setPlaceholderText(
+        m_notText ? notText + u": its stored bytes are not UTF-8. They stay as they are."_s
+                  : QString());
     const qsizetype variables = DotEnv::keys(m_text).size();
-    m_variableCount->setContent(variables == 1 ? u"1 variable"_s
-                                               : QString::number(variables) + u" variables"_s,
-                                u"list.bullet");
+    if (m_notText)
+        m_variableCount->setContent(notText, u"exclamationmark.triangle.fill");
+    else
+        m_variableCount->setContent(variables == 1 ? u"1 variable"_s
+                                                   : QString::number(variables) + u" variables"_s,
+                                    u"list.bullet");
     if (m_elsewhere == Elsewhere::deleted)
         m_storage->setContent(u"Not stored anywhere"_s, u"exclamationmark.triangle.fill");
     else if (isActive())

@@ -49,6 +49,8 @@ public:
     const Project& project() const { return m_project; }
     bool hasUnsavedText() const { return isUnsaved(); }
     const QString& text() const { return m_text; }
+    // The stored bytes are not UTF-8: the editor shows that and stays read-only.
+    bool showsNotText() const { return m_notText; }
     // The stored bytes the text was loaded from or last saved as; none when nothing was
     // stored. A save goes ahead only while the stored text is still these bytes.
     const std::optional<QByteArray>& storedBasis() const { return m_basis; }
@@ -166,6 +168,9 @@ private:
     // Protected profiles the user has passed the presence check for to compare with, here.
     QSet<QString> m_comparable;
     bool m_loaded = false;
+    // The stored bytes are not UTF-8: they are shown as what they are, and nothing here
+    // replaces them.
+    bool m_notText = false;
     // Set while the last read could not reach the keyring: no text is shown then, so that a save
     // can never write an empty text over the stored one.
     std::optional<KeyringState> m_unreadable;
@@ -183,6 +188,7 @@ private:
     QPushButton* m_unlockKeyringButton = nullptr;
     QWidget* m_editingArea = nullptr;
     QWidget* m_toolbar = nullptr;
+    QToolButton* m_addVariableButton = nullptr;
     QToolButton* m_compareButton = nullptr;
     QMenu* m_compareMenu = nullptr;
     QAction* m_protectAction = nullptr;

@@ -30,8 +30,8 @@ ProfileRead keychainRead(SecretStore& secrets, const QString& account, const QSt
 {
     const SecretRead read = secrets.read(service, account);
     if (!read.secret)
-        return {read.keyring, std::nullopt};
-    return {read.keyring, decodeUtf8(*read.secret)};
+        return {read.keyring, std::nullopt, std::nullopt};
+    return {read.keyring, decodeUtf8(*read.secret), read.secret};
 }
 
 bool keychainWrite(SecretStore& secrets, const QString& text, const QString& account)
@@ -48,7 +48,7 @@ ProfileRead readProfile(SecretStore& secrets, const Project& project, const QStr
 {
     const QString account = profileAccount(project.id, profile);
     ProfileRead current = keychainRead(secrets, account, service());
-    if (current.text || current.keyring != KeyringState::open)
+    if (current.bytes || current.keyring != KeyringState::open)
         return current;
     ProfileRead legacy = keychainRead(secrets, account, legacyService());
     // A failed move is retried by the next read.
@@ -61,10 +61,8 @@ ProfileRead readProfile(SecretStore& secrets, const Project& project, const QStr
                         const QHash<QString, QByteArray>& prefetched)
 {
     const auto item = prefetched.constFind(profileAccount(project.id, profile));
-    if (item != prefetched.cend()) {
-        if (std::optional<QString> text = decodeUtf8(*item))
-            return {KeyringState::open, std::move(text)};
-    }
+    if (item != prefetched.cend())
+        return {KeyringState::open, decodeUtf8(*item), *item};
     return readProfile(secrets, project, profile);
 }
 

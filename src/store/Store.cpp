@@ -288,6 +288,10 @@ SwitchOutcome Store::switchHoldingTurn(const QString& profile, qsizetype index, 
                                        const EnvBasis& seen, Changes& changes)
 {
     const Project stored = m_projects[index];
+    // Bytes that no text can show go to no .env, and are refused before .env's edits are kept
+    // for a switch that cannot happen.
+    if (ProfileStorage::readProfile(*m_services.secrets, stored, profile).isNotText())
+        return SwitchOutcome::failed;
     const EnvFile::Snapshot env = EnvFile::snapshot(stored.path);
     const bool edited = env.text ? m_projectWarnings->envFileEdited(stored, env.text)
                                  : m_projectWarnings->envFileUnreadable(stored);

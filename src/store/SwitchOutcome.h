@@ -5,7 +5,9 @@ enum class SwitchOutcome
     switched,     // .env was written and the profile made active
     unsavedEdits, // .env holds text the active profile does not have, or cannot be read;
                   // nothing was done
-    failed,       // unknown project, no stored text, or .env could not be written; nothing changed
+    // Unknown project, no stored text, stored bytes that are not UTF-8 (readProfile tells), or
+    // .env could not be written; nothing changed
+    failed,
     // .env holds edits, and it or the active profile is no longer what the caller decided on
     // (another process switched or wrote meanwhile); nothing was done
     changedMeanwhile,

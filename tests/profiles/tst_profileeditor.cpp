@@ -42,6 +42,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString rightPassword = u"correct-horse"_s;
+// "NAME=José", "PRICE=£5" in Latin-1, as another program may have stored them: not UTF-8.
+const QByteArray latin1Text("NAME=Jos\xe9\nPRICE=\xa3"
+                            "5\n");
 
 void answerAlert(const QString& alertName, const QString& buttonName)
 {
@@ -153,6 +156,27 @@ private:
         textView()->setFocus();
         textView()->moveCursor(QTextCursor::End);
         QTest::keyClicks(textView(), text);
+    }
+
+    // What the editor's save answered; none while it has not.
+    static std::optional<bool> saveResult(ProfileEditor& editor)
+    {
+        auto result = std::make_shared<std::optional<bool>>();
+        editor.save().then([result](bool saved) { *result = saved; });
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
+            return std::nullopt;
+        return *result;
+    }
+
+    bool storeBytes(const QString& profile, const QByteArray& bytes)
+    {
+        return m_secrets.write(QString::fromUtf16(ProfileStorage::profileService),
+                               ProfileStorage::profileAccount(project().id, profile), bytes);
+    }
+
+    std::optional<QByteArray> storedBytes(const QString& profile)
+    {
+        return ProfileStorage::readProfile(m_secrets, project(), profile).bytes;
     }
 
     QString stored(const QString& profile)
@@ -516,6 +540,115 @@ private Q_SLOTS:
         QCOMPARE(stored(profile) == u"<none>"_s, deleted);
     }
 
+    // Bytes that are not UTF-8 are shown as what they are, read-only: no edit, addition, fix or
+    // save can replace them, and they go to no .env.
+    void notTextIsShownReadOnly_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("whileOpen");
+        QTest::addRow("stored before the editor opens") << u"staging"_s << false;
+        QTest::addRow("the active profile") << u"default"_s << false;
+        QTest::addRow("stored while the editor is open") << u"staging"_s << true;
+    }
+
+    void notTextIsShownReadOnly()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, whileOpen);
+        makeStore();
+        addProject();
+        if (!whileOpen)
+            QVERIFY(storeBytes(profile, latin1Text));
+        ProfileEditor* editor = openEditor(profile);
+        if (whileOpen) {
+            QCOMPARE(textView()->text(), u"A=2\nB=3\n"_s);
+            QVERIFY(storeBytes(profile, latin1Text));
+            editor->lookAgain();
+        }
+
+        QCOMPARE(body()->objectName(), u"editingArea"_s);
+        QVERIFY(editor->showsNotText());
+        QCOMPARE(status(u"variableCount"_s),
+                 u"\u201C"_s + profile + u"\u201D is not text Quorvel can show"_s);
+        QVERIFY(textView()->isReadOnly());
+        QCOMPARE(textView()->text(), QString());
+        QVERIFY(!isSaveEnabled());
+        QVERIFY(!child(u"addVariableButton"_s)->isEnabled());
+        QVERIFY(!child(u"compareButton"_s)->isEnabled());
+        QVERIFY(!child(u"switchToButton"_s)->isEnabled());
+        QVERIFY(menuAction(u"moreButton"_s, u"deleteProfileAction"_s)->isEnabled());
+        QCOMPARE(textView()->placeholderText(),
+                 u"\u201C"_s + profile +
+                     u"\u201D is not text Quorvel can show: its stored bytes are not UTF-8. They "
+                     u"stay as they are."_s);
+        QApplication::processEvents();
+        saveScreenshot(editor, u"profile-not-text"_s);
+
+        textView()->setFocus();
+        QTest::keyClicks(textView(), u"X=1"_s);
+        QCOMPARE(textView()->text(), QString());
+        QVERIFY(!isUnsavedShown());
+        QCOMPARE(saveResult(*editor), std::optional(false));
+        QCOMPARE(storedBytes(profile), std::optional(latin1Text));
+        QCOMPARE(readFile(project().path + u"/.env"_s), QByteArray("A=1\n"));
+
+        // Text stored again from elsewhere is text: the editor takes it in, editable.
+        QVERIFY(storeBytes(profile, "A=5\n"));
+        editor->lookAgain();
+        QVERIFY(!editor->showsNotText());
+        QVERIFY(!textView()->isReadOnly());
+        QCOMPARE(textView()->text(), u"A=5\n"_s);
+        QCOMPARE(status(u"variableCount"_s), u"1 variable"_s);
+        QCOMPARE(textView()->placeholderText(), QString());
+    }
+
+    void notTextCanBeDeleted()
+    {
+        makeStore();
+        addProject();
+        QVERIFY(storeBytes(u"staging"_s, latin1Text));
+        openEditor(u"staging"_s);
+        QVERIFY(m_editor->showsNotText());
+
+        menuAction(u"moreButton"_s, u"deleteProfileAction"_s)->trigger();
+        answerAlert(u"deleteProfileAlert"_s, u"deleteButton"_s);
+
+        QTRY_VERIFY(!project().profiles.contains(u"staging"_s));
+        QCOMPARE(storedBytes(u"staging"_s), std::nullopt);
+    }
+
+    // Edits begun on a text whose stored bytes became something no text can show meanwhile:
+    // neither Save nor Keep Mine replaces them; the edits stay.
+    void editsAreNotSavedOverNotText_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addRow("save") << QString();
+        QTest::addRow("keep mine after the refusal") << u"keepMineButton"_s;
+    }
+
+    void editsAreNotSavedOverNotText()
+    {
+        QFETCH(QString, choice);
+        makeStore();
+        addProject();
+        ProfileEditor* editor = openEditor(u"staging"_s);
+        typeAtEnd(u"C=4"_s);
+        QVERIFY(isUnsavedShown());
+        QVERIFY(storeBytes(u"staging"_s, latin1Text));
+
+        QCOMPARE(saveResult(*editor), std::optional(false));
+        QVERIFY(editor->isChangedElsewhere());
+        if (!choice.isEmpty()) {
+            child<QAbstractButton>(choice)->click();
+            QTRY_VERIFY(!editor->isSaving());
+            QVERIFY(editor->isChangedElsewhere());
+        }
+
+        QCOMPARE(storedBytes(u"staging"_s), std::optional(latin1Text));
+        QCOMPARE(textView()->text(), u"A=2\nB=3\nC=4"_s);
+        QVERIFY(editor->hasUnsavedText());
+    }
+
     void deletionCancelled()
     {
         makeStore();
@@ -640,6 +773,29 @@ private Q_SLOTS:
         saveScreenshot(sheet, u"compare-from-editor"_s);
         sheet->findChild<QAbstractButton*>(u"doneButton"_s)->click();
         QTRY_VERIFY(!openWindow<CompareView>(u"compareView"_s));
+    }
+
+    // Keys of bytes that are not UTF-8 are not known: no sheet says they differ.
+    void compareWithNotTextSaysWhatItIs()
+    {
+        makeStore();
+        addProject();
+        QVERIFY(storeBytes(u"staging"_s, latin1Text));
+        openEditor(u"default"_s);
+        QAction* staging = nullptr;
+        for (QAction* action : child<QToolButton>(u"compareButton"_s)->menu()->actions()) {
+            if (action->text() == DisplayName::oneLine(u"staging"_s))
+                staging = action;
+        }
+        QVERIFY(staging);
+        staging->trigger();
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = openWindow<QMessageBox>(u"notTextAlert"_s)));
+        QCOMPARE(alert->text(), u"\u201Cstaging\u201D is not text Quorvel can show"_s);
+        QVERIFY(!openWindow<CompareView>(u"compareView"_s));
+        alert->findChild<QAbstractButton*>(u"okButton"_s)->click();
+        QTRY_VERIFY(!openWindow<QMessageBox>(u"notTextAlert"_s));
+        QCOMPARE(storedBytes(u"staging"_s), std::optional(latin1Text));
     }
 
     void compareAsksForAProtectedProfile_data()

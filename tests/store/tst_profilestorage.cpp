@@ -105,6 +105,64 @@ private Q_SLOTS:
         QCOMPARE(keychainRead(m_secrets, account, currentService).text, std::nullopt);
     }
 
+    void notTextIsToldApartFromMissing()
+    {
+        const Project project = freshProject();
+        const ProfileRead missing = readProfile(m_secrets, project, u"default"_s);
+        QCOMPARE(missing.bytes, std::nullopt);
+        QVERIFY(!missing.isNotText());
+        const QString account = profileAccount(project.id, u"default"_s);
+        QVERIFY(keychainWrite(m_secrets, u"A=1\n"_s, account));
+        const ProfileRead text = readProfile(m_secrets, project, u"default"_s);
+        QCOMPARE(text.bytes, std::optional(QByteArray("A=1\n")));
+        QVERIFY(!text.isNotText());
+    }
+
+    void notTextStaysAsStored_data()
+    {
+        QTest::addColumn<bool>("inCurrent");
+        QTest::addColumn<QByteArray>("legacyText");
+        QTest::addColumn<bool>("prefetch");
+        QTest::addRow("current service") << true << QByteArray() << false;
+        QTest::addRow("current service, read among others") << true << QByteArray() << true;
+        QTest::addRow("current service over a legacy text")
+            << true << QByteArray("OLD=1\n") << false;
+        QTest::addRow("legacy service only") << false << QByteArray() << false;
+    }
+
+    // Latin-1 bytes that no UTF-8 reading accepts: a name with an accent and a pound sign.
+    void notTextStaysAsStored()
+    {
+        QFETCH(bool, inCurrent);
+        QFETCH(QByteArray, legacyText);
+        QFETCH(bool, prefetch);
+        const QByteArray latin1("NAME=Jos\xe9\nPRICE=\xa3"
+                                "5\n");
+        const Project project = freshProject();
+        const QString account = profileAccount(project.id, u"staging"_s);
+        const QString service = inCurrent ? currentService : legacyService;
+        QVERIFY(m_secrets.write(service, account, latin1));
+        if (!legacyText.isEmpty())
+            QVERIFY(m_secrets.write(legacyService, account, legacyText));
+
+        const QHash<QString, QByteArray> prefetched =
+            prefetch ? m_secrets.readMany(currentService, {account}) : QHash<QString, QByteArray>();
+        QCOMPARE(prefetched.size(), prefetch ? 1 : 0);
+        const ProfileRead read = prefetch
+                                     ? readProfile(m_secrets, project, u"staging"_s, prefetched)
+                                     : readProfile(m_secrets, project, u"staging"_s);
+        QCOMPARE(read.keyring, KeyringState::open);
+        QVERIFY(read.isNotText());
+        QCOMPARE(read.text, std::nullopt);
+        QCOMPARE(read.bytes, std::optional(latin1));
+        // Nothing was moved or rewritten: each service holds what it held.
+        QCOMPARE(secretToolLookup(service, account), std::optional(latin1));
+        if (!inCurrent)
+            QCOMPARE(secretToolLookup(currentService, account), std::nullopt);
+        if (!legacyText.isEmpty())
+            QCOMPARE(secretToolLookup(legacyService, account), std::optional(legacyText));
+    }
+
     void itemsOfOtherClientsAreFound()
     {
         const Project project = freshProject();

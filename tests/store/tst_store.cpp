@@ -45,6 +45,10 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
+// What a profile stored by another program in Latin-1 holds: bytes that are not UTF-8.
+const QByteArray latin1Text("NAME=Jos\xe9\nPRICE=\xa3"
+                            "5\n");
+
 // Stands in for the person at the password dialog.
 bool git(const QString& folder, const QStringList& arguments)
 {
@@ -227,6 +231,11 @@ private:
 
     Project project(int index = 0) const { return m_store->projects().at(index); }
     Warnings warnings(int index = 0) const { return m_store->warnings().value(project(index).id); }
+
+    std::optional<QByteArray> storedBytes(const Project& project, const QString& profile)
+    {
+        return ProfileStorage::readProfile(m_secrets, project, profile).bytes;
+    }
 
     QString stored(const Project& project, const QString& profile)
     {
@@ -591,6 +600,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("breakage");
         QTest::addRow("keyring item vanished") << u"item"_s;
+        QTest::addRow("keyring item not UTF-8") << u"latin1"_s;
         QTest::addRow(".env is a directory") << u"directory"_s;
         QTest::addRow("folder gone") << u"folder"_s;
     }
@@ -602,6 +612,10 @@ private Q_SLOTS:
         const QString env = EnvFile::envPath(added.path);
         if (breakage == u"item") {
             ProfileStorage::deleteProfileText(m_secrets, added.id, u"staging"_s);
+        } else if (breakage == u"latin1") {
+            QVERIFY(m_secrets.write(QString::fromUtf16(ProfileStorage::profileService),
+                                    ProfileStorage::profileAccount(added.id, u"staging"_s),
+                                    latin1Text));
         } else if (breakage == u"directory") {
             QFile::remove(env);
             QDir().mkpath(env + u"/inside"_s);
@@ -616,6 +630,38 @@ private Q_SLOTS:
         QCOMPARE(project().active, std::optional(u"default"_s));
         QCOMPARE(projectsChanged.size(), 0);
         QCOMPARE(snapshot(m_root->path()), before); // no temporary file left behind
+        if (breakage == u"latin1")
+            QCOMPARE(storedBytes(added, u"staging"_s), std::optional(latin1Text));
+    }
+
+    // Edits in .env are kept only for a switch that can happen: one to bytes that are not text
+    // keeps nothing, and leaves the active profile's text as it was.
+    void switchToNotTextKeepsNoEdits_data()
+    {
+        QTest::addColumn<EnvEdits>("edits");
+        QTest::addRow("save edits") << EnvEdits::save;
+        QTest::addRow("discard edits") << EnvEdits::discard;
+        QTest::addRow("refuse edits") << EnvEdits::refuse;
+    }
+
+    void switchToNotTextKeepsNoEdits()
+    {
+        QFETCH(EnvEdits, edits);
+        const Project added = addTwoProfileProject();
+        QVERIFY(m_secrets.write(QString::fromUtf16(ProfileStorage::profileService),
+                                ProfileStorage::profileAccount(added.id, u"staging"_s),
+                                latin1Text));
+        const QString env = EnvFile::envPath(added.path);
+        writeFile(env, "A=edited\n");
+        const EnvBasis seen = m_store->envBasis(added.id);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, edits, seen),
+                 SwitchOutcome::failed);
+
+        QCOMPARE(readFile(env), QByteArray("A=edited\n"));
+        QCOMPARE(stored(added, u"default"_s), u"A=1\n"_s);
+        QCOMPARE(storedBytes(added, u"staging"_s), std::optional(latin1Text));
+        QCOMPARE(project().active, std::optional(u"default"_s));
     }
 
     void newEnvFileIsPrivate_data()
