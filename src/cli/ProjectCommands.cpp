@@ -137,8 +137,14 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
     if (session.store().readProfile(projectId, profile).isNotText())
         return session.failWith(notTextMessage(profile) + u"; "_s + envName +
                                 u" was left as it is."_s);
-    if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId))
+    if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId)) {
+        const std::optional<Project> project = session.store().project(projectId);
+        if (project && project->active &&
+            session.store().readProfile(projectId, *project->active).isNotText())
+            return session.failWith(notTextMessage(*project->active) +
+                                    u"; .env's edits were not saved over it."_s);
         return session.failWith(envName + u" could not be saved; nothing changed."_s);
+    }
     return session.failWith(envName + u" could not be written."_s);
 }
 

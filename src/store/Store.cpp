@@ -343,6 +343,9 @@ bool Store::keepEnvText(const Project& project, const EnvFile::Snapshot& env, Ch
 {
     if (!project.active || !env.text)
         return false;
+    // Bytes that are not text are never replaced without the user knowing what they replace.
+    if (ProfileStorage::readProfile(*m_services.secrets, project, *project.active).isNotText())
+        return false;
     if (!ProfileStorage::keychainWrite(
             *m_services.secrets, *env.text,
             ProfileStorage::profileAccount(project.id, *project.active))) {
@@ -577,7 +580,8 @@ bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
     changes |= noteKeyringState(read.keyring);
     const QString newAccount = ProfileStorage::profileAccount(projectId, newName);
     const QString service = QString::fromUtf16(ProfileStorage::profileService);
-    if (!read.text || !ProfileStorage::keychainWrite(secrets, *read.text, newAccount)) {
+    // The stored bytes move as they are, text or not.
+    if (!read.bytes || !secrets.write(service, newAccount, *read.bytes)) {
         changes |= noteKeyringState();
         m_lastRefusal = StoreRefusal::keyringRefused;
         return false;
@@ -603,11 +607,6 @@ bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
         m_lastRefusal = StoreRefusal::listUnwritable;
         return false;
     }
-    // A save that does not wait for the turn may have stored a newer text under the old name
-    // since it was read: that one is what the new name keeps.
-    const ProfileRead last = ProfileStorage::readProfile(secrets, before, oldName);
-    if (last.text && last.text != read.text)
-        ProfileStorage::keychainWrite(secrets, *last.text, newAccount);
     if (!ProfileStorage::deleteProfileText(secrets, projectId, oldName)) {
         // Back to the old name, whose text is still there; should the list stay unwritable,
         // it names the new one, whose text is there as well.

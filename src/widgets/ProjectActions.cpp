@@ -62,7 +62,13 @@ QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QStr
     }
     if (keyring == KeyringState::unreachable)
         return okAlert(u"keyringAlert"_s, what, keyringStateText(keyring));
-    if (project->profiles.contains(profile) && !store.readProfile(projectId, profile).text)
+    const ProfileRead read =
+        project->profiles.contains(profile) ? store.readProfile(projectId, profile) : ProfileRead{};
+    if (read.isNotText())
+        return okAlert(u"notTextAlert"_s, what,
+                       quotedName(profile) +
+                           u" is not text Quorvel can show: its stored bytes are not UTF-8."_s);
+    if (project->profiles.contains(profile) && !read.text)
         return okAlert(u"missingTextAlert"_s, what, u"Its text is no longer in the keyring."_s);
     return okAlert(u"writeFailureAlert"_s,
                    u"Couldn't write "_s + fittedName(project->name) + u"/.env"_s,

@@ -161,6 +161,37 @@ private Q_SLOTS:
         QCOMPARE(m_secrets.read(service(), account(u"odd"_s)).secret, std::optional(latin1Text));
     }
 
+    // A rename moves the stored bytes as they are.
+    void renameKeepsItsBytes()
+    {
+        const Outcome outcome = runQuorvel({u"rename"_s, u"odd"_s, u"odd2"_s});
+
+        QVERIFY2(outcome.status == 0, outcome.err.constData());
+        QCOMPARE(m_secrets.read(service(), account(u"odd2"_s)).secret, std::optional(latin1Text));
+        QCOMPARE(m_secrets.read(service(), account(u"odd"_s)).secret, std::nullopt);
+    }
+
+    // .env's edits are never saved over an active profile whose bytes are not text.
+    void editsAreNotSavedOverIt()
+    {
+        m_project.active = u"odd"_s;
+        XdgPreferenceStore preferences;
+        saveProjects(preferences, {m_project});
+        QFile env(envPath());
+        QVERIFY(env.open(QIODevice::WriteOnly));
+        env.write("NAME=edited\n");
+        env.close();
+
+        const Outcome outcome = runQuorvel({u"switch"_s, u"dev"_s, u"--save-edits"_s});
+
+        QCOMPARE(outcome.err, notText + "; .env's edits were not saved over it.\n");
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(readFile(envPath()), QByteArray("NAME=edited\n"));
+        QCOMPARE(m_secrets.read(service(), account(u"odd"_s)).secret, std::optional(latin1Text));
+        QCOMPARE(loadPersistedProjects(preferences).projects.first().active,
+                 std::optional(u"odd"_s));
+    }
+
     // Deleting it needs no text: it goes.
     void deleteTakesIt()
     {
