@@ -135,10 +135,7 @@ bool Store::addHoldingTurn(const QString& path, Changes& changes)
     // were there before and stay as they were.
     if (m_listWriteFailure) {
         m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
-        for (const QString& profile : std::as_const(project.profiles)) {
-            if (!kept || !kept->profiles.contains(profile))
-                ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
-        }
+        deleteProfileTexts(project, kept ? kept->profiles : QStringList());
         changes |= recomputeWarnings();
         return false;
     }
@@ -199,10 +196,12 @@ void Store::recordFolders(const ProjectFolders::Stored& recorded)
         ProjectFolders::save(*m_services.preferences, folders);
 }
 
-void Store::deleteProfileTexts(const Project& project)
+void Store::deleteProfileTexts(const Project& project, const QStringList& spared)
 {
-    for (const QString& profile : project.profiles)
-        ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+    for (const QString& profile : project.profiles) {
+        if (!spared.contains(profile))
+            ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+    }
 }
 
 // Puts back a project that an operation changed or removed before a save that failed.

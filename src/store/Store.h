@@ -285,7 +285,8 @@ private:
     template <typename Work>
     auto underTurn(Work work) -> std::optional<decltype(work(std::declval<Changes&>()))>;
     void restoreProject(const Project& project, qsizetype index);
-    void deleteProfileTexts(const Project& project);
+    // Every text of the project's profiles but those of the spared ones.
+    void deleteProfileTexts(const Project& project, const QStringList& spared);
     void takeInStoredList();
     // takeInStoredList without telling anyone, for an operation that announces at its end.
     Changes readStoredList();

@@ -212,6 +212,24 @@ private Q_SLOTS:
                      QByteArray("{\"not a record"));
     }
 
+    // Added again while the list is still cut off: nothing is written, and the kept texts are
+    // still there for the add that comes once the list is mended.
+    void aListStillDamagedKeepsTheTexts()
+    {
+        addWithKeptProfiles(u"api"_s);
+        const Project worker = addWithKeptProfiles(u"worker"_s);
+        cutOffList();
+        const QByteArray damaged = readFile(listPath());
+        const Outcome outcome = runQuorvel({u"add"_s}, folder(u"worker"_s));
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(outcome.out, QByteArray());
+        QVERIFY2(outcome.err.contains("is cut off"), outcome.err);
+        QCOMPARE(readFile(listPath()), damaged);
+        QCOMPARE(m_projects.text(worker, u"default"_s), u"A=worker-file\n"_s);
+        QCOMPARE(m_projects.text(worker, u"dev"_s), keptText(u"D"_s, u"worker"_s));
+        QCOMPARE(m_projects.text(worker, u"staging"_s), keptText(u"S"_s, u"worker"_s));
+    }
+
     // A removal takes the folder out of the record with its texts: the folder added again
     // afterwards starts afresh.
     void aRemovedProjectIsNotFoundAgain()
