@@ -55,6 +55,19 @@ std::optional<Project> projectWithPath(const QString& path, const QList<Project>
     return std::nullopt;
 }
 
+// The profiles a folder added again had kept in the keyring, in one line; none when there
+// were none.
+std::optional<QString> foundAgainLine(const QStringList& profiles)
+{
+    if (profiles.isEmpty())
+        return std::nullopt;
+    QStringList names;
+    for (const QString& profile : profiles)
+        names.append(escapeControls(profile));
+    return u"Found "_s + profileCount(profiles.size()) + u" kept in the keyring: "_s +
+           names.join(u", "_s) + u"."_s;
+}
+
 // The files of the folder that would have been profiles but were not imported.
 QStringList skippedFiles(const Project& project)
 {
@@ -187,10 +200,15 @@ QCoro::Task<int> addCommand(QStringList words)
     if (const std::optional<QString> problem = session.keyringProblem())
         co_return fail(*problem);
     const bool stored = session.store().addProject(folder);
+    if (!stored && session.store().lastRefusal() == StoreRefusal::listBusy)
+        co_return fail(u"Another Quorvel process kept the project list busy; nothing was "_s
+                       u"added."_s);
     const std::optional<Project> added = projectWithPath(folder, session.store().projects());
     if (!stored || !added)
         co_return session.failWith(escapeControls(folder) + u" could not be added."_s);
     printProfiles(*added);
+    if (const std::optional<QString> found = foundAgainLine(session.store().foundAgainProfiles()))
+        printLine(*found);
     for (const QString& fileName : skippedFiles(*added))
         printError(
             u"Left out "_s + escapeControls(fileName) +

@@ -2,6 +2,7 @@
 
 #include "DotEnv.h"
 #include "EnvFile.h"
+#include "OrphanTexts.h"
 #include "ProfileFiles.h"
 #include "ProjectList.h"
 #include "ProjectListMerge.h"
@@ -91,34 +92,116 @@ std::optional<Project> Store::project(const QUuid& projectId) const
 
 bool Store::addProject(const QString& folder)
 {
+    m_lastRefusal.reset();
+    m_foundAgain.clear();
     const QString path = folderPath(folder);
     if (!QDir::isAbsolutePath(path))
         return false;
     if (std::any_of(m_projects.cbegin(), m_projects.cend(),
                     [&](const Project& project) { return project.path == path; }))
         return true;
-
-    Project project;
-    project.id = QUuid::createUuid();
-    project.name = QFileInfo(path).fileName();
-    project.path = path;
-    importProfiles(project);
-    m_projects.append(project);
-    const Changes saved = saveProjectList();
-    // Texts that no listed project names would stay in the keyring for good.
-    const bool added = !m_listWriteFailure;
-    if (!added) {
-        m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
-        deleteProfileTexts(project);
-    }
-    announce(projectsChange | saved | recomputeWarnings());
-    return added;
+    // Held from the look for kept texts to the record's write: a prune or another add in
+    // another process comes wholly before or after, so no text is adopted that is being
+    // deleted, and no id is given to two projects.
+    const std::optional<bool> added =
+        underTurn([&](Changes& changes) { return addHoldingTurn(path, changes); });
+    if (!added)
+        m_lastRefusal = StoreRefusal::listBusy;
+    return added.value_or(false);
 }
 
-void Store::deleteProfileTexts(const Project& project)
+bool Store::addHoldingTurn(const QString& path, Changes& changes)
 {
-    for (const QString& profile : project.profiles)
-        ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+    // Added by another process meanwhile.
+    if (std::any_of(m_projects.cbegin(), m_projects.cend(),
+                    [&](const Project& project) { return project.path == path; }))
+        return true;
+    const ProjectFolders::Stored recorded = ProjectFolders::load(*m_services.preferences);
+    const std::optional<Project> kept = keptProject(path, recorded.folders);
+    Project project = kept.value_or(Project{});
+    if (!kept)
+        project.id = QUuid::createUuid();
+    project.name = QFileInfo(path).fileName();
+    project.path = path;
+    // A kept name is listed already, so its text is never overwritten by the folder's file:
+    // it may hold edits newer than the file.
+    importProfiles(project);
+    const bool keepsDefault = kept && kept->profiles.contains(u"default"_s);
+    if (keepsDefault && !project.active && EnvFile::readText(EnvFile::envPath(path)))
+        project.active = u"default"_s;
+    m_projects.append(project);
+    changes |= projectsChange | writeProjectList();
+    // Texts that no listed project names would stay in the keyring for good; the kept ones
+    // were there before and stay as they were.
+    if (m_listWriteFailure) {
+        m_projects.removeIf([&](const Project& stored) { return stored.id == project.id; });
+        deleteProfileTexts(project, kept ? kept->profiles : QStringList());
+        changes |= recomputeWarnings();
+        return false;
+    }
+    recordFolders(recorded);
+    if (kept)
+        m_foundAgain = kept->profiles;
+    changes |= recomputeWarnings();
+    return true;
+}
+
+std::optional<Project> Store::keptProject(const QString& path,
+                                          const ProjectFolders::Folders& recorded)
+{
+    const QList<QUuid> ids = ProjectFolders::idsAt(recorded, path);
+    if (ids.isEmpty())
+        return std::nullopt;
+    const std::optional<QList<OrphanText>> orphans =
+        OrphanTexts::find(*m_services.secrets, m_projects);
+    if (!orphans)
+        return std::nullopt;
+    for (const QUuid& id : ids) {
+        if (indexOfProject(id))
+            continue;
+        Project project;
+        project.id = id;
+        for (const OrphanText& orphan : *orphans) {
+            // A name with "/" is no name a profile can have; it stays an orphan to prune.
+            if (orphan.projectId == id && !orphan.profile.contains(u'/'))
+                project.profiles.append(orphan.profile);
+        }
+        if (project.profiles.isEmpty())
+            continue;
+        std::sort(project.profiles.begin(), project.profiles.end(), DotEnv::precedesInKeyOrder);
+        return project;
+    }
+    return std::nullopt;
+}
+
+void Store::recordFolders(const ProjectFolders::Stored& recorded)
+{
+    if (!recorded.replaceable)
+        return;
+    // Unknown when the keyring cannot be asked: then every earlier entry is kept.
+    const std::optional<QList<OrphanText>> orphans =
+        OrphanTexts::find(*m_services.secrets, m_projects);
+    ProjectFolders::Folders folders;
+    for (auto entry = recorded.folders.cbegin(); entry != recorded.folders.cend(); ++entry) {
+        const bool hasTexts = !orphans || std::any_of(orphans->cbegin(), orphans->cend(),
+                                                      [&](const OrphanText& text) {
+                                                          return text.projectId == entry.key();
+                                                      });
+        if (hasTexts)
+            folders.insert(entry.key(), entry.value());
+    }
+    for (const Project& project : std::as_const(m_projects))
+        folders.insert(project.id, project.path);
+    if (folders != recorded.folders)
+        ProjectFolders::save(*m_services.preferences, folders);
+}
+
+void Store::deleteProfileTexts(const Project& project, const QStringList& spared)
+{
+    for (const QString& profile : project.profiles) {
+        if (!spared.contains(profile))
+            ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+    }
 }
 
 // Puts back a project that an operation changed or removed before a save that failed.
@@ -251,6 +334,9 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
             restoreProject(*current, *index);
             changes |= writeProjectList();
         }
+    } else {
+        // No text is left under the id, so no folder added again should look for any.
+        recordFolders(ProjectFolders::load(*m_services.preferences));
     }
     changes |= recomputeWarnings();
     return deleted;

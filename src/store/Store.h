@@ -10,6 +10,7 @@
 #include "PresencePrompt.h"
 #include "ProfileStorage.h"
 #include "Project.h"
+#include "ProjectFolders.h"
 #include "ProjectList.h"
 #include "SecretStore.h"
 #include "StoreRefusal.h"
@@ -121,7 +122,8 @@ public:
         return m_listWriteFailure;
     }
 
-    // Why the last renameProfile or removeProject that answered false changed nothing.
+    // Why the last renameProfile, removeProject or addProject that answered false changed
+    // nothing (for addProject, only a busy list is told here).
     const std::optional<StoreRefusal>& lastRefusal() const { return m_lastRefusal; }
 
     // The stored project of that id, as it is now.
@@ -131,9 +133,14 @@ public:
     // that was asked for before a question was answered acts on the project as it is now.
 
     // Projects and switching
-    // An absolute path or a file URL. False when the folder could not be added: the list could
-    // not be written, and nothing of it is left in the keyring.
+    // An absolute path or a file URL. A folder that was a project before, whose profile texts
+    // are still in the keyring under the id it had while no listed project has that id, gets
+    // that id back with those profiles; a kept text wins over the folder's file of the same
+    // name. False when the folder could not be added: the list's turn could not be had or the
+    // list could not be written, and nothing of it is left in the keyring that was not there.
     bool addProject(const QString& folder);
+    // The profiles the last addProject found kept in the keyring and listed again.
+    const QStringList& foundAgainProfiles() const { return m_foundAgain; }
     // Deletes the texts of every profile the project has in the stored list at that moment,
     // also those another process added. False when the user declined, the keyring refused to
     // delete, the list's turn could not be had, or a profile the user was not asked about
@@ -242,6 +249,16 @@ private:
 
     std::optional<qsizetype> indexOfProject(const QUuid& id) const;
     void importProfiles(Project& project);
+    // addProject's steps once the list's turn is held and the stored list taken in.
+    bool addHoldingTurn(const QString& path, Changes& changes);
+    // The id the folder had and the profiles still kept under it, when the record names an id
+    // for this path that no listed project has and the keyring holds texts of it; the list's
+    // turn is held.
+    std::optional<Project> keptProject(const QString& path,
+                                       const ProjectFolders::Folders& recorded);
+    // Records the folder of every listed project, and keeps those recorded before whose ids
+    // still have texts in the keyring; the list's turn is held.
+    void recordFolders(const ProjectFolders::Stored& recorded);
     bool writeEnvFile(const QString& text, const Project& project);
     // The steps of a switch once the list's turn is held and the stored list taken in.
     SwitchOutcome switchHoldingTurn(const QString& profile, qsizetype index, EnvEdits edits,
@@ -269,7 +286,8 @@ private:
     template <typename Work>
     auto underTurn(Work work) -> std::optional<decltype(work(std::declval<Changes&>()))>;
     void restoreProject(const Project& project, qsizetype index);
-    void deleteProfileTexts(const Project& project);
+    // Every text of the project's profiles but those of the spared ones.
+    void deleteProfileTexts(const Project& project, const QStringList& spared);
     void takeInStoredList();
     // takeInStoredList without telling anyone, for an operation that announces at its end.
     Changes readStoredList();
@@ -289,6 +307,7 @@ private:
     std::optional<ProjectListDamage> m_projectListDamage;
     std::optional<ProjectListWriteFailure> m_listWriteFailure;
     std::optional<StoreRefusal> m_lastRefusal;
+    QStringList m_foundAgain;
     QHash<QUuid, Warnings> m_warnings;
     bool m_launchAtLogin = false;
     int m_revision = 0;
