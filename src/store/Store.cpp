@@ -196,6 +196,18 @@ void Store::recordFolders(const ProjectFolders::Stored& recorded)
         ProjectFolders::save(*m_services.preferences, folders);
 }
 
+// Lists written by a version that kept no record, or by a process that was ended between the
+// list's write and the record's, get their folders recorded at the next write.
+void Store::recordNewFolders()
+{
+    const ProjectFolders::Stored recorded = ProjectFolders::load(*m_services.preferences);
+    const bool known = std::all_of(m_projects.cbegin(), m_projects.cend(), [&](const Project& p) {
+        return recorded.folders.value(p.id) == p.path;
+    });
+    if (!known)
+        recordFolders(recorded);
+}
+
 void Store::deleteProfileTexts(const Project& project, const QStringList& spared)
 {
     for (const QString& profile : project.profiles) {
@@ -843,7 +855,9 @@ Store::Changes Store::writeProjectList()
     } else if (saveProjects(preferences, merged.projects, merged.unknownMembers)) {
         m_listWriteFailure.reset();
         m_listBasis = merged;
-        return adopt(std::move(merged));
+        const Changes adopted = adopt(std::move(merged));
+        recordNewFolders();
+        return adopted;
     } else {
         m_listWriteFailure = ProjectListWriteFailure{};
     }

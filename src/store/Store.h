@@ -259,6 +259,8 @@ private:
     // Records the folder of every listed project, and keeps those recorded before whose ids
     // still have texts in the keyring; the list's turn is held.
     void recordFolders(const ProjectFolders::Stored& recorded);
+    // recordFolders, when a listed project's folder is not recorded yet.
+    void recordNewFolders();
     bool writeEnvFile(const QString& text, const Project& project);
     // The steps of a switch once the list's turn is held and the stored list taken in.
     SwitchOutcome switchHoldingTurn(const QString& profile, qsizetype index, EnvEdits edits,
