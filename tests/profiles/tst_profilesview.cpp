@@ -164,9 +164,9 @@ private:
         bool inSection = false;
         for (QWidget* line : lines()) {
             if (qobject_cast<SectionHeader*>(line))
-                inSection = line->accessibleName() == project;
+                inSection = line->accessibleName() == DisplayName::spoken(project);
             else if (auto* each = qobject_cast<SidebarRow*>(line);
-                     inSection && each && profileOf(each) == profile)
+                     inSection && each && profileOf(each) == DisplayName::spoken(profile))
                 return each;
         }
         return nullptr;
@@ -175,7 +175,7 @@ private:
     SectionHeader* header(const QString& project) const
     {
         for (SectionHeader* each : m_view->findChildren<SectionHeader*>(u"sectionHeader"_s)) {
-            if (each->accessibleName() == project)
+            if (each->accessibleName() == DisplayName::spoken(project))
                 return each;
         }
         return nullptr;
@@ -202,7 +202,7 @@ private:
             if (qobject_cast<SectionHeader*>(line)) {
                 project.reset();
                 for (const Project& each : m_store->projects()) {
-                    if (each.name == line->accessibleName())
+                    if (DisplayName::spoken(each.name) == line->accessibleName())
                         project = each.id;
                 }
                 continue;
@@ -1328,7 +1328,7 @@ private Q_SLOTS:
                          qPrintable(part));
             }
             auto* title = shown->findChild<QLabel*>(u"profileTitle"_s);
-            QCOMPARE(title->accessibleName(), longest);
+            QCOMPARE(title->accessibleName(), DisplayName::spoken(longest));
             if (name.size() > 20)
                 QVERIFY(title->text().contains(u'\u2026'));
         }
@@ -1341,7 +1341,8 @@ private Q_SLOTS:
     }
 
     // A name that holds a line break or a right-to-left override is shown on one line with
-    // both neutralised, while a screen reader still hears the name as typed.
+    // both neutralised, and a screen reader hears both spelled out as the command line prints
+    // them.
     void hostileNamesShowOnOneLine()
     {
         const QString name = u"safe\u202Egnp.exe\nnext"_s;
@@ -1349,13 +1350,13 @@ private Q_SLOTS:
         SectionHeader* shown = header(name);
         QVERIFY(shown);
         auto* label = shown->findChild<QLabel*>(u"projectName"_s);
-        QCOMPARE(label->accessibleName(), name);
+        QCOMPARE(label->accessibleName(), u"safe\\u202egnp.exe\\x0anext"_s);
         QVERIFY(!label->text().contains(u'\n'));
         QVERIFY(!label->text().contains(u'\u202E'));
         click(row(name, u"safe\u202Egnp.exe"_s));
         QVERIFY(editor());
         auto* title = editor()->findChild<QLabel*>(u"profileTitle"_s);
-        QCOMPARE(title->accessibleName(), u"safe\u202Egnp.exe"_s);
+        QCOMPARE(title->accessibleName(), u"safe\\u202egnp.exe"_s);
         QVERIFY(!title->text().contains(u'\u202E'));
         QVERIFY(!m_view->windowTitle().contains(u'\n'));
         QVERIFY(!m_view->windowTitle().contains(u'\u202E'));

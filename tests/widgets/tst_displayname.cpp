@@ -120,7 +120,8 @@ private Q_SLOTS:
         QVERIFY(label->text().endsWith(u"\u2026"_s + isolateEnd));
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
                 label->contentsRect().width());
-        QCOMPARE(label->accessibleName(), name);
+        QCOMPARE(label->accessibleName(),
+                 u"customer-billing-service-with-a-very-long-folder-name\\u202e-x"_s);
         QVERIFY(label->toolTip().contains(u"customer-billing-service"_s));
         QVERIFY(!label->toolTip().contains(QChar(0x202e)));
 
