@@ -695,6 +695,96 @@ private Q_SLOTS:
         QCOMPARE(m_store->projects().first().profiles.value(2), u"qa"_s);
     }
 
+    // A name that would read the same as another profile's keeps the dialog from being accepted,
+    // and says why; the very same name is left to the store, which refuses it silently.
+    void lookalikeNamesKeepTheDialogFromAccepting_data()
+    {
+        QTest::addColumn<QString>("renamed"); // empty: the new-profile dialog
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason"); // empty: the dialog may be accepted
+        const QString mark = u"\ufffd"_s;
+        QTest::addRow("new, a zero-width space more")
+            << QString() << u"stag\u200Bing"_s
+            << u"\u201Cstag"_s + mark +
+                   u"ing\u201D looks the same as \u201Cstaging\u201D, which this project already "
+                   u"has."_s;
+        QTest::addRow("new, a byte order mark and blanks")
+            << QString() << u" staging\uFEFF "_s
+            << u"\u201Cstaging"_s + mark +
+                   u"\u201D looks the same as \u201Cstaging\u201D, which this project already "
+                   u"has."_s;
+        QTest::addRow("new, a direction mark")
+            << QString() << u"\u200Edefault"_s
+            << u"\u201C\u2068"_s + mark +
+                   u"default\u2069\u201D looks the same as \u201Cdefault\u201D, which this project "
+                   u"already has."_s;
+        QTest::addRow("new, the very same name") << QString() << u"staging"_s << QString();
+        QTest::addRow("new, a fresh name") << QString() << u"qa"_s << QString();
+        QTest::addRow("rename to a look-alike of another")
+            << u"default"_s << u"staging\u2060"_s
+            << u"\u201Cstaging"_s + mark +
+                   u"\u201D looks the same as \u201Cstaging\u201D, which this project already "
+                   u"has."_s;
+        QTest::addRow("rename to its own name") << u"staging"_s << u"staging"_s << QString();
+    }
+
+    void lookalikeNamesKeepTheDialogFromAccepting()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        addProject(u"app"_s);
+        QString objectName = u"newProfileDialog"_s;
+        QString acceptName = u"createButton"_s;
+        if (renamed.isEmpty()) {
+            header(u"app"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        } else {
+            QMenu* menu = openContextMenu(row(u"app"_s, renamed), u"rowMenu"_s);
+            QVERIFY(menu);
+            menu->actions().first()->trigger();
+            menu->close();
+            objectName = u"renameDialog"_s;
+            acceptName = u"renameButton"_s;
+        }
+        QTRY_VERIFY(openDialog<QDialog>(objectName));
+        QPointer<QDialog> dialog = openDialog<QDialog>(objectName);
+        auto* field = dialog->findChild<QLineEdit*>(u"nameField"_s);
+        auto* accept = dialog->findChild<QAbstractButton*>(acceptName);
+        auto* said = dialog->findChild<QLabel*>(u"lookalikeLabel"_s);
+        QVERIFY(said);
+        QVERIFY(accept->isEnabled());
+        QVERIFY(!said->isVisible());
+
+        field->setText(typed);
+        QCOMPARE(accept->isEnabled(), reason.isEmpty());
+        QCOMPARE(said->isVisible(), !reason.isEmpty());
+        QCOMPARE(said->text(), reason);
+        if (!reason.isEmpty()) {
+            // The dialog grows to show the whole reason.
+            QApplication::processEvents();
+            QVERIFY(said->height() >= said->heightForWidth(said->width()));
+            QVERIFY(dialog->rect().contains(said->geometry()));
+            saveScreenshot(
+                dialog,
+                u"profiles-lookalike-name-"_s +
+                    QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+            // Return does not accept it either.
+            QTest::keyClick(field, Qt::Key_Return);
+            QApplication::processEvents();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(current(m_store->projects().first().id).profiles,
+                     (QStringList{u"default"_s, u"staging"_s}));
+            // A name that reads differently may be taken again.
+            field->setText(u"qa"_s);
+            QVERIFY(accept->isEnabled());
+            QVERIFY(!said->isVisible());
+        }
+        dialog->findChild<QAbstractButton*>(u"cancelButton"_s)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(current(m_store->projects().first().id).profiles,
+                 (QStringList{u"default"_s, u"staging"_s}));
+    }
+
     void renameProfile_data()
     {
         QTest::addColumn<QString>("selected");
