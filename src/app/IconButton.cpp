@@ -1,5 +1,6 @@
 #include "IconButton.h"
 
+#include "DisplayName.h"
 #include "HoverFade.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
@@ -19,7 +20,9 @@ IconButton::IconButton(const QString& title, const QString& symbol, QWidget* par
     : QAbstractButton(parent), m_symbol(symbol), m_hover(new HoverFade(this))
 {
     setToolTip(plainToolTip(title));
-    setAccessibleName(title);
+    setAccessibleName(DisplayName::spoken(title));
+    // Said in place of the tooltip, which may be markup.
+    setAccessibleDescription(DisplayName::spoken(title));
     setFixedSize(side, side);
     setFocusPolicy(Qt::TabFocus);
 }

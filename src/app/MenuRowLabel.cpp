@@ -1,5 +1,6 @@
 #include "MenuRowLabel.h"
 
+#include "DisplayName.h"
 #include "HoverFade.h"
 #include "InterfaceStyle.h"
 
@@ -25,7 +26,7 @@ MenuRowLabel::MenuRowLabel(const QString& title, const QString& symbol, const QS
       m_hover(new HoverFade(this))
 {
     setText(title);
-    setAccessibleName(title);
+    setAccessibleName(DisplayName::spoken(title));
     setFont(InterfaceStyle::font(13));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "PresenceDialog.h"
 
+#include "ControlEscapes.h"
 #include "DisplayName.h"
 
 #include <QColor>
@@ -93,8 +94,9 @@ bool PresenceDialog::start(const QString& reason)
     m_cancelled = false;
     clearMessages();
     hideQuestion();
-    // The reason names a project and a profile, which may hold line breaks or direction marks.
-    m_reasonLabel->setText(DisplayName::oneLine(reason));
+    // The reason names a project and a profile, which may hold line breaks or direction marks;
+    // they are escaped as the terminal's prompt escapes them.
+    m_reasonLabel->setText(DisplayName::oneLine(escapeControls(reason)));
     adjustSize();
     show();
     raise();

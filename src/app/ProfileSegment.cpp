@@ -46,7 +46,12 @@ void ProfileSegment::showState(bool isActive, bool isProtected)
         setToolTip(
             plainToolTip(u"Switch .env to "_s + shown +
                          (isProtected ? platformWords().protectedSegmentSuffix : QString())));
-    setAccessibleName(isActive ? m_name + u", active"_s : m_name);
+    setAccessibleName(DisplayName::spoken(isActive ? m_name + u", active"_s : m_name));
+    // Said in place of the tooltip, which may be markup.
+    setAccessibleDescription(DisplayName::spoken(
+        isActive ? m_name + u" is in .env"_s
+                 : u"Switch .env to "_s + m_name +
+                       (isProtected ? platformWords().protectedSegmentSuffix : QString())));
     updateGeometry();
     update();
 }

@@ -158,7 +158,7 @@ void ProjectRow::showProject(const Project& project, const Warnings& warnings)
     m_isShown = true;
     m_project = project;
     setObjectName(u"projectRow:"_s + project.name);
-    setAccessibleName(project.name);
+    setAccessibleName(DisplayName::spoken(project.name));
     m_name->setName(project.name);
     showPath();
     m_grid->setVisible(!project.profiles.isEmpty());
@@ -181,6 +181,9 @@ void ProjectRow::showPath()
 {
     const QString path = tildePath(m_project.path);
     m_path->setToolTip(plainToolTip(DisplayName::oneLine(m_project.path)));
+    m_path->setAccessibleName(DisplayName::spoken(path));
+    // Said in place of the tooltip, which may be markup.
+    m_path->setAccessibleDescription(DisplayName::spoken(m_project.path));
     m_path->setText(endOfPath(path, m_path->fontMetrics(), m_path->width() - 2));
 }
 
@@ -203,7 +206,9 @@ void ProjectRow::showSaveButton()
     const QString fitted =
         DisplayName::fitted(active, m_saveButton->fontMetrics(), saveButtonNameWidth);
     m_saveButton->setText(u"Save to "_s + fitted);
-    m_saveButton->setAccessibleName(u"Save to "_s + active);
+    m_saveButton->setAccessibleName(DisplayName::spoken(u"Save to "_s + active));
+    // Said in place of the tooltip, which may be markup.
+    m_saveButton->setAccessibleDescription(DisplayName::spoken(u"Save to "_s + active));
     m_saveButton->setToolTip(fitted == DisplayName::oneLine(active)
                                  ? QString()
                                  : plainToolTip(u"Save to "_s + DisplayName::oneLine(active)));

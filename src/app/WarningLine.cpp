@@ -1,5 +1,6 @@
 #include "WarningLine.h"
 
+#include "DisplayName.h"
 #include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 #include "Tone.h"
@@ -48,7 +49,7 @@ QString WarningLine::text() const
 void WarningLine::setText(const QString& text)
 {
     m_text->setText(text);
-    setAccessibleName(text);
+    setAccessibleName(DisplayName::spoken(text));
 }
 
 void WarningLine::changeEvent(QEvent* event)

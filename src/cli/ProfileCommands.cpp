@@ -7,6 +7,7 @@
 #include "CommandTable.h"
 #include "ControlEscapes.h"
 #include "PlatformWords.h"
+#include "ProfileNames.h"
 #include "TerminalQuestion.h"
 
 using namespace Qt::StringLiterals;
@@ -19,17 +20,24 @@ QString typedName(const QString& typed)
     return typed.trimmed();
 }
 
-// Why the project cannot have a profile of that name; none when it can.
-std::optional<QString> nameRefusal(const QString& name, const Project& project)
+// Why the project cannot have a profile of that name; none when it can. `renamed` is the profile
+// that is to take the name.
+std::optional<QString> nameRefusal(const QString& name, const Project& project,
+                                   const QString& renamed = {})
 {
     if (name.isEmpty())
         return u"A profile needs a name."_s;
     if (name.contains(u'/'))
         return u"A profile name can't hold \u201C/\u201D."_s;
-    if (project.profiles.contains(name))
+    const std::optional<QString> clash =
+        ProfileNames::clashingName(name, project.profiles, renamed);
+    if (!clash)
+        return std::nullopt;
+    if (*clash == name)
         return escapeControls(project.name) + u" already has a profile "_s + quotedName(name) +
                u"."_s;
-    return std::nullopt;
+    return quotedName(name) + u" looks the same as "_s + quotedName(*clash) + u", which "_s +
+           escapeControls(project.name) + u" already has; choose a name that reads differently."_s;
 }
 
 // Why the store renamed nothing, told from the project as the store found it under the list's
@@ -46,7 +54,7 @@ QString renameRefusal(const Store& store, const QString& oldName, const QString&
     if (refusal == StoreRefusal::gone)
         return noProfileMessage(oldName, *current);
     if (refusal == StoreRefusal::nameTaken || refusal == StoreRefusal::invalidName)
-        return nameRefusal(newName, *current).value_or(QString());
+        return nameRefusal(newName, *current, oldName).value_or(QString());
     return profileOfProject(oldName, asked) + u" could not be renamed."_s;
 }
 
@@ -107,7 +115,7 @@ QCoro::Task<int> renameCommand(QStringList words)
     if (!session)
         co_return fail(failure);
     const Project project = *session->currentProject();
-    if (const std::optional<QString> refusal = nameRefusal(newName, project))
+    if (const std::optional<QString> refusal = nameRefusal(newName, project, oldName))
         co_return fail(*refusal);
     Store& store = session->store();
     if (!store.renameProfile(oldName, newName, project.id))

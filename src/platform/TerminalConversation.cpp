@@ -1,8 +1,10 @@
 #include "TerminalConversation.h"
 
+#include "ControlEscapes.h"
 #include "DescriptorWrite.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -120,15 +122,14 @@ void showInput(int tty)
     removeHandlers();
 }
 
-// Control characters in a profile name or a module's message must not drive the terminal.
+// A module's question or message may run over several lines; nothing else in it may drive the
+// terminal or reorder what it says.
 QByteArray printable(const QString& text)
 {
-    QString shown = text;
-    for (QChar& c : shown) {
-        if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\t')
-            c = QChar::ReplacementCharacter;
-    }
-    return shown.toUtf8();
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line = escapeControls(line);
+    return lines.join(u'\n').toUtf8();
 }
 
 // One line from the terminal without its line feed; none at end of input or on an error.
@@ -174,7 +175,9 @@ bool TerminalConversation::open()
 
 bool TerminalConversation::start(const QString& reason)
 {
-    return open() && writeAll(m_tty, "quorvel: " + printable(reason) + '\n');
+    // The reason names a project and a profile, and a name with a line break of its own could
+    // forge a second line that seems to say what the password is for.
+    return open() && writeAll(m_tty, "quorvel: " + escapeControls(reason).toUtf8() + '\n');
 }
 
 std::optional<QString> TerminalConversation::ask(const QString& prompt, bool echo)

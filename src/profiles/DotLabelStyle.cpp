@@ -1,5 +1,6 @@
 #include "DotLabelStyle.h"
 
+#include "DisplayName.h"
 #include "InterfaceStyle.h"
 #include "Tone.h"
 
@@ -26,7 +27,7 @@ DotLabelStyle::DotLabelStyle(const QString& title, QWidget* parent) : QWidget(pa
     layout->setSpacing(0);
     layout->addWidget(m_title, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(title);
+    setAccessibleName(DisplayName::spoken(title));
 }
 
 QString DotLabelStyle::title() const

@@ -526,7 +526,7 @@ QWidget* ProfileEditor::buildEditingArea()
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(4, 4, 4, 4);
     m_textView = new EnvTextView;
-    m_textView->setAccessibleName(u"Text of "_s + m_profile);
+    m_textView->setAccessibleName(DisplayName::spoken(u"Text of "_s + m_profile));
     m_textView->setAccent(InterfaceStyle::tint(m_profile));
     connect(m_textView, &EnvTextView::textEdited, this, [this](const QString& text) {
         m_text = text;

@@ -66,10 +66,16 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     layout->addSpacing(4);
     layout->addWidget(m_field);
 
+    m_lookalikeLabel = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
+    m_lookalikeLabel->setObjectName(u"lookalikeLabel"_s);
+    m_lookalikeLabel->setWordWrap(true);
+    m_lookalikeLabel->hide();
+    layout->addWidget(m_lookalikeLabel);
+
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* accept = buttons->addButton(texts.acceptText, QDialogButtonBox::AcceptRole);
-    accept->setObjectName(texts.acceptObjectName);
-    accept->setDefault(true);
+    m_accept = buttons->addButton(texts.acceptText, QDialogButtonBox::AcceptRole);
+    m_accept->setObjectName(texts.acceptObjectName);
+    m_accept->setDefault(true);
     QPushButton* cancel = buttons->addButton(u"Cancel"_s, QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"cancelButton"_s);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -82,4 +88,27 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
 QString ProfileNameDialog::name() const
 {
     return m_field->text();
+}
+
+void ProfileNameDialog::setLookalikeCheck(LookalikeCheck check)
+{
+    m_lookalikeCheck = std::move(check);
+    connect(m_field, &QLineEdit::textChanged, this, &ProfileNameDialog::checkName,
+            Qt::UniqueConnection);
+    checkName();
+}
+
+void ProfileNameDialog::checkName()
+{
+    const std::optional<QString> lookalike =
+        m_lookalikeCheck ? m_lookalikeCheck(m_field->text()) : std::nullopt;
+    m_accept->setEnabled(!lookalike);
+    m_lookalikeLabel->setVisible(lookalike.has_value());
+    if (lookalike)
+        m_lookalikeLabel->setText(u"\u201C"_s + DisplayName::oneLine(m_field->text().trimmed()) +
+                                  u"\u201D looks the same as \u201C"_s +
+                                  DisplayName::oneLine(*lookalike) +
+                                  u"\u201D, which this project already has."_s);
+    else
+        m_lookalikeLabel->clear();
 }

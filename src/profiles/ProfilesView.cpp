@@ -10,6 +10,7 @@
 #include "ProfileDrafts.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
+#include "ProfileNames.h"
 #include "ProjectActions.h"
 #include "RetiredWidget.h"
 #include "SectionHeader.h"
@@ -38,6 +39,24 @@ namespace {
 QString typedName(const QString& typed)
 {
     return typed.trimmed();
+}
+
+// The dialog refuses, while it is typed, a name that reads the same as another profile's of the
+// project as the store holds it then. The very same name is left to the store to refuse.
+ProfileNameDialog* refusingLookalikes(ProfileNameDialog* dialog, const Store& store,
+                                      QUuid projectId, const QString& renamed = {})
+{
+    dialog->setLookalikeCheck(
+        [&store, projectId, renamed](const QString& typed) -> std::optional<QString> {
+            const QString name = typedName(typed);
+            const std::optional<Project> project = store.project(projectId);
+            if (!project)
+                return std::nullopt;
+            const std::optional<QString> clash =
+                ProfileNames::clashingName(name, project->profiles, renamed);
+            return clash == name ? std::nullopt : clash;
+        });
+    return dialog;
 }
 
 QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QString& title,
@@ -461,7 +480,8 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     QPointer<ProfilesView> self = this;
     const QPointer<ProfileEditor> editor = m_editor;
     m_namingKeptText = true;
-    ProfileNameDialog* dialog = ProfileNameDialog::forKeptText(project->name, this);
+    ProfileNameDialog* dialog = refusingLookalikes(
+        ProfileNameDialog::forKeptText(project->name, this), m_store, project->id);
     QPointer<ProfileNameDialog> guarded = dialog;
     const std::optional<int> result = co_await awaitDialog(dialog);
     if (!self)
@@ -699,7 +719,8 @@ void ProfilesView::requestNewProfile(QUuid projectId)
     if (m_newProfileFor || !project)
         return;
     m_newProfileFor = project;
-    askForNewProfile(ProfileNameDialog::forNewProfile(this));
+    askForNewProfile(
+        refusingLookalikes(ProfileNameDialog::forNewProfile(this), m_store, project->id));
 }
 
 QCoro::Task<> ProfilesView::askForNewProfile(ProfileNameDialog* dialog)
@@ -723,8 +744,7 @@ void ProfilesView::createProfile(const QString& typed)
     const std::optional<Project> project = m_store.project(m_newProfileFor->id);
     if (!project)
         return;
-    if (name.isEmpty() || name.contains(u'/') || m_newProfileFor->profiles.contains(name) ||
-        project->profiles.contains(name))
+    if (m_newProfileFor->profiles.contains(name) || !m_store.isValidProfileName(name, project->id))
         return;
     QString text;
     if (project->active)
@@ -739,7 +759,8 @@ void ProfilesView::requestRename(const Selection& row)
         return;
     m_renaming = row;
     m_renamingBasis = storedBytes(m_store, row.projectID, row.profile);
-    askForNewName(ProfileNameDialog::forRename(row.profile, this));
+    askForNewName(refusingLookalikes(ProfileNameDialog::forRename(row.profile, this), m_store,
+                                     row.projectID, row.profile));
 }
 
 QCoro::Task<> ProfilesView::askForNewName(ProfileNameDialog* dialog)

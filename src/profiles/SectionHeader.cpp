@@ -25,7 +25,7 @@ QToolButton* headerButton(const QString& objectName, const QString& name, QStrin
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(name);
-    button->setAccessibleName(name);
+    button->setAccessibleName(DisplayName::spoken(name));
     button->setIcon(symbolIcon(symbol));
     button->setIconSize(QSize(12, 12));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -68,14 +68,16 @@ SectionHeader::SectionHeader(const Project& project, QWidget* parent)
 void SectionHeader::setProject(const Project& project)
 {
     m_label->setName(project.name);
-    setAccessibleName(project.name);
+    setAccessibleName(DisplayName::spoken(project.name));
     // Shown over the whole header; the name's own tooltip, when it is shortened, comes first.
     setToolTip(plainToolTip(DisplayName::oneLine(tildePath(project.path))));
+    // Said in place of the tooltip, which may be markup.
+    setAccessibleDescription(DisplayName::spoken(tildePath(project.path)));
     const QString where = u"New profile in "_s + DisplayName::oneLine(project.name);
     m_newProfileButton->setToolTip(plainToolTip(where));
-    m_newProfileButton->setAccessibleDescription(u"In "_s + project.name);
+    m_newProfileButton->setAccessibleDescription(DisplayName::spoken(u"In "_s + project.name));
     m_menuButton->setToolTip(plainToolTip(DisplayName::oneLine(project.name)));
-    m_menuButton->setAccessibleDescription(u"Of "_s + project.name);
+    m_menuButton->setAccessibleDescription(DisplayName::spoken(u"Of "_s + project.name));
 }
 
 QList<QWidget*> SectionHeader::focusOrder() const

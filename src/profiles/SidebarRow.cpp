@@ -55,7 +55,7 @@ void SidebarRow::setState(bool isActive, bool isProtected)
         return;
     m_isActive = isActive;
     m_isProtected = isProtected;
-    setAccessibleName(accessibleLabel(m_name, isActive, isProtected));
+    setAccessibleName(DisplayName::spoken(accessibleLabel(m_name, isActive, isProtected)));
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "StatusLabel.h"
 
+#include "DisplayName.h"
 #include "ElidedLabel.h"
 #include "InterfaceStyle.h"
 #include "Tone.h"
@@ -26,7 +27,7 @@ void StatusLabel::setContent(const QString& title, QStringView symbol)
         m_symbolName = symbol.toString();
         Tone::keepSymbol(m_symbol, symbol, 11, InterfaceStyle::secondary);
     }
-    setAccessibleName(title);
+    setAccessibleName(DisplayName::spoken(title));
 }
 
 QString StatusLabel::title() const

@@ -1,5 +1,6 @@
 #include "Tag.h"
 
+#include "DisplayName.h"
 #include "InterfaceStyle.h"
 #include "SymbolIcons.h"
 #include "Tone.h"
@@ -44,7 +45,7 @@ Tag::Tag(const QString& text, QStringView symbol, const QColor& tint, QWidget* p
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     layout->addWidget(m_text, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(text);
+    setAccessibleName(DisplayName::spoken(text));
 }
 
 QString Tag::text() const

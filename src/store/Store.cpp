@@ -4,6 +4,7 @@
 #include "EnvFile.h"
 #include "OrphanTexts.h"
 #include "ProfileFiles.h"
+#include "ProfileNames.h"
 #include "ProjectList.h"
 #include "ProjectListMerge.h"
 #include "ProjectWarnings.h"
@@ -634,7 +635,8 @@ QByteArray Store::envFileFingerprint(const QUuid& projectId) const
 bool Store::isValidProfileName(const QString& name, const QUuid& projectId) const
 {
     const std::optional<Project> project = this->project(projectId);
-    return project && !name.isEmpty() && !name.contains(u'/') && !project->profiles.contains(name);
+    return project && ProfileNames::isWellFormed(name) &&
+           !ProfileNames::clashingName(name, project->profiles);
 }
 
 bool Store::renameProfile(const QString& oldName, const QString& newName, const QUuid& projectId)
@@ -663,7 +665,7 @@ bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
         m_lastRefusal = StoreRefusal::gone;
         return false;
     }
-    if (m_projects[*index].profiles.contains(newName)) {
+    if (ProfileNames::clashingName(newName, m_projects[*index].profiles, oldName)) {
         m_lastRefusal = StoreRefusal::nameTaken;
         return false;
     }

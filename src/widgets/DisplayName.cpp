@@ -1,5 +1,7 @@
 #include "DisplayName.h"
 
+#include "ControlEscapes.h"
+
 #include <QFontMetrics>
 #include <algorithm>
 
@@ -18,22 +20,23 @@ bool isBidiControl(char16_t c)
            c == 0x200F || c == 0x061C;
 }
 
-QChar visibleForm(QChar c)
+QString visibleForm(char32_t code)
 {
-    const char16_t code = c.unicode();
     if (code == u'\n' || code == u'\r' || code == 0x2028 || code == 0x2029)
         return newlineMark;
-    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || isBidiControl(code))
+    // Invisible characters are marked too: a zero-width space would make two names look alike.
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || isBidiControl(code) ||
+        isInvisibleCharacter(code))
         return replacementMark;
-    return c;
+    return QString::fromUcs4(&code, 1);
 }
 
 QString marked(const QString& name)
 {
     QString shown;
     shown.reserve(name.size());
-    for (const QChar c : name)
-        shown += visibleForm(c);
+    for (const char32_t code : name.toUcs4())
+        shown += visibleForm(code);
     return shown;
 }
 
@@ -57,6 +60,11 @@ QString isolatedIfNeeded(const QString& name, const QString& shown)
 QString oneLine(const QString& name)
 {
     return isolatedIfNeeded(name, marked(name));
+}
+
+QString spoken(const QString& text)
+{
+    return escapeControls(text);
 }
 
 QString fitted(const QString& name, const QFontMetrics& metrics, int width)

@@ -15,6 +15,11 @@ namespace DisplayName {
 // around it.
 QString oneLine(const QString& name);
 
+// Text for an accessible name or description: plain text, read out as it stands, so a
+// character that a screen reader would act on or pass over silently is spelled as its escape,
+// as the command line prints it.
+QString spoken(const QString& text);
+
 // oneLine, shortened at its end with "…" to fit `width` pixels of that font.
 QString fitted(const QString& name, const QFontMetrics& metrics, int width);
 

@@ -17,7 +17,7 @@ ElidedLabel::ElidedLabel(const QString& name, QWidget* parent) : QLabel(parent)
 void ElidedLabel::setName(const QString& name)
 {
     m_name = name;
-    setAccessibleName(name);
+    setAccessibleName(DisplayName::spoken(name));
     fit();
     updateGeometry();
 }
@@ -60,4 +60,6 @@ void ElidedLabel::fit()
         DisplayName::fitted(m_name, fontMetrics(), contentsRect().width() - 2 * margin());
     QLabel::setText(shown);
     setToolTip(shown == whole ? QString() : plainToolTip(whole));
+    // Said in place of the tooltip, which may be markup.
+    setAccessibleDescription(shown == whole ? QString() : DisplayName::spoken(m_name));
 }

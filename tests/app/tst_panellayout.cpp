@@ -17,6 +17,7 @@
 #include "TestFiles.h"
 #include "TestStoreServices.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -171,9 +172,10 @@ private Q_SLOTS:
                              QString::number(place.right()), QString::number(visible.width()))));
             }
 
-            // The name, shortened where it must be, as typed for a screen reader.
+            // The name, shortened where it must be, whole for a screen reader, its controls
+            // spelled out.
             auto* label = row->findChild<ElidedLabel*>(u"projectName"_s);
-            QCOMPARE(label->accessibleName(), name);
+            QCOMPARE(label->accessibleName(), DisplayName::spoken(name));
             if (label->text() != DisplayName::oneLine(name))
                 QCOMPARE(label->toolTip(), DisplayName::oneLine(name));
             QVERIFY(!label->text().contains(u'\n'));
@@ -213,6 +215,60 @@ private Q_SLOTS:
     // Names are file names: a line break, a right-to-left override or an "&" is shown on one
     // line as a visible mark, never reorders or splits the row, never becomes a shortcut, and
     // reaches a screen reader as typed.
+    // What a screen reader hears of a row is plain text: no tooltip markup, and direction
+    // controls, invisible characters and line breaks spelled out as the command line prints them.
+    void accessibleTextsArePlain_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("spokenProject");
+        QTest::addColumn<QString>("spokenProfile");
+        QTest::addRow("direction override") << u"safe\u202Egnp.exe"_s << u"dev\u202E"_s
+                                            << u"safe\\u202egnp.exe"_s << u"dev\\u202e"_s;
+        QTest::addRow("zero-width space")
+            << u"sh\u200Bop"_s << u"de\u200Bv"_s << u"sh\\u200bop"_s << u"de\\u200bv"_s;
+        QTest::addRow("line break")
+            << u"two\nlines"_s << u"d\nev"_s << u"two\\x0alines"_s << u"d\\x0aev"_s;
+        QTest::addRow("markup") << u"<p>shop&nbsp;"_s << u"<b>dev&amp;"_s << u"<p>shop&nbsp;"_s
+                                << u"<b>dev&amp;"_s;
+    }
+
+    void accessibleTextsArePlain()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, profile);
+        QFETCH(QString, spokenProject);
+        QFETCH(QString, spokenProfile);
+        addProject(project, {u"default"_s, profile}, false);
+        MenuView view(*m_store, panelWidth, maxListHeight);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* row = view.findChild<ProjectRow*>(u"projectRow:"_s + project);
+        QVERIFY(row);
+
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name),
+                 spokenProject);
+        auto* segment = row->findChild<ProfileSegment*>(u"segment:"_s + profile);
+        QVERIFY(segment);
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(segment);
+        QCOMPARE(heard->text(QAccessible::Name), spokenProfile);
+        QCOMPARE(heard->text(QAccessible::Description), u"Switch .env to "_s + spokenProfile);
+        QWidgetList widgets = row->findChildren<QWidget*>();
+        widgets.append(row);
+        for (QWidget* widget : std::as_const(widgets)) {
+            QAccessibleInterface* each = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(each);
+            for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+                const QString text = each->text(kind);
+                const QString where = widget->objectName() + u": "_s + text;
+                QVERIFY2(!text.contains(u"white-space"_s) && !text.contains(u"&lt;"_s),
+                         qPrintable(where));
+                for (const char16_t raw : {u'\n', u'\u202E', u'\u200B', u'\u2068', u'\ufffd'})
+                    QVERIFY2(!text.contains(QChar(raw)), qPrintable(where));
+            }
+        }
+    }
+
     void hostileNamesShowOnOneLine()
     {
         const QString project = u"safe\u202Egnp.exe\nsecond line"_s;
@@ -237,11 +293,11 @@ private Q_SLOTS:
                 QVERIFY(!label->toolTip().contains(forbidden));
             }
         }
-        QCOMPARE(shown.first()->accessibleName(), project);
+        QCOMPARE(shown.first()->accessibleName(), DisplayName::spoken(project));
         for (const QString& profile : profiles.mid(1)) {
             auto* segment = row->findChild<ProfileSegment*>(u"segment:"_s + profile);
             QVERIFY2(segment, qPrintable(profile));
-            QCOMPARE(segment->accessibleName(), profile);
+            QCOMPARE(segment->accessibleName(), DisplayName::spoken(profile));
             QVERIFY(segment->shortcut().isEmpty());
             QVERIFY(!segment->toolTip().contains(u'\n'));
             QVERIFY(!segment->toolTip().contains(QChar(0x202D)));

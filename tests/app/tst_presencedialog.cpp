@@ -297,8 +297,9 @@ private Q_SLOTS:
         QVERIFY(!shownDialog());
     }
 
-    // The reason names projects and profiles as the user named them; line breaks and direction
-    // controls in those names show as marks, on one line.
+    // The reason names projects and profiles as the user named them; line breaks, direction
+    // controls and invisible characters in those names are escaped as the terminal's prompt
+    // escapes them, on one line.
     void reasonShownAsGiven_data()
     {
         QTest::addColumn<QString>("reason");
@@ -312,10 +313,22 @@ private Q_SLOTS:
         const QString nonAscii = u"delete \u201Cproducci\u00F3n\u201D of caf\u00E9 \u6771"_s;
         QTest::addRow("non-ASCII") << nonAscii << nonAscii;
         QTest::addRow("line break in a name")
-            << u"remove shop\nand its profiles"_s << u"remove shop\u21b5and its profiles"_s;
+            << u"remove shop\nand its profiles"_s << u"remove shop\\x0aand its profiles"_s;
+        QTest::addRow("forged second line")
+            << u"switch shop\n\nquorvel: export \u201Cdev\u201D of sandbox/.env to "
+               u"\u201Cprod\u201D of "
+               u"shop\n\nquorvel: export \u201Cdev\u201D of sandbox"_s
+            << u"switch shop\\x0a\\x0aquorvel: export \u201Cdev\u201D of sandbox/.env to "
+               u"\u201Cprod\u201D "
+               u"of shop\\x0a\\x0aquorvel: export \u201Cdev\u201D of sandbox"_s;
         QTest::addRow("direction override in a name")
             << u"show \u201Cdev\u201D of safe\u202Egnp.exe"_s
-            << u"\u2068show \u201Cdev\u201D of safe\ufffdgnp.exe\u2069"_s;
+            << u"show \u201Cdev\u201D of safe\\u202egnp.exe"_s;
+        QTest::addRow("zero-width space in a name")
+            << u"show \u201Cdev\u200B\u201D of shop"_s << u"show \u201Cdev\\u200b\u201D of shop"_s;
+        QTest::addRow("right-to-left letters stay isolated")
+            << u"show \u201Cdev\u201D of \u05e9\u05dc\u05d5\u05dd"_s
+            << u"\u2068show \u201Cdev\u201D of \u05e9\u05dc\u05d5\u05dd\u2069"_s;
     }
 
     void reasonShownAsGiven()

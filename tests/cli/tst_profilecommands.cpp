@@ -73,6 +73,23 @@ private Q_SLOTS:
         QTest::addRow("a name that exists")
             << QStringList{u"staging"_s} << QString() << QString()
             << QByteArray("pf already has a profile " + quoted("staging") + ".\n");
+        const QByteArray pickAnother = ", which pf already has; choose a name that reads "
+                                       "differently.\n";
+        QTest::addRow("a zero-width space more than a name that exists")
+            << QStringList{u"stag\u200bing"_s} << QString() << QString()
+            << QByteArray(quoted("stag\\u200bing") + " looks the same as " + quoted("staging") +
+                          pickAnother);
+        QTest::addRow("a direction override more than a name that exists")
+            << QStringList{u"dev\u202e"_s} << QString() << QString()
+            << QByteArray(quoted("dev\\u202e") + " looks the same as " + quoted("dev") +
+                          pickAnother);
+        QTest::addRow("an invisible character is kept as typed")
+            << QStringList{u"qa\u200b"_s} << u"qa\u200b"_s << u"A=dev\n"_s
+            << QByteArray("Created " + quoted("qa\\u200b") + " of pf from " + quoted("dev") +
+                          ".\n");
+        QTest::addRow("markup is a name like any other")
+            << QStringList{u"<b>qa"_s} << u"<b>qa"_s << u"A=dev\n"_s
+            << QByteArray("Created " + quoted("<b>qa") + " of pf from " + quoted("dev") + ".\n");
         QTest::addRow("no name") << QStringList{u" "_s} << QString() << QString()
                                  << QByteArray("A profile needs a name.\n");
         QTest::addRow("a slash") << QStringList{u"a/b"_s} << QString() << QString()
@@ -154,6 +171,48 @@ private Q_SLOTS:
         QCOMPARE(m_projects.text(before, from), std::nullopt);
         QCOMPARE(after.active == to, before.active == from);
         QCOMPARE(after.isProtected(to), before.isProtected(from));
+    }
+
+    // A name that reads the same as another profile's is refused with both names escaped, so
+    // the user sees what tells them apart; a profile may leave its own look-alike.
+    void renameToALookalike_data()
+    {
+        QTest::addColumn<QStringList>("profiles");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QByteArray>("err"); // empty when renamed
+        QTest::addRow("a zero-width space more than another")
+            << QStringList{u"dev"_s, u"staging"_s} << u"dev"_s << u"staging\u200b"_s
+            << QByteArray(quoted("staging\\u200b") + " looks the same as " + quoted("staging") +
+                          ", which lk already has; choose a name that reads differently.\n");
+        QTest::addRow("decomposed where the other is composed")
+            << QStringList{u"dev"_s, u"caf\u00e9"_s} << u"dev"_s << u"cafe\u0301"_s
+            << QByteArray(quoted("cafe\xcc\x81") + " looks the same as " + quoted("caf\xc3\xa9") +
+                          ", which lk already has; choose a name that reads differently.\n");
+        QTest::addRow("out of its own look-alike") << QStringList{u"dev\u2060"_s, u"staging"_s}
+                                                   << u"dev\u2060"_s << u"dev"_s << QByteArray();
+    }
+
+    void renameToALookalike()
+    {
+        QFETCH(QStringList, profiles);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QByteArray, err);
+        const Project before = m_projects.add(u"lk"_s, profiles);
+        for (const QString& profile : profiles)
+            m_projects.storeText(before, profile, u"A="_s + profile + u'\n');
+        const Outcome outcome = runQuorvel({u"rename"_s, from, to}, before.path);
+        QCOMPARE(outcome.err, err);
+        const Project after = stored(before);
+        if (!err.isEmpty()) {
+            QCOMPARE(outcome.status, 1);
+            QCOMPARE(after, before);
+            return;
+        }
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(after.profiles.indexOf(to), before.profiles.indexOf(from));
+        QCOMPARE(m_projects.text(after, to), std::optional(u"A="_s + from + u'\n'));
     }
 
     void deleteWithoutAQuestion()

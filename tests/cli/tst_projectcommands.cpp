@@ -342,6 +342,39 @@ private Q_SLOTS:
         QVERIFY(!outcome.out.contains("dev\n"));
     }
 
+    // Names reach the terminal escaped: a direction override, a zero-width space and a line
+    // break can neither reverse, hide nor split what is printed, and markup is printed as text.
+    void namesReachTheTerminalEscaped_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("out");
+        const QByteArray name = "shop\\u202e<b>x&amp;\\u200b";
+        QTest::addRow("list") << QStringList{u"list"_s}
+                              << QByteArray(name + "\n* dev\\u200b\n  <i>p\\u202e\\x0a\n");
+        QTest::addRow("status") << QStringList{u"status"_s}
+                                << QByteArray(name + ": Edited outside Quorvel\n");
+        QTest::addRow("status of every project") << QStringList{u"status"_s, u"--all"_s}
+                                                 << QByteArray(name + ": Edited outside Quorvel\n");
+    }
+
+    void namesReachTheTerminalEscaped()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, out);
+        const QString dev = u"dev\u200b"_s;
+        const Project project =
+            m_projects.add(u"shop\u202e<b>x&amp;\u200b"_s, {dev, u"<i>p\u202e\n"_s}, dev);
+        m_projects.storeText(project, dev, u"A=dev\n"_s);
+        m_projects.storeText(project, u"<i>p\u202e\n"_s, u"A=p\n"_s);
+        writeFile(envOf(project), "A=changed\n");
+        git(project.path, {u"init"_s, u"-q"_s});
+        writeFile(project.path + u"/.gitignore"_s, ".env\n");
+
+        const Outcome outcome = runQuorvel(arguments, project.path);
+        QCOMPARE(outcome.out, out);
+        QCOMPARE(outcome.err, QByteArray());
+    }
+
     void statusOfEveryProject()
     {
         switchable(u"calm"_s);

@@ -134,18 +134,46 @@ private Q_SLOTS:
         QCOMPARE(rest, shownAfterPrompt);
     }
 
-    void controlCharactersInTheReasonAreNotSentToTheTerminal()
+    // The reason names a project and a profile; what those names hold is escaped as every
+    // command escapes it, so it can neither drive the terminal nor forge a line of its own.
+    void charactersOfNamesInTheReasonAreEscaped_data()
     {
-        const Child child = startOnTerminal({"start", "shop\x1b]0;owned\x07\r"});
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::addRow("escape sequence and return")
+            << QByteArray("shop\x1b]0;owned\x07\r")
+            << QByteArray("quorvel: shop\\x1b]0;owned\\x07\\x0d\r\n");
+        QTest::addRow("forged second line")
+            << QByteArray(
+                   "show \u201cdev\u201d of shop\n\nquorvel: export \u201cdev\u201d of sandbox")
+            << QByteArray("quorvel: show \u201cdev\u201d of shop\\x0a\\x0aquorvel: export "
+                          "\u201cdev\u201d of "
+                          "sandbox\r\n");
+        QTest::addRow("right-to-left override")
+            << QByteArray("show \u201cdev\u201d of safe\u202egnp.exe")
+            << QByteArray("quorvel: show \u201cdev\u201d of safe\\u202egnp.exe\r\n");
+        QTest::addRow("zero-width space and isolate")
+            << QByteArray("show \u201cdev\u200b\u201d of \u2067shop")
+            << QByteArray("quorvel: show \u201cdev\\u200b\u201d of \\u2067shop\r\n");
+        QTest::addRow("markup and non-ASCII as they are")
+            << QByteArray("show \u201c<b>pr\u00f6d</b>\u201d of caf\u00e9")
+            << QByteArray("quorvel: show \u201c<b>pr\u00f6d</b>\u201d of caf\u00e9\r\n");
+    }
+
+    void charactersOfNamesInTheReasonAreEscaped()
+    {
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, shown);
+        const Child child = startOnTerminal({"start", reason});
         QVERIFY(child.pid > 0);
-        QByteArray shown;
-        QVERIFY(readUntil(child.master, shown));
+        QByteArray seen;
+        QVERIFY(readUntil(child.master, seen));
         const std::optional<int> status = waitForExit(child.pid);
         close(child.master);
 
         QVERIFY(status && WIFEXITED(*status));
         QCOMPARE(WEXITSTATUS(*status), 0);
-        QCOMPARE(shown, "quorvel: shop\xEF\xBF\xBD]0;owned\xEF\xBF\xBD\xEF\xBF\xBD\r\n");
+        QCOMPARE(seen, shown);
     }
 
     void interruptWhileHiddenRestoresEcho()

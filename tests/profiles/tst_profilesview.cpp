@@ -164,9 +164,9 @@ private:
         bool inSection = false;
         for (QWidget* line : lines()) {
             if (qobject_cast<SectionHeader*>(line))
-                inSection = line->accessibleName() == project;
+                inSection = line->accessibleName() == DisplayName::spoken(project);
             else if (auto* each = qobject_cast<SidebarRow*>(line);
-                     inSection && each && profileOf(each) == profile)
+                     inSection && each && profileOf(each) == DisplayName::spoken(profile))
                 return each;
         }
         return nullptr;
@@ -175,7 +175,7 @@ private:
     SectionHeader* header(const QString& project) const
     {
         for (SectionHeader* each : m_view->findChildren<SectionHeader*>(u"sectionHeader"_s)) {
-            if (each->accessibleName() == project)
+            if (each->accessibleName() == DisplayName::spoken(project))
                 return each;
         }
         return nullptr;
@@ -202,7 +202,7 @@ private:
             if (qobject_cast<SectionHeader*>(line)) {
                 project.reset();
                 for (const Project& each : m_store->projects()) {
-                    if (each.name == line->accessibleName())
+                    if (DisplayName::spoken(each.name) == line->accessibleName())
                         project = each.id;
                 }
                 continue;
@@ -693,6 +693,96 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY(!guarded);
         QCOMPARE(m_store->projects().first().profiles.value(2), u"qa"_s);
+    }
+
+    // A name that would read the same as another profile's keeps the dialog from being accepted,
+    // and says why; the very same name is left to the store, which refuses it silently.
+    void lookalikeNamesKeepTheDialogFromAccepting_data()
+    {
+        QTest::addColumn<QString>("renamed"); // empty: the new-profile dialog
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason"); // empty: the dialog may be accepted
+        const QString mark = u"\ufffd"_s;
+        QTest::addRow("new, a zero-width space more")
+            << QString() << u"stag\u200Bing"_s
+            << u"\u201Cstag"_s + mark +
+                   u"ing\u201D looks the same as \u201Cstaging\u201D, which this project already "
+                   u"has."_s;
+        QTest::addRow("new, a byte order mark and blanks")
+            << QString() << u" staging\uFEFF "_s
+            << u"\u201Cstaging"_s + mark +
+                   u"\u201D looks the same as \u201Cstaging\u201D, which this project already "
+                   u"has."_s;
+        QTest::addRow("new, a direction mark")
+            << QString() << u"\u200Edefault"_s
+            << u"\u201C\u2068"_s + mark +
+                   u"default\u2069\u201D looks the same as \u201Cdefault\u201D, which this project "
+                   u"already has."_s;
+        QTest::addRow("new, the very same name") << QString() << u"staging"_s << QString();
+        QTest::addRow("new, a fresh name") << QString() << u"qa"_s << QString();
+        QTest::addRow("rename to a look-alike of another")
+            << u"default"_s << u"staging\u2060"_s
+            << u"\u201Cstaging"_s + mark +
+                   u"\u201D looks the same as \u201Cstaging\u201D, which this project already "
+                   u"has."_s;
+        QTest::addRow("rename to its own name") << u"staging"_s << u"staging"_s << QString();
+    }
+
+    void lookalikeNamesKeepTheDialogFromAccepting()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        addProject(u"app"_s);
+        QString objectName = u"newProfileDialog"_s;
+        QString acceptName = u"createButton"_s;
+        if (renamed.isEmpty()) {
+            header(u"app"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        } else {
+            QMenu* menu = openContextMenu(row(u"app"_s, renamed), u"rowMenu"_s);
+            QVERIFY(menu);
+            menu->actions().first()->trigger();
+            menu->close();
+            objectName = u"renameDialog"_s;
+            acceptName = u"renameButton"_s;
+        }
+        QTRY_VERIFY(openDialog<QDialog>(objectName));
+        QPointer<QDialog> dialog = openDialog<QDialog>(objectName);
+        auto* field = dialog->findChild<QLineEdit*>(u"nameField"_s);
+        auto* accept = dialog->findChild<QAbstractButton*>(acceptName);
+        auto* said = dialog->findChild<QLabel*>(u"lookalikeLabel"_s);
+        QVERIFY(said);
+        QVERIFY(accept->isEnabled());
+        QVERIFY(!said->isVisible());
+
+        field->setText(typed);
+        QCOMPARE(accept->isEnabled(), reason.isEmpty());
+        QCOMPARE(said->isVisible(), !reason.isEmpty());
+        QCOMPARE(said->text(), reason);
+        if (!reason.isEmpty()) {
+            // The dialog grows to show the whole reason.
+            QApplication::processEvents();
+            QVERIFY(said->height() >= said->heightForWidth(said->width()));
+            QVERIFY(dialog->rect().contains(said->geometry()));
+            saveScreenshot(
+                dialog,
+                u"profiles-lookalike-name-"_s +
+                    QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+            // Return does not accept it either.
+            QTest::keyClick(field, Qt::Key_Return);
+            QApplication::processEvents();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(current(m_store->projects().first().id).profiles,
+                     (QStringList{u"default"_s, u"staging"_s}));
+            // A name that reads differently may be taken again.
+            field->setText(u"qa"_s);
+            QVERIFY(accept->isEnabled());
+            QVERIFY(!said->isVisible());
+        }
+        dialog->findChild<QAbstractButton*>(u"cancelButton"_s)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(current(m_store->projects().first().id).profiles,
+                 (QStringList{u"default"_s, u"staging"_s}));
     }
 
     void renameProfile_data()
@@ -1328,7 +1418,7 @@ private Q_SLOTS:
                          qPrintable(part));
             }
             auto* title = shown->findChild<QLabel*>(u"profileTitle"_s);
-            QCOMPARE(title->accessibleName(), longest);
+            QCOMPARE(title->accessibleName(), DisplayName::spoken(longest));
             if (name.size() > 20)
                 QVERIFY(title->text().contains(u'\u2026'));
         }
@@ -1341,7 +1431,8 @@ private Q_SLOTS:
     }
 
     // A name that holds a line break or a right-to-left override is shown on one line with
-    // both neutralised, while a screen reader still hears the name as typed.
+    // both neutralised, and a screen reader hears both spelled out as the command line prints
+    // them.
     void hostileNamesShowOnOneLine()
     {
         const QString name = u"safe\u202Egnp.exe\nnext"_s;
@@ -1349,13 +1440,13 @@ private Q_SLOTS:
         SectionHeader* shown = header(name);
         QVERIFY(shown);
         auto* label = shown->findChild<QLabel*>(u"projectName"_s);
-        QCOMPARE(label->accessibleName(), name);
+        QCOMPARE(label->accessibleName(), u"safe\\u202egnp.exe\\x0anext"_s);
         QVERIFY(!label->text().contains(u'\n'));
         QVERIFY(!label->text().contains(u'\u202E'));
         click(row(name, u"safe\u202Egnp.exe"_s));
         QVERIFY(editor());
         auto* title = editor()->findChild<QLabel*>(u"profileTitle"_s);
-        QCOMPARE(title->accessibleName(), u"safe\u202Egnp.exe"_s);
+        QCOMPARE(title->accessibleName(), u"safe\\u202egnp.exe"_s);
         QVERIFY(!title->text().contains(u'\u202E'));
         QVERIFY(!m_view->windowTitle().contains(u'\n'));
         QVERIFY(!m_view->windowTitle().contains(u'\u202E'));

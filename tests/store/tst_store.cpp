@@ -1029,6 +1029,12 @@ private Q_SLOTS:
         QTest::addRow("to the empty name") << u"default"_s << QString();
         QTest::addRow("to a name with a slash") << u"default"_s << u"a/b"_s;
         QTest::addRow("from an unknown name") << u"nope"_s << u"fresh"_s;
+        QTest::addRow("to a look-alike with a zero-width space")
+            << u"default"_s << u"stag\u200bing"_s;
+        QTest::addRow("to a look-alike with a direction mark")
+            << u"default"_s << u"\u200fstaging"_s;
+        QTest::addRow("to a look-alike with a byte order mark")
+            << u"default"_s << u"staging\ufeff"_s;
     }
 
     void renameRefusals()
@@ -1038,6 +1044,48 @@ private Q_SLOTS:
         const Project added = addTwoProfileProject();
         QVERIFY(!m_store->renameProfile(oldName, newName, added.id));
         QCOMPARE(project(), added);
+    }
+
+    // A name that reads the same as one the project has, differing in Unicode normalisation or
+    // in an invisible character, is refused for a new profile as the very same name is.
+    void lookalikeNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addRow("a new name") << u"qa"_s << true;
+        QTest::addRow("the same name") << u"staging"_s << false;
+        QTest::addRow("a zero-width space more") << u"staging\u200b"_s << false;
+        QTest::addRow("a word joiner more") << u"stag\u2060ing"_s << false;
+        QTest::addRow("an override more") << u"\u202estaging"_s << false;
+        QTest::addRow("decomposed accent") << u"cafe\u0301"_s << false;
+        QTest::addRow("composed where the stored name is not") << u"na\u00efve"_s << false;
+        QTest::addRow("a visible difference") << u"cafe"_s << true;
+    }
+
+    void lookalikeNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        const Project added = addTwoProfileProject();
+        QVERIFY(m_store->saveProfile(u"C=1\n"_s, u"caf\u00e9"_s, added.id));
+        QVERIFY(m_store->saveProfile(u"N=1\n"_s, u"nai\u0308ve"_s, added.id));
+        QCOMPARE(m_store->isValidProfileName(name, added.id), valid);
+    }
+
+    // Renamed to a look-alike of another profile: refused as a name that is taken. A profile may
+    // leave its own look-alike, and keeps the name as typed.
+    void renameToALookalike()
+    {
+        const Project added = addTwoProfileProject();
+        QVERIFY(!m_store->renameProfile(u"default"_s, u"staging\u200b"_s, added.id));
+        QCOMPARE(m_store->lastRefusal(), std::optional(StoreRefusal::nameTaken));
+        QCOMPARE(project(), added);
+
+        QVERIFY(m_store->renameProfile(u"staging"_s, u"stag\u200ding"_s, added.id));
+        QCOMPARE(project().profiles, (QStringList{u"default"_s, u"stag\u200ding"_s}));
+        QVERIFY(m_store->renameProfile(u"stag\u200ding"_s, u"staging"_s, added.id));
+        QCOMPARE(project().profiles, (QStringList{u"default"_s, u"staging"_s}));
+        QCOMPARE(stored(project(), u"staging"_s), stored(added, u"staging"_s));
     }
 
     void deleteProfile()

@@ -73,6 +73,34 @@ private Q_SLOTS:
         QTest::newRow("right-to-left letters")
             << u"\u05e9\u05dc\u05d5\u05dd 2"_s << u"\u05e9\u05dc\u05d5\u05dd 2"_s << true;
         QTest::newRow("emoji") << u"rocket \U0001F680"_s << u"rocket \U0001F680"_s << false;
+        QTest::newRow("zero-width space") << u"de\u200bv"_s << u"de\ufffdv"_s << false;
+        QTest::newRow("word joiner, byte order mark and soft hyphen")
+            << u"\ufeffd\u2060e\u00adv"_s << u"\ufffdd\ufffde\ufffdv"_s << false;
+        QTest::newRow("tag character") << u"dev\U000E0041"_s << u"dev\ufffd"_s << false;
+    }
+
+    // What a screen reader is given: plain text, markup as typed, and every character that it
+    // would act on or pass over silently spelled as the command line prints it.
+    void spoken_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("plain") << u"Switch .env to dev"_s << u"Switch .env to dev"_s;
+        QTest::newRow("markup as typed")
+            << u"<p>Switch&nbsp;<b>x</b>"_s << u"<p>Switch&nbsp;<b>x</b>"_s;
+        QTest::newRow("right-to-left override")
+            << u"safe\u202egnp.exe"_s << u"safe\\u202egnp.exe"_s;
+        QTest::newRow("zero-width space") << u"de\u200bv"_s << u"de\\u200bv"_s;
+        QTest::newRow("line break") << u"two\nlines"_s << u"two\\x0alines"_s;
+        QTest::newRow("right-to-left letters, not isolated")
+            << u"\u05e9\u05dc\u05d5\u05dd"_s << u"\u05e9\u05dc\u05d5\u05dd"_s;
+    }
+
+    void spoken()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, spoken);
+        QCOMPARE(DisplayName::spoken(text), spoken);
     }
 
     // Every character that could break the line or reorder what surrounds the name is shown as
@@ -120,7 +148,8 @@ private Q_SLOTS:
         QVERIFY(label->text().endsWith(u"\u2026"_s + isolateEnd));
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
                 label->contentsRect().width());
-        QCOMPARE(label->accessibleName(), name);
+        QCOMPARE(label->accessibleName(),
+                 u"customer-billing-service-with-a-very-long-folder-name\\u202e-x"_s);
         QVERIFY(label->toolTip().contains(u"customer-billing-service"_s));
         QVERIFY(!label->toolTip().contains(QChar(0x202e)));
 
