@@ -60,6 +60,26 @@ QString failureText(const TrashedProfileFiles& trashed)
     return lines.join(u'\n');
 }
 
+// Made outside the coroutine: GCC cannot take a braced list of literals inside one.
+QMessageBox* trashQuestion(const Project& project, const QList<ProfileFileOnDisk>& files)
+{
+    const QString count = files.size() == 1 ? DisplayName::oneLine(files.constFirst().fileName)
+                                            : QString::number(files.size()) + u" profile files"_s;
+    return Alert::make(u"trashFilesAlert"_s, QMessageBox::Question,
+                       u"Move "_s + count + u" of "_s + ActionQuestions::fittedName(project.name) +
+                           u" to the Trash?"_s,
+                       informativeText(files),
+                       {{u"Move to Trash"_s, QMessageBox::AcceptRole, u"trashButton"_s},
+                        {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}});
+}
+
+QMessageBox* failureAlert(const TrashedProfileFiles& trashed)
+{
+    return Alert::make(u"trashFailureAlert"_s, QMessageBox::Warning,
+                       u"Couldn't move every file to the Trash"_s, failureText(trashed),
+                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}});
+}
+
 } // namespace
 
 namespace ProfileFilesTrash {
@@ -89,16 +109,7 @@ QCoro::Task<> askAndMove(Store* store, QUuid projectId)
     const QList<ProfileFileOnDisk> files = store->warnings().value(projectId).filesOnDisk;
     if (!project || files.isEmpty())
         co_return;
-    const QString count = files.size() == 1 ? DisplayName::oneLine(files.constFirst().fileName)
-                                            : QString::number(files.size()) + u" profile files"_s;
-    QMessageBox* question =
-        Alert::make(u"trashFilesAlert"_s, QMessageBox::Question,
-                    u"Move "_s + count + u" of "_s + ActionQuestions::fittedName(project->name) +
-                        u" to the Trash?"_s,
-                    informativeText(files),
-                    {{u"Move to Trash"_s, QMessageBox::AcceptRole, u"trashButton"_s},
-                     {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}});
-    const QString choice = co_await Alert::answer(question);
+    const QString choice = co_await Alert::answer(trashQuestion(*project, files));
     if (choice != u"trashButton")
         co_return;
     // The store moves only what is still as the question named it.
@@ -106,9 +117,7 @@ QCoro::Task<> askAndMove(Store* store, QUuid projectId)
     if (trashed.result == TrashedProfileFiles::Result::done && trashed.changed.isEmpty() &&
         trashed.failed.isEmpty())
         co_return;
-    co_await Alert::answer(Alert::make(
-        u"trashFailureAlert"_s, QMessageBox::Warning, u"Couldn't move every file to the Trash"_s,
-        failureText(trashed), {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}));
+    co_await Alert::answer(failureAlert(trashed));
 }
 
 } // namespace ProfileFilesTrash
