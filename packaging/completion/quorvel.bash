@@ -22,7 +22,7 @@ _quorvel_offer_profiles()
 _quorvel_options()
 {
     case $1 in
-        remove | delete | prune) echo --yes ;;
+        remove | delete | prune | trash) echo --yes ;;
         switch) echo --save-edits --discard-edits ;;
         edit) echo --keep-edits --discard-edits --from-file ;;
         status) echo --all ;;
@@ -81,7 +81,7 @@ _quorvel()
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     if [[ $COMP_CWORD -eq 1 ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'list run add remove switch status prune diff lint edit new
+        mapfile -t COMPREPLY < <(compgen -W 'list run add remove switch status prune trash diff lint edit new
             rename delete protect unprotect export help --help -h --version -V' -- "$cur")
         return
     fi

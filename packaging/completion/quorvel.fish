@@ -91,6 +91,7 @@ complete -c quorvel -n __quorvel_wants_command_word -a remove -d 'Remove the pro
 complete -c quorvel -n __quorvel_wants_command_word -a switch -d 'Write a profile to .env'
 complete -c quorvel -n __quorvel_wants_command_word -a status -d 'Warnings of the project you are in'
 complete -c quorvel -n __quorvel_wants_command_word -a prune -d 'Delete keyring texts that no project lists'
+complete -c quorvel -n __quorvel_wants_command_word -a trash -d 'Move the profile files left beside the project to the Trash'
 complete -c quorvel -n __quorvel_wants_command_word -a diff -d 'Keys that differ between two profiles'
 complete -c quorvel -n __quorvel_wants_command_word -a lint -d 'Lines other programs read otherwise'
 complete -c quorvel -n __quorvel_wants_command_word -a edit -d "Edit a profile's text"
@@ -107,6 +108,7 @@ complete -c quorvel -n __quorvel_wants_command_word -s V -l version -d 'Print th
 complete -c quorvel -n '__quorvel_offers_option remove --yes' -l yes -d 'Remove without asking'
 complete -c quorvel -n '__quorvel_offers_option delete --yes' -l yes -d 'Delete without asking'
 complete -c quorvel -n '__quorvel_offers_option prune --yes' -l yes -d 'Delete without asking'
+complete -c quorvel -n '__quorvel_offers_option trash --yes' -l yes -d 'Move to the Trash without asking'
 complete -c quorvel -n '__quorvel_offers_option switch --save-edits' -l save-edits -d 'Keep the edits of .env in the active profile first'
 complete -c quorvel -n '__quorvel_offers_option switch --discard-edits' -l discard-edits -d 'Replace the edits of .env'
 complete -c quorvel -n '__quorvel_offers_option edit --keep-edits' -l keep-edits -d 'Leave the edits of .env as they are'

@@ -9,6 +9,7 @@
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
+#include "ProfileFilesTrash.h"
 #include "ProjectActions.h"
 #include "SegmentGrid.h"
 #include "Store.h"
@@ -76,7 +77,8 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
           makeActionButton(u"removeButton"_s, u"Remove Project\u2026"_s, u"trash"_s, this)),
       m_grid(new SegmentGrid(this)),
       m_noProfiles(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this)),
-      m_warnings(new QWidget(this)), m_saveButton(new InlineActionButton(QString()))
+      m_warnings(new QWidget(this)), m_saveButton(new InlineActionButton(QString())),
+      m_trashButton(new InlineActionButton(u"Move to Trash\u2026"_s))
 {
     m_name->setObjectName(u"projectName"_s);
     m_name->setFont(InterfaceStyle::font(13, QFont::DemiBold));
@@ -90,6 +92,9 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     m_saveButton->setObjectName(u"saveToActiveButton"_s);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { m_store.saveEnvEdits(m_project.id); });
+    m_trashButton->setObjectName(u"trashFilesButton"_s);
+    connect(m_trashButton, &QPushButton::clicked, this,
+            [this] { ProfileFilesTrash::askAndMove(&m_store, m_project.id); });
 
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
@@ -116,6 +121,8 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
                                    u"Secrets in .env go into the repository's history"_s);
     m_notIgnoredLine = addWarningLine(u"lock.open.fill"_s, red, u".env isn't in .gitignore"_s,
                                       u"Secrets in .env could be committed"_s);
+    m_filesOnDiskLine = addWarningLine(u"doc.text"_s, orange, QString(), QString(), m_trashButton);
+    m_filesOnDiskLine->setObjectName(u"filesOnDiskLine"_s);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -173,7 +180,7 @@ QList<QWidget*> ProjectRow::tabStops() const
     // The profiles first: opening the panel focuses the first stop, and the row's actions would
     // show on every opening.
     QList<QWidget*> stops = m_grid->tabStops();
-    stops << m_revealButton << m_removeButton << m_saveButton;
+    stops << m_revealButton << m_removeButton << m_saveButton << m_trashButton;
     return stops;
 }
 
@@ -197,6 +204,12 @@ void ProjectRow::showWarnings(const Warnings& warnings)
     m_missingLine->setVisible(!warnings.missing.isEmpty());
     m_trackedLine->setVisible(warnings.tracked);
     m_notIgnoredLine->setVisible(warnings.notIgnored);
+    if (!warnings.filesOnDisk.isEmpty()) {
+        m_filesOnDiskLine->setText(ProfileFilesTrash::warningText(warnings.filesOnDisk));
+        m_filesOnDiskLine->setToolTip(
+            plainToolTip(ProfileFilesTrash::warningToolTip(warnings.filesOnDisk)));
+    }
+    m_filesOnDiskLine->setVisible(!warnings.filesOnDisk.isEmpty());
     m_warnings->setVisible(!warnings.isEmpty());
 }
 

@@ -67,4 +67,6 @@ private:
     WarningLine* m_missingLine;
     WarningLine* m_trackedLine;
     WarningLine* m_notIgnoredLine;
+    InlineActionButton* m_trashButton;
+    WarningLine* m_filesOnDiskLine;
 };

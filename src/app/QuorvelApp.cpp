@@ -1,6 +1,7 @@
 #include "QuorvelApp.h"
 
 #include "AddProjectPanel.h"
+#include "GioTrash.h"
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
 #include "MenuBarLabel.h"
@@ -83,6 +84,7 @@ std::unique_ptr<Store> QuorvelApp::makeUserStore()
     services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
                                                          std::make_unique<PresenceDialog>());
     services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
+    services.trash = std::make_unique<GioTrash>();
     PersistedProjects persisted = loadPersistedProjects(*services.preferences);
     return std::make_unique<Store>(std::move(services), std::move(persisted));
 }

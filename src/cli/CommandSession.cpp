@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "CommandMessages.h"
+#include "GioTrash.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
 #include "PlatformWords.h"
@@ -26,6 +27,7 @@ std::unique_ptr<Store> makeStore()
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
     services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
                                                          std::make_unique<TerminalConversation>());
+    services.trash = std::make_unique<GioTrash>();
     PersistedProjects persisted = loadPersistedProjects(*services.preferences);
     return std::make_unique<Store>(std::move(services), std::move(persisted));
 }

@@ -36,6 +36,8 @@ const QList<CommandEntry>& commandTable()
          "what needs attention here (--all: in every project); exit 3 when anything does",
          &statusCommand},
         {"prune", "prune [--yes]", "delete the keyring texts that no project lists", &pruneCommand},
+        {"trash", "trash [--yes]",
+         "move the profile files left beside this project to the Trash; .env stays", &trashCommand},
         {"diff", "diff <profile> [<other>]",
          "keys that differ from the other profile (default: .env); exit 3 when any do",
          &diffCommand},

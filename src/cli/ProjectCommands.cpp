@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -68,18 +69,95 @@ std::optional<QString> foundAgainLine(const QStringList& profiles)
            names.join(u", "_s) + u"."_s;
 }
 
-// The files of the folder that would have been profiles but were not imported.
-QStringList skippedFiles(const Project& project)
+// The files of the folder that would have been profiles but were not imported, each with why.
+QStringList leftOutLines(const Project& project)
 {
-    QStringList skipped;
+    QStringList lines;
     const QStringList names =
         QDir(project.path).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
     for (const QString& fileName : names) {
         const std::optional<QString> profile = ProfileFiles::profileName(fileName);
-        if (profile && !project.profiles.contains(*profile))
-            skipped.append(fileName);
+        if (!profile || project.profiles.contains(*profile))
+            continue;
+        const QString why =
+            ProfileFiles::leadsOutside(project.path, fileName)
+                ? u"it is a link to a file outside the project folder."_s
+                : u"it can't be read as text (UTF-8, at most 16 MiB), or the keyring refused it."_s;
+        lines.append(u"Left out "_s + escapeControls(fileName) + u": "_s + why);
     }
-    return skipped;
+    return lines;
+}
+
+QString profileFileCount(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? u" profile file"_s : u" profile files"_s);
+}
+
+// The files by name, each that is no copy of its profile's stored text said to be so.
+QString fileNames(const QList<ProfileFileOnDisk>& files)
+{
+    QStringList names;
+    for (const ProfileFileOnDisk& file : files) {
+        names.append(escapeControls(file.fileName) + (file.text == ProfileFileOnDisk::Text::differs
+                                                          ? u" (not the same as the stored text)"_s
+                                                          : QString()));
+    }
+    return names.join(u", "_s);
+}
+
+QString filesOnDiskLine(const QList<ProfileFileOnDisk>& files)
+{
+    return profileFileCount(files.size()) + u" still on disk: "_s + fileNames(files);
+}
+
+// The project's profile files beside it, compared with the texts the store reads.
+QList<ProfileFileOnDisk> profileFilesOf(Store& store, const Project& project)
+{
+    return ProfileFiles::filesOnDisk(
+        project, [&](const QString& profile) { return store.readProfile(project.id, profile); });
+}
+
+// Tells, file by file, what the store did with the files asked about; 0 when every one went.
+int moveToTrash(CommandSession& session, const Project& project,
+                const QList<ProfileFileOnDisk>& files)
+{
+    const TrashedProfileFiles trashed = session.store().trashProfileFiles(project.id, files);
+    if (trashed.result == TrashedProfileFiles::Result::gone)
+        return fail(u"Nothing was moved: "_s + escapeControls(project.name) +
+                    u" is no longer a project."_s);
+    if (trashed.result == TrashedProfileFiles::Result::listBusy)
+        return fail(u"Another Quorvel process kept the project list busy; nothing was moved."_s);
+    for (const QString& fileName : trashed.moved)
+        printLine(u"Moved "_s + escapeControls(fileName) + u" to the Trash."_s);
+    for (const QString& fileName : trashed.changed)
+        printError(escapeControls(fileName) +
+                   u" changed since it was looked at; it stays where it is."_s);
+    for (const auto& [fileName, reason] : trashed.failed)
+        printError(u"Couldn't move "_s + escapeControls(fileName) + u" to the Trash ("_s +
+                   escapeControls(reason) + u"); it stays where it is."_s);
+    return trashed.changed.isEmpty() && trashed.failed.isEmpty() ? 0 : 1;
+}
+
+// After an import: the texts are in the keyring, and the files they came from are offered to
+// the trash, asked about on a terminal only.
+int offerTrash(CommandSession& session, const Project& project)
+{
+    const QList<ProfileFileOnDisk> files = profileFilesOf(session.store(), project);
+    if (files.isEmpty())
+        return 0;
+    printLine(u"The keyring holds the texts now; "_s + filesOnDiskLine(files) + u"."_s);
+    const std::optional<bool> agreed =
+        ::isatty(STDIN_FILENO)
+            ? askOnTerminal(u"Move "_s + (files.size() == 1 ? u"it"_s : u"them"_s) +
+                            u" to the Trash? .env stays."_s)
+            : std::nullopt;
+    if (!agreed || !*agreed) {
+        printLine(u"quorvel trash in "_s + escapeControls(project.path) + u" moves "_s +
+                  (files.size() == 1 ? u"it"_s : u"them"_s) +
+                  u" to the Trash later; .env stays."_s);
+        return 0;
+    }
+    return moveToTrash(session, project, files);
 }
 
 QStringList warningLines(const Warnings& warnings)
@@ -99,6 +177,8 @@ QStringList warningLines(const Warnings& warnings)
         lines.append(u".env is tracked by git"_s);
     else if (warnings.notIgnored)
         lines.append(u".env isn't in .gitignore"_s);
+    if (!warnings.filesOnDisk.isEmpty())
+        lines.append(filesOnDiskLine(warnings.filesOnDisk));
     return lines;
 }
 
@@ -209,11 +289,42 @@ QCoro::Task<int> addCommand(QStringList words)
     printProfiles(*added);
     if (const std::optional<QString> found = foundAgainLine(session.store().foundAgainProfiles()))
         printLine(*found);
-    for (const QString& fileName : skippedFiles(*added))
-        printError(
-            u"Left out "_s + escapeControls(fileName) +
-            u": it can't be read as text (UTF-8, at most 16 MiB), or the keyring refused it."_s);
-    co_return 0;
+    for (const QString& line : leftOutLines(*added))
+        printError(line);
+    co_return offerTrash(session, *added);
+}
+
+QCoro::Task<int> trashCommand(QStringList words)
+{
+    const CommandArguments arguments(words, {{u"--yes"_s}, {}});
+    if (const std::optional<QString> misuse = arguments.misuse(
+            0, 0, u"moves the files of the project you are in, and takes no name"_s))
+        co_return usageFailure("trash", *misuse);
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    if (!session)
+        co_return fail(failure);
+    // Without the stored texts no file can be told a copy.
+    if (const std::optional<QString> problem = session->keyringProblem())
+        co_return fail(*problem);
+    const Project project = *session->currentProject();
+    const QString name = escapeControls(project.name);
+    const QList<ProfileFileOnDisk> files = profileFilesOf(session->store(), project);
+    if (files.isEmpty()) {
+        printLine(u"No profile file of "_s + name + u" is left on disk; .env stays as it is."_s);
+        co_return 0;
+    }
+    if (!arguments.has(u"--yes"_s)) {
+        const std::optional<bool> agreed =
+            askOnTerminal(u"Move "_s + profileFileCount(files.size()) + u" of "_s + name +
+                          u" to the Trash ("_s + fileNames(files) + u")? .env stays."_s);
+        if (!agreed)
+            co_return fail(u"quorvel trash: no terminal to ask on; add --yes to move "_s +
+                           fileNames(files) + u" to the Trash without a question."_s);
+        if (!*agreed)
+            co_return fail(u"Nothing was moved."_s);
+    }
+    co_return moveToTrash(*session, project, files);
 }
 
 QCoro::Task<int> removeCommand(QStringList words)

@@ -2,6 +2,7 @@
 
 #include "DotEnv.h"
 #include "EnvFile.h"
+#include "ProfileFiles.h"
 #include "ProfileStorage.h"
 #include "SecretStore.h"
 
@@ -203,6 +204,42 @@ void ProjectWarnings::addTextWarnings(const QList<Project>& projects,
     }
 }
 
+void ProjectWarnings::addFilesOnDisk(const QList<Project>& projects, KeyringState keyring,
+                                     QHash<QUuid, Warnings>& warnings) const
+{
+    // The files are listed whatever the keyring's state; only their likeness to the stored
+    // texts needs it, and then all those texts are read at once.
+    QHash<QUuid, QList<ProfileFileOnDisk>> found;
+    QSet<QString> accounts;
+    for (const Project& project : projects) {
+        QList<ProfileFileOnDisk> files = ProfileFiles::filesOnDisk(project, [](const QString&) {
+            return ProfileRead{KeyringState::locked, std::nullopt};
+        });
+        for (const ProfileFileOnDisk& file : files)
+            accounts.insert(ProfileStorage::profileAccount(project.id, file.profile));
+        if (!files.isEmpty())
+            found.insert(project.id, std::move(files));
+    }
+    if (found.isEmpty())
+        return;
+    const QHash<QString, QByteArray> storedTexts =
+        keyring == KeyringState::open
+            ? m_secrets.readMany(QString::fromUtf16(ProfileStorage::profileService), accounts)
+            : QHash<QString, QByteArray>();
+    for (const Project& project : projects) {
+        if (!found.contains(project.id))
+            continue;
+        warnings[project.id].filesOnDisk =
+            keyring == KeyringState::open
+                ? ProfileFiles::filesOnDisk(project,
+                                            [&](const QString& profile) {
+                                                return ProfileStorage::readProfile(
+                                                    m_secrets, project, profile, storedTexts);
+                                            })
+                : found.value(project.id);
+    }
+}
+
 QStringList ProjectWarnings::missingKeys(const Project& project, const QString& activeText) const
 {
     if (!project.active)
@@ -241,6 +278,7 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
     }
     if (keyring == KeyringState::open)
         addTextWarnings(projects, envTexts, result);
+    addFilesOnDisk(projects, keyring, result);
     const GitFindings git = gitFindings.result();
     for (const Project& project : projects) {
         Warnings& entry = result[project.id];

@@ -48,6 +48,11 @@ private:
                          const QHash<QUuid, std::optional<QString>>& envTexts,
                          QHash<QUuid, Warnings>& warnings) const;
 
+    // The profile files still beside each project, told apart from their stored texts when the
+    // keyring is open.
+    void addFilesOnDisk(const QList<Project>& projects, KeyringState keyring,
+                        QHash<QUuid, Warnings>& warnings) const;
+
     SecretStore& m_secrets;
     QString m_gitProgram;
 };

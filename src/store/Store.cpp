@@ -239,7 +239,10 @@ void Store::importProfiles(Project& project)
         // ".env" and ".env.default" both map to "default": the first one imported stays.
         if (!profile || project.profiles.contains(*profile))
             continue;
-        const std::optional<QString> text = EnvFile::readText(project.path + u'/' + fileName);
+        // A link that leads out of the folder would copy some other place's text.
+        const std::optional<QString> source = ProfileFiles::importPath(project.path, fileName);
+        const std::optional<QString> text =
+            source ? EnvFile::readText(*source) : std::optional<QString>();
         if (!text ||
             !ProfileStorage::keychainWrite(*m_services.secrets, *text,
                                            ProfileStorage::profileAccount(project.id, *profile)))
@@ -947,4 +950,37 @@ void Store::watchProjectFolders()
     for (const Project& project : m_projects)
         folders.append(project.path);
     m_services.watcher->watch(folders);
+}
+
+TrashedProfileFiles Store::trashProfileFiles(const QUuid& projectId,
+                                             const QList<ProfileFileOnDisk>& asked)
+{
+    const std::optional<TrashedProfileFiles> trashed =
+        underTurn([&](Changes& changes) -> TrashedProfileFiles {
+            const std::optional<Project> project = this->project(projectId);
+            if (!project)
+                return {TrashedProfileFiles::Result::gone, {}, {}, {}};
+            const QList<ProfileFileOnDisk> current =
+                ProfileFiles::filesOnDisk(*project, [&](const QString& profile) {
+                    return ProfileStorage::readProfile(*m_services.secrets, *project, profile);
+                });
+            TrashedProfileFiles result;
+            for (const ProfileFileOnDisk& file : asked) {
+                if (!current.contains(file)) {
+                    result.changed.append(file.fileName);
+                    continue;
+                }
+                const Trash::Result moved =
+                    m_services.trash
+                        ? m_services.trash->moveToTrash(project->path + u'/' + file.fileName)
+                        : Trash::Result{false, u"no trash is available"_s};
+                if (moved.moved)
+                    result.moved.append(file.fileName);
+                else
+                    result.failed.append({file.fileName, moved.reason});
+            }
+            changes |= recomputeWarnings();
+            return result;
+        });
+    return trashed.value_or(TrashedProfileFiles{TrashedProfileFiles::Result::listBusy, {}, {}, {}});
 }

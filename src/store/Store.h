@@ -8,6 +8,7 @@
 #include "LoginItem.h"
 #include "PreferenceStore.h"
 #include "PresencePrompt.h"
+#include "ProfileFileOnDisk.h"
 #include "ProfileStorage.h"
 #include "Project.h"
 #include "ProjectFolders.h"
@@ -15,6 +16,8 @@
 #include "SecretStore.h"
 #include "StoreRefusal.h"
 #include "SwitchOutcome.h"
+#include "Trash.h"
+#include "TrashedProfileFiles.h"
 #include "Warnings.h"
 
 #include <QCoro/QCoroTask>
@@ -73,6 +76,8 @@ struct StoreServices
     // Reports changes of the stored project list (it is watched already). None: what other
     // processes write is taken in at this store's next save only, as a terminal command needs.
     std::unique_ptr<FileWatcher> listWatcher;
+    // None: no file can be moved to the trash, and each one asked about says so.
+    std::unique_ptr<Trash> trash;
     QString gitProgram = QStringLiteral("/usr/bin/git");
     // False for a store that nobody shows, such as a terminal command's: warnings are never
     // computed, and the keyring's state is still followed.
@@ -219,6 +224,13 @@ public:
     // Changes whenever .env's content, or what stands at its path, changes; for telling whether
     // the file a question was about is still the same.
     QByteArray envFileFingerprint(const QUuid& projectId) const;
+
+    // Moves the project's profile files that the user was asked about to the desktop's trash,
+    // each only when it is still, under the project list's turn, what the user was asked about:
+    // the same name, link or file, and bytes, and the same likeness to the stored text. Only
+    // copies are removed, so a protected profile asks for no password; .env is never one.
+    TrashedProfileFiles trashProfileFiles(const QUuid& projectId,
+                                          const QList<ProfileFileOnDisk>& asked);
 
 Q_SIGNALS:
     void projectsChanged();

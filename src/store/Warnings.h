@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ProfileFileOnDisk.h"
+
+#include <QList>
 #include <QStringList>
 
 // What needs the user's attention in one project.
@@ -12,10 +15,13 @@ struct Warnings
     // not readable, too large, or no regular file at all. Nobody can tell what replacing it loses.
     bool unreadable = false;
     bool tracked = false; // git tracks .env, whatever .gitignore says
+    // Files the project's profiles were imported from that are still beside it, by name.
+    QList<ProfileFileOnDisk> filesOnDisk = {};
 
     bool isEmpty() const
     {
-        return !edited && missing.isEmpty() && !notIgnored && !unreadable && !tracked;
+        return !edited && missing.isEmpty() && !notIgnored && !unreadable && !tracked &&
+               filesOnDisk.isEmpty();
     }
 
     friend bool operator==(const Warnings&, const Warnings&) = default;

@@ -91,8 +91,25 @@ private:
 
     QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
 
-    // A project with default (active, "A=1") and staging ("A=2"), and more files if given.
+    // A project with default (active, "A=1") and staging ("A=2"), and more files if given. The
+    // files the profiles came from are gone afterwards, as once the user moved them to the
+    // trash: left on disk, they are a warning of their own.
     Project addProject(const QString& name, const QMap<QString, QByteArray>& more = {})
+    {
+        const Project added = addProjectLeavingFiles(name, more);
+        for (const QString& profile : added.profiles) {
+            if (profile != u"default")
+                QFile::remove(dir(name) + u"/.env."_s + profile);
+        }
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
+        m_store->refreshWarnings();
+        if (refreshed.isEmpty())
+            refreshed.wait(10000);
+        return m_store->projects().last();
+    }
+
+    // The same with the imported files left where they were.
+    Project addProjectLeavingFiles(const QString& name, const QMap<QString, QByteArray>& more = {})
     {
         const QString folder = dir(name);
         QDir().mkpath(folder);
@@ -596,6 +613,60 @@ private Q_SLOTS:
         QCOMPARE(m_store->projects().isEmpty(), removed);
         QCOMPARE(stored(project, u"staging"_s), removed ? u"<none>"_s : u"A=2\n"_s);
         QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\n"));
+    }
+
+    void profileFilesOnDisk_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("moved");
+        QTest::addRow("Move to Trash") << u"trashButton"_s << true;
+        QTest::addRow("Cancel") << u"cancelButton"_s << false;
+    }
+
+    // The files the profiles came from are named under the row, and go to the trash only
+    // once the user said so; .env stays, and the protected profile's file asks no password.
+    void profileFilesOnDisk()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, moved);
+        const QString trash = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + u"/Trash"_s;
+        QDir(trash).removeRecursively();
+        addProjectLeavingFiles(u"app"_s, {{u".env.production"_s, "A=prod\n"}});
+        writeFile(dir(u"app/.env.staging"_s), "A=2\nLOCAL=1\n");
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
+        m_store->refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
+
+        auto* line = row(u"app"_s)->findChild<WarningLine*>(u"filesOnDiskLine"_s);
+        QVERIFY(line && line->isVisibleTo(row(u"app"_s)));
+        QCOMPARE(line->text(), u"2 profile files still on disk"_s);
+        QCOMPARE(line->toolTip(),
+                 u"Their texts are in the keyring, but anyone who can read the folder can read "
+                 u"these files: .env.production and .env.staging. .env.staging is not the same as "
+                 u"the stored text."_s);
+        saveScreenshot(row(u"app"_s), u"row-profile-files-on-disk"_s);
+        auto* action = row(u"app"_s)->findChild<QAbstractButton*>(u"trashFilesButton"_s);
+        QVERIFY(action && action->isVisibleTo(row(u"app"_s)));
+        QCOMPARE(action->text(), u"Move to Trash\u2026"_s);
+        action->click();
+        QTRY_VERIFY(openWindow<QMessageBox>(u"trashFilesAlert"_s));
+        QMessageBox* alert = openWindow<QMessageBox>(u"trashFilesAlert"_s);
+        QCOMPARE(alert->text(), u"Move 2 profile files of app to the Trash?"_s);
+        QCOMPARE(alert->informativeText(),
+                 u"The keyring holds the profiles\u2019 texts. .env.production and .env.staging "
+                 u"go to the Trash, from where a file manager can put them back; .env stays."
+                 u"\n\n.env.staging is not the same as the stored text."_s);
+        saveScreenshot(alert, u"alert-trash-profile-files"_s);
+        alert->findChild<QAbstractButton*>(button)->click();
+        QTRY_VERIFY(!openWindow<QMessageBox>(u"trashFilesAlert"_s));
+        QTRY_COMPARE(QFileInfo::exists(dir(u"app/.env.production"_s)), !moved);
+        QCOMPARE(QFileInfo::exists(dir(u"app/.env.staging"_s)), !moved);
+        QCOMPARE(readFile(trash + u"/files/.env.staging"_s),
+                 moved ? QByteArray("A=2\nLOCAL=1\n") : QByteArray());
+        QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\n"));
+        QVERIFY(!findPresenceDialog());
+        QCOMPARE(line->isVisibleTo(row(u"app"_s)), !moved);
+        QVERIFY(!openWindow<QMessageBox>(u"trashFailureAlert"_s));
     }
 
     // The row's buttons show under the pointer and while either has the keyboard focus; at rest

@@ -110,10 +110,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("err");
-        QTest::addRow("current folder")
-            << QString() << 0 << QByteArray("web\n* default\n  staging\n") << QByteArray();
-        QTest::addRow("relative folder")
-            << u"../web"_s << 0 << QByteArray("web\n* default\n  staging\n") << QByteArray();
+        const QByteArray added = "web\n* default\n  staging\n"
+                                 "The keyring holds the texts now; 1 profile file still on disk: "
+                                 ".env.staging.\n"
+                                 "quorvel trash in ROOT/web moves it to the Trash later; .env "
+                                 "stays.\n";
+        QTest::addRow("current folder") << QString() << 0 << added << QByteArray();
+        QTest::addRow("relative folder") << u"../web"_s << 0 << added << QByteArray();
         QTest::addRow("missing folder")
             << u"nowhere"_s << 1 << QByteArray() << QByteArray("No folder at ROOT/web/nowhere.\n");
         QTest::addRow("a file") << u".env"_s << 1 << QByteArray()
@@ -139,7 +142,7 @@ private Q_SLOTS:
             typed.isEmpty() ? QStringList{u"add"_s} : QStringList{u"add"_s, typed};
         const Outcome outcome = runQuorvel(arguments, folder);
         QCOMPARE(outcome.err, err.replace("ROOT", QFile::encodeName(m_root.path())));
-        QCOMPARE(outcome.out, out);
+        QCOMPARE(outcome.out, out.replace("ROOT", QFile::encodeName(m_root.path())));
         QCOMPARE(outcome.status, status);
         const QList<Project> stored = m_projects.stored();
         QCOMPARE(stored.size(), status == 0 ? 1 : 0);
@@ -159,13 +162,21 @@ private Q_SLOTS:
         writeFile(folder + u"/.env"_s, "A=1\n");
         writeFile(folder + u"/.env.latin1"_s, "A=caf\xe9\n");
         QCOMPARE(::mkfifo(QFile::encodeName(folder + u"/.env.pipe"_s).constData(), 0600), 0);
+        // A backup is no profile and no loss, so it goes unnamed, as swap files do.
+        writeFile(folder + u"/.env.bak"_s, "A=0\n");
+        writeFile(m_root.path() + u"/outside.env"_s, "S=1\n");
+        QVERIFY(QFile::link(m_root.path() + u"/outside.env"_s, folder + u"/.env.shared"_s));
         const Outcome outcome = runQuorvel({u"add"_s}, folder);
         QCOMPARE(outcome.status, 0);
         QCOMPARE(outcome.out, QByteArray("partial\n* default\n"));
         const QList<QByteArray> lines = outcome.err.trimmed().split('\n');
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].startsWith("Left out .env.latin1: "), lines[0]);
         QVERIFY2(lines[1].startsWith("Left out .env.pipe: "), lines[1]);
+        QCOMPARE(lines[2],
+                 QByteArray("Left out .env.shared: it is a link to a file outside the project "
+                            "folder."));
+        QCOMPARE(m_projects.stored().value(0).profiles, QStringList{u"default"_s});
     }
 
     // The same folder by another way, a symbolic link included, is the project it already is.
@@ -386,6 +397,122 @@ private Q_SLOTS:
         const Outcome calm = runQuorvel({u"status"_s}, m_projects.folder(u"calm"_s));
         QCOMPARE(calm.out, QByteArray());
         QCOMPARE(calm.status, 0);
+    }
+
+    // The files the profiles came from are named, and whether each holds its stored text.
+    void statusNamesProfileFilesOnDisk()
+    {
+        const Project project = switchable(u"st"_s);
+        writeFile(project.path + u"/.env.staging"_s, "A=staging\nB=2\n");
+        writeFile(project.path + u"/.env.dev"_s, "A=mine\n");
+        writeFile(project.path + u"/.env.unlisted"_s, "A=3\n");
+        const Outcome outcome = runQuorvel({u"status"_s}, project.path);
+        QCOMPARE(outcome.out,
+                 QByteArray("st: 2 profile files still on disk: .env.dev (not the same as the "
+                            "stored text), .env.staging\n"));
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.status, 3);
+    }
+
+    // Nothing goes without a yes; with one, the files are in the private trash and .env stays.
+    void trashWithoutAQuestion()
+    {
+        const QString trash = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + u"/Trash"_s;
+        QDir(trash).removeRecursively();
+        const Project project = switchable(u"tidy"_s);
+        writeFile(project.path + u"/.env.staging"_s, "A=staging\nB=2\n");
+        const Outcome refused = runQuorvel({u"trash"_s}, project.path);
+        QCOMPARE(refused.err, QByteArray("quorvel trash: no terminal to ask on; add --yes to move "
+                                         ".env.staging to the Trash without a question.\n"));
+        QCOMPARE(refused.status, 1);
+        QVERIFY(QFileInfo::exists(project.path + u"/.env.staging"_s));
+
+        const Outcome moved = runQuorvel({u"trash"_s, u"--yes"_s}, project.path);
+        QCOMPARE(moved.out, QByteArray("Moved .env.staging to the Trash.\n"));
+        QCOMPARE(moved.err, QByteArray());
+        QCOMPARE(moved.status, 0);
+        QVERIFY(!QFileInfo::exists(project.path + u"/.env.staging"_s));
+        QCOMPARE(readFile(trash + u"/files/.env.staging"_s), QByteArray("A=staging\nB=2\n"));
+        QVERIFY(QFileInfo::exists(trash + u"/info/.env.staging.trashinfo"_s));
+        QCOMPARE(readFile(envOf(project)), QByteArray("A=dev\n"));
+        QCOMPARE(m_projects.text(project, u"staging"_s), std::optional(u"A=staging\nB=2\n"_s));
+
+        const Outcome nothing = runQuorvel({u"trash"_s}, project.path);
+        QCOMPARE(nothing.out,
+                 QByteArray("No profile file of tidy is left on disk; .env stays as it is.\n"));
+        QCOMPARE(nothing.status, 0);
+    }
+
+    void trashAsksOnTheTerminal_data()
+    {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("moved");
+        QTest::addRow("yes") << QByteArray("y\n") << true;
+        QTest::addRow("no") << QByteArray("n\n") << false;
+        QTest::addRow("just return") << QByteArray("\n") << false;
+        QTest::addRow("end of input") << QByteArray("\x04") << false;
+    }
+
+    // The question names each file, and one that is no copy says so; refusing keeps them.
+    void trashAsksOnTheTerminal()
+    {
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, moved);
+        const Project project = switchable(u"asked"_s);
+        writeFile(project.path + u"/.env.staging"_s, "A=staging\nB=2\n");
+        writeFile(project.path + u"/.env.dev"_s, "A=mine\n");
+        TerminalRun run;
+        QVERIFY(run.start({u"trash"_s}, project.path));
+        QVERIFY2(run.waitFor("[y/N] "), run.shown.constData());
+        QVERIFY2(run.shown.contains("Move 2 profile files of asked to the Trash (.env.dev (not the "
+                                    "same as the stored text), .env.staging)? .env stays. "),
+                 run.shown.constData());
+        QVERIFY(run.type(typed));
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status));
+        QCOMPARE(WEXITSTATUS(*status), moved ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(project.path + u"/.env.dev"_s), !moved);
+        QCOMPARE(QFileInfo::exists(project.path + u"/.env.staging"_s), !moved);
+        QCOMPARE(readFile(envOf(project)), QByteArray("A=dev\n"));
+    }
+
+    void addOffersTheTrash_data()
+    {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("moved");
+        QTest::addRow("yes") << QByteArray("y\n") << true;
+        QTest::addRow("no") << QByteArray("n\n") << false;
+    }
+
+    // On a terminal, add asks after the import; a no leaves the files and says how to later.
+    void addOffersTheTrash()
+    {
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, moved);
+        const QString folder = m_projects.folder(u"offered"_s);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + u"/.env"_s, "A=1\n");
+        writeFile(folder + u"/.env.production"_s, "A=prod\n");
+        TerminalRun run;
+        QVERIFY(run.start({u"add"_s}, folder));
+        QVERIFY2(run.waitFor("[y/N] "), run.shown.constData());
+        QVERIFY2(run.shown.contains("Move it to the Trash? .env stays. "), run.shown.constData());
+        QVERIFY(run.type(typed));
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status));
+        QCOMPARE(WEXITSTATUS(*status), 0);
+        QVERIFY2(run.out.startsWith("offered\n* default\n  production\nThe keyring holds the "
+                                    "texts now; 1 profile file still on disk: .env.production.\n"),
+                 run.out.constData());
+        QCOMPARE(run.out.endsWith(moved ? QByteArray("Moved .env.production to the Trash.\n")
+                                        : QByteArray(" moves it to the Trash later; .env "
+                                                     "stays.\n")),
+                 true);
+        QCOMPARE(QFileInfo::exists(folder + u"/.env.production"_s), !moved);
+        QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=1\n"));
+        QCOMPARE(m_projects.text(m_projects.stored().value(0), u"production"_s),
+                 std::optional(u"A=prod\n"_s));
     }
 
     void diff_data()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GioTrash.h"
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
 #include "SecretServiceWatcher.h"
@@ -19,5 +20,6 @@ inline StoreServices testStoreServices(const QString& configFolder)
     services.loginItem = std::make_unique<XdgAutostartLoginItem>(
         QStringLiteral("/opt/quorvel/quorvel"), configFolder);
     services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
+    services.trash = std::make_unique<GioTrash>();
     return services;
 }

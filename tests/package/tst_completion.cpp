@@ -345,9 +345,9 @@ private Q_SLOTS:
         QTest::addRow("outside every project") << u"quorvel run "_s << u"elsewhere"_s
                                                << QStringList{} << QStringList{} << QStringList{};
         const QStringList commandWords{
-            u"add"_s,    u"delete"_s, u"diff"_s,   u"edit"_s,    u"export"_s,   u"help"_s,
-            u"lint"_s,   u"list"_s,   u"new"_s,    u"protect"_s, u"prune"_s,    u"remove"_s,
-            u"rename"_s, u"run"_s,    u"status"_s, u"switch"_s,  u"unprotect"_s};
+            u"add"_s,    u"delete"_s, u"diff"_s,   u"edit"_s,    u"export"_s, u"help"_s,
+            u"lint"_s,   u"list"_s,   u"new"_s,    u"protect"_s, u"prune"_s,  u"remove"_s,
+            u"rename"_s, u"run"_s,    u"status"_s, u"switch"_s,  u"trash"_s,  u"unprotect"_s};
         const QStringList wordsAndOptions =
             QStringList{u"--help"_s, u"--version"_s, u"-V"_s, u"-h"_s} + commandWords;
         QTest::addRow("command words")

@@ -63,6 +63,8 @@ private:
         writeFile(folder + u"/.env.staging"_s, "A=2\n");
         writeFile(folder + u"/.env.example"_s, "A=\nB=\n");
         m_store->addProject(folder);
+        // The imported file is told of without the keyring; these warnings need it.
+        QFile::remove(folder + u"/.env.staging"_s);
         writeFile(folder + u"/.env"_s, "A=1\nEDITED=1\n");
         return m_store->projects().last();
     }

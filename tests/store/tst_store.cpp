@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <cstring>
@@ -202,8 +203,10 @@ private:
     {
         const QString folder = dir(relative);
         QDir().mkpath(folder);
-        for (auto it = files.cbegin(); it != files.cend(); ++it)
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QDir().mkpath(QFileInfo(folder + u'/' + it.key()).path());
             writeFile(folder + u'/' + it.key(), it.value());
+        }
         return folder;
     }
 
@@ -305,6 +308,10 @@ private Q_SLOTS:
             << QStringList{u".env.quorvel-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces),
                            u".env.quorvel-"_s, u".env.quorvel-partial"_s, u".env"_s}
             << QStringList{u"default"_s} << u"default"_s;
+        QTest::addRow("backups") << QStringList{u".env.bak"_s,    u".env.production.bak"_s,
+                                                u".env.orig"_s,   u".env.local.old"_s,
+                                                u".env.BACKUP"_s, u".env.local"_s}
+                                 << QStringList{u"local"_s} << QString();
         QTest::addRow("names near those are profiles")
             << QStringList{u".env.swap"_s, u".env.sit"_s, u".env.sw"_s, u".env.quorvel"_s}
             << QStringList{u"quorvel"_s, u"sit"_s, u"sw"_s, u"swap"_s} << QString();
@@ -513,6 +520,8 @@ private Q_SLOTS:
         } else {
             m_store->addProject(makeFolder(u"app"_s, {{u".env.staging"_s, "A=2\n"}}));
         }
+        // The imported file is a warning of its own; here only .env is looked at.
+        QVERIFY(QFile::remove(project().path + u"/.env.staging"_s));
         const QUuid id = project().id;
         const std::optional<QString> active = project().active;
         QCOMPARE(active.has_value(), withActive);
@@ -890,6 +899,9 @@ private Q_SLOTS:
             makeFolder(u"w"_s, {{u".env.staging"_s, "A=1\n"}, {u".env.example"_s, "A=\nB=\n"}});
         QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
         m_store->addProject(folder);
+        // The imported file is a warning of its own; here only .env is looked at.
+        QVERIFY(QFile::remove(folder + u"/.env.staging"_s));
+        QVERIFY(refreshed());
         QCOMPARE(warnings(), Warnings{}); // no active profile, no .env
         writeFile(EnvFile::envPath(folder), "anything\n");
         QVERIFY(refreshed());
@@ -1174,6 +1186,161 @@ private Q_SLOTS:
         QVERIFY(m_prompts.reasons.isEmpty());
         QVERIFY(m_store->projects().isEmpty());
         QCOMPARE(m_store->warnings().size(), 0);
+    }
+
+    // A link is imported only when what it leads to is inside the folder; the text of a link
+    // that leads out is never copied into the keyring.
+    void importLeavesOutLinksOutside()
+    {
+        const QString outside = makeFolder(u"elsewhere"_s, {{u"shared.env"_s, "S=outside\n"}});
+        const QString folder =
+            makeFolder(u"linked"_s, {{u".env"_s, "A=1\n"}, {u"config/local.env"_s, "A=local\n"}});
+        QVERIFY(QFile::link(outside + u"/shared.env"_s, folder + u"/.env.shared"_s));
+        QVERIFY(QFile::link(u"../elsewhere/shared.env"_s, folder + u"/.env.relative"_s));
+        QVERIFY(QFile::link(u"config/local.env"_s, folder + u"/.env.local"_s));
+        QVERIFY(m_store->addProject(folder));
+        QCOMPARE(project().profiles, (QStringList{u"default"_s, u"local"_s}));
+        QCOMPARE(stored(project(), u"local"_s), u"A=local\n"_s);
+        QCOMPARE(stored(project(), u"shared"_s), u"<none>"_s);
+        QCOMPARE(stored(project(), u"relative"_s), u"<none>"_s);
+    }
+
+    // The imported files stay where they were, and each project names those still there.
+    void profileFilesLeftOnDisk()
+    {
+        const QString folder = makeFolder(u"left"_s, {{u".env"_s, "A=1\n"},
+                                                      {u".env.production"_s, "A=prod\n"},
+                                                      {u".env.staging"_s, "A=2\n"},
+                                                      {u".env.example"_s, "A=\n"}});
+        QVERIFY(m_store->addProject(folder));
+        QVERIFY(refreshed());
+        const QList<ProfileFileOnDisk> files = warnings().filesOnDisk;
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].fileName, u".env.production"_s);
+        QCOMPARE(files[0].text, ProfileFileOnDisk::Text::copy);
+        QCOMPARE(files[1].fileName, u".env.staging"_s);
+        QCOMPARE(files[1].text, ProfileFileOnDisk::Text::copy);
+        QVERIFY(m_store->hasWarnings());
+
+        writeFile(folder + u"/.env.staging"_s, "A=edited\n");
+        QVERIFY(refreshed());
+        QCOMPARE(warnings().filesOnDisk.value(1).text, ProfileFileOnDisk::Text::differs);
+        QVERIFY(QFile::remove(folder + u"/.env.production"_s));
+        QVERIFY(QFile::remove(folder + u"/.env.staging"_s));
+        QVERIFY(refreshed());
+        QVERIFY(warnings().filesOnDisk.isEmpty());
+        QVERIFY(!m_store->hasWarnings());
+    }
+
+    // They go to the trash of the private data folder, with the record a file manager reads to
+    // put them back; .env stays, and the protected profile's file asks for no password.
+    void trashMovesTheFilesAskedAbout()
+    {
+        const QString trash = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + u"/Trash"_s;
+        QVERIFY2(trash.startsWith(QDir::homePath().section(u'/', 0, -2)),
+                 "the trash must be the test's own");
+        QDir(trash).removeRecursively();
+        const QString folder = makeFolder(u"tidy"_s, {{u".env"_s, "A=1\n"},
+                                                      {u".env.production"_s, "A=prod\n"},
+                                                      {u".env.staging"_s, "A=2\n"}});
+        QVERIFY(m_store->addProject(folder));
+        QVERIFY(refreshed());
+        const QList<ProfileFileOnDisk> asked = warnings().filesOnDisk;
+        QCOMPARE(asked.size(), 2);
+
+        const TrashedProfileFiles trashed = m_store->trashProfileFiles(project().id, asked);
+        QCOMPARE(trashed.result, TrashedProfileFiles::Result::done);
+        QCOMPARE(trashed.moved, (QStringList{u".env.production"_s, u".env.staging"_s}));
+        QVERIFY(trashed.changed.isEmpty());
+        QVERIFY(trashed.failed.isEmpty());
+        QVERIFY(m_prompts.reasons.isEmpty());
+        QVERIFY(!QFileInfo::exists(folder + u"/.env.production"_s));
+        QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=1\n"));
+        QCOMPARE(readFile(trash + u"/files/.env.production"_s), QByteArray("A=prod\n"));
+        const QByteArray info = readFile(trash + u"/info/.env.production.trashinfo"_s);
+        QVERIFY2(info.startsWith("[Trash Info]\n"), info.constData());
+        QVERIFY2(info.contains("\nPath=" +
+                               QUrl::toPercentEncoding(folder + u"/.env.production"_s, "/") + '\n'),
+                 info.constData());
+        QVERIFY(warnings().filesOnDisk.isEmpty());
+        QCOMPARE(stored(project(), u"production"_s), u"A=prod\n"_s);
+    }
+
+    void trashLeavesWhatChangedSinceTheQuestion_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("edited") << u"edited"_s;
+        QTest::addRow("replaced by a link") << u"replaced by a link"_s;
+        QTest::addRow("gone") << u"gone"_s;
+        QTest::addRow("profile removed from the list") << u"profile deleted"_s;
+    }
+
+    // An answer is about the files as they were named: one that changed meanwhile stays.
+    void trashLeavesWhatChangedSinceTheQuestion()
+    {
+        QFETCH(QString, change);
+        const QString folder = makeFolder(
+            u"moved"_s,
+            {{u".env"_s, "A=1\n"}, {u".env.local"_s, "A=local\n"}, {u".env.staging"_s, "A=2\n"}});
+        QVERIFY(m_store->addProject(folder));
+        QVERIFY(refreshed());
+        const QList<ProfileFileOnDisk> asked = warnings().filesOnDisk;
+        QCOMPARE(asked.size(), 2);
+        const QString staging = folder + u"/.env.staging"_s;
+        if (change == u"edited") {
+            writeFile(staging, "A=2\nB=3\n");
+        } else if (change == u"replaced by a link") {
+            writeFile(folder + u"/other.env"_s, "A=2\n");
+            QVERIFY(QFile::remove(staging));
+            QVERIFY(QFile::link(u"other.env"_s, staging));
+        } else if (change == u"gone") {
+            QVERIFY(QFile::remove(staging));
+        } else {
+            QVERIFY(m_store->deleteProfile(u"staging"_s, project().id));
+        }
+
+        const TrashedProfileFiles trashed = m_store->trashProfileFiles(project().id, asked);
+        QCOMPARE(trashed.result, TrashedProfileFiles::Result::done);
+        QCOMPARE(trashed.moved, QStringList{u".env.local"_s});
+        QCOMPARE(trashed.changed, QStringList{u".env.staging"_s});
+        QCOMPARE(QFileInfo::exists(staging) || QFileInfo(staging).isSymLink(), change != u"gone");
+    }
+
+    // A link goes to the trash as a link; what it leads to stays where it is.
+    void trashMovesALinkNotItsTarget()
+    {
+        const QString folder = makeFolder(
+            u"links"_s, {{u".env"_s, "A=1\n"}, {u"config/staging.env"_s, "A=staging\n"}});
+        QVERIFY(QFile::link(u"config/staging.env"_s, folder + u"/.env.staging"_s));
+        QVERIFY(m_store->addProject(folder));
+        QVERIFY(refreshed());
+        const QList<ProfileFileOnDisk> asked = warnings().filesOnDisk;
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].isLink);
+        const TrashedProfileFiles trashed = m_store->trashProfileFiles(project().id, asked);
+        QCOMPARE(trashed.moved, QStringList{u".env.staging"_s});
+        QVERIFY(!QFileInfo(folder + u"/.env.staging"_s).isSymLink());
+        QCOMPARE(readFile(folder + u"/config/staging.env"_s), QByteArray("A=staging\n"));
+    }
+
+    // Without a trash to move them to, the files stay, and each says why.
+    void withoutATrashNothingMoves()
+    {
+        const QString folder =
+            makeFolder(u"kept"_s, {{u".env"_s, "A=1\n"}, {u".env.staging"_s, "A=2\n"}});
+        m_store.reset();
+        StoreServices services = testStoreServices(dir(u"config"_s));
+        services.trash.reset();
+        XdgPreferenceStore preferences(dir(u"config"_s));
+        m_store = std::make_unique<Store>(std::move(services), loadPersistedProjects(preferences));
+        QVERIFY(m_store->addProject(folder));
+        QVERIFY(refreshed());
+        const TrashedProfileFiles trashed =
+            m_store->trashProfileFiles(project().id, warnings().filesOnDisk);
+        QVERIFY(trashed.moved.isEmpty());
+        QCOMPARE(trashed.failed.size(), 1);
+        QCOMPARE(trashed.failed[0].first, u".env.staging"_s);
+        QCOMPARE(readFile(folder + u"/.env.staging"_s), QByteArray("A=2\n"));
     }
 };
 
