@@ -11,12 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList namesOf(const QList<ProfileFileOnDisk>& files, bool onlyDiffering)
+QString nameOf(const ProfileFileOnDisk& file, ProfileFilesTrash::Names names)
+{
+    return names == ProfileFilesTrash::Names::shown ? DisplayName::oneLine(file.fileName)
+                                                    : DisplayName::spoken(file.fileName);
+}
+
+QStringList namesOf(const QList<ProfileFileOnDisk>& files, bool onlyDiffering,
+                    ProfileFilesTrash::Names shownAs = ProfileFilesTrash::Names::shown)
 {
     QStringList names;
     for (const ProfileFileOnDisk& file : files) {
         if (!onlyDiffering || file.text == ProfileFileOnDisk::Text::differs)
-            names.append(DisplayName::oneLine(file.fileName));
+            names.append(nameOf(file, shownAs));
     }
     return names;
 }
@@ -84,19 +91,19 @@ QMessageBox* failureAlert(const TrashedProfileFiles& trashed)
 
 namespace ProfileFilesTrash {
 
-QString warningText(const QList<ProfileFileOnDisk>& files)
+QString warningText(const QList<ProfileFileOnDisk>& files, Names names)
 {
     if (files.size() == 1)
-        return DisplayName::oneLine(files.constFirst().fileName) + u" is still on disk"_s;
+        return nameOf(files.constFirst(), names) + u" is still on disk"_s;
     return QString::number(files.size()) + u" profile files still on disk"_s;
 }
 
-QString warningToolTip(const QList<ProfileFileOnDisk>& files)
+QString warningToolTip(const QList<ProfileFileOnDisk>& files, Names names)
 {
     QString text = u"Their texts are in the keyring, but anyone who can read the folder can read "
                    u"these files: "_s +
-                   sentenceList(namesOf(files, false)) + u'.';
-    const QStringList differing = namesOf(files, true);
+                   sentenceList(namesOf(files, false, names)) + u'.';
+    const QStringList differing = namesOf(files, true, names);
     if (!differing.isEmpty())
         text += u' ' + sentenceList(differing) + (differing.size() == 1 ? u" is"_s : u" are"_s) +
                 u" not the same as the stored text."_s;

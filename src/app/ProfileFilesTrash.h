@@ -13,10 +13,18 @@ class Store;
 // the desktop's trash.
 namespace ProfileFilesTrash {
 
+// How file names stand in a text: as the panel shows them, or as an accessible text reads
+// them out.
+enum class Names
+{
+    shown,
+    spoken,
+};
+
 // "2 profile files still on disk", or ".env.production is still on disk" for one.
-QString warningText(const QList<ProfileFileOnDisk>& files);
+QString warningText(const QList<ProfileFileOnDisk>& files, Names names = Names::shown);
 // The files by name, and why they matter.
-QString warningToolTip(const QList<ProfileFileOnDisk>& files);
+QString warningToolTip(const QList<ProfileFileOnDisk>& files, Names names = Names::shown);
 
 // Asks whether to move the files the project's warning names to the trash (an alert named
 // "trashFilesAlert", buttons "trashButton" and "cancelButton"), then has the store move those

@@ -205,9 +205,14 @@ void ProjectRow::showWarnings(const Warnings& warnings)
     m_trackedLine->setVisible(warnings.tracked);
     m_notIgnoredLine->setVisible(warnings.notIgnored);
     if (!warnings.filesOnDisk.isEmpty()) {
-        m_filesOnDiskLine->setText(ProfileFilesTrash::warningText(warnings.filesOnDisk));
-        m_filesOnDiskLine->setToolTip(
-            plainToolTip(ProfileFilesTrash::warningToolTip(warnings.filesOnDisk)));
+        using ProfileFilesTrash::Names;
+        const QList<ProfileFileOnDisk>& files = warnings.filesOnDisk;
+        m_filesOnDiskLine->setText(ProfileFilesTrash::warningText(files));
+        m_filesOnDiskLine->setToolTip(plainToolTip(ProfileFilesTrash::warningToolTip(files)));
+        // Set after the shown texts, which the line would otherwise read out as they are drawn.
+        m_filesOnDiskLine->setSpokenText(ProfileFilesTrash::warningText(files, Names::spoken));
+        m_filesOnDiskLine->setAccessibleDescription(
+            ProfileFilesTrash::warningToolTip(files, Names::spoken));
     }
     m_filesOnDiskLine->setVisible(!warnings.filesOnDisk.isEmpty());
     m_warnings->setVisible(!warnings.isEmpty());

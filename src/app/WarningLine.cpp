@@ -49,7 +49,13 @@ QString WarningLine::text() const
 void WarningLine::setText(const QString& text)
 {
     m_text->setText(text);
+    setSpokenText(text);
+}
+
+void WarningLine::setSpokenText(const QString& text)
+{
     setAccessibleName(DisplayName::spoken(text));
+    m_text->setAccessibleName(accessibleName());
 }
 
 void WarningLine::changeEvent(QEvent* event)

@@ -21,6 +21,9 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    // What the line reads out instead of its shown text, for a text made of names that are
+    // shown with marks in place of invisible or reordering characters.
+    void setSpokenText(const QString& text);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -213,7 +213,7 @@ void ProjectWarnings::addFilesOnDisk(const QList<Project>& projects, KeyringStat
     QSet<QString> accounts;
     for (const Project& project : projects) {
         QList<ProfileFileOnDisk> files = ProfileFiles::filesOnDisk(project, [](const QString&) {
-            return ProfileRead{KeyringState::locked, std::nullopt};
+            return ProfileRead{KeyringState::locked, std::nullopt, std::nullopt};
         });
         for (const ProfileFileOnDisk& file : files)
             accounts.insert(ProfileStorage::profileAccount(project.id, file.profile));

@@ -94,6 +94,14 @@ private:
         writeFile(listPath(), whole.chopped(20));
     }
 
+    // What add says of the one profile file each folder keeps beside .env.
+    QByteArray fileOnDisk(const QByteArray& likeness, const QString& name) const
+    {
+        return "The keyring holds the texts now; 1 profile file still on disk: .env.dev" +
+               likeness + ".\nquorvel trash in " + folder(name).toUtf8() +
+               " moves it to the Trash later; .env stays.\n";
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -168,10 +176,12 @@ private Q_SLOTS:
             QCOMPARE(outcome.status, 0);
             const QByteArray listing = name.toUtf8() + (found ? "\n* default\n  dev\n  staging\n"
                                                               : "\n* default\n  dev\n");
+            // .env.dev is still on disk; the kept text of dev is not what it holds.
             QCOMPARE(outcome.out,
                      listing + (found ? "Found 3 profiles kept in the keyring: default, dev, "
-                                        "staging.\n"
-                                      : ""));
+                                        "staging.\n" +
+                                            fileOnDisk(" (not the same as the stored text)", name)
+                                      : fileOnDisk("", name)));
             const std::optional<Project> added = [&]() -> std::optional<Project> {
                 for (const Project& project : m_projects.stored()) {
                     if (project.path == folder(name))
@@ -241,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(record);
         QVERIFY(!record->contains(project.id));
         const Outcome outcome = runQuorvel({u"add"_s}, folder(u"api"_s));
-        QCOMPARE(outcome.out, QByteArray("api\n* default\n  dev\n"));
+        QCOMPARE(outcome.out, "api\n* default\n  dev\n" + fileOnDisk("", u"api"_s));
         QVERIFY(m_projects.stored().constFirst().id != project.id);
         QCOMPARE(orphans(), QStringList());
     }

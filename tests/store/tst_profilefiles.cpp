@@ -20,15 +20,17 @@ namespace {
 ProfileFiles::StoredText openKeyring(const QHash<QString, QString>& texts)
 {
     return [texts](const QString& profile) {
-        return ProfileRead{KeyringState::open, texts.contains(profile)
-                                                   ? std::optional(texts.value(profile))
-                                                   : std::nullopt};
+        if (!texts.contains(profile))
+            return ProfileRead{KeyringState::open, std::nullopt, std::nullopt};
+        return ProfileRead{KeyringState::open, texts.value(profile), texts.value(profile).toUtf8()};
     };
 }
 
 ProfileFiles::StoredText lockedKeyring()
 {
-    return [](const QString&) { return ProfileRead{KeyringState::locked, std::nullopt}; };
+    return [](const QString&) {
+        return ProfileRead{KeyringState::locked, std::nullopt, std::nullopt};
+    };
 }
 
 // A link to nothing has no resolved path; it is compared as it is.
