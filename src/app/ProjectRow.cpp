@@ -89,7 +89,7 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     m_noProfiles->setWordWrap(true);
     m_saveButton->setObjectName(u"saveToActiveButton"_s);
     connect(m_saveButton, &QPushButton::clicked, this,
-            [this] { m_store.saveEnvEdits(m_project.id); });
+            [this] { ProjectActions::saveEnvEdits(&m_store, m_project.id); });
 
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);

@@ -26,9 +26,11 @@ QSet<QString> Project::effectiveProtected() const
 
 bool Project::isProtected(const QString& profile) const
 {
-    if (isProtectedByName(profile))
-        return !unprotectedProfiles.contains(profile);
-    return protectedProfiles.contains(profile);
+    if (protectedProfiles.contains(profile))
+        return true;
+    // The rule is about the profiles there are: a name no longer listed keeps no text to guard.
+    return profiles.contains(profile) && isProtectedByName(profile) &&
+           !unprotectedProfiles.contains(profile);
 }
 
 void Project::chooseProtection(const QString& profile, bool on)

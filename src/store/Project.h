@@ -34,6 +34,7 @@ struct Project
     static bool isProtectedByName(const QString& profile);
     // Every name protected now: the listed profiles that are, and those the user protected.
     QSet<QString> effectiveProtected() const;
+    // Whether the name is in effectiveProtected.
     bool isProtected(const QString& profile) const;
     // The user's choice for the profile.
     void chooseProtection(const QString& profile, bool on);
