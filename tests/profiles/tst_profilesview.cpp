@@ -670,6 +670,65 @@ private Q_SLOTS:
         QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"qa"_s}));
     }
 
+    void newProfileCopyingProtectedActive_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addRow("password accepted") << rightPassword;
+        QTest::addRow("password refused") << u"battery-staple"_s;
+    }
+
+    // The active profile is protected and .env was edited by hand: the copy asks as
+    // `quorvel new` does, and without the password nothing is made and nothing shown.
+    void newProfileCopyingProtectedActive()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QFETCH(QString, password);
+        const bool accepted = password == rightPassword;
+        m_password = password;
+        makeStoreWithPrompt();
+        const Project project = addProject(u"api"_s, withProduction);
+        QCOMPARE(m_store->switchProfile(u"production"_s, project.id, true),
+                 SwitchOutcome::switched);
+        writeFile(dir(u"api/.env"_s), "P=1\nHAND=1\n");
+
+        createFromHeader(u"api"_s, u"copy"_s, u"createButton"_s);
+        QTRY_COMPARE(m_prompts.finished, 1);
+        QCOMPARE(m_prompts.reasons, QStringList{u"copy \u201Cproduction\u201D of api"_s});
+        if (accepted)
+            QTRY_VERIFY(current(project.id).profiles.contains(u"copy"_s));
+        // The dialog opens again once the copy is settled.
+        header(u"api"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        QTRY_VERIFY(openDialog<QDialog>(u"newProfileDialog"_s));
+        openDialog<QDialog>(u"newProfileDialog"_s)
+            ->findChild<QAbstractButton*>(u"cancelButton"_s)
+            ->click();
+
+        const Project after = current(project.id);
+        QCOMPARE(after.active, std::optional(u"production"_s));
+        QCOMPARE(readFile(dir(u"api/.env"_s)), QByteArray("P=1\nHAND=1\n"));
+        QCOMPARE(m_prompts.reasons.size(), 1);
+        if (!accepted) {
+            QCOMPARE(after.profiles, project.profiles);
+            QCOMPARE(stored(project, u"copy"_s), u"<none>"_s);
+            QVERIFY(!shownSelection());
+            return;
+        }
+        QCOMPARE(after.profiles, project.profiles + QStringList{u"copy"_s});
+        QCOMPARE(stored(project, u"copy"_s), u"P=1\n"_s);
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"copy"_s}));
+    }
+
+    // An unprotected active profile is copied with no question.
+    void newProfileCopyingUnprotectedActiveAsksNothing()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        makeStoreWithPrompt();
+        const Project project = addProject(u"api"_s, withProduction);
+        createFromHeader(u"api"_s, u"copy"_s, u"createButton"_s);
+        QCOMPARE(stored(project, u"copy"_s), u"A=1\n"_s);
+        QVERIFY(m_prompts.reasons.isEmpty());
+    }
+
     void newProfileDialog()
     {
         addProject(u"app"_s);
