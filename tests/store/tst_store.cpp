@@ -1008,6 +1008,14 @@ private Q_SLOTS:
         QVERIFY(!after.active.has_value());
         QVERIFY(!after.hasProtectionChoices());
         QCOMPARE(stored(after, u"default"_s), u"<none>"_s);
+
+        // A prod profile turned off and deleted: one made later under its name is protected.
+        QVERIFY(m_store->saveProfile(u"P=1\n"_s, u"production"_s, added.id));
+        QVERIFY(m_store->setProtected(false, u"production"_s, added.id));
+        QVERIFY(m_store->deleteProfile(u"production"_s, added.id));
+        QVERIFY(m_store->saveProfile(u"P=2\n"_s, u"production"_s, added.id));
+        QVERIFY(project().isProtected(u"production"_s));
+        QVERIFY(m_store->deleteProfile(u"production"_s, added.id));
         QCOMPARE(readFile(EnvFile::envPath(after.path)), QByteArray("A=1\n"));
         QVERIFY(!warnings().edited);
     }
