@@ -322,6 +322,17 @@ private:
         QTRY_VERIFY(!dialog);
     }
 
+    // Keeps the text of the deleted profile as a new one, named "kept", with m_password at the
+    // presence prompt.
+    void keepAsKept()
+    {
+        editor()->findChild<QAbstractButton*>(u"keepAsNewButton"_s)->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<QDialog>(u"keepAsNewDialog"_s)));
+        dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u"kept"_s);
+        dialog->findChild<QAbstractButton*>(u"createButton"_s)->click();
+    }
+
     // A store whose presence prompt is answered with m_password.
     void makeStoreWithPrompt()
     {
@@ -727,6 +738,45 @@ private Q_SLOTS:
         createFromHeader(u"api"_s, u"copy"_s, u"createButton"_s);
         QCOMPARE(stored(project, u"copy"_s), u"A=1\n"_s);
         QVERIFY(m_prompts.reasons.isEmpty());
+    }
+
+    void keepAsNewOfProtectedText_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addRow("password accepted") << rightPassword;
+        QTest::addRow("password refused") << u"battery-staple"_s;
+    }
+
+    // The unlocked text of a protected profile deleted meanwhile, kept under a name of its own,
+    // is a copy: it asks as copying does, and without the password nothing is kept.
+    void keepAsNewOfProtectedText()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QFETCH(QString, password);
+        makeStoreWithPrompt();
+        const Project project = addProject(u"app"_s, withProduction);
+        click(row(u"app"_s, u"production"_s));
+        editor()->findChild<QAbstractButton*>(u"unlockProfileButton"_s)->click();
+        QTRY_VERIFY(textView() && textView()->isVisible());
+        typeInEditor(u"MINE=1"_s);
+        QVERIFY(m_store->deleteProfile(u"production"_s, project.id));
+        QTRY_VERIFY(editor() && editor()->isDeletedElsewhere());
+
+        m_password = password;
+        keepAsKept();
+        QTRY_COMPARE(m_prompts.finished, 2);
+        QCOMPARE(m_prompts.reasons.last(), u"copy \u201Cproduction\u201D of app"_s);
+        if (password != rightPassword) {
+            // Asked again with the right one: had the refused answer kept the text, the name
+            // would be taken now and nobody would be asked.
+            m_password = rightPassword;
+            keepAsKept();
+            QTRY_COMPARE(m_prompts.finished, 3);
+        }
+        QTRY_VERIFY(current(project.id).profiles.contains(u"kept"_s));
+        QCOMPARE(current(project.id).profiles.count(u"kept"_s), 1);
+        QCOMPARE(stored(project, u"kept"_s), u"P=1\nMINE=1"_s);
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"kept"_s}));
     }
 
     void newProfileDialog()
