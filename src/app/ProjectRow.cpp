@@ -91,7 +91,7 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     m_noProfiles->setWordWrap(true);
     m_saveButton->setObjectName(u"saveToActiveButton"_s);
     connect(m_saveButton, &QPushButton::clicked, this,
-            [this] { m_store.saveEnvEdits(m_project.id); });
+            [this] { ProjectActions::saveEnvEdits(&m_store, m_project.id); });
     m_trashButton->setObjectName(u"trashFilesButton"_s);
     connect(m_trashButton, &QPushButton::clicked, this,
             [this] { ProfileFilesTrash::askAndMove(&m_store, m_project.id); });

@@ -398,10 +398,21 @@ QCoro::Task<int> switchCommand(QStringList words)
         co_return fail(envName + u" can't be saved: it isn't readable text, or no profile is "
                                  u"active to keep it."_s);
 
-    const bool authorized = co_await store.authorizeProfile(
-        profile, project.id, u"switch "_s + project.name + u"/.env to"_s);
-    if (!authorized)
-        co_return fail(platformWords().presenceNotVerified);
+    // Keeping the edits writes them into the active profile, which may be protected.
+    const bool savesIntoActive = edited && saveEdits;
+    if (savesIntoActive) {
+        const bool allowed = co_await store.authorizeProfile(
+            *project.active, project.id, u"save "_s + project.name + u"/.env into"_s);
+        if (!allowed)
+            co_return fail(platformWords().presenceNotVerified);
+    }
+    // Switching to the profile that has just taken the edits writes back what the user allowed.
+    if (!savesIntoActive || project.active != profile) {
+        const bool authorized = co_await store.authorizeProfile(
+            profile, project.id, u"switch "_s + project.name + u"/.env to"_s);
+        if (!authorized)
+            co_return fail(platformWords().presenceNotVerified);
+    }
 
     const EnvEdits edits = saveEdits      ? EnvEdits::save
                            : discardEdits ? EnvEdits::discard

@@ -495,6 +495,16 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     if (!editor || editor != m_editor || !editor->isDeletedElsewhere() ||
         !m_store.isValidProfileName(name, project->id))
         co_return;
+    // The text of a protected profile gets a name of its own, and perhaps no protection: that
+    // is a copy, and asks as one. The profile is gone, so only its name can tell.
+    const QString kept = m_editorSelection.profile;
+    if (Project::isProtectedByName(kept) || editor->project().isProtected(kept)) {
+        const bool verified =
+            co_await m_store.confirm(u"copy \u201C"_s + kept + u"\u201D of "_s + project->name);
+        if (!self || !verified || !editor || editor != m_editor || !editor->isDeletedElsewhere() ||
+            !m_store.isValidProfileName(name, project->id))
+            co_return;
+    }
     if (m_store.saveProfile(editor->text(), name, project->id)) {
         editor->forgetDraft();
         select(Selection{project->id, name});
@@ -729,28 +739,47 @@ QCoro::Task<> ProfilesView::askForNewProfile(ProfileNameDialog* dialog)
     const std::optional<QString> typed = co_await acceptedName(dialog);
     if (!self)
         co_return;
+    // Still set while the copy waits for the user's presence: one new profile at a time.
     if (typed)
-        createProfile(*typed);
-    m_newProfileFor.reset();
+        co_await createProfile(*typed);
+    if (self)
+        m_newProfileFor.reset();
 }
 
-void ProfilesView::createProfile(const QString& typed)
+QCoro::Task<> ProfilesView::createProfile(QString typed)
 {
     const QString name = typedName(typed);
     if (!m_newProfileFor)
-        return;
+        co_return;
     // The store's current copy, not the one from when the dialog opened: a profile the panel
     // added meanwhile must not be overwritten, and the copy starts from what is active now.
-    const std::optional<Project> project = m_store.project(m_newProfileFor->id);
-    if (!project)
-        return;
-    if (m_newProfileFor->profiles.contains(name) || !m_store.isValidProfileName(name, project->id))
-        return;
+    std::optional<Project> project = m_store.project(m_newProfileFor->id);
+    if (!project || !isFreeName(name, *project))
+        co_return;
+    if (project->active && project->isProtected(*project->active)) {
+        // A copy would show a protected text to whoever opens it, so making one asks as
+        // showing it does.
+        QPointer<ProfilesView> self = this;
+        const std::optional<QString> source = project->active;
+        const bool allowed = co_await m_store.authorizeProfile(*source, project->id, u"copy"_s);
+        if (!self || !allowed)
+            co_return;
+        // The answer is about that profile as the copy's source, and a name still free.
+        project = m_store.project(project->id);
+        if (!project || project->active != source || !isFreeName(name, *project))
+            co_return;
+    }
     QString text;
     if (project->active)
         text = m_store.readProfile(project->id, *project->active).text.value_or(QString());
     if (m_store.saveProfile(text, name, project->id))
         requestSelection(Selection{project->id, name});
+}
+
+bool ProfilesView::isFreeName(const QString& name, const Project& project) const
+{
+    return m_newProfileFor && !m_newProfileFor->profiles.contains(name) &&
+           m_store.isValidProfileName(name, project.id);
 }
 
 void ProfilesView::requestRename(const Selection& row)

@@ -107,7 +107,10 @@ private:
     QCoro::Task<> requestRemoval(QUuid projectId);
     QCoro::Task<> askForNewProfile(ProfileNameDialog* dialog);
     QCoro::Task<> askForNewName(ProfileNameDialog* dialog);
-    void createProfile(const QString& typed);
+    QCoro::Task<> createProfile(QString typed);
+    // Whether a new profile may take the name: none of the project's profiles has it, now or
+    // when the dialog opened.
+    bool isFreeName(const QString& name, const Project& project) const;
     void renameProfile(const QString& typed);
 
     Store& m_store;

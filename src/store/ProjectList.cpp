@@ -13,8 +13,15 @@ namespace {
 constexpr const char16_t* identifiers[] = {ProjectList::applicationId, u"dev.merrowby.Quorvel",
                                            u"dev.merrowby.Kembrix"};
 
-constexpr const char16_t* knownMembers[] = {u"id",       u"name",   u"path",
-                                            u"profiles", u"active", u"protected"};
+constexpr const char16_t* knownMembers[] = {u"id",     u"name",      u"path",       u"profiles",
+                                            u"active", u"protected", u"unprotected"};
+
+QJsonArray sortedNames(const QSet<QString>& names)
+{
+    QStringList sorted = names.values();
+    sorted.sort();
+    return QJsonArray::fromStringList(sorted);
+}
 
 QJsonObject toJson(const Project& project, QJsonObject object)
 {
@@ -24,10 +31,14 @@ QJsonObject toJson(const Project& project, QJsonObject object)
     object.insert(QStringLiteral("profiles"), QJsonArray::fromStringList(project.profiles));
     if (project.active)
         object.insert(QStringLiteral("active"), *project.active);
-    if (project.protectedProfiles) {
-        QStringList names = project.protectedProfiles->values();
-        names.sort();
-        object.insert(QStringLiteral("protected"), QJsonArray::fromStringList(names));
+    // Without choices the member is left out, and a reader of any version applies the rule.
+    // With them, "protected" lists every name protected now, since older readers take it as
+    // the whole set and protect nothing else; "unprotected" is how later readers tell a name
+    // the user turned off from one these older readers left out.
+    if (project.hasProtectionChoices()) {
+        object.insert(QStringLiteral("protected"), sortedNames(project.effectiveProtected()));
+        if (!project.unprotectedProfiles.isEmpty())
+            object.insert(QStringLiteral("unprotected"), sortedNames(project.unprotectedProfiles));
     }
     return object;
 }
@@ -43,6 +54,17 @@ std::optional<QStringList> stringList(const QJsonValue& value)
         result.append(element.toString());
     }
     return result;
+}
+
+// An array of names, or absent or null for none; none when it is something else.
+std::optional<QSet<QString>> optionalNames(const QJsonValue& value)
+{
+    if (value.isUndefined() || value.isNull())
+        return QSet<QString>();
+    const std::optional<QStringList> names = stringList(value);
+    if (!names)
+        return std::nullopt;
+    return QSet<QString>(names->begin(), names->end());
 }
 
 std::optional<Project> fromJson(const QJsonObject& object)
@@ -73,15 +95,12 @@ std::optional<Project> fromJson(const QJsonObject& object)
     else if (!active.isUndefined() && !active.isNull())
         return std::nullopt;
 
-    const QJsonValue protectedNames = object.value(u"protected");
-    if (protectedNames.isArray()) {
-        const std::optional<QStringList> names = stringList(protectedNames);
-        if (!names)
-            return std::nullopt;
-        project.protectedProfiles = QSet<QString>(names->begin(), names->end());
-    } else if (!protectedNames.isUndefined() && !protectedNames.isNull()) {
+    const std::optional<QSet<QString>> protectedNames = optionalNames(object.value(u"protected"));
+    const std::optional<QSet<QString>> unprotectedNames =
+        optionalNames(object.value(u"unprotected"));
+    if (!protectedNames || !unprotectedNames)
         return std::nullopt;
-    }
+    project.takeInProtection(*protectedNames, *unprotectedNames);
     return project;
 }
 

@@ -46,16 +46,12 @@ QStringList mergedProfiles(const QStringList& basis, const QStringList& mine,
     return merged;
 }
 
-std::optional<QSet<QString>> mergedProtection(const Project& basis, const Project& mine,
-                                              const Project& stored)
+// Each name's choice as one side left it: changed here, it is this side's; otherwise the
+// stored one.
+QSet<QString> mergedChoices(const QSet<QString>& basis, const QSet<QString>& mine,
+                            const QSet<QString>& stored)
 {
-    if (mine.protectedProfiles == basis.protectedProfiles)
-        return stored.protectedProfiles;
-    if (stored.protectedProfiles == basis.protectedProfiles)
-        return mine.protectedProfiles;
-    const QSet<QString> before = basis.effectiveProtected();
-    const QSet<QString> here = mine.effectiveProtected();
-    return (stored.effectiveProtected() - (before - here)) | (here - before);
+    return (stored - (basis - mine)) | (mine - basis);
 }
 
 std::optional<QString> mergedActive(const Project& basis, const Project& mine,
@@ -78,7 +74,12 @@ Project mergedProject(const Project& basis, const Project& mine, const Project& 
     merged.name = changedValue(basis.name, mine.name, stored.name);
     merged.path = changedValue(basis.path, mine.path, stored.path);
     merged.profiles = mergedProfiles(basis.profiles, mine.profiles, stored.profiles);
-    merged.protectedProfiles = mergedProtection(basis, mine, stored);
+    // The two sets never share a name (one holds only names the rule protects, the other
+    // none), so merged apart they still do not.
+    merged.protectedProfiles =
+        mergedChoices(basis.protectedProfiles, mine.protectedProfiles, stored.protectedProfiles);
+    merged.unprotectedProfiles = mergedChoices(basis.unprotectedProfiles, mine.unprotectedProfiles,
+                                               stored.unprotectedProfiles);
     merged.active = mergedActive(basis, mine, stored, merged.profiles);
     return merged;
 }

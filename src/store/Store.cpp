@@ -691,12 +691,7 @@ bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
     }
 
     Project& stored = m_projects[*index];
-    const bool wasProtected = stored.isProtected(oldName);
-    QSet<QString> protectedNames = stored.effectiveProtected();
-    protectedNames.remove(oldName);
-    if (wasProtected)
-        protectedNames.insert(newName);
-    stored.protectedProfiles = protectedNames;
+    stored.renameProtection(oldName, newName);
     std::replace(stored.profiles.begin(), stored.profiles.end(), oldName, newName);
     if (stored.active == oldName)
         stored.active = newName;
@@ -752,8 +747,7 @@ bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Ch
     const std::optional<Project> before = listed ? std::optional(m_projects[*index]) : std::nullopt;
     if (listed) {
         Project& stored = m_projects[*index];
-        if (stored.protectedProfiles)
-            stored.protectedProfiles->remove(profile);
+        stored.forgetProtection(profile);
         stored.profiles.removeAll(profile);
         if (stored.active == profile)
             stored.active.reset();
@@ -803,12 +797,7 @@ bool Store::setProtected(bool on, const QString& profile, const QUuid& projectId
                    return false;
                const Project before = m_projects[*index];
                Project& stored = m_projects[*index];
-               QSet<QString> protectedNames = stored.effectiveProtected();
-               if (on)
-                   protectedNames.insert(profile);
-               else
-                   protectedNames.remove(profile);
-               stored.protectedProfiles = protectedNames;
+               stored.chooseProtection(profile, on);
                changes |= projectsChange | writeProjectList();
                const bool written = !m_listWriteFailure;
                if (!written)

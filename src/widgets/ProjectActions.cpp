@@ -117,6 +117,16 @@ QCoro::Task<bool> settle(Store* store, QUuid projectId, QString profile, SwitchO
     co_return outcome != SwitchOutcome::unsavedEdits&& outcome != SwitchOutcome::changedMeanwhile;
 }
 
+// The user's presence, when the project's active profile is protected, for keeping .env's
+// edits in it: that writes into the profile as much as its editor's Save does.
+QCoro::Task<bool> authorizeKeepingEdits(Store* store, const Project& project)
+{
+    if (!project.active)
+        co_return false;
+    co_return co_await store->authorizeProfile(*project.active, project.id,
+                                               u"save "_s + project.name + u"/.env into"_s);
+}
+
 // Writes .env once the question about its edits is settled; the profile is authorized.
 QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
 {
@@ -140,6 +150,11 @@ QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
         const QString choice = co_await Alert::answer(question);
         if (choice != u"saveEditsButton" && choice != u"discardEditsButton")
             co_return;
+        if (choice == u"saveEditsButton") {
+            const bool authorized = co_await authorizeKeepingEdits(store, *project);
+            if (!authorized)
+                co_return;
+        }
         const std::optional<EnvSituation> answered = situation(*store, projectId, profile);
         if (!answered || !answered->profileExists)
             co_return;
@@ -173,6 +188,19 @@ QCoro::Task<> switchProfile(Store* store, QUuid projectId, QString profile,
             co_return;
     }
     co_await switchAuthorized(store, projectId, profile);
+}
+
+QCoro::Task<bool> saveEnvEdits(Store* store, QUuid projectId)
+{
+    const std::optional<Project> project = store->project(projectId);
+    if (!project || !project->active)
+        co_return false;
+    const std::optional<EnvSituation> asked = situation(*store, projectId, *project->active);
+    const bool authorized = co_await authorizeKeepingEdits(store, *project);
+    // What the user allowed: these edits, into this profile.
+    if (!authorized || situation(*store, projectId, *project->active) != asked)
+        co_return false;
+    co_return store->saveEnvEdits(projectId);
 }
 
 QCoro::Task<bool> saveProfile(Store* store, QUuid projectId, QString profile, QString text)

@@ -27,6 +27,11 @@ enum class Authorization
 QCoro::Task<> switchProfile(Store* store, QUuid projectId, QString profile,
                             Authorization authorization);
 
+// Keeps .env's edits as the active profile's text, once the user passed the presence check
+// when that profile is protected. True when they were stored; false also when .env or the
+// active profile changed while the user was asked.
+QCoro::Task<bool> saveEnvEdits(Store* store, QUuid projectId);
+
 // Saves the text as the profile's. Saving the active profile rewrites .env, so edits in .env
 // that no profile has are asked about first, as a switch does. True when the text was stored.
 QCoro::Task<bool> saveProfile(Store* store, QUuid projectId, QString profile, QString text);

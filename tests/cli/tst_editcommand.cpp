@@ -933,13 +933,15 @@ private Q_SLOTS:
         QCOMPARE(storedText(project, u"staging"_s), changed);
     }
 
-    // A protected profile asks for the password before any editor opens.
+    // A protected profile asks for the password before any editor opens; from a script there
+    // is nobody to ask, and nothing opens.
     void protectedProfileAsksFirst_data()
     {
-        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QByteArray>("typed"); // empty: no terminal
         QTest::addColumn<bool>("opens");
         QTest::addRow("right password") << QByteArray("correct-horse\n") << true;
         QTest::addRow("wrong password") << QByteArray("battery-staple\n") << false;
+        QTest::addRow("no terminal") << QByteArray() << false;
     }
 
     void protectedProfileAsksFirst()
@@ -952,6 +954,17 @@ private Q_SLOTS:
             qputenv(key.toLocal8Bit(), environment.value(key).toLocal8Bit());
         qunsetenv("VISUAL");
 
+        if (typed.isEmpty()) {
+            const EditOutcome outcome =
+                runQuorvel({u"edit"_s, u"production"_s}, project, environment);
+            QVERIFY(outcome.exited);
+            QCOMPARE(outcome.err,
+                     QByteArray("The password check didn't succeed; nothing changed.\n"));
+            QCOMPARE(outcome.status, 1);
+            QVERIFY(!QFileInfo::exists(m_record));
+            QCOMPARE(storedText(project, u"production"_s), original);
+            return;
+        }
         TerminalRun run;
         QVERIFY(run.start({u"edit"_s, u"production"_s}, project.path));
         QVERIFY2(run.waitFor("Password:"), run.shown.constData());

@@ -45,6 +45,18 @@ private:
 
     Project stored(const Project& project) { return *m_projects.storedProject(project.id); }
 
+    // Whether the profile is used without the password, from a script: true when it is,
+    // false when the password was asked for, none when the command failed otherwise.
+    std::optional<bool> usableWithoutPassword(const Project& project, const QString& profile)
+    {
+        const Outcome outcome = runQuorvel({u"export"_s, profile}, project.path);
+        if (outcome.status == 0)
+            return true;
+        if (outcome.status == 1 && outcome.err == notVerified)
+            return false;
+        return std::nullopt;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -303,6 +315,103 @@ private Q_SLOTS:
             QCOMPARE(m_projects.text(after, u"copy"_s), u"A=s3cret\n"_s);
         else
             QCOMPARE(run.out, QByteArray("A\tdifferent value\n"));
+    }
+
+    void saveEditsIntoProtectedProfile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("typed"); // empty: no terminal
+        for (const char* target : {"dev", "production"}) {
+            for (const auto& [answer, typed] :
+                 {std::pair{"no terminal", QByteArray()},
+                  std::pair{"right password", QByteArray("correct-horse\n")},
+                  std::pair{"wrong password", QByteArray("battery-staple\n")},
+                  std::pair{"no password", QByteArray("\x04")}})
+                QTest::addRow("to %s, %s", target, answer) << QString::fromUtf8(target) << typed;
+        }
+    }
+
+    // "production" is active and .env was edited by hand: keeping the edits writes them into
+    // production, which asks for the password as editing it does, once, whatever profile the
+    // switch is to; from a script there is nobody to ask, and nothing changes.
+    void saveEditsIntoProtectedProfile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, typed);
+        const bool right = typed == "correct-horse\n";
+        const Project before =
+            m_projects.add(u"se"_s, {u"dev"_s, u"production"_s}, u"production"_s);
+        m_projects.storeText(before, u"dev"_s, u"A=dev\n"_s);
+        m_projects.storeText(before, u"production"_s, u"A=s3cret\n"_s);
+        writeFile(before.path + u"/.env"_s, "A=edited\n");
+        const QStringList arguments{u"switch"_s, target, u"--save-edits"_s};
+
+        QByteArray err;
+        int status = -1;
+        if (typed.isEmpty()) {
+            const Outcome outcome = runQuorvel(arguments, before.path);
+            err = outcome.err;
+            status = outcome.status;
+        } else {
+            TerminalRun run;
+            QVERIFY(run.start(arguments, before.path));
+            QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+            QVERIFY2(run.shown.contains("save se/.env into " + quoted("production") + " of se"),
+                     run.shown.constData());
+            QVERIFY(run.type(typed));
+            const std::optional<int> finished = run.finish();
+            QVERIFY(finished && WIFEXITED(*finished));
+            QCOMPARE(run.shown.count("Password:"), 1);
+            err = run.err;
+            status = WEXITSTATUS(*finished);
+        }
+        if (!right) {
+            QCOMPARE(err, notVerified);
+            QCOMPARE(status, 1);
+            QCOMPARE(stored(before), before);
+            QCOMPARE(m_projects.text(before, u"production"_s), u"A=s3cret\n"_s);
+            QCOMPARE(readFile(before.path + u"/.env"_s), QByteArray("A=edited\n"));
+            return;
+        }
+        QCOMPARE(err, QByteArray());
+        QCOMPARE(status, 0);
+        QCOMPARE(m_projects.text(before, u"production"_s), u"A=edited\n"_s);
+        QCOMPARE(stored(before).active, std::optional(target));
+        QCOMPARE(readFile(before.path + u"/.env"_s),
+                 target == u"dev" ? QByteArray("A=dev\n") : QByteArray("A=edited\n"));
+    }
+
+    // Names with "prod" are protected until the user says otherwise, also those made or
+    // renamed after a rename or an unprotect; a protected profile stays so under a new name.
+    void prodRuleHoldsAfterRenameNewAndUnprotect()
+    {
+        const Project before = project(u"rule"_s);
+        QCOMPARE(runQuorvel({u"rename"_s, u"staging"_s, u"qa"_s}, before.path).status, 0);
+        QCOMPARE(runQuorvel({u"new"_s, u"prod-eu"_s, u"--from"_s, u"dev"_s}, before.path).status,
+                 0);
+        QCOMPARE(usableWithoutPassword(before, u"prod-eu"_s), std::optional(false));
+        QCOMPARE(usableWithoutPassword(before, u"production"_s), std::optional(false));
+        QCOMPARE(usableWithoutPassword(before, u"qa"_s), std::optional(true));
+
+        QCOMPARE(runQuorvel({u"rename"_s, u"production"_s, u"live"_s}, before.path).status, 0);
+        QCOMPARE(usableWithoutPassword(before, u"live"_s), std::optional(false));
+        QCOMPARE(runQuorvel({u"rename"_s, u"dev"_s, u"preprod"_s}, before.path).status, 0);
+        QCOMPARE(usableWithoutPassword(before, u"preprod"_s), std::optional(false));
+
+        TerminalRun run;
+        QVERIFY(run.start({u"unprotect"_s, u"prod-eu"_s}, before.path));
+        QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+        QVERIFY(run.type("correct-horse\n"));
+        const std::optional<int> status = run.finish();
+        QVERIFY(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        QCOMPARE(usableWithoutPassword(before, u"prod-eu"_s), std::optional(true));
+        // The user's choice goes with the profile; the rule still holds for the others.
+        QCOMPARE(runQuorvel({u"rename"_s, u"prod-eu"_s, u"prod-us"_s}, before.path).status, 0);
+        QCOMPARE(usableWithoutPassword(before, u"prod-us"_s), std::optional(true));
+        QCOMPARE(runQuorvel({u"new"_s, u"prod-2"_s, u"--from"_s, u"qa"_s}, before.path).status, 0);
+        QCOMPARE(usableWithoutPassword(before, u"prod-2"_s), std::optional(false));
+        QCOMPARE(stored(before).effectiveProtected(),
+                 (QSet<QString>{u"live"_s, u"preprod"_s, u"prod-2"_s}));
     }
 
     // With --yes left out, delete asks first and then for the password.

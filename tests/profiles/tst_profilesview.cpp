@@ -322,6 +322,17 @@ private:
         QTRY_VERIFY(!dialog);
     }
 
+    // Keeps the text of the deleted profile as a new one, named "kept", with m_password at the
+    // presence prompt.
+    void keepAsKept()
+    {
+        editor()->findChild<QAbstractButton*>(u"keepAsNewButton"_s)->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<QDialog>(u"keepAsNewDialog"_s)));
+        dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u"kept"_s);
+        dialog->findChild<QAbstractButton*>(u"createButton"_s)->click();
+    }
+
     // A store whose presence prompt is answered with m_password.
     void makeStoreWithPrompt()
     {
@@ -668,6 +679,104 @@ private Q_SLOTS:
         QCOMPARE(after.active, project.active);
         QCOMPARE(stored(project, u"qa"_s), text);
         QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"qa"_s}));
+    }
+
+    void newProfileCopyingProtectedActive_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addRow("password accepted") << rightPassword;
+        QTest::addRow("password refused") << u"battery-staple"_s;
+    }
+
+    // The active profile is protected and .env was edited by hand: the copy asks as
+    // `quorvel new` does, and without the password nothing is made and nothing shown.
+    void newProfileCopyingProtectedActive()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QFETCH(QString, password);
+        const bool accepted = password == rightPassword;
+        m_password = password;
+        makeStoreWithPrompt();
+        const Project project = addProject(u"api"_s, withProduction);
+        QCOMPARE(m_store->switchProfile(u"production"_s, project.id, true),
+                 SwitchOutcome::switched);
+        writeFile(dir(u"api/.env"_s), "P=1\nHAND=1\n");
+
+        createFromHeader(u"api"_s, u"copy"_s, u"createButton"_s);
+        QTRY_COMPARE(m_prompts.finished, 1);
+        QCOMPARE(m_prompts.reasons, QStringList{u"copy \u201Cproduction\u201D of api"_s});
+        if (accepted)
+            QTRY_VERIFY(current(project.id).profiles.contains(u"copy"_s));
+        // The dialog opens again once the copy is settled.
+        header(u"api"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
+        QTRY_VERIFY(openDialog<QDialog>(u"newProfileDialog"_s));
+        openDialog<QDialog>(u"newProfileDialog"_s)
+            ->findChild<QAbstractButton*>(u"cancelButton"_s)
+            ->click();
+
+        const Project after = current(project.id);
+        QCOMPARE(after.active, std::optional(u"production"_s));
+        QCOMPARE(readFile(dir(u"api/.env"_s)), QByteArray("P=1\nHAND=1\n"));
+        QCOMPARE(m_prompts.reasons.size(), 1);
+        if (!accepted) {
+            QCOMPARE(after.profiles, project.profiles);
+            QCOMPARE(stored(project, u"copy"_s), u"<none>"_s);
+            QVERIFY(!shownSelection());
+            return;
+        }
+        QCOMPARE(after.profiles, project.profiles + QStringList{u"copy"_s});
+        QCOMPARE(stored(project, u"copy"_s), u"P=1\n"_s);
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"copy"_s}));
+    }
+
+    // An unprotected active profile is copied with no question.
+    void newProfileCopyingUnprotectedActiveAsksNothing()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        makeStoreWithPrompt();
+        const Project project = addProject(u"api"_s, withProduction);
+        createFromHeader(u"api"_s, u"copy"_s, u"createButton"_s);
+        QCOMPARE(stored(project, u"copy"_s), u"A=1\n"_s);
+        QVERIFY(m_prompts.reasons.isEmpty());
+    }
+
+    void keepAsNewOfProtectedText_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addRow("password accepted") << rightPassword;
+        QTest::addRow("password refused") << u"battery-staple"_s;
+    }
+
+    // The unlocked text of a protected profile deleted meanwhile, kept under a name of its own,
+    // is a copy: it asks as copying does, and without the password nothing is kept.
+    void keepAsNewOfProtectedText()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QFETCH(QString, password);
+        makeStoreWithPrompt();
+        const Project project = addProject(u"app"_s, withProduction);
+        click(row(u"app"_s, u"production"_s));
+        editor()->findChild<QAbstractButton*>(u"unlockProfileButton"_s)->click();
+        QTRY_VERIFY(textView() && textView()->isVisible());
+        typeInEditor(u"MINE=1"_s);
+        QVERIFY(m_store->deleteProfile(u"production"_s, project.id));
+        QTRY_VERIFY(editor() && editor()->isDeletedElsewhere());
+
+        m_password = password;
+        keepAsKept();
+        QTRY_COMPARE(m_prompts.finished, 2);
+        QCOMPARE(m_prompts.reasons.last(), u"copy \u201Cproduction\u201D of app"_s);
+        if (password != rightPassword) {
+            // Asked again with the right one: had the refused answer kept the text, the name
+            // would be taken now and nobody would be asked.
+            m_password = rightPassword;
+            keepAsKept();
+            QTRY_COMPARE(m_prompts.finished, 3);
+        }
+        QTRY_VERIFY(current(project.id).profiles.contains(u"kept"_s));
+        QCOMPARE(current(project.id).profiles.count(u"kept"_s), 1);
+        QCOMPARE(stored(project, u"kept"_s), u"P=1\nMINE=1"_s);
+        QCOMPARE(shownSelection(), std::optional(Selection{project.id, u"kept"_s}));
     }
 
     void newProfileDialog()

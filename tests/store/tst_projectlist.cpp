@@ -36,6 +36,26 @@ QByteArray projectJson(const QString& name, const QString& extraMembers = {})
         .toUtf8();
 }
 
+std::optional<QStringList> stringsOf(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList result;
+    for (const QJsonValue& element : value.toArray())
+        result.append(element.toString());
+    return result;
+}
+
+QSet<QString> byRuleOf(const QStringList& profiles)
+{
+    QSet<QString> result;
+    for (const QString& profile : profiles) {
+        if (Project::isProtectedByName(profile))
+            result.insert(profile);
+    }
+    return result;
+}
+
 // An entry with its own id (n from 0 to 15) and a path of its name.
 QByteArray entry(int n, const QByteArray& name, const QByteArray& extraMembers = {})
 {
@@ -222,7 +242,7 @@ private Q_SLOTS:
 
         Project renamed = persisted.projects.takeFirst();
         renamed.name = u"renamed"_s;
-        renamed.protectedProfiles = QSet<QString>{};
+        renamed.chooseProtection(u"default"_s, true);
         const Project added = sampleProject();
         saveProjects(preferences, {added, persisted.projects.first(), renamed},
                      persisted.unknownMembers);
@@ -236,7 +256,7 @@ private Q_SLOTS:
         for (auto it = expectedExtras.begin(); it != expectedExtras.end(); ++it)
             QCOMPARE(rewritten.value(it.key()), it.value());
         QCOMPARE(rewritten.value(u"name").toString(), u"renamed"_s);
-        QCOMPARE(rewritten.value(u"protected"), QJsonValue(QJsonArray{}));
+        QCOMPARE(rewritten.value(u"protected"), QJsonValue(QJsonArray{u"default"_s}));
         QVERIFY(!rewritten.contains(u"active"));
         QCOMPARE(rewritten.size(), expectedExtras.size() + 5);
         // The others get none of them.
@@ -317,7 +337,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<QVariant>("active");         // QString, or invalid for none
-        QTest::addColumn<QVariant>("protectedNames"); // QStringList, or invalid for none
+        QTest::addColumn<QVariant>("protectedNames"); // QStringList; invalid for none protected
         const QVariant none;
         QTest::addRow("minimal") << projectJson(u"p"_s) << true << none << none;
         QTest::addRow("active null")
@@ -326,8 +346,17 @@ private Q_SLOTS:
                                     << QVariant(u"staging"_s) << none;
         QTest::addRow("protected null")
             << projectJson(u"p"_s, uR"(,"protected":null)"_s) << true << none << none;
-        QTest::addRow("protected empty") << projectJson(u"p"_s, uR"(,"protected":[])"_s) << true
-                                         << none << QVariant(QStringList{});
+        QTest::addRow("protected empty")
+            << projectJson(u"p"_s, uR"(,"protected":[])"_s) << true << none << none;
+        QTest::addRow("protected lists a name")
+            << projectJson(u"p"_s, uR"(,"protected":["staging"])"_s) << true << none
+            << QVariant(QStringList{u"staging"_s});
+        QTest::addRow("unprotected null")
+            << projectJson(u"p"_s, uR"(,"unprotected":null)"_s) << true << none << none;
+        QTest::addRow("unprotected wrong type")
+            << projectJson(u"p"_s, uR"(,"unprotected":"production")"_s) << false << none << none;
+        QTest::addRow("unprotected element wrong type")
+            << projectJson(u"p"_s, uR"(,"unprotected":[true])"_s) << false << none << none;
         QTest::addRow("unknown member ignored")
             << projectJson(u"p"_s, uR"(,"colour":"red","extra":{"a":1})"_s) << true << none << none;
         QTest::addRow("lower-case id")
@@ -386,11 +415,8 @@ private Q_SLOTS:
         QCOMPARE(project.active.has_value(), active.isValid());
         if (active.isValid())
             QCOMPARE(*project.active, active.toString());
-        QCOMPARE(project.protectedProfiles.has_value(), protectedNames.isValid());
-        if (protectedNames.isValid()) {
-            const QStringList names = protectedNames.toStringList();
-            QCOMPARE(*project.protectedProfiles, QSet<QString>(names.begin(), names.end()));
-        }
+        const QStringList names = protectedNames.toStringList();
+        QCOMPARE(project.effectiveProtected(), QSet<QString>(names.begin(), names.end()));
     }
 
     void roundTrip_data()
@@ -401,12 +427,20 @@ private Q_SLOTS:
         Project active = plain;
         active.active = u"staging"_s;
         QTest::addRow("active") << active;
-        Project explicitSet = active;
-        explicitSet.protectedProfiles = QSet<QString>{u"staging"_s, u"default"_s};
-        QTest::addRow("explicit protected set") << explicitSet;
-        Project emptySet = plain;
-        emptySet.protectedProfiles = QSet<QString>{};
-        QTest::addRow("empty protected set") << emptySet;
+        Project turnedOn = active;
+        turnedOn.chooseProtection(u"staging"_s, true);
+        turnedOn.chooseProtection(u"default"_s, true);
+        QTest::addRow("protection turned on") << turnedOn;
+        Project turnedOff = plain;
+        turnedOff.chooseProtection(u"production"_s, false);
+        QTest::addRow("protection turned off") << turnedOff;
+        Project both = turnedOff;
+        both.chooseProtection(u"staging"_s, true);
+        QTest::addRow("turned on and off") << both;
+        Project gone = plain;
+        gone.chooseProtection(u"prod-old"_s, false);
+        gone.chooseProtection(u"old"_s, true);
+        QTest::addRow("choices for names no longer listed") << gone;
         Project unicode = plain;
         unicode.name = u"caf\u00e9 \U0001F600"_s;
         unicode.path = u"/w/caf\u00e9 \"quoted\""_s;
@@ -438,6 +472,118 @@ private Q_SLOTS:
         QCOMPARE(object.value(u"id").toString(), u"7D444840-9DC0-11D1-B245-5FFDCE74FAD2"_s);
     }
 
+    // What a list says about protection, whichever version wrote it. Older versions wrote the
+    // whole protected set, also where the user chose nothing (a rename wrote it): a name it
+    // lists stays protected, and a name with "prod" is protected unless the list says the
+    // user turned it off.
+    void protectionFromStoredForm_data()
+    {
+        QTest::addColumn<QString>("members");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList byRule{u"production"_s, u"prod-eu"_s};
+        QTest::addRow("no member: the rule") << QString() << byRule;
+        QTest::addRow("older empty list: the rule still protects")
+            << uR"(,"protected":[])"_s << byRule;
+        QTest::addRow("older list from a rename: a later prod name is protected")
+            << uR"(,"protected":["production"])"_s << byRule;
+        QTest::addRow("older list naming another: it and the rule")
+            << uR"(,"protected":["staging","production"])"_s << byRule + QStringList{u"staging"_s};
+        QTest::addRow("turned off") << uR"(,"protected":["prod-eu"],"unprotected":["production"])"_s
+                                    << QStringList{u"prod-eu"_s};
+        QTest::addRow("listed both ways: protected")
+            << uR"(,"protected":["production"],"unprotected":["production"])"_s << byRule;
+        QTest::addRow("turned off where the rule does not protect: nothing to turn off")
+            << uR"(,"protected":["staging"],"unprotected":["staging"])"_s
+            << byRule + QStringList{u"staging"_s};
+    }
+
+    void protectionFromStoredForm()
+    {
+        QFETCH(QString, members);
+        QFETCH(QStringList, expected);
+        const QByteArray json =
+            (uR"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"p","path":"/w/p",)"_s
+             uR"("profiles":["default","staging","production","prod-eu"])"_s +
+             members + u"}]"_s)
+                .toUtf8();
+        const PersistedProjects read = ProjectList::decode(json);
+        QVERIFY(!read.damage);
+        const Project project = read.projects.first();
+        const QSet<QString> protectedNames(expected.begin(), expected.end());
+        QCOMPARE(project.effectiveProtected(), protectedNames);
+
+        // Written back, a reader of this version finds the same, and an older reader, which
+        // takes "protected" as the whole set, protects the same names.
+        const QByteArray written = ProjectList::encode({project});
+        const Project again = ProjectList::decode(written).projects.first();
+        QCOMPARE(again, project);
+        const QJsonObject object = QJsonDocument::fromJson(written).array().first().toObject();
+        if (object.contains(u"protected")) {
+            const QStringList listed = *stringsOf(object.value(u"protected"));
+            QCOMPARE(QSet<QString>(listed.begin(), listed.end()), protectedNames);
+        } else {
+            QCOMPARE(protectedNames, QSet<QString>(byRuleOf(project.profiles)));
+        }
+    }
+
+    // A choice made here, and a profile made later by this version or by an older one.
+    void writtenChoicesKeepTheRule()
+    {
+        Project project = sampleProject();
+        project.chooseProtection(u"production"_s, false);
+        project.chooseProtection(u"staging"_s, true);
+        const QJsonObject object =
+            QJsonDocument::fromJson(ProjectList::encode({project})).array().first().toObject();
+        QCOMPARE(object.value(u"protected"), QJsonValue(QJsonArray{u"staging"_s}));
+        QCOMPARE(object.value(u"unprotected"), QJsonValue(QJsonArray{u"production"_s}));
+
+        Project read = ProjectList::decode(ProjectList::encode({project})).projects.first();
+        read.profiles.append(u"prod-eu"_s);
+        QVERIFY(read.isProtected(u"prod-eu"_s));
+        QVERIFY(read.isProtected(u"staging"_s));
+        QVERIFY(!read.isProtected(u"production"_s));
+        QVERIFY(!read.isProtected(u"default"_s));
+    }
+
+    // A rename keeps a profile's protection as it was; a name the user chose nothing for
+    // follows the rule under its new name.
+    void renameKeepsProtection_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("turnOff");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("protected by the rule, to a plain name")
+            << u"production"_s << u"live"_s << false << true;
+        QTest::addRow("turned on, to a plain name") << u"staging"_s << u"qa"_s << false << true;
+        QTest::addRow("unprotected, to a prod name")
+            << u"default"_s << u"prod-eu"_s << false << true;
+        QTest::addRow("unprotected, to a plain name")
+            << u"default"_s << u"base"_s << false << false;
+        QTest::addRow("turned off, to another prod name")
+            << u"production"_s << u"prod-old"_s << true << false;
+    }
+
+    void renameKeepsProtection()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, turnOff);
+        QFETCH(bool, expected);
+        Project project = sampleProject();
+        project.chooseProtection(u"staging"_s, true);
+        if (turnOff)
+            project.chooseProtection(from, false);
+        project.renameProtection(from, to);
+        project.profiles.replace(project.profiles.indexOf(from), to);
+        QCOMPARE(project.isProtected(to), expected);
+        QVERIFY(!project.protectedProfiles.contains(from));
+        QVERIFY(!project.unprotectedProfiles.contains(from));
+        // A profile of the old name made later starts from the rule.
+        project.profiles.append(from);
+        QCOMPARE(project.isProtected(from), Project::isProtectedByName(from));
+    }
+
     void savedFileIsPrivateAndOnlyUnderOwnIdentifier()
     {
         XdgPreferenceStore preferences(m_config.path());
@@ -462,36 +608,50 @@ private Q_SLOTS:
         other.active = QString();
         QVERIFY(!(base == other)); // an empty name is not none
         other = base;
-        other.protectedProfiles = QSet<QString>{};
-        QVERIFY(!(base == other)); // an empty set is not none
+        other.chooseProtection(u"staging"_s, true);
+        QVERIFY(!(base == other)); // a choice counts
+        other = base;
+        other.chooseProtection(u"production"_s, false);
+        QVERIFY(!(base == other));
+        other = base;
+        other.chooseProtection(u"production"_s, true);
+        QVERIFY(base == other); // the rule protects it anyway: no choice made
+        other.chooseProtection(u"staging"_s, true);
+        other.chooseProtection(u"staging"_s, false);
+        QVERIFY(base == other); // turned on and off again: as the rule has it
     }
 
     void effectiveProtected_data()
     {
         QTest::addColumn<QStringList>("profiles");
-        QTest::addColumn<QVariant>("explicitSet");
+        QTest::addColumn<QStringList>("turnedOn");
+        QTest::addColumn<QStringList>("turnedOff");
         QTest::addColumn<QStringList>("expected");
         const QStringList names{u"default"_s, u"Production"_s, u"preprod"_s, u"staging"_s,
                                 u"nonprod"_s, u"prd"_s,        u"PROD-EU"_s};
-        QTest::addRow("default rule")
-            << names << QVariant()
-            << QStringList{u"Production"_s, u"preprod"_s, u"nonprod"_s, u"PROD-EU"_s};
-        QTest::addRow("empty explicit set") << names << QVariant(QStringList{}) << QStringList{};
-        QTest::addRow("explicit set wins")
-            << names << QVariant(QStringList{u"staging"_s}) << QStringList{u"staging"_s};
+        const QStringList byRule{u"Production"_s, u"preprod"_s, u"nonprod"_s, u"PROD-EU"_s};
+        QTest::addRow("default rule") << names << QStringList{} << QStringList{} << byRule;
+        QTest::addRow("every name turned off") << names << QStringList{} << names << QStringList{};
+        QTest::addRow("one turned on, the rule still holds")
+            << names << QStringList{u"staging"_s} << QStringList{}
+            << byRule + QStringList{u"staging"_s};
+        QTest::addRow("one turned off, the rule holds for the others")
+            << names << QStringList{} << QStringList{u"preprod"_s}
+            << QStringList{u"Production"_s, u"nonprod"_s, u"PROD-EU"_s};
     }
 
     void effectiveProtected()
     {
         QFETCH(QStringList, profiles);
-        QFETCH(QVariant, explicitSet);
+        QFETCH(QStringList, turnedOn);
+        QFETCH(QStringList, turnedOff);
         QFETCH(QStringList, expected);
         Project project = sampleProject();
         project.profiles = profiles;
-        if (explicitSet.isValid()) {
-            const QStringList set = explicitSet.toStringList();
-            project.protectedProfiles = QSet<QString>(set.begin(), set.end());
-        }
+        for (const QString& profile : turnedOn)
+            project.chooseProtection(profile, true);
+        for (const QString& profile : turnedOff)
+            project.chooseProtection(profile, false);
         QCOMPARE(project.effectiveProtected(), QSet<QString>(expected.begin(), expected.end()));
         for (const QString& profile : profiles)
             QCOMPARE(project.isProtected(profile), expected.contains(profile));

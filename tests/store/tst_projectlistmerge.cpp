@@ -33,9 +33,11 @@ Project switched(Project project, const QString& profile)
     return project;
 }
 
+// The user's choices that make exactly these of its profiles protected.
 Project protecting(Project project, const QStringList& names)
 {
-    project.protectedProfiles = QSet<QString>(names.cbegin(), names.cend());
+    for (const QString& profile : project.profiles)
+        project.chooseProtection(profile, names.contains(profile));
     return project;
 }
 
@@ -120,6 +122,10 @@ private Q_SLOTS:
         QTest::addRow("protection changed on both sides: both changes hold")
             << list({project(1)}) << list({protecting(project(1), {u"dev"_s, u"prod"_s})})
             << list({protecting(project(1), {})}) << list({protecting(project(1), {u"dev"_s})});
+        QTest::addRow("protection turned off here while a prod profile was added there")
+            << list({project(1)}) << list({protecting(project(1), {})})
+            << list({project(1, {u"dev"_s, u"prod"_s, u"prod-eu"_s})})
+            << list({protecting(project(1, {u"dev"_s, u"prod"_s, u"prod-eu"_s}), {u"prod-eu"_s})});
         QTest::addRow("protection changed there while switched here")
             << list({project(1)}) << list({switched(project(1), u"prod"_s)})
             << list({protecting(project(1), {})})

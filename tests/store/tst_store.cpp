@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(added.path, folder);
         QCOMPARE(added.profiles, expectedProfiles);
         QCOMPARE(added.active.value_or(QString()), expectedActive);
-        QVERIFY(!added.protectedProfiles.has_value());
+        QVERIFY(!added.hasProtectionChoices());
         for (const QString& profile : expectedProfiles) {
             const QString file = profile == u"default" ? u".env"_s : u".env."_s + profile;
             QCOMPARE(stored(added, profile), u"FROM="_s + file + u'\n');
@@ -1012,25 +1012,29 @@ private Q_SLOTS:
             makeFolder(u"r"_s, {{u".env"_s, "A=1\n"}, {u".env.production"_s, "P=1\n"}});
         m_store->addProject(folder);
         const Project added = project();
-        QVERIFY(!added.protectedProfiles.has_value());
+        QVERIFY(!added.hasProtectionChoices());
 
         QVERIFY(m_store->renameProfile(u"default"_s, u"base"_s, added.id));
         const Project renamed = project();
         QCOMPARE(renamed.profiles, (QStringList{u"base"_s, u"production"_s}));
         QCOMPARE(renamed.active, std::optional(u"base"_s));
-        QCOMPARE(renamed.protectedProfiles, std::optional(QSet<QString>{u"production"_s}));
+        QCOMPARE(renamed.effectiveProtected(), QSet<QString>{u"production"_s});
+        // Renaming an unprotected profile is no choice about protection.
+        QVERIFY(!renamed.hasProtectionChoices());
         QCOMPARE(stored(renamed, u"base"_s), u"A=1\n"_s);
         QCOMPARE(stored(renamed, u"default"_s), u"<none>"_s);
         QCOMPARE(readFile(EnvFile::envPath(folder)), QByteArray("A=1\n"));
         QVERIFY(!warnings().edited);
 
-        // The explicit set no longer follows the "prod" rule.
+        // The "prod" rule goes on holding for a profile made after the rename.
         QVERIFY(m_store->saveProfile(u"X=1\n"_s, u"prod-2"_s, renamed.id));
-        QVERIFY(!project().isProtected(u"prod-2"_s));
+        QVERIFY(project().isProtected(u"prod-2"_s));
 
-        // A protected profile stays protected under its new name.
-        QVERIFY(m_store->renameProfile(u"production"_s, u"live"_s, project().id));
-        QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{u"live"_s}));
+        // A protected profile stays protected under its new name, and the rule still holds.
+        QVERIFY(m_store->renameProfile(u"production"_s, u"base-2"_s, project().id));
+        QCOMPARE(project().effectiveProtected(), (QSet<QString>{u"base-2"_s, u"prod-2"_s}));
+        XdgPreferenceStore preferences(dir(u"config"_s));
+        QCOMPARE(loadPersistedProjects(preferences).projects.first(), project());
     }
 
     void renameRefusals_data()
@@ -1108,8 +1112,16 @@ private Q_SLOTS:
         const Project after = project();
         QCOMPARE(after.profiles, QStringList{u"staging"_s});
         QVERIFY(!after.active.has_value());
-        QCOMPARE(after.protectedProfiles, std::optional(QSet<QString>{}));
+        QVERIFY(!after.hasProtectionChoices());
         QCOMPARE(stored(after, u"default"_s), u"<none>"_s);
+
+        // A prod profile turned off and deleted: one made later under its name is protected.
+        QVERIFY(m_store->saveProfile(u"P=1\n"_s, u"production"_s, added.id));
+        QVERIFY(m_store->setProtected(false, u"production"_s, added.id));
+        QVERIFY(m_store->deleteProfile(u"production"_s, added.id));
+        QVERIFY(m_store->saveProfile(u"P=2\n"_s, u"production"_s, added.id));
+        QVERIFY(project().isProtected(u"production"_s));
+        QVERIFY(m_store->deleteProfile(u"production"_s, added.id));
         QCOMPARE(readFile(EnvFile::envPath(after.path)), QByteArray("A=1\n"));
         QVERIFY(!warnings().edited);
     }
@@ -1119,13 +1131,24 @@ private Q_SLOTS:
         const Project added = addTwoProfileProject();
         QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
         m_store->setProtected(true, u"staging"_s, added.id);
-        QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{u"staging"_s}));
+        QCOMPARE(project().effectiveProtected(), QSet<QString>{u"staging"_s});
         m_store->setProtected(false, u"staging"_s, project().id);
-        QCOMPARE(project().protectedProfiles, std::optional(QSet<QString>{}));
+        QCOMPARE(project().effectiveProtected(), QSet<QString>{});
         QCOMPARE(warningsChanged.size(), 0);
         XdgPreferenceStore preferences(dir(u"config"_s));
-        QCOMPARE(loadPersistedProjects(preferences).projects.first().protectedProfiles,
-                 std::optional(QSet<QString>{}));
+        QCOMPARE(loadPersistedProjects(preferences).projects.first(), project());
+
+        // Turned off, a prod profile stays off; one made later is protected by the rule.
+        QVERIFY(m_store->saveProfile(u"P=1\n"_s, u"production"_s, added.id));
+        QVERIFY(project().isProtected(u"production"_s));
+        QVERIFY(m_store->setProtected(false, u"production"_s, added.id));
+        QVERIFY(m_store->saveProfile(u"P=2\n"_s, u"prod-eu"_s, added.id));
+        QVERIFY(!project().isProtected(u"production"_s));
+        QVERIFY(project().isProtected(u"prod-eu"_s));
+        QCOMPARE(loadPersistedProjects(preferences).projects.first(), project());
+        // Protected again, the rule is all that protects it.
+        QVERIFY(m_store->setProtected(true, u"production"_s, added.id));
+        QVERIFY(!project().hasProtectionChoices());
     }
 
     void launchAtLogin()

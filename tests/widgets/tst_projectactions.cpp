@@ -34,12 +34,18 @@ const QString rightPassword = u"correct-horse"_s;
 class HeldConversation : public PresenceConversation
 {
 public:
-    bool start(const QString&) override { return true; }
+    bool start(const QString& reason) override
+    {
+        reasons.append(reason);
+        return true;
+    }
     std::optional<QString> ask(const QString&, bool) override { return rightPassword; }
     void askLater(const QString&, bool, Answer answer) override { m_answer = std::move(answer); }
     void tell(const QString&, bool) override {}
 
     bool isAsking() const { return bool(m_answer); }
+    // What the user was asked for, in order.
+    QStringList reasons;
     void answer(const QString& password)
     {
         Answer answer = std::exchange(m_answer, nullptr);
@@ -455,6 +461,64 @@ private Q_SLOTS:
         QStringList protectedNames = project->effectiveProtected().values();
         protectedNames.sort();
         QCOMPARE(protectedNames, protectedAfter);
+    }
+
+    void keepingEditsInProtectedProfileAsks_data()
+    {
+        QTest::addColumn<bool>("bySwitch"); // else the panel's "Save to" button
+        QTest::addColumn<QString>("password");
+        QTest::addRow("save edits, then switch; password accepted") << true << rightPassword;
+        QTest::addRow("save edits, then switch; password refused") << true << u"wrong"_s;
+        QTest::addRow("save to the active profile; password accepted") << false << rightPassword;
+        QTest::addRow("save to the active profile; password refused") << false << u"wrong"_s;
+    }
+
+    // Edits in .env kept in the protected active profile write into it: the user's presence
+    // is asked first, and without it neither the profile nor .env changes.
+    void keepingEditsInProtectedProfileAsks()
+    {
+        QFETCH(bool, bySwitch);
+        QFETCH(QString, password);
+        const bool accepted = password == rightPassword;
+        QCOMPARE(m_store->switchProfile(u"production"_s, m_id, true), SwitchOutcome::switched);
+        writeFile(envPath(), handEdits);
+
+        // The panel's button answers whether it stored the edits; a switch answers nothing.
+        std::optional<bool> saved;
+        QCoro::Task<> task = [](Store* store, QUuid id, bool bySwitch,
+                                std::optional<bool>* saved) -> QCoro::Task<> {
+            if (!bySwitch)
+                *saved = co_await ProjectActions::saveEnvEdits(store, id);
+            else
+                co_await ProjectActions::switchProfile(store, id, u"staging"_s,
+                                                       ProjectActions::Authorization::ask);
+        }(m_store.get(), m_id, bySwitch, &saved);
+        if (bySwitch) {
+            QPointer<QMessageBox> alert;
+            QTRY_VERIFY((alert = openWindow<QMessageBox>(u"unsavedEditsAlert"_s)));
+            QVERIFY(m_person->reasons.isEmpty()); // staging is not protected
+            alert->findChild<QAbstractButton*>(u"saveEditsButton"_s)->click();
+        }
+        QTRY_VERIFY(m_person->isAsking());
+        QCOMPARE(m_person->reasons,
+                 QStringList{u"save app/.env into \u201Cproduction\u201D of app"_s});
+        m_person->answer(password);
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 10000);
+        QCOMPARE(m_person->reasons.size(), 1);
+        if (!bySwitch)
+            QCOMPARE(saved, std::optional(accepted));
+
+        const Project project = *m_store->project(m_id);
+        const QStringList texts = storedTexts();
+        if (!accepted) {
+            QCOMPARE(readFile(envPath()), handEdits);
+            QCOMPARE(project.active, std::optional(u"production"_s));
+            QVERIFY(texts.contains(u"production:A=9\n"_s));
+            return;
+        }
+        QVERIFY(texts.contains(u"production:"_s + QString::fromUtf8(handEdits)));
+        QCOMPARE(readFile(envPath()), bySwitch ? QByteArray("A=2\n") : handEdits);
+        QCOMPARE(project.active, std::optional(bySwitch ? u"staging"_s : u"production"_s));
     }
 
     // A second click while the question about a project's .env is open brings that question
