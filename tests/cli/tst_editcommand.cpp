@@ -1058,22 +1058,50 @@ private Q_SLOTS:
         QCOMPARE(storedText(project, u"staging"_s), changed);
     }
 
-    // The real vim and nvim, on a terminal, with a configuration that asks for every file
-    // they can keep: viminfo or shada (registers, search patterns, command lines), undo files,
-    // backups and swap files in the home folder. The user yanks a line, changes it and saves;
-    // afterwards no file in the home folder holds a byte of the text, and the private folder is
-    // gone.
-    void realVimKeepsNothing_data()
+    // The real editors, on a terminal, with a configuration that asks for every file they can
+    // keep: viminfo or shada (registers, search patterns, command lines), histories, undo
+    // files, backups and swap files in the home folder. The user copies or searches the text,
+    // changes it and saves; afterwards no file in the home folder holds a byte of the text, and
+    // the private folder is gone.
+    void realEditorsKeepNothing_data()
     {
         QTest::addColumn<QString>("editor");
-        QTest::addRow("vim") << u"vim"_s;
-        QTest::addRow("vi") << u"vi"_s;
-        QTest::addRow("nvim") << u"nvim"_s;
+        QTest::addColumn<QString>("visual");
+        QTest::addColumn<QString>("configFile");
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("keys");
+        const QByteArray vimrc = "set nocompatible viminfo='100,<50,s10,h\n"
+                                 "set undofile undodir=HOME/undo\n"
+                                 "set backup writebackup backupdir=HOME/backup\n"
+                                 "set swapfile directory=HOME/swap//\n";
+        const QString vimEdit = u" -c 'normal yy' -c 's/kept-nowhere/changed/' -c 'wq'"_s;
+        QTest::addRow("vim") << u"vim"_s << u"vim"_s + vimEdit << u".vimrc"_s << vimrc
+                             << QByteArray();
+        QTest::addRow("vi") << u"vi"_s << u"vi"_s + vimEdit << u".vimrc"_s << vimrc << QByteArray();
+        // nvim reads no ~/.vimrc: the same file, named by an option of the user's own.
+        QTest::addRow("nvim") << u"nvim"_s << u"nvim -u HOME/.vimrc"_s + vimEdit << u".vimrc"_s
+                              << vimrc << QByteArray();
+        // Replace all (Ctrl-\), write (Ctrl-O, Enter), exit (Ctrl-X).
+        QTest::addRow("nano") << u"nano"_s << u"nano"_s << u".nanorc"_s
+                              << QByteArray("set historylog\nset positionlog\nset backup\n"
+                                            "set backupdir \"HOME/backup\"\n")
+                              << QByteArray("\x1ckept-nowhere\rchanged\ra\x0f\r\x18");
+        // Query replace (M-%) all, save (C-x C-s), quit (C-x C-c).
+        QTest::addRow("emacs") << u"emacs"_s << u"emacs -nw"_s << u".emacs"_s
+                               << QByteArray("(setq make-backup-files t backup-directory-alist "
+                                             "'((\".\" . \"HOME/backup\")))\n"
+                                             "(setq savehist-file \"HOME/history\")\n"
+                                             "(savehist-mode 1)\n")
+                               << QByteArray("\x1b%kept-nowhere\rchanged\r!\x18\x13\x18\x03");
     }
 
-    void realVimKeepsNothing()
+    void realEditorsKeepNothing()
     {
         QFETCH(QString, editor);
+        QFETCH(QString, visual);
+        QFETCH(QString, configFile);
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, keys);
         const QString program = QStandardPaths::findExecutable(editor);
         if (program.isEmpty())
             QSKIP(qPrintable(editor + u" is not installed (run scripts/install-deps.sh)"_s));
@@ -1085,44 +1113,34 @@ private Q_SLOTS:
         QDir(home).removeRecursively();
         for (const QString& folder : {u"undo"_s, u"backup"_s, u"swap"_s, u"data"_s, u"state"_s})
             QVERIFY(QDir().mkpath(home + u'/' + folder));
-        const QString vimrc = home + u"/.vimrc"_s;
-        writeFile(vimrc, ("set nocompatible viminfo='100,<50,s10,h\n"
-                          "set undofile undodir=" +
-                          home.toUtf8() +
-                          "/undo\n"
-                          "set backup writebackup backupdir=" +
-                          home.toUtf8() +
-                          "/backup\n"
-                          "set swapfile directory=" +
-                          home.toUtf8() + "/swap//\n"));
-        const QByteArray secret = "s3cr3t-kept-nowhere";
+        writeFile(home + u'/' + configFile, config.replace("HOME", QFile::encodeName(home)));
         const Project project = addProject(u"real"_s, u"staging"_s, false);
         QVERIFY(ProfileStorage::keychainWrite(
-            m_secrets, u"TOKEN="_s + QString::fromLatin1(secret) + u"\n"_s,
+            m_secrets, u"TOKEN=s3cr3t-kept-nowhere\n"_s,
             ProfileStorage::profileAccount(project.id, u"staging"_s)));
 
         const EnvironmentVariable homeVariable("HOME", QFile::encodeName(home));
         const EnvironmentVariable data("XDG_DATA_HOME", QFile::encodeName(home + u"/data"_s));
         const EnvironmentVariable state("XDG_STATE_HOME", QFile::encodeName(home + u"/state"_s));
         const EnvironmentVariable terminal("TERM", "xterm");
-        // nvim reads no ~/.vimrc: the same file, named by an option of the user's own.
-        const QString userOptions = editor == u"nvim" ? u" -u '"_s + vimrc + u"'"_s : QString();
-        const EnvironmentVariable visual(
-            "VISUAL",
-            (editor + userOptions + u" -c 'normal yy' -c 's/kept-nowhere/changed/' -c 'wq'"_s)
-                .toUtf8());
+        const EnvironmentVariable chosen("VISUAL", visual.replace(u"HOME"_s, home).toUtf8());
         const EnvironmentVariable noEditor("EDITOR", "false");
 
         TerminalRun run;
         // The editor draws on the terminal, as for a user: quorvel's output is the terminal too.
         QVERIFY(run.start({u"edit"_s, u"staging"_s}, project.path,
                           [] { ::dup2(STDIN_FILENO, STDOUT_FILENO); }));
+        if (!keys.isEmpty()) {
+            QVERIFY2(run.waitFor("TOKEN"), run.shown.constData());
+            QVERIFY(run.type(keys));
+        }
         const std::optional<int> status = run.finish();
         QVERIFY2(status && WIFEXITED(*status), run.err.constData());
         QVERIFY2(WEXITSTATUS(*status) == 0, run.err.constData());
         QCOMPARE(storedText(project, u"staging"_s), u"TOKEN=s3cr3t-changed\n"_s);
         QVERIFY(!QFileInfo::exists(home + u"/.viminfo"_s));
         QCOMPARE(filesHolding(home, "s3cr3t"), QStringList());
+        QCOMPARE(filesHolding(home, "kept-nowhere"), QStringList());
         QCOMPARE(filesHolding(qEnvironmentVariable("XDG_RUNTIME_DIR"), "s3cr3t"), QStringList());
     }
 
