@@ -19,6 +19,9 @@ packages=(
   hyperfine python3-dotenv python3-click time
   # the direnv library's test loads a profile through direnv itself
   direnv
+  # the editors `quorvel edit` starts without their history, swap, backup and undo files, each
+  # tried for what it leaves behind
+  vim neovim nano emacs-nox
   # a real X desktop for the tray tests: a display, a tray host, clicks, window queries and a
   # screenshot; the watcher gives the other tray protocol a host
   xvfb xauth trayer xdotool x11-utils imagemagick haskell-status-notifier-item-utils

@@ -3,6 +3,7 @@
 #include "CallerSignals.h"
 #include "EditorProcesses.h"
 #include "EditorSignals.h"
+#include "KnownEditors.h"
 
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroTimer>
@@ -41,7 +42,8 @@ void startEditor(QProcess& editor, const QString& command, const QString& filePa
                  const CallerSignals& callerSignals)
 {
     editor.setProgram(u"/bin/sh"_s);
-    editor.setArguments({u"-c"_s, command + u" \"$1\""_s, u"editor"_s, filePath});
+    editor.setArguments(
+        {u"-c"_s, KnownEditors::withoutSideFiles(command) + u" \"$1\""_s, u"editor"_s, filePath});
     editor.setProcessChannelMode(QProcess::ForwardedChannels);
     editor.setInputChannelMode(QProcess::ForwardedInputChannel);
     // The editor gets the caller's signals back: this process ignores Ctrl-C meanwhile, and

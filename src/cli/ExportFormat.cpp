@@ -4,6 +4,7 @@
 #include "ControlEscapes.h"
 #include "Disagreements.h"
 #include "DotEnv.h"
+#include "ShellOwnVariables.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,6 +92,10 @@ ExportedVariables shellExport(const Variables& variables, ExportFormat format)
             exported.warnings.append(skipped(name, u"a shell variable can't hold a NUL"_s));
         } else if (!isShellName(name)) {
             exported.warnings.append(skipped(name, u"not a shell variable name"_s));
+        } else if (ShellOwnVariables::isOwnedByShell(name, format)) {
+            exported.warnings.append(skipped(name, format == ExportFormat::sh
+                                                       ? u"bash, zsh or dash uses it itself"_s
+                                                       : u"fish uses it itself"_s));
         } else if (format == ExportFormat::sh) {
             commands.append(u"export "_s + name + u'=' + shQuoted(value) + u'\n');
         } else {

@@ -38,26 +38,71 @@ bool writeNewFile(const QByteArray& path, const QByteArray& content)
     return ::close(descriptor) == 0 && written;
 }
 
-// getdents64 rather than readdir, which allocates and may not run in a signal handler.
+// Deeper than any editor nests its backup or undo folders; each level holds a buffer on the stack.
+constexpr int deepestFolder = 16;
+
+bool isDots(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+void removeEntriesAt(int folder, int depth);
+
+// A folder the editor made goes with everything in it, whatever mode it was given.
+bool removeSubfolder(int parent, const char* name, int depth)
+{
+    if (depth < deepestFolder) {
+        constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int descriptor = ::openat(parent, name, flags);
+        if (descriptor < 0 && errno == EACCES && ::fchmodat(parent, name, 0700, 0) == 0)
+            descriptor = ::openat(parent, name, flags);
+        if (descriptor >= 0) {
+            removeEntriesAt(descriptor, depth + 1);
+            ::close(descriptor);
+        }
+    }
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+bool removeEntry(int folder, const char* name, int depth)
+{
+    if (::unlinkat(folder, name, 0) == 0)
+        return true;
+    return errno == EISDIR && removeSubfolder(folder, name, depth);
+}
+
+// getdents64 rather than readdir, which allocates and may not run in a signal handler. Read
+// again from the start after a removal, since removing entries while reading may skip some.
+void removeEntriesAt(int folder, int depth)
+{
+    // Entries can be removed only from a folder this user may write to.
+    ::fchmod(folder, 0700);
+    alignas(dirent64) char entries[1024];
+    bool removedAny = true;
+    bool empty = false;
+    while (removedAny && !empty && ::lseek(folder, 0, SEEK_SET) == 0) {
+        removedAny = false;
+        empty = true;
+        ssize_t size = 0;
+        while ((size = ::getdents64(folder, entries, sizeof entries)) > 0) {
+            for (ssize_t offset = 0; offset < size;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
+                offset += entry->d_reclen;
+                if (isDots(entry->d_name))
+                    continue;
+                empty = false;
+                removedAny = removeEntry(folder, entry->d_name, depth) || removedAny;
+            }
+        }
+    }
+}
+
 void removeEntries(const char* folder)
 {
     const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
         return;
-    alignas(dirent64) char entries[4096];
-    ssize_t size = 0;
-    while ((size = ::getdents64(descriptor, entries, sizeof entries)) > 0) {
-        for (ssize_t offset = 0; offset < size;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
-            const char* name = entry->d_name;
-            const bool dots =
-                name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-            // A folder an editor made for its backups goes too when it is empty.
-            if (!dots && ::unlinkat(descriptor, name, 0) != 0 && errno == EISDIR)
-                ::unlinkat(descriptor, name, AT_REMOVEDIR);
-            offset += entry->d_reclen;
-        }
-    }
+    removeEntriesAt(descriptor, 0);
     ::close(descriptor);
 }
 

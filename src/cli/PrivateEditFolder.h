@@ -37,8 +37,9 @@ public:
     // Removes the folder of a kept file once its text is saved; nothing for any other file.
     static void removeKept(const QString& path);
 
-    // Removes the folder's files and then the folder. Makes only async-signal-safe calls, so a
-    // signal handler may call it too.
+    // Removes the folder with everything in it, the folders an editor made inside it too,
+    // whatever their modes. Makes only async-signal-safe calls, so a signal handler may call it
+    // too.
     static void removeFolder(const char* folder);
 
 private:

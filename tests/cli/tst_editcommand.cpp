@@ -12,6 +12,7 @@
 #include "XdgPreferenceStore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,6 +52,16 @@ case "$EDIT_ACTION" in
   empty) : > "$file" ;;
   remove) rm "$file" ;;
   litter) cat "$EDIT_TEXT" > "$file"; echo swap > "$file.swp"; mkdir "$(dirname "$file")/backup" ;;
+  nest|nest-fail)
+    cat "$EDIT_TEXT" > "$file"
+    dir=$(dirname "$file")
+    mkdir -p "$dir/undo/deeper/still" "$dir/locked" "$dir/closed"
+    cat "$file" > "$dir/undo/deeper/still/%staging.env"
+    cat "$file" > "$dir/locked/staging.env~"
+    cat "$file" > "$dir/.staging.env.swp"
+    chmod 500 "$dir/locked"
+    chmod 0 "$dir/closed"
+    if [ "$EDIT_ACTION" = nest-fail ]; then exit 3; fi ;;
   wait|typed-wait)
     [ "$EDIT_ACTION" = typed-wait ] && cat "$EDIT_TEXT" > "$file"
     echo $$ > "$EDIT_READY.new" && mv "$EDIT_READY.new" "$EDIT_READY"
@@ -137,6 +148,58 @@ QByteArray quoted(const char* line)
 {
     return QByteArray(line).replace('<', openQuote).replace('>', closeQuote);
 }
+
+// The options the known editors are started with, ahead of the user's own.
+const QString vimSettings = u"set noswapfile nobackup nowritebackup noundofile"_s;
+const QStringList vimOptions{u"-i"_s,     u"NONE"_s, u"-n"_s,    u"--cmd"_s,
+                             vimSettings, u"-c"_s,   vimSettings};
+const QString nvimSettings = vimSettings + u" shada="_s;
+const QStringList nvimOptions{u"-i"_s,      u"NONE"_s, u"-n"_s,     u"--cmd"_s,
+                              nvimSettings, u"-c"_s,   nvimSettings};
+const QStringList nanoOptions{u"--ignorercfiles"_s};
+const QStringList emacsOptions{
+    u"--no-init-file"_s, u"--no-site-file"_s, u"--eval"_s,
+    u"(setq make-backup-files nil backup-inhibited t auto-save-default nil create-lockfiles nil "
+    u"auto-save-list-file-prefix nil)"_s};
+
+// Every file below the folder that holds the bytes, however deep.
+QStringList filesHolding(const QString& folder, const QByteArray& bytes)
+{
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (readFile(file).contains(bytes))
+            found.append(file);
+    }
+    return found;
+}
+
+// Restores a variable of this process when the test ends, however it ends.
+class EnvironmentVariable
+{
+public:
+    EnvironmentVariable(const char* name, const QByteArray& value)
+        : m_name(name), m_was(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_was);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_was;
+    bool m_wasSet;
+};
 
 } // namespace
 
@@ -303,6 +366,7 @@ private Q_SLOTS:
         QTest::addRow("active profile") << true << u"replace"_s;
         QTest::addRow("inactive profile") << false << u"replace"_s;
         QTest::addRow("editor leaves files beside it") << true << u"litter"_s;
+        QTest::addRow("editor leaves folders of files, some closed") << true << u"nest"_s;
     }
 
     // The text is in a 0600 file of a fresh 0700 folder under $XDG_RUNTIME_DIR, never in the
@@ -357,6 +421,11 @@ private Q_SLOTS:
             << u"typed-fail"_s
             << QByteArray("quorvel edit: the editor exited with status 3; nothing was saved. Your "
                           "text is kept in %1; to save it: quorvel edit --from-file %1 staging\n");
+        // The swap, backup and undo files hold the text too: only the kept file stays.
+        QTest::addRow("editor fails after leaving folders of files")
+            << u"nest-fail"_s
+            << QByteArray("quorvel edit: the editor exited with status 3; nothing was saved. Your "
+                          "text is kept in %1; to save it: quorvel edit --from-file %1 staging\n");
         QTest::addRow("file removed")
             << u"remove"_s
             << QByteArray("quorvel edit: the edited file is gone or can't be read; nothing was "
@@ -391,6 +460,10 @@ private Q_SLOTS:
         if (expectedErr.contains("%1")) {
             QCOMPARE(readFile(file), changed.toUtf8());
             QCOMPARE(modeOf(file), 0600);
+            QCOMPARE(QDir(QFileInfo(file).path())
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+                     QStringList{QFileInfo(file).fileName()});
             QVERIFY(QDir(QFileInfo(file).path()).removeRecursively());
         } else {
             QVERIFY(!QFileInfo::exists(QFileInfo(file).path()));
@@ -931,6 +1004,144 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 0);
         QCOMPARE(recorded(u"mode"_s), QStringList{u"600"_s});
         QCOMPARE(storedText(project, u"staging"_s), changed);
+    }
+
+    // vi, vim, nvim, nano and emacs, named by the command's first word, are started with the
+    // options that keep history, swap, backup and undo files from holding the text; the user's
+    // own options follow and still count. vi gets vim's only when it is vim. Any other editor,
+    // and a known one named later in the command, is started as it is.
+    void knownEditorsWithoutSideFiles_data()
+    {
+        QTest::addColumn<QString>("visual");
+        QTest::addColumn<QStringList>("options");
+        QTest::addRow("vim") << u"vim"_s << vimOptions;
+        QTest::addRow("vim by its path") << u"BIN/vim"_s << vimOptions;
+        QTest::addRow("vi that is vim") << u"vi"_s << vimOptions;
+        QTest::addRow("vi that is another") << u"BIN/other/vi"_s << QStringList();
+        QTest::addRow("nvim") << u"nvim"_s << nvimOptions;
+        QTest::addRow("nano") << u"nano"_s << nanoOptions;
+        QTest::addRow("emacs") << u"emacs"_s << emacsOptions;
+        QTest::addRow("emacsclient") << u"emacsclient"_s << QStringList();
+        QTest::addRow("another editor") << u"recorder"_s << QStringList();
+        QTest::addRow("vim as an argument") << u"recorder vim"_s << QStringList{u"vim"_s};
+    }
+
+    void knownEditorsWithoutSideFiles()
+    {
+        QFETCH(QString, visual);
+        QFETCH(QStringList, options);
+        const Project project = addProject(u"known"_s, u"staging"_s, false);
+        // Each name is the recording editor; vim.basic is a copy, as the system's vim is a
+        // program of that name that vi leads to.
+        const QString bin = path(u"bin-known"_s);
+        QDir(bin).removeRecursively();
+        QVERIFY(QDir().mkpath(bin + u"/other"_s));
+        QVERIFY(QFile::copy(path(u"editor.sh"_s), bin + u"/vim.basic"_s));
+        QVERIFY(QFile::link(bin + u"/vim.basic"_s, bin + u"/vi"_s));
+        for (const QString& name : {u"vim"_s, u"nvim"_s, u"nano"_s, u"emacs"_s, u"emacsclient"_s,
+                                    u"recorder"_s, u"other/vi"_s})
+            QVERIFY(QFile::link(path(u"editor.sh"_s), bin + u'/' + name));
+
+        QProcessEnvironment environment = editorEnvironment(u"replace"_s);
+        environment.insert(u"PATH"_s, bin + u':' + environment.value(u"PATH"_s));
+        environment.insert(u"VISUAL"_s, QString(visual).replace(u"BIN"_s, bin) +
+                                            u" --user-option 'two words'"_s);
+
+        const EditOutcome outcome = edit({u"staging"_s}, project, environment);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.status, 0);
+        const QStringList arguments = recorded(u"arg"_s);
+        QCOMPARE(arguments.size(), options.size() + 3);
+        const QStringList expected = options + QStringList{u"--user-option"_s, u"two words"_s};
+        QCOMPARE(arguments.mid(0, options.size() + 2), expected);
+        QCOMPARE(QFileInfo(arguments.constLast()).fileName(), u"staging.env"_s);
+        QCOMPARE(storedText(project, u"staging"_s), changed);
+    }
+
+    // The real editors, on a terminal, with a configuration that asks for every file they can
+    // keep: viminfo or shada (registers, search patterns, command lines), histories, undo
+    // files, backups and swap files in the home folder. The user copies or searches the text,
+    // changes it and saves; afterwards no file in the home folder holds a byte of the text, and
+    // the private folder is gone.
+    void realEditorsKeepNothing_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("visual");
+        QTest::addColumn<QString>("configFile");
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("keys");
+        const QByteArray vimrc = "set nocompatible viminfo='100,<50,s10,h\n"
+                                 "set undofile undodir=HOME/undo\n"
+                                 "set backup writebackup backupdir=HOME/backup\n"
+                                 "set swapfile directory=HOME/swap//\n";
+        const QString vimEdit = u" -c 'normal yy' -c 's/kept-nowhere/changed/' -c 'wq'"_s;
+        QTest::addRow("vim") << u"vim"_s << u"vim"_s + vimEdit << u".vimrc"_s << vimrc
+                             << QByteArray();
+        QTest::addRow("vi") << u"vi"_s << u"vi"_s + vimEdit << u".vimrc"_s << vimrc << QByteArray();
+        // nvim reads no ~/.vimrc: the same file, named by an option of the user's own.
+        QTest::addRow("nvim") << u"nvim"_s << u"nvim -u HOME/.vimrc"_s + vimEdit << u".vimrc"_s
+                              << vimrc << QByteArray();
+        // Replace all (Ctrl-\), write (Ctrl-O, Enter), exit (Ctrl-X).
+        QTest::addRow("nano") << u"nano"_s << u"nano"_s << u".nanorc"_s
+                              << QByteArray("set historylog\nset positionlog\nset backup\n"
+                                            "set backupdir \"HOME/backup\"\n")
+                              << QByteArray("\x1ckept-nowhere\rchanged\ra\x0f\r\x18");
+        // Query replace (M-%) all, save (C-x C-s), quit (C-x C-c).
+        QTest::addRow("emacs") << u"emacs"_s << u"emacs -nw"_s << u".emacs"_s
+                               << QByteArray("(setq make-backup-files t backup-directory-alist "
+                                             "'((\".\" . \"HOME/backup\")))\n"
+                                             "(setq savehist-file \"HOME/history\")\n"
+                                             "(savehist-mode 1)\n")
+                               << QByteArray("\x1b%kept-nowhere\rchanged\r!\x18\x13\x18\x03");
+    }
+
+    void realEditorsKeepNothing()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, visual);
+        QFETCH(QString, configFile);
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, keys);
+        const QString program = QStandardPaths::findExecutable(editor);
+        if (program.isEmpty())
+            QSKIP(qPrintable(editor + u" is not installed (run scripts/install-deps.sh)"_s));
+        const QString real = QFileInfo(program).canonicalFilePath();
+        if (editor == u"vi" && !QFileInfo(real).fileName().startsWith(u"vim"_s))
+            QSKIP(qPrintable(u"vi is "_s + real + u", not vim"_s));
+
+        const QString home = path(u"home-"_s + editor);
+        QDir(home).removeRecursively();
+        for (const QString& folder : {u"undo"_s, u"backup"_s, u"swap"_s, u"data"_s, u"state"_s})
+            QVERIFY(QDir().mkpath(home + u'/' + folder));
+        writeFile(home + u'/' + configFile, config.replace("HOME", QFile::encodeName(home)));
+        const Project project = addProject(u"real"_s, u"staging"_s, false);
+        QVERIFY(ProfileStorage::keychainWrite(
+            m_secrets, u"TOKEN=s3cr3t-kept-nowhere\n"_s,
+            ProfileStorage::profileAccount(project.id, u"staging"_s)));
+
+        const EnvironmentVariable homeVariable("HOME", QFile::encodeName(home));
+        const EnvironmentVariable data("XDG_DATA_HOME", QFile::encodeName(home + u"/data"_s));
+        const EnvironmentVariable state("XDG_STATE_HOME", QFile::encodeName(home + u"/state"_s));
+        const EnvironmentVariable terminal("TERM", "xterm");
+        const EnvironmentVariable chosen("VISUAL", visual.replace(u"HOME"_s, home).toUtf8());
+        const EnvironmentVariable noEditor("EDITOR", "false");
+
+        TerminalRun run;
+        // The editor draws on the terminal, as for a user: quorvel's output is the terminal too.
+        QVERIFY(run.start({u"edit"_s, u"staging"_s}, project.path,
+                          [] { ::dup2(STDIN_FILENO, STDOUT_FILENO); }));
+        if (!keys.isEmpty()) {
+            QVERIFY2(run.waitFor("TOKEN"), run.shown.constData());
+            QVERIFY(run.type(keys));
+        }
+        const std::optional<int> status = run.finish();
+        QVERIFY2(status && WIFEXITED(*status), run.err.constData());
+        QVERIFY2(WEXITSTATUS(*status) == 0, run.err.constData());
+        QCOMPARE(storedText(project, u"staging"_s), u"TOKEN=s3cr3t-changed\n"_s);
+        QVERIFY(!QFileInfo::exists(home + u"/.viminfo"_s));
+        QCOMPARE(filesHolding(home, "s3cr3t"), QStringList());
+        QCOMPARE(filesHolding(home, "kept-nowhere"), QStringList());
+        QCOMPARE(filesHolding(qEnvironmentVariable("XDG_RUNTIME_DIR"), "s3cr3t"), QStringList());
     }
 
     // A protected profile asks for the password before any editor opens; from a script there

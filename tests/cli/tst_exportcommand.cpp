@@ -174,6 +174,61 @@ private Q_SLOTS:
         QVERIFY(!outcome.err.contains("secret"));
     }
 
+    // A profile holding the shells' own variables, as a cloned project's .env can: each is left
+    // out with its line, the rest is evaluated, and the shell is still the user it was. UID is
+    // fish's to give to programs; zsh run as root would take it as the user to become.
+    void shellsOwnVariablesLeftOut_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::addColumn<QByteArray>("why");
+        QTest::addRow("sh") << u"sh"_s << QByteArray("export GOOD='g'\n")
+                            << QByteArray("bash, zsh or dash uses it itself");
+        QTest::addRow("fish") << u"fish"_s << QByteArray("set -gx GOOD 'g'; set -gx UID '65534'\n")
+                              << QByteArray("fish uses it itself");
+    }
+
+    void shellsOwnVariablesLeftOut()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, printed);
+        QFETCH(QByteArray, why);
+        const Project project = addProject(u"own"_s, {u"p"_s});
+        QVERIFY(storeText(project, u"p"_s, u"GOOD=g\nPWD=/\nUID=65534\nhistory=x\nstatus=1\n"_s));
+        const Outcome outcome =
+            runDetached(quorvel, {u"export"_s, u"p"_s, u"--format"_s, format}, project.path);
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(outcome.out, printed);
+        QByteArray lines;
+        for (const char* name : {"PWD", "UID", "history", "status"}) {
+            if (format == u"sh" || QByteArray(name) != "UID")
+                lines += "quorvel export: left out " + QByteArray(name) + ": " + why + '\n';
+        }
+        QCOMPARE(outcome.err, lines);
+
+        const QByteArray expected = "g\n" + QByteArray::number(::getuid()) + '\n';
+        const QList<QStringList> evaluations =
+            format == u"fish"
+                ? QList<QStringList>{{u"fish"_s, u"--no-config"_s, u"-c"_s,
+                                      u"eval ($argv[1] export p --format fish); printenv GOOD; "
+                                      u"id -u"_s,
+                                      quorvel}}
+                : QList<QStringList>{
+                      {u"bash"_s, u"-c"_s, u"eval \"$(\"$0\" export p)\"; printenv GOOD; id -u"_s,
+                       quorvel},
+                      {u"zsh"_s, u"-f"_s, u"-c"_s,
+                       u"eval \"$(\"$0\" export p)\"; printenv GOOD; id -u"_s, quorvel}};
+        for (const QStringList& evaluation : evaluations) {
+            if (QStandardPaths::findExecutable(evaluation.constFirst()).isEmpty())
+                QSKIP(qPrintable(evaluation.constFirst() +
+                                 u" is not installed (run scripts/install-deps.sh)"_s));
+            const Outcome shell =
+                runDetached(evaluation.constFirst(), evaluation.mid(1), project.path);
+            QCOMPARE(shell.err, lines);
+            QCOMPARE(shell.out, expected);
+        }
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("arguments");

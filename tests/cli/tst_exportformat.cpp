@@ -4,6 +4,7 @@
 #include "DotEnv.h"
 #include "ExportFormat.h"
 #include "PrintableAscii.h"
+#include "TestFiles.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +46,34 @@ Evaluated evaluatedBy(const QString& shell, const QString& textFile, const QStri
                                       u"eval (cat $argv[1]); printenv $argv[2]"_s, textFile, name});
     return runProgram(shell,
                       {u"-c"_s, u"eval \"$(cat \"$0\")\"; printenv \"$1\""_s, textFile, name});
+}
+
+// What a shell shows of its own state once it has evaluated the text: the variable that is to
+// arrive, its ids, umask and folder, each on a line. Run once with the text of GOOD alone, it is
+// what any other text with GOOD must leave as well.
+const QString stateScript =
+    u"printenv GOOD; id -u; id -g; umask; pwd; printenv PATH; bash -c true"_s;
+
+// The text evaluated as a script, or typed into an interactive shell, which shows a prompt
+// (and runs what prompts run) before each command. Standard error is given back only by the
+// script: an interactive shell without a terminal writes its prompts and job-control notes there.
+Evaluated stateAfter(const QString& shell, const QString& textFile, bool interactive)
+{
+    if (shell == u"fish")
+        return runProgram(u"fish"_s, {u"--no-config"_s, u"-c"_s,
+                                      u"eval (cat $argv[1]); "_s + stateScript, textFile});
+    const QString evaluation = u"eval \"$(cat '"_s + textFile + u"')\"\n"_s +
+                               QString(stateScript).replace(u"; "_s, u"\n"_s) + u'\n';
+    if (!interactive)
+        return runProgram(shell, {u"-c"_s, evaluation});
+    QProcess process;
+    process.start(shell, shell == u"bash" ? QStringList{u"--norc"_s, u"--noprofile"_s, u"-i"_s}
+                                          : QStringList{u"-f"_s, u"-i"_s});
+    process.write(evaluation.toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return {false, process.readAllStandardOutput(), {}};
+    return {true, process.readAllStandardOutput(), {}};
 }
 
 QString writtenTo(const QTemporaryDir& folder, const QByteArray& text)
@@ -253,6 +282,131 @@ private Q_SLOTS:
             QVERIFY(!exported.warnings.constFirst().contains(value));
             QVERIFY(!exported.text.contains(value.toUtf8()));
             QVERIFY(exported.text.contains("GOOD"));
+        }
+    }
+
+    // A profile may hold the names the shell keeps for itself, as a cloned project's .env can.
+    // Evaluated, they would run a command at the next prompt, give a root shell another user,
+    // or stop the evaluation at a read-only one; they are left out with a line each, and the
+    // shell after the evaluation is the one it was, with the other variable arrived.
+    void shellsLeaveOutTheirOwnVariables_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value"); // RAN stands for a file that must not appear
+        const auto add = [](const QString& shells, const QString& name, const QString& value) {
+            for (const QString& shell : shells.split(u' ')) {
+                QTest::addRow("%s %s", qPrintable(shell), qPrintable(name))
+                    << shell << name << value;
+            }
+        };
+        const QString all = u"bash zsh dash"_s;
+        add(all, u"PROMPT_COMMAND"_s, u"touch RAN"_s);
+        add(all, u"PS0"_s, u"$(touch RAN)"_s);
+        add(all, u"PS1"_s, u"$(touch RAN)"_s);
+        add(all, u"PS4"_s, u"$(touch RAN)"_s);
+        add(all, u"BASH_ENV"_s, u"RAN.sh"_s);
+        add(all, u"ENV"_s, u"RAN.sh"_s);
+        add(all, u"IFS"_s, u"/"_s);
+        add(all, u"PWD"_s, u"/"_s);
+        add(all, u"OLDPWD"_s, u"/"_s);
+        add(all, u"CDPATH"_s, u"/"_s);
+        add(all, u"PPID"_s, u"1"_s);
+        add(all, u"UID"_s, u"65534"_s);
+        add(all, u"EUID"_s, u"65534"_s);
+        add(all, u"GID"_s, u"65534"_s);
+        add(all, u"EGID"_s, u"65534"_s);
+        add(all, u"USERNAME"_s, u"nobody"_s);
+        add(all, u"BASHOPTS"_s, u"extglob"_s);
+        add(all, u"SHELLOPTS"_s, u"xtrace"_s);
+        add(all, u"BASH_CMDS"_s, u"/usr/bin/false"_s);
+        add(all, u"HISTFILE"_s, u"RAN"_s);
+        add(all, u"TMOUT"_s, u"1"_s);
+        add(all, u"LINENO"_s, u"7"_s);
+        add(all, u"status"_s, u"1"_s);
+        add(all, u"history"_s, u"x"_s);
+        add(all, u"path"_s, u"/nonexistent"_s);
+        add(all, u"fpath"_s, u"/nonexistent"_s);
+        add(all, u"precmd_functions"_s, u"touch"_s);
+        add(all, u"ZDOTDIR"_s, u"/nonexistent"_s);
+        add(all, u"STTY"_s, u"-echo"_s);
+        const QString fish = u"fish"_s;
+        add(fish, u"status"_s, u"1"_s);
+        add(fish, u"pipestatus"_s, u"1"_s);
+        add(fish, u"history"_s, u"x"_s);
+        add(fish, u"PWD"_s, u"/"_s);
+        add(fish, u"SHLVL"_s, u"9"_s);
+        add(fish, u"umask"_s, u"000"_s);
+        add(fish, u"hostname"_s, u"elsewhere"_s);
+        add(fish, u"version"_s, u"0"_s);
+        add(fish, u"FISH_VERSION"_s, u"0"_s);
+        add(fish, u"_"_s, u"x"_s);
+        add(fish, u"CDPATH"_s, u"/"_s);
+        add(fish, u"fish_function_path"_s, u"/nonexistent"_s);
+        add(fish, u"fish_pid"_s, u"1"_s);
+    }
+
+    void shellsLeaveOutTheirOwnVariables()
+    {
+        QFETCH(QString, shell);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        if (QStandardPaths::findExecutable(shell).isEmpty())
+            QSKIP(qPrintable(shell + u" is not installed (run scripts/install-deps.sh)"_s));
+        const QString ran = m_folder.filePath(u"RAN"_s);
+        QFile::remove(ran);
+        writeFile(ran + u".sh"_s, (u"touch '"_s + ran + u"'\n"_s).toUtf8());
+        value.replace(u"RAN"_s, ran);
+        const ExportFormat format = shell == u"fish" ? ExportFormat::fish : ExportFormat::sh;
+        const bool interactive = shell != u"fish" && shell != u"dash";
+
+        const QString alone =
+            writtenTo(m_folder, exportVariables({{u"GOOD"_s, u"g"_s}}, format).text);
+        const Evaluated before = stateAfter(shell, alone, false);
+        QVERIFY2(before.ran, before.err.constData());
+        QVERIFY(before.out.startsWith("g\n"));
+
+        const ExportedVariables exported =
+            exportVariables({{name, value}, {u"GOOD"_s, u"g"_s}}, format);
+        const QString why = format == ExportFormat::fish ? u"fish uses it itself"_s
+                                                         : u"bash, zsh or dash uses it itself"_s;
+        QCOMPARE(exported.warnings,
+                 QStringList{u"quorvel export: left out "_s + name + u": "_s + why});
+        const QString file = writtenTo(m_folder, exported.text);
+        const Evaluated after = stateAfter(shell, file, false);
+        QVERIFY2(after.ran, after.err.constData());
+        QCOMPARE(after.err, QByteArray());
+        QCOMPARE(after.out, before.out);
+        if (interactive) {
+            const Evaluated typed = stateAfter(shell, file, true);
+            QVERIFY(typed.ran);
+            QCOMPARE(typed.out, before.out);
+        }
+        QVERIFY(!QFile::exists(ran));
+    }
+
+    // PATH and HOME are the shell's too, but a profile that sets them means it, as for `run`.
+    void shellsTakePathAndHome_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("PATH") << u"PATH"_s;
+        QTest::addRow("HOME") << u"HOME"_s;
+    }
+
+    void shellsTakePathAndHome()
+    {
+        QFETCH(QString, name);
+        const QString value = m_folder.path() + u"/bin:/usr/bin:/bin"_s;
+        for (const QString& shell : {u"bash"_s, u"zsh"_s, u"dash"_s, u"fish"_s}) {
+            if (QStandardPaths::findExecutable(shell).isEmpty())
+                QSKIP(qPrintable(shell + u" is not installed (run scripts/install-deps.sh)"_s));
+            const ExportFormat format = shell == u"fish" ? ExportFormat::fish : ExportFormat::sh;
+            const ExportedVariables exported = exportVariables({{name, value}}, format);
+            QCOMPARE(exported.warnings, QStringList());
+            const Evaluated evaluated =
+                evaluatedBy(shell, writtenTo(m_folder, exported.text), name);
+            QVERIFY2(evaluated.ran, qPrintable(shell));
+            QCOMPARE(QString::fromUtf8(evaluated.out), value + u'\n');
         }
     }
 
