@@ -7,7 +7,10 @@
 
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -23,7 +26,24 @@ namespace {
 constexpr auto gracePeriod = 3s;
 constexpr auto endCheckInterval = 20ms;
 
-// The editor a user has chosen, as git and most terminal tools pick it.
+// The editor picked once with select-editor, as sensible-editor reads it back: one line
+// SELECTED_EDITOR="<path>". Only a plain path is taken; the file is never read as shell words.
+std::optional<QString> selectedEditor()
+{
+    QFile file(QDir::homePath() + u"/.selected_editor"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    static const QRegularExpression line(uR"re(^SELECTED_EDITOR="(/[A-Za-z0-9._+/-]+)"\s*$)re"_s,
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(file.read(64 * 1024)));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+// The editor a user has chosen, as git and most terminal tools pick it. Without $VISUAL and
+// $EDITOR, the choice sensible-editor would make is made here, so that a known editor behind
+// it is started without its side files; sensible-editor itself is left for what it finds else.
 QString editorCommand()
 {
     for (const char* variable : {"VISUAL", "EDITOR"}) {
@@ -31,8 +51,12 @@ QString editorCommand()
         if (!chosen.trimmed().isEmpty())
             return chosen;
     }
-    if (!QStandardPaths::findExecutable(u"sensible-editor"_s).isEmpty())
-        return u"sensible-editor"_s;
+    if (const std::optional<QString> selected = selectedEditor())
+        return *selected;
+    for (const QString& fallback : {u"editor"_s, u"sensible-editor"_s}) {
+        if (!QStandardPaths::findExecutable(fallback).isEmpty())
+            return fallback;
+    }
     return u"vi"_s;
 }
 

@@ -52,33 +52,29 @@ QString baseName(const QString& word)
     return word.mid(word.lastIndexOf(u'/') + 1);
 }
 
-// vi is whichever program the system gave that name: vim takes vim's options, nvi or busybox
-// would refuse them.
-QStringList viOptions(const QString& word)
+// By the program's own name: vim.basic and vim.tiny are vim, emacs-nox and emacs-gtk emacs.
+QStringList optionsOfProgram(const QString& program)
 {
-    const QString found = word.contains(u'/') ? word : QStandardPaths::findExecutable(word);
-    const QString program = baseName(QFileInfo(found).canonicalFilePath());
     if (program == u"nvim"_s)
         return nvimOptions;
     if (program == u"vim"_s || program.startsWith(u"vim."_s))
         return vimOptions;
+    if (program == u"nano"_s)
+        return nanoOptions;
+    if (program == u"emacs"_s || program.startsWith(u"emacs-"_s))
+        return emacsOptions;
     return {};
 }
 
+// vi and editor are whichever program the system gave that name: vim takes vim's options, nvi
+// or busybox would refuse them.
 QStringList optionsFor(const QString& word)
 {
     const QString name = baseName(word);
-    if (name == u"vi"_s)
-        return viOptions(word);
-    if (name == u"vim"_s)
-        return vimOptions;
-    if (name == u"nvim"_s)
-        return nvimOptions;
-    if (name == u"nano"_s)
-        return nanoOptions;
-    if (name == u"emacs"_s)
-        return emacsOptions;
-    return {};
+    if (name != u"vi"_s && name != u"editor"_s)
+        return optionsOfProgram(name);
+    const QString found = word.contains(u'/') ? word : QStandardPaths::findExecutable(word);
+    return optionsOfProgram(baseName(QFileInfo(found).canonicalFilePath()));
 }
 
 // The options are this program's own constants, but go through the shell with the command.
