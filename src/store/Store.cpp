@@ -474,6 +474,7 @@ ProfileRead Store::readProfile(const QUuid& projectId, const QString& profile)
 bool Store::saveProfile(const QString& text, const QString& profile, const QUuid& projectId,
                         ActiveEnvFile envFile)
 {
+    m_lastRefusal.reset();
     if (!indexOfProject(projectId))
         return false;
     return underTurn([&](Changes& changes) {
@@ -489,6 +490,11 @@ bool Store::saveHoldingTurn(const QString& text, const QString& profile, const Q
     const std::optional<qsizetype> index = indexOfProject(projectId);
     if (!index)
         return false;
+    // A new name checked before the turn: another process may have listed a twin of it since.
+    if (!m_projects[*index].profiles.contains(profile) && !isValidProfileName(profile, projectId)) {
+        m_lastRefusal = StoreRefusal::nameTaken;
+        return false;
+    }
     if (!ProfileStorage::keychainWrite(*m_services.secrets, text,
                                        ProfileStorage::profileAccount(projectId, profile))) {
         changes |= noteKeyringState();

@@ -127,8 +127,8 @@ public:
         return m_listWriteFailure;
     }
 
-    // Why the last renameProfile, removeProject or addProject that answered false changed
-    // nothing (for addProject, only a busy list is told here).
+    // Why the last renameProfile, removeProject, addProject or saveProfile that answered false
+    // changed nothing, where it knows.
     const std::optional<StoreRefusal>& lastRefusal() const { return m_lastRefusal; }
 
     // The stored project of that id, as it is now.

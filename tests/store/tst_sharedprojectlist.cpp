@@ -225,6 +225,25 @@ private Q_SLOTS:
         QCOMPARE(sorted(b.store->project(m_app)->effectiveProtected()), QStringList());
     }
 
+    // A new profile named while another store had not yet seen a twin of the name listed: the
+    // name is checked again under the turn, and neither text nor name is stored.
+    void newNameTwinnedMeanwhile()
+    {
+        WatchingStore a = makeStore();
+        WatchingStore b = makeStore();
+        QVERIFY(b.store->isValidProfileName(u"cafe\u0301"_s, m_app));
+        QVERIFY(a.store->saveProfile(u"A=4\n"_s, u"caf\u00e9"_s, m_app));
+        QVERIFY(!b.store->saveProfile(u"A=5\n"_s, u"cafe\u0301"_s, m_app));
+        QCOMPARE(b.store->lastRefusal(), std::optional(StoreRefusal::nameTaken));
+        QCOMPARE(storedList().projects.first().profiles,
+                 (QStringList{u"default"_s, u"qa"_s, u"staging"_s, u"caf\u00e9"_s}));
+        LibsecretSecretStore secrets;
+        QCOMPARE(
+            ProfileStorage::readProfile(secrets, storedList().projects.first(), u"cafe\u0301"_s)
+                .bytes,
+            std::nullopt);
+    }
+
     void damagedListWrittenMeanwhile_data()
     {
         QTest::addColumn<QString>("damage");
