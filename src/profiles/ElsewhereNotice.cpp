@@ -97,5 +97,5 @@ void ElsewhereNotice::paintEvent(QPaintEvent*)
     const QColor orange = InterfaceStyle::orange();
     painter.setPen(QPen(InterfaceStyle::withOpacity(orange, 0.45), 1));
     painter.setBrush(InterfaceStyle::withOpacity(orange, 0.12));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.drawRoundedRect(QRectF(contentsRect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }

@@ -202,11 +202,10 @@ QWidget* ProfilesView::makeDetailColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // Above the editor and the placeholders alike: what it tells may have ended the editor.
+    // Its margins are its own, so that they go with it when it is hidden.
     m_notice = new ElsewhereNotice;
-    auto* noticeBox = new QVBoxLayout;
-    noticeBox->setContentsMargins(20, 10, 20, 0);
-    noticeBox->addWidget(m_notice);
-    layout->addLayout(noticeBox);
+    m_notice->setContentsMargins(20, 10, 20, 0);
+    layout->addWidget(m_notice);
     layout->addWidget(makeDetailPane(), 1);
     return column;
 }
