@@ -403,7 +403,7 @@ bool ProfilesView::followRenamedProfile()
         return false;
     const QString& profile = m_editorSelection.profile;
     const std::optional<QByteArray>& basis = m_editor->storedBasis();
-    // Still there with the text the edits started from: nothing was renamed away from it.
+    // Still there with the text the editor started from: nothing was renamed away from it.
     if (now->profiles.contains(profile) && storedBytes(m_store, now->id, profile) == basis)
         return false;
     // A rename is told by its result: a name gone, and a name new in this change of the list
