@@ -3,6 +3,7 @@
 #include "ActionQuestions.h"
 #include "AddVariableSheet.h"
 #include "Alert.h"
+#include "AwaitedProfile.h"
 #include "CompareView.h"
 #include "DisagreementFinder.h"
 #include "Disagreements.h"
@@ -13,6 +14,7 @@
 #include "DraftBanner.h"
 #include "EditorQuestions.h"
 #include "ElidedLabel.h"
+#include "ElsewhereNotice.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
@@ -50,6 +52,24 @@ namespace {
 
 constexpr int bandHeight = 150;
 constexpr int lookAgainInterval = 1500; // milliseconds
+
+using ActionQuestions::fittedName;
+using ActionQuestions::quotedName;
+
+// After the presence prompt: the profile it was for went, or took another name, while the
+// user answered. Then nothing is done, and the notice says why; true when so.
+bool tellIfGoneWhileAsked(Store& store, const std::optional<AwaitedProfile>& awaited,
+                          ElsewhereNotice* notice, const QString& notDone)
+{
+    if (!awaited)
+        return false;
+    const AwaitedProfile::Outcome outcome = awaited->now(store);
+    if (outcome.fate == AwaitedProfile::Fate::same)
+        return false;
+    if (notice)
+        notice->tell(awaited->name(), outcome, notDone);
+    return true;
+}
 
 std::optional<QByteArray> storedBytes(const ProfileRead& read)
 {
@@ -130,8 +150,8 @@ QMap<int, QString> lineNotes(const QList<Disagreement>& disagreements)
 } // namespace
 
 ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString& profile,
-                             QWidget* parent)
-    : QWidget(parent), m_store(store), m_project(project), m_profile(profile)
+                             QWidget* parent, ElsewhereNotice* notice)
+    : QWidget(parent), m_store(store), m_project(project), m_profile(profile), m_notice(notice)
 {
     setObjectName(u"profileEditor"_s);
     auto* layout = new QVBoxLayout(this);
@@ -143,6 +163,10 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     auto* bannerBox = new QVBoxLayout;
     bannerBox->setContentsMargins(20, 0, 20, 10);
     bannerBox->addWidget(m_banner);
+    if (!m_notice) {
+        m_notice = new ElsewhereNotice;
+        bannerBox->addWidget(m_notice);
+    }
     m_draftBanner = new DraftBanner;
     connect(m_draftBanner, &DraftBanner::discardRequested, this, &ProfileEditor::discardDraft);
     bannerBox->addWidget(m_draftBanner);
@@ -165,7 +189,7 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     m_lookAgainTimer->setInterval(lookAgainInterval);
     connect(m_lookAgainTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
-            lookAgain();
+            lookAt(Look::unprompted);
     });
     m_lookAgainTimer->start();
     applyColours();
@@ -179,7 +203,7 @@ void ProfileEditor::changeEvent(QEvent* event)
         applyColours();
     // Coming back to the window is when a text stored from a terminal meanwhile is expected.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        lookAgain();
+        lookAt(Look::unprompted);
 }
 
 void ProfileEditor::applyColours()
@@ -299,6 +323,11 @@ void ProfileEditor::markDeletedElsewhere(bool projectGone)
 
 void ProfileEditor::lookAgain()
 {
+    lookAt(Look::announced);
+}
+
+void ProfileEditor::lookAt(Look look)
+{
     if (!m_loaded || m_saving || isLocked() || m_unreadable || m_elsewhere == Elsewhere::deleted ||
         !m_project.profiles.contains(m_profile))
         return;
@@ -306,6 +335,7 @@ void ProfileEditor::lookAgain()
     if (read.keyring != KeyringState::open)
         return;
     if (isStillBasis(read, m_basis)) {
+        m_seenUnprompted.reset();
         if (m_elsewhere == Elsewhere::changed) {
             m_elsewhere = Elsewhere::none;
             showState();
@@ -313,6 +343,15 @@ void ProfileEditor::lookAgain()
         return;
     }
     if (!isUnsaved()) {
+        // A rename elsewhere stores the texts before the list, and the list reaches this window
+        // one watcher batch later: a text taken in sooner may be that of another profile that
+        // took this name, which the list would then show as this one. Seen a second time, a
+        // look later, the list that goes with it is in.
+        if (look == Look::unprompted && m_seenUnprompted != storedBytes(read)) {
+            m_seenUnprompted = storedBytes(read);
+            return;
+        }
+        m_seenUnprompted.reset();
         // As editors do with a buffer nobody changed: it follows the file.
         m_elsewhere = Elsewhere::none;
         takeStored(read);
@@ -445,8 +484,10 @@ QWidget* ProfileEditor::buildToolbar()
     m_saveButton->setAutoDefault(false);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     row->addWidget(m_saveButton);
+    // The whole window's: the keyboard may be in the sidebar while the text waits to be saved.
+    // Only the editor in sight answers it; the others are hidden.
     auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
-    saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    saveShortcut->setContext(Qt::WindowShortcut);
     connect(saveShortcut, &QShortcut::activated, this, [this] {
         if (m_body->currentWidget() == m_editingArea && isUnsaved() &&
             m_elsewhere != Elsewhere::deleted)
@@ -775,8 +816,10 @@ QCoro::Task<> ProfileEditor::askToDelete()
         tellNothingDeleted();
         co_return;
     }
+    const QPointer<ElsewhereNotice> notice = m_notice;
+    const std::optional<AwaitedProfile> awaited = AwaitedProfile::take(*store, projectId, profile);
     const bool authorized = co_await store->authorizeProfile(profile, projectId, u"delete"_s);
-    if (!authorized)
+    if (tellIfGoneWhileAsked(*store, awaited, notice, u"Nothing was deleted."_s) || !authorized)
         co_return;
     bool changed = false;
     const bool deleted = store->deleteProfileIf(profile, projectId, [&](const ProfileRead& now) {
@@ -803,8 +846,13 @@ void ProfileEditor::keyringStateChanged()
 QCoro::Task<> ProfileEditor::unlock()
 {
     QPointer<ProfileEditor> self = this;
-    const bool allowed = co_await m_store.authorizeProfile(m_profile, m_project.id, u"show"_s);
-    if (!self || !allowed)
+    Store* store = &m_store;
+    const QPointer<ElsewhereNotice> notice = m_notice;
+    const std::optional<AwaitedProfile> awaited =
+        AwaitedProfile::take(*store, m_project.id, m_profile);
+    const bool allowed = co_await store->authorizeProfile(m_profile, m_project.id, u"show"_s);
+    if (tellIfGoneWhileAsked(*store, awaited, notice, u"Nothing was unlocked."_s) || !self ||
+        !allowed)
         co_return;
     m_unlocked = true;
     // Protection may have been turned on over unsaved edits; they are kept.
@@ -816,7 +864,19 @@ QCoro::Task<> ProfileEditor::turnProtectionOff()
     QPointer<ProfileEditor> self = this;
     // Until the user is verified the profile stays protected, and the toggle shows it.
     showToolbar();
-    co_await ProjectActions::stopProtecting(&m_store, m_project.id, m_profile);
+    Store* store = &m_store;
+    const QPointer<ElsewhereNotice> notice = m_notice;
+    const QUuid projectId = m_project.id;
+    const QString profile = m_profile;
+    const std::optional<Project> project = store->project(projectId);
+    if (!project || !project->isProtected(profile))
+        co_return;
+    const std::optional<AwaitedProfile> awaited = AwaitedProfile::take(*store, projectId, profile);
+    const bool verified = co_await store->confirm(u"stop protecting "_s + quotedName(profile) +
+                                                  u" of "_s + fittedName(project->name));
+    if (!tellIfGoneWhileAsked(*store, awaited, notice, u"Protection was not turned off."_s) &&
+        verified)
+        store->setProtected(false, profile, projectId);
     if (self)
         showToolbar();
 }

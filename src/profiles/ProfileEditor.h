@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,7 @@ class DisagreementFinder;
 class DotLabelStyle;
 class DraftBanner;
 class ElidedLabel;
+class ElsewhereNotice;
 class EnvTextView;
 class QAction;
 class QLabel;
@@ -38,8 +40,10 @@ class ProfileEditor : public QWidget
     Q_OBJECT
 
 public:
+    // The notice tells what became of a profile renamed or deleted elsewhere while the user was
+    // asked; it outlives the editor, which the change may retire. None: the editor shows its own.
     ProfileEditor(Store& store, const Project& project, const QString& profile,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, ElsewhereNotice* notice = nullptr);
 
     // The store's current copy of the project, given again whenever the store's projects change.
     void setProject(const Project& project);
@@ -113,6 +117,14 @@ private:
 
     // Reads the stored text; the user's edits are kept when `keepEdits` is set.
     void load(bool keepEdits = false);
+    // Why the stored text is looked at: a look that follows nothing the store announced takes in
+    // a text stored elsewhere only once it has seen it twice.
+    enum class Look
+    {
+        announced,
+        unprompted,
+    };
+    void lookAt(Look look);
     // Takes in a stored text as the one the editor starts from.
     void takeStored(const ProfileRead& read);
     void replaceText(const QString& text);
@@ -160,6 +172,8 @@ private:
     // "Keep Mine" saves over.
     QString m_theirs;
     std::optional<QByteArray> m_theirsBasis;
+    // What an unprompted look found stored, other than the basis, and did not take in yet.
+    std::optional<std::optional<QByteArray>> m_seenUnprompted;
     bool m_saving = false;
     // Set while this editor turns protection on: only protection from elsewhere leaves the
     // user's own text in sight.
@@ -202,6 +216,7 @@ private:
     DisagreementFinder* m_disagreementFinder = nullptr;
     DotLabelStyle* m_unsavedLabel = nullptr;
     ElsewhereBanner* m_banner = nullptr;
+    QPointer<ElsewhereNotice> m_notice;
     DraftBanner* m_draftBanner = nullptr;
     // Set from the offer of a draft until it is saved or discarded.
     ProfileDrafts* m_drafts = nullptr;

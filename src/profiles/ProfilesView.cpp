@@ -5,6 +5,7 @@
 #include "AwaitedDialog.h"
 #include "DisplayName.h"
 #include "EditorQuestions.h"
+#include "ElsewhereNotice.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "ProfileDrafts.h"
@@ -121,7 +122,7 @@ ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
     splitter->setObjectName(u"splitView"_s);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(makeSidebarColumn());
-    splitter->addWidget(makeDetailPane());
+    splitter->addWidget(makeDetailColumn());
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({230, 530});
@@ -210,6 +211,21 @@ QWidget* ProfilesView::makeSidebarColumn()
     layout->setSpacing(0);
     layout->addLayout(toolbar);
     layout->addWidget(m_sidebar, 1);
+    return column;
+}
+
+QWidget* ProfilesView::makeDetailColumn()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Above the editor and the placeholders alike: what it tells may have ended the editor.
+    // Its margins are its own, so that they go with it when it is hidden.
+    m_notice = new ElsewhereNotice;
+    m_notice->setContentsMargins(20, 10, 20, 0);
+    layout->addWidget(m_notice);
+    layout->addWidget(makeDetailPane(), 1);
     return column;
 }
 
@@ -396,21 +412,29 @@ std::optional<QByteArray> storedBytes(Store& store, const QUuid& projectId, cons
 
 bool ProfilesView::followRenamedProfile()
 {
-    if (!m_editor || m_selection != m_editorSelection || !m_editor->hasUnsavedText() ||
-        m_editor->isSaving() || m_editor->isDeletedElsewhere() || !m_editor->storedBasis())
+    // An editor without edits follows too, as it follows a text stored elsewhere; one that has
+    // read nothing (a protected profile still locked) cannot tell its profile from another.
+    if (!m_editor || m_selection != m_editorSelection || m_editor->isSaving() ||
+        m_editor->isDeletedElsewhere() || !m_editor->storedBasis())
         return false;
     const std::optional<Project> now = m_store.project(m_editorSelection.projectID);
     if (!now)
         return false;
     const QString& profile = m_editorSelection.profile;
     const std::optional<QByteArray>& basis = m_editor->storedBasis();
-    // Still there with the text the edits started from: nothing was renamed away from it.
+    // Still there with the text the editor started from: nothing was renamed away from it.
     if (now->profiles.contains(profile) && storedBytes(m_store, now->id, profile) == basis)
         return false;
-    // A rename is told by its result: a name new in this change of the list that holds
-    // exactly the text the edits started from. Anything less certain is no rename.
+    // A rename is told by its result: a name gone, and a name new in this change of the list
+    // that holds exactly the text the editor started from. Anything less certain is no rename:
+    // a copy made elsewhere beside an edit of this profile leaves every name in place.
     QStringList renamedTo;
     const QStringList& before = m_editor->project().profiles;
+    const bool nameGone = std::any_of(before.cbegin(), before.cend(), [&](const QString& name) {
+        return !now->profiles.contains(name);
+    });
+    if (!nameGone)
+        return false;
     for (const QString& name : now->profiles) {
         if (!before.contains(name) && storedBytes(m_store, now->id, name) == basis)
             renamedTo.append(name);
@@ -426,7 +450,7 @@ bool ProfilesView::followRenamedProfile()
 
 void ProfilesView::addEditor(const Project& project, const QString& profile)
 {
-    m_editor = new ProfileEditor(m_store, project, profile);
+    m_editor = new ProfileEditor(m_store, project, profile, nullptr, m_notice);
     m_editorSelection = Selection{project.id, profile};
     connect(m_editor, &ProfileEditor::keepAsNewRequested, this, &ProfilesView::keepAsNewProfile);
     connect(m_editor, &ProfileEditor::elsewhereSettled, this, [this] {
@@ -532,6 +556,9 @@ void ProfilesView::select(const Selection& selection)
 
 void ProfilesView::choose(const Selection& row)
 {
+    // What the notice told is the user's to have read once they go on to another row.
+    if (row != m_selection)
+        m_notice->hide();
     if (row == m_selection) {
         showSelectedRow();
         return;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+class ElsewhereNotice;
 class ProfileDrafts;
 class ProfileEditor;
 class ProfileNameDialog;
@@ -63,6 +64,7 @@ private:
     };
 
     QWidget* makeSidebarColumn();
+    QWidget* makeDetailColumn();
     QWidget* makeDetailPane();
 
     void showProjects();
@@ -147,6 +149,7 @@ private:
     QHash<QUuid, SectionHeader*> m_headers;
     QHash<Selection, SidebarRow*> m_rows;
     QStackedWidget* m_detail = nullptr;
+    ElsewhereNotice* m_notice = nullptr;
     QWidget* m_selectProfilePlaceholder = nullptr;
     QWidget* m_noProjectsPlaceholder = nullptr;
     QPointer<ProfileEditor> m_editor;

@@ -5,11 +5,15 @@
 #include "EnvTextView.h"
 #include "LibsecretSecretStore.h"
 #include "OpenWindow.h"
+#include "PamPresenceCheck.h"
 #include "PamWrapperEnvironment.h"
+#include "PresenceConversation.h"
+#include "PresencePrompt.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
 #include "ProfilesView.h"
 #include "ProjectList.h"
+#include "QuorvelProcess.h"
 #include "SectionHeader.h"
 #include "SidebarRow.h"
 #include "StatusLabel.h"
@@ -54,6 +58,25 @@ const QString lockedEditor = u"<locked>"_s;
 // "name=text" for every listed profile, in list order: what the keyring holds for the list.
 using StoredTexts = QStringList;
 
+const QString rightPassword = u"correct-horse"_s;
+
+// A person at the presence prompt who takes their time: the question stays open until the test
+// gives the answer.
+class HeldConversation : public PresenceConversation
+{
+public:
+    bool start(const QString&) override { return true; }
+    std::optional<QString> ask(const QString&, bool) override { return std::nullopt; }
+    void askLater(const QString&, bool, Answer answer) override { m_pending = std::move(answer); }
+    void tell(const QString&, bool) override {}
+
+    bool isAsking() const { return bool(m_pending); }
+    void answer(const std::optional<QString>& typed) { std::exchange(m_pending, {})(typed); }
+
+private:
+    Answer m_pending;
+};
+
 } // namespace
 
 class ChangedElsewhereTest : public QObject
@@ -66,15 +89,23 @@ private:
     std::unique_ptr<ProfilesView> m_view;
     LibsecretSecretStore m_secrets;
     QUuid m_app;
+    // The store's, while the window has a presence prompt.
+    HeldConversation* m_person = nullptr;
 
     QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }
     QString config() const { return dir(u"config"_s); }
     QString folder() const { return dir(u"app"_s); }
 
-    void makeWindow()
+    void makeWindow(bool withPresence)
     {
         XdgPreferenceStore preferences(config());
         StoreServices services = testStoreServices(config());
+        if (withPresence) {
+            auto person = std::make_unique<HeldConversation>();
+            m_person = person.get();
+            services.presence = std::make_unique<PresencePrompt>(
+                std::make_unique<PamPresenceCheck>(), std::move(person));
+        }
         services.listWatcher =
             preferences.valueWatcher(QString::fromUtf16(ProjectList::applicationId),
                                      QString::fromUtf16(ProjectList::preferenceKey));
@@ -103,12 +134,29 @@ private:
         QVERIFY2(command.exitCode() == 0, command.readAllStandardError().constData());
     }
 
+    // The same on a terminal of its own, where the user types the password it asks for.
+    void terminalWithPassword(const QStringList& arguments)
+    {
+        const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config()));
+        TerminalRun run;
+        const bool started = run.start(arguments, folder());
+        qputenv("XDG_CONFIG_HOME", configBefore);
+        QVERIFY(started);
+        QVERIFY2(run.waitFor("Password:"), run.shown.constData());
+        QVERIFY(run.type(rightPassword.toUtf8() + '\n'));
+        const std::optional<int> status = run.finish();
+        QVERIFY2(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0, run.err.constData());
+    }
+
     // The terminal's change, and the window's store having taken it in.
     void changeElsewhere(const QString& change)
     {
         QSignalSpy listChanges(m_store.get(), &Store::projectsChanged);
         if (change == u"rename") {
             terminal({u"rename"_s, u"staging"_s, u"stg2"_s});
+        } else if (change == u"delete" && storedProject()->isProtected(u"staging"_s)) {
+            terminalWithPassword({u"delete"_s, u"staging"_s, u"--yes"_s});
         } else if (change == u"delete") {
             terminal({u"delete"_s, u"staging"_s, u"--yes"_s});
         } else if (change == u"rename, then reuse the name") {
@@ -157,6 +205,17 @@ private:
                 return each;
         }
         return nullptr;
+    }
+
+    // The row shown as chosen, if any.
+    QString highlightedRow() const
+    {
+        const std::optional<Project> project = m_store->project(m_app);
+        for (const QString& name : project ? project->profiles : QStringList()) {
+            if (const SidebarRow* each = row(name); each && each->isHighlighted())
+                return name;
+        }
+        return QString();
     }
 
     void click(const QString& profile)
@@ -257,6 +316,18 @@ private:
         return std::nullopt;
     }
 
+    // The stored list's protected profiles, in list order.
+    QStringList protectedNames() const
+    {
+        const std::optional<Project> stored = storedProject();
+        QStringList names;
+        for (const QString& name : stored ? stored->profiles : QStringList()) {
+            if (stored->isProtected(name))
+                names.append(name);
+        }
+        return names;
+    }
+
     StoredTexts storedTexts(const std::optional<Project>& project)
     {
         StoredTexts texts;
@@ -330,7 +401,7 @@ private Q_SLOTS:
         writeFile(script, "#!/bin/sh\nprintf 'S=1\\nTHEIRS=1\\n' > \"$1\"\n");
         QVERIFY(
             QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        makeWindow();
+        makeWindow(QByteArrayView(QTest::currentTestFunction()) == "answerAfterAChange");
         m_store->addProject(folder());
         QCOMPARE(m_store->projects().size(), 1);
         m_app = m_store->projects().first().id;
@@ -344,6 +415,7 @@ private Q_SLOTS:
     {
         m_view.reset();
         m_store.reset();
+        m_person = nullptr;
         for (const QString& name : keyringNames())
             ProfileStorage::deleteProfileText(m_secrets, m_app, name);
         m_root.reset();
@@ -409,17 +481,19 @@ private Q_SLOTS:
             << typedText << true << deleted << QString();
 
         // No text typed; Delete answered once the change is in.
+        // Without edits the editor follows the profile to its new name as well.
         QTest::addRow("delete question, rename")
             << u"delete question"_s << u"rename"_s << StoredTexts{d, u"stg2="_s + stagingText}
-            << noEditor << noEditor << false << QString() << u"nothingDeletedAlert"_s;
+            << u"stg2"_s << stagingText << false << QString() << u"nothingDeletedAlert"_s;
         QTest::addRow("delete question, delete")
             << u"delete question"_s << u"delete"_s << StoredTexts{d} << noEditor << noEditor
             << false << QString() << u"nothingDeletedAlert"_s;
-        // The name now belongs to the former default, the active profile: it stays.
+        // The name now belongs to the former default, the active profile: it stays, and the
+        // editor is with the profile it showed.
         QTest::addRow("delete question, rename then reuse")
             << u"delete question"_s << u"rename, then reuse the name"_s
-            << StoredTexts{u"staging="_s + defaultText, u"stg2="_s + stagingText} << u"staging"_s
-            << defaultText << false << QString() << u"nothingDeletedAlert"_s;
+            << StoredTexts{u"staging="_s + defaultText, u"stg2="_s + stagingText} << u"stg2"_s
+            << stagingText << false << QString() << u"nothingDeletedAlert"_s;
         // Protected now: deleting it needs the user's presence, which nobody gives here.
         QTest::addRow("delete question, protect")
             << u"delete question"_s << u"protect"_s << StoredTexts{d, s} << u"staging"_s
@@ -563,19 +637,31 @@ private Q_SLOTS:
     void cleanEditorFollows_data()
     {
         QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QString>("profileShown");
         QTest::addColumn<QString>("textShown");
         QTest::addColumn<bool>("inEnv");
-        QTest::addRow("terminal edit") << QStringList{u"edit staging"_s} << theirText << false;
+        QTest::addRow("terminal edit")
+            << QStringList{u"edit staging"_s} << u"staging"_s << theirText << false;
         QTest::addRow("terminal edit, then switch")
-            << QStringList{u"edit staging"_s, u"switch staging"_s} << theirText << true;
-        QTest::addRow("rename, then reuse the name")
-            << QStringList{u"rename staging stg2"_s, u"rename default staging"_s} << defaultText
+            << QStringList{u"edit staging"_s, u"switch staging"_s} << u"staging"_s << theirText
             << true;
+        QTest::addRow("rename") << QStringList{u"rename staging stg2"_s} << u"stg2"_s << stagingText
+                                << false;
+        QTest::addRow("rename, then switch to it")
+            << QStringList{u"rename staging stg2"_s, u"switch stg2"_s} << u"stg2"_s << stagingText
+            << true;
+        // The name went to the former default: the editor stays with the profile it showed.
+        QTest::addRow("rename, then reuse the name")
+            << QStringList{u"rename staging stg2"_s, u"rename default staging"_s} << u"stg2"_s
+            << stagingText << false;
+        QTest::addRow("delete") << QStringList{u"delete staging --yes"_s} << noEditor << noEditor
+                                << false;
     }
 
     void cleanEditorFollows()
     {
         QFETCH(QStringList, commands);
+        QFETCH(QString, profileShown);
         QFETCH(QString, textShown);
         QFETCH(bool, inEnv);
         for (const QString& command : commands) {
@@ -583,9 +669,17 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
         }
-        QTRY_COMPARE(editorText(), textShown);
+        // Texts stored elsewhere are taken in at the second look, a poll apart.
+        QTRY_COMPARE_WITH_TIMEOUT(editorProfile(), profileShown, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(editorText(), textShown, 10000);
+        QCOMPARE(highlightedRow(), profileShown == noEditor ? QString() : profileShown);
+        if (profileShown == noEditor) {
+            QVERIFY(m_view->findChild<QWidget*>(u"selectProfilePlaceholder"_s)->isVisible());
+            return;
+        }
         QTRY_COMPARE(isShown(u"activeTag"_s), inEnv);
-        QCOMPARE(editorProfile(), u"staging"_s);
+        QCOMPARE(inEditor<StatusLabel>(u"storageLabel"_s)->title() == u"Saving also updates .env"_s,
+                 inEnv);
         QVERIFY(!isShown(u"unsavedLabel"_s));
         QCOMPARE(bannerTitle(), QString());
     }
@@ -672,6 +766,172 @@ private Q_SLOTS:
                                                   : u"selectProfilePlaceholder"_s)
                         ->isVisible());
         checkStoredWorld(storedAfter);
+    }
+
+    void answerAfterAChange_data()
+    {
+        QTest::addColumn<QString>("waiting"); // what waits for the presence check
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<StoredTexts>("storedAfter");
+        QTest::addColumn<QStringList>("protectedAfter");
+        QTest::addColumn<QString>("profileShown");
+        QTest::addColumn<QString>("textShown");
+        QTest::addColumn<QString>("noticeTitle"); // none when the answer was acted on
+        QTest::addColumn<QString>("noticeDetail");
+
+        const QString d = u"default="_s + defaultText;
+        const QString s = u"staging="_s + stagingText;
+        const QString renamed = u"\u201Cstaging\u201D was renamed elsewhere"_s;
+        const QString deleted = u"\u201Cstaging\u201D was deleted elsewhere"_s;
+        const QString nowStg2 = u"It is \u201Cstg2\u201D now. "_s;
+        const StoredTexts afterRename{d, u"stg2="_s + stagingText};
+        const StoredTexts afterReuse{u"staging="_s + defaultText, u"stg2="_s + stagingText};
+        const QStringList bothProtected{u"staging"_s, u"stg2"_s};
+
+        const QString unlocked = u"Nothing was unlocked."_s;
+        QTest::addRow("unlock, nothing changed")
+            << u"unlock"_s << QString() << StoredTexts{d, s}
+            << QStringList{u"default"_s, u"staging"_s} << u"staging"_s << stagingText << QString()
+            << QString();
+        // Shown before it was protected, the profile is followed to its new name, locked still.
+        QTest::addRow("unlock, rename")
+            << u"unlock"_s << u"rename"_s << afterRename << QStringList{u"default"_s, u"stg2"_s}
+            << u"stg2"_s << lockedEditor << renamed << nowStg2 + unlocked;
+        QTest::addRow("unlock, delete")
+            << u"unlock"_s << u"delete"_s << StoredTexts{d} << QStringList{u"default"_s} << noEditor
+            << noEditor << deleted << unlocked;
+        // The name is the former default's now, and nothing unlocks it.
+        QTest::addRow("unlock, rename then reuse")
+            << u"unlock"_s << u"rename, then reuse the name"_s << afterReuse << bothProtected
+            << u"stg2"_s << lockedEditor << renamed << nowStg2 + unlocked;
+
+        const QString protection = u"Protection was not turned off."_s;
+        QTest::addRow("protection off, nothing changed")
+            << u"protection off"_s << QString() << StoredTexts{d, s} << QStringList{u"default"_s}
+            << u"staging"_s << stagingText << QString() << QString();
+        QTest::addRow("protection off, rename") << u"protection off"_s << u"rename"_s << afterRename
+                                                << QStringList{u"default"_s, u"stg2"_s} << u"stg2"_s
+                                                << stagingText << renamed << nowStg2 + protection;
+        QTest::addRow("protection off, delete")
+            << u"protection off"_s << u"delete"_s << StoredTexts{d} << QStringList{u"default"_s}
+            << noEditor << noEditor << deleted << protection;
+        QTest::addRow("protection off, rename then reuse")
+            << u"protection off"_s << u"rename, then reuse the name"_s << afterReuse
+            << bothProtected << u"stg2"_s << stagingText << renamed << nowStg2 + protection;
+
+        const QString notDeleted = u"Nothing was deleted."_s;
+        QTest::addRow("delete, nothing changed")
+            << u"delete"_s << QString() << StoredTexts{d} << QStringList{u"default"_s} << noEditor
+            << noEditor << QString() << QString();
+        QTest::addRow("delete, rename")
+            << u"delete"_s << u"rename"_s << afterRename << QStringList{u"default"_s, u"stg2"_s}
+            << u"stg2"_s << stagingText << renamed << nowStg2 + notDeleted;
+        QTest::addRow("delete, delete")
+            << u"delete"_s << u"delete"_s << StoredTexts{d} << QStringList{u"default"_s} << noEditor
+            << noEditor << deleted << notDeleted;
+        QTest::addRow("delete, rename then reuse")
+            << u"delete"_s << u"rename, then reuse the name"_s << afterReuse << bothProtected
+            << u"stg2"_s << stagingText << renamed << nowStg2 + notDeleted;
+    }
+
+    // The password asked for one profile is answered after a terminal renamed or deleted it:
+    // the answer acts on no other profile that took the name, and the window says what
+    // happened, without a question of its own.
+    void answerAfterAChange()
+    {
+        QUORVEL_REQUIRE_PAM_WRAPPER();
+        QFETCH(QString, waiting);
+        QFETCH(QString, change);
+        QFETCH(StoredTexts, storedAfter);
+        QFETCH(QStringList, protectedAfter);
+        QFETCH(QString, profileShown);
+        QFETCH(QString, textShown);
+        QFETCH(QString, noticeTitle);
+        QFETCH(QString, noticeDetail);
+        // Both protected: acting on the profile that takes the name would show it, delete it or
+        // take its protection away.
+        QVERIFY(m_store->setProtected(true, u"default"_s, m_app));
+        QVERIFY(m_store->setProtected(true, u"staging"_s, m_app));
+        QTRY_COMPARE(editorText(), lockedEditor);
+
+        clickInEditor(u"unlockProfileButton"_s);
+        if (waiting != u"unlock") {
+            QTRY_VERIFY(m_person->isAsking());
+            m_person->answer(rightPassword);
+            QTRY_COMPARE(editorText(), stagingText);
+            if (waiting == u"protection off") {
+                auto* more = inEditor<QToolButton>(u"moreButton"_s);
+                QAction* protect = more->menu()->findChild<QAction*>(u"requireProtectionAction"_s);
+                QVERIFY(protect->isChecked());
+                protect->trigger();
+            } else {
+                openDeleteQuestion();
+                answer(u"deleteProfileAlert"_s, u"deleteButton"_s);
+            }
+        }
+        QTRY_VERIFY(m_person->isAsking());
+        if (!change.isEmpty())
+            changeElsewhere(change);
+        if (QTest::currentTestFailed())
+            return;
+        m_person->answer(rightPassword);
+
+        // What the answer did, or did not, is in once the store and the editor show it.
+        QTRY_COMPARE(protectedNames(), protectedAfter);
+        QTRY_COMPARE(storedTexts(storedProject()), storedAfter);
+        QTRY_COMPARE(editorProfile(), profileShown);
+        QTRY_COMPARE(editorText(), textShown);
+        auto* notice = m_view->findChild<QWidget*>(u"elsewhereNotice"_s);
+        QVERIFY(notice);
+        if (noticeTitle.isEmpty()) {
+            QVERIFY(!notice->isVisible());
+        } else {
+            QTRY_VERIFY(notice->isVisible());
+            QCOMPARE(notice->findChild<QLabel*>(u"noticeTitle"_s)->text(), noticeTitle);
+            QCOMPARE(notice->findChild<QLabel*>(u"noticeDetail"_s)->text(), noticeDetail);
+            const QString tag = QString::fromUtf8(QTest::currentDataTag());
+            if (tag == u"delete, rename then reuse")
+                saveScreenshot(u"elsewhere-notice-renamed"_s);
+        }
+        QVERIFY(!openAlert(u"nothingDeletedAlert"_s));
+        checkStoredWorld(storedAfter);
+        const std::optional<Project> stored = storedProject();
+        QVERIFY(stored);
+
+        // Read and gone once another row is chosen.
+        if (!noticeTitle.isEmpty()) {
+            click(stored->profiles.first());
+            QTRY_VERIFY(!notice->isVisible());
+        }
+    }
+
+    void saveFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addRow("in the text") << u"envTextView"_s;
+        QTest::addRow("on a sidebar row") << u"sidebarRow"_s;
+        QTest::addRow("on Add Project") << u"addProjectButton"_s;
+        QTest::addRow("on the Save button") << u"saveButton"_s;
+    }
+
+    // Control+S saves the unsaved text wherever the keyboard is in the window.
+    void saveFromAnywhere()
+    {
+        QFETCH(QString, focus);
+        typeInEditor(u"MINE=1"_s);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QWidget* target =
+            focus == u"sidebarRow" ? row(u"default"_s) : m_view->findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!isShown(u"unsavedLabel"_s));
+        QCOMPARE(editorProfile(), u"staging"_s);
+        QCOMPARE(editorText(), typedText);
+        QVERIFY(!openAlert(u"unsavedChangesAlert"_s));
+        checkStoredWorld({u"default="_s + defaultText, u"staging="_s + typedText});
     }
 };
 
