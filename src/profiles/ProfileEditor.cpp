@@ -260,6 +260,8 @@ void ProfileEditor::offerDraftOfGoneProfile(ProfileDrafts& drafts, const Profile
     m_loaded = true;
     m_saved.clear();
     m_basis.reset();
+    // The text of a protected profile stays behind the lock, though the profile has gone.
+    m_goneDraftProtected = draft.isProtected;
     replaceText(draft.text);
     markDeletedElsewhere(projectGone);
 }
@@ -268,7 +270,8 @@ std::optional<ProfileDraft> ProfileEditor::draft() const
 {
     if (!m_loaded || !isUnsaved())
         return std::nullopt;
-    return ProfileDraft{m_project.id, m_profile, m_text, ProfileDrafts::fingerprint(m_basis)};
+    return ProfileDraft{m_project.id, m_profile, m_text, ProfileDrafts::fingerprint(m_basis),
+                        m_project.isProtected(m_profile) || m_goneDraftProtected};
 }
 
 void ProfileEditor::takeDraft()
@@ -618,7 +621,7 @@ QWidget* ProfileEditor::buildStatusLine()
 
 bool ProfileEditor::isLocked() const
 {
-    return !m_unlocked && m_project.isProtected(m_profile);
+    return !m_unlocked && (m_project.isProtected(m_profile) || m_goneDraftProtected);
 }
 
 bool ProfileEditor::isActive() const
@@ -847,6 +850,17 @@ QCoro::Task<> ProfileEditor::unlock()
 {
     QPointer<ProfileEditor> self = this;
     Store* store = &m_store;
+    if (m_goneDraftProtected) {
+        // No profile is left to authorize: the user's presence is asked for the kept text.
+        const bool verified =
+            co_await store->confirm(u"show the kept text of "_s + quotedName(m_profile) +
+                                    u" of "_s + fittedName(m_project.name));
+        if (!self || !verified)
+            co_return;
+        m_unlocked = true;
+        showState();
+        co_return;
+    }
     const QPointer<ElsewhereNotice> notice = m_notice;
     const std::optional<AwaitedProfile> awaited =
         AwaitedProfile::take(*store, m_project.id, m_profile);

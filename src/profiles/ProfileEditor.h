@@ -179,6 +179,9 @@ private:
     // user's own text in sight.
     bool m_protectingHere = false;
     bool m_unlocked = false;
+    // Shows the draft of a protected profile that went elsewhere: locked until the user's
+    // presence is confirmed.
+    bool m_goneDraftProtected = false;
     // Protected profiles the user has passed the presence check for to compare with, here.
     QSet<QString> m_comparable;
     bool m_loaded = false;

@@ -12,8 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The first line names the form, the second the basis; the text follows byte-exact.
-constexpr QByteArrayView formLine = "quorvel-draft 1\n";
+// The first line names the form, the second the basis, the third whether the profile was
+// protected; the text follows byte-exact. The first form had no third line.
+constexpr QByteArrayView formLine = "quorvel-draft 2\n";
+constexpr QByteArrayView firstFormLine = "quorvel-draft 1\n";
+constexpr QByteArrayView protectedLine = "protected";
+constexpr QByteArrayView openLine = "open";
 constexpr QByteArrayView noBasis = "none";
 constexpr char notUtf8 = '\xff';
 constexpr QStringView accountPrefix = u"draft/";
@@ -40,19 +44,39 @@ QString service()
 
 QByteArray encoded(const ProfileDraft& draft)
 {
-    return formLine.toByteArray() + draft.basisFingerprint + '\n' + draft.text.toUtf8();
+    return formLine.toByteArray() + draft.basisFingerprint + '\n' +
+           (draft.isProtected ? protectedLine : openLine).toByteArray() + '\n' +
+           draft.text.toUtf8();
 }
 
 std::optional<ProfileDraft> decoded(const QByteArray& secret, const QUuid& projectId,
                                     const QString& profile)
 {
-    if (!secret.startsWith(formLine))
+    const bool firstForm = secret.startsWith(firstFormLine);
+    if (!firstForm && !secret.startsWith(formLine))
         return std::nullopt;
     const qsizetype basisEnd = secret.indexOf('\n', formLine.size());
     if (basisEnd < 0)
         return std::nullopt;
-    return ProfileDraft{projectId, profile, QString::fromUtf8(secret.mid(basisEnd + 1)),
-                        secret.mid(formLine.size(), basisEnd - formLine.size())};
+    ProfileDraft draft{
+        projectId, profile, {}, secret.mid(formLine.size(), basisEnd - formLine.size())};
+    qsizetype textStart = basisEnd + 1;
+    if (firstForm) {
+        // Whether it was protected is not known: it is asked for as if it was.
+        draft.isProtected = true;
+    } else {
+        const qsizetype protectionEnd = secret.indexOf('\n', textStart);
+        if (protectionEnd < 0)
+            return std::nullopt;
+        const QByteArrayView protection =
+            QByteArrayView(secret).sliced(textStart, protectionEnd - textStart);
+        if (protection != protectedLine && protection != openLine)
+            return std::nullopt;
+        draft.isProtected = protection == protectedLine;
+        textStart = protectionEnd + 1;
+    }
+    draft.text = QString::fromUtf8(secret.mid(textStart));
+    return draft;
 }
 
 } // namespace

@@ -17,6 +17,9 @@ struct ProfileDraft
     QString profile;
     QString text;
     QByteArray basisFingerprint;
+    // The profile asked for the user's presence before its text was shown. Kept with the
+    // draft, since a profile deleted elsewhere takes its protection with it.
+    bool isProtected = false;
 
     bool operator==(const ProfileDraft&) const = default;
 };

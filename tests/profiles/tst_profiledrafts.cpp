@@ -85,25 +85,47 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<QByteArray>>("basis");
-        QTest::addRow("plain") << u"A=1\nB=2\n"_s << std::optional<QByteArray>("A=1\n");
-        QTest::addRow("no stored text") << u"A=1"_s << std::optional<QByteArray>();
-        QTest::addRow("empty text") << QString() << std::optional<QByteArray>("A=1\n");
+        QTest::addColumn<bool>("isProtected");
+        QTest::addRow("plain") << u"A=1\nB=2\n"_s << std::optional<QByteArray>("A=1\n") << false;
+        QTest::addRow("no stored text") << u"A=1"_s << std::optional<QByteArray>() << false;
+        QTest::addRow("empty text") << QString() << std::optional<QByteArray>("A=1\n") << false;
         QTest::addRow("lines that look like the draft's own")
-            << u"quorvel-draft 1\nnone\n\n\u00e9=\u2603\r\n"_s << std::optional<QByteArray>("");
+            << u"quorvel-draft 1\nnone\n\n\u00e9=\u2603\r\n"_s << std::optional<QByteArray>("")
+            << false;
+        QTest::addRow("of a protected profile")
+            << u"protected\nA=1\n"_s << std::optional<QByteArray>("A=1\n") << true;
     }
 
     void keptByteExact()
     {
         QFETCH(QString, text);
         QFETCH(std::optional<QByteArray>, basis);
+        QFETCH(bool, isProtected);
         const QUuid id = QUuid::createUuid();
-        const ProfileDraft draft{id, u"staging"_s, text, ProfileDrafts::fingerprint(basis)};
+        const ProfileDraft draft{id, u"staging"_s, text, ProfileDrafts::fingerprint(basis),
+                                 isProtected};
         const std::unique_ptr<ProfileDrafts> drafts = makeDrafts();
         QVERIFY(drafts->keep(draft));
         QCOMPARE(makeDrafts()->find(id, u"staging"_s), draft);
         QVERIFY(!drafts->find(id, u"default"_s));
         QVERIFY(drafts->forget(id, u"staging"_s));
         QVERIFY(!drafts->find(id, u"staging"_s));
+    }
+
+    // A draft kept by the version that did not note protection is taken as protected: its
+    // profile may have been.
+    void firstFormIsTakenAsProtected()
+    {
+        const QUuid id = QUuid::createUuid();
+        LibsecretSecretStore secrets;
+        QVERIFY(secrets.write(service(), ProfileDrafts::draftAccount(id, u"staging"_s),
+                              "quorvel-draft 1\nnone\nA=1\n"));
+        const std::optional<ProfileDraft> found = makeDrafts()->find(id, u"staging"_s);
+        QVERIFY(found);
+        QCOMPARE(found->text, u"A=1\n"_s);
+        QCOMPARE(found->basisFingerprint, QByteArray("none"));
+        QVERIFY(found->isProtected);
+        QVERIFY(makeDrafts()->forget(id, u"staging"_s));
     }
 
     // Different stored texts have different fingerprints, and a stand-in basis no stored text

@@ -9,6 +9,7 @@
 #include "LibsecretSecretStore.h"
 #include "OpenWindow.h"
 #include "PamPresenceCheck.h"
+#include "ProfileDrafts.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
 #include "QuoteFixesView.h"
@@ -735,6 +736,41 @@ private Q_SLOTS:
         QTRY_COMPARE(body()->objectName(), u"editingArea"_s);
         QCOMPARE(textView()->text(), u"A=2\nB=3\nMINE=1"_s);
         QVERIFY(isUnsavedShown());
+    }
+
+    void draftOfGoneProtectedProfileAsksFirst_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("right password") << rightPassword << true;
+        QTest::addRow("wrong password") << u"battery-staple"_s << false;
+    }
+
+    // The profile of a kept draft was protected and went meanwhile: its protection went with
+    // it, but the draft's text still shows only once the user's presence is confirmed.
+    void draftOfGoneProtectedProfileAsksFirst()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, shown);
+        makeStore(password);
+        addProject();
+        ProfileDrafts drafts(std::make_unique<LibsecretSecretStore>());
+        const ProfileDraft draft{project().id, u"secrets"_s, u"TOKEN=kept\n"_s,
+                                 ProfileDrafts::fingerprint(std::nullopt), true};
+        m_editor = std::make_unique<ProfileEditor>(*m_store, project(), u"secrets"_s);
+        m_editor->offerDraftOfGoneProfile(drafts, draft, false);
+        m_editor->resize(700, 500);
+        m_editor->show();
+        QCOMPARE(body()->objectName(), u"lockPanel"_s);
+        QVERIFY(m_editor->isDeletedElsewhere());
+
+        child<QAbstractButton>(u"unlockProfileButton"_s)->click();
+        QTRY_COMPARE(m_prompts.finished, 1);
+        QCOMPARE(m_prompts.reasons,
+                 QStringList{u"show the kept text of \u201Csecrets\u201D of app"_s});
+        QCOMPARE(body()->objectName(), shown ? u"editingArea"_s : u"lockPanel"_s);
+        QCOMPARE(textView()->text(), u"TOKEN=kept\n"_s);
+        QCOMPARE(m_editor->draft()->isProtected, true);
     }
 
     // The sheet compares the text in the editor, unsaved edits included, with the other
