@@ -199,7 +199,9 @@ std::optional<QString> projectListReadProblem()
     const std::optional<PersistedProjects> own = loadOwnProjects(preferences);
     if (own && own->damage)
         return theProjectList() + damageText(*own->damage) +
-               u"; only the projects it still holds whole are known."_s;
+               (own->damage->isWhollyUnreadable
+                    ? u"; no project is known."_s
+                    : u"; only the projects it still holds whole are known."_s);
     if (const std::optional<QString> unreadable = unreadableFileText())
         return theProjectList() + *unreadable + u"; no project is known."_s;
     return std::nullopt;
