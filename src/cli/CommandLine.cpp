@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,43 @@ bool isOneOf(const char* word, std::initializer_list<const char*> words)
     return false;
 }
 
+// The options Qt reads for itself, which a session manager passes when it restarts the tray
+// (-session) and a user may give it (-platform, -style, ...): they belong to the application.
+// The desktop entries start it with no argument at all.
+bool isApplicationOption(const char* argument)
+{
+    if (argument[0] != '-')
+        return false;
+    const char* option = argument[1] == '-' ? argument + 2 : argument + 1;
+    return isOneOf(option, {"session",         "platform",    "platformpluginpath",
+                            "platformtheme",   "plugin",      "display",
+                            "style",           "stylesheet",  "reverse",
+                            "qwindowgeometry", "qwindowicon", "qwindowtitle",
+                            "geometry",        "name",        "title",
+                            "visual",          "ncols",       "cmap",
+                            "nograb",          "dograb",      "sync",
+                            "widgetcount"});
+}
+
+// One line for a first word that is neither a command nor the application's, with the
+// command it most likely meant.
+int unknownCommand(const char* word)
+{
+    const QString typed = QString::fromLocal8Bit(word);
+    const QString kind = typed.startsWith(u'-') ? u"option"_s : u"command"_s;
+    const std::optional<QString> meant = closestCommandWord(typed);
+    const QString see = meant ? u"; did you mean "_s + quotedName(*meant) + u"? See quorvel help"_s
+                              : u"; see quorvel help"_s;
+    return fail(u"quorvel: unknown "_s + kind + u' ' + quotedName(typed) + see);
+}
+
+// The folder the shell is in was removed: no path leads to it, so no project contains it.
+bool currentFolderIsGone()
+{
+    char path[PATH_MAX];
+    return !::getcwd(path, sizeof path) && errno == ENOENT;
+}
+
 bool folderContains(const QString& folder, const QString& directory)
 {
     if (directory == folder)
@@ -42,7 +80,7 @@ int listProfiles()
     const std::optional<QString> damage = projectListReadProblem();
     const std::optional<Project> project = currentProject();
     if (!project)
-        return fail(damage.value_or(notInsideProjectMessage()));
+        return fail(notInsideProjectMessage());
     printProfiles(*project);
     if (damage)
         printError(*damage);
@@ -103,8 +141,12 @@ QString usageText()
 
 QString notInsideProjectMessage()
 {
-    return QStringLiteral(
-        "Not inside an Quorvel project. Add this folder from the Quorvel menu first.");
+    if (currentFolderIsGone())
+        return u"The folder you are in was deleted; change to a project folder and try again."_s;
+    if (const std::optional<QString> damage = projectListReadProblem())
+        return *damage;
+    return u"Not inside a Quorvel project. Add this folder with \u201Cquorvel add\u201D or "_s
+           u"from the Quorvel menu."_s;
 }
 
 void printError(const QString& message)
@@ -148,8 +190,10 @@ std::optional<int> handleCommandLine(int argc, char* argv[])
         return std::nullopt;
     if (const CommandEntry* entry = findCommand(argv[1]); entry && entry->run)
         return runInEventLoop(argc, argv, entry->run);
-    if (!isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
+    if (isApplicationOption(argv[1]))
         return std::nullopt;
+    if (!isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
+        return unknownCommand(argv[1]);
     if (isOneOf(argv[1], {"--version", "-V"})) {
         printLine(u"quorvel "_s + QStringLiteral(QUORVEL_VERSION));
         return 0;

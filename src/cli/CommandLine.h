@@ -8,8 +8,9 @@
 
 // The command-line side of the executable, decided before anything graphical exists.
 
-// Runs the commands, the help words and the version words and returns the exit status; none
-// for every other start, which belongs to the application. `run` does not return when the
+// Runs the commands, the help words and the version words and returns the exit status, and
+// refuses every other first word; none for a start without arguments or with Qt's own options,
+// which belongs to the application. `run` does not return when the
 // command starts.
 std::optional<int> handleCommandLine(int argc, char* argv[]);
 
@@ -37,4 +38,6 @@ std::optional<Project> currentProject();
 
 // The two lines that say how list and run are typed.
 QString usageText();
+// Why no project contains the current directory: the directory was deleted, the stored list is
+// damaged, or the folder was simply never added.
 QString notInsideProjectMessage();

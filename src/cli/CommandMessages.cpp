@@ -1,12 +1,16 @@
 #include "CommandMessages.h"
 
 #include "ControlEscapes.h"
+#include "EnvFile.h"
 #include "KeyringAbsence.h"
+#include "RegularFile.h"
 #include "XdgPreferenceStore.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -67,7 +71,72 @@ QString writeFailureCause()
     return u"the write failed"_s;
 }
 
+QString fileKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return u"a folder"_s;
+    if (S_ISFIFO(mode))
+        return u"a named pipe"_s;
+    if (S_ISSOCK(mode))
+        return u"a socket"_s;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return u"a device"_s;
+    if (S_ISREG(mode))
+        return u"a file"_s;
+    return u"not a file"_s;
+}
+
+QString linkTarget(const QString& path)
+{
+    return escapeControls(QFileInfo(path).symLinkTarget());
+}
+
+// A regular file that still does not read as text.
+QString regularFileProblem(const QString& path, const struct stat& status)
+{
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        return u"no permission to read it"_s;
+    if (status.st_size > RegularFile::sizeLimit)
+        return u"it is larger than 16 MiB"_s;
+    return u"it is not UTF-8 text"_s;
+}
+
 } // namespace
+
+std::optional<QString> envReadProblem(const QString& folder)
+{
+    const QString path = EnvFile::envPath(folder);
+    if (EnvFile::readText(path))
+        return std::nullopt;
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat entry = {};
+    if (::lstat(encoded.constData(), &entry) != 0)
+        return errno == ENOENT ? std::nullopt
+                               : std::optional<QString>(u"no permission to look at it"_s);
+    if (!S_ISLNK(entry.st_mode)) {
+        if (S_ISREG(entry.st_mode))
+            return regularFileProblem(path, entry);
+        return u"it is "_s + fileKind(entry.st_mode);
+    }
+    struct stat target = {};
+    if (::stat(encoded.constData(), &target) != 0)
+        return u"it is a link to nothing ("_s + linkTarget(path) + u")"_s;
+    if (S_ISREG(target.st_mode))
+        return regularFileProblem(path, target);
+    return u"it is a link to "_s + fileKind(target.st_mode) + u" ("_s + linkTarget(path) + u")"_s;
+}
+
+std::optional<QString> envWriteProblem(const QString& folder)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    struct stat status = {};
+    if (::stat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return u"its folder "_s + escapeControls(folder) + u" is gone"_s;
+    if (::access(encoded.constData(), W_OK | X_OK) != 0)
+        return u"no permission to write in "_s + escapeControls(folder) +
+               (errno == EROFS ? u" (a read-only file system)"_s : QString());
+    return std::nullopt;
+}
 
 QString quotedName(const QString& name)
 {
@@ -130,7 +199,9 @@ std::optional<QString> projectListReadProblem()
     const std::optional<PersistedProjects> own = loadOwnProjects(preferences);
     if (own && own->damage)
         return theProjectList() + damageText(*own->damage) +
-               u"; only the projects it still holds whole are known."_s;
+               (own->damage->isWhollyUnreadable
+                    ? u"; no project is known."_s
+                    : u"; only the projects it still holds whole are known."_s);
     if (const std::optional<QString> unreadable = unreadableFileText())
         return theProjectList() + *unreadable + u"; no project is known."_s;
     return std::nullopt;

@@ -28,6 +28,13 @@ QString quotedName(const QString& name);
 // “staging” of api
 QString profileOfProject(const QString& profile, const Project& project);
 
+// Why <folder>/.env can't be read as text, as the end of a sentence ("it is a named pipe");
+// none when it reads, or when there is none. Said alike by every command that meets it.
+std::optional<QString> envReadProblem(const QString& folder);
+// Why no new <folder>/.env can be put in place: the folder is gone or may not be written; none
+// when nothing is known to stand in the way.
+std::optional<QString> envWriteProblem(const QString& folder);
+
 // What is wrong with the stored project list, as the one line a command that reads it prints;
 // none when it reads whole.
 std::optional<QString> projectListReadProblem();

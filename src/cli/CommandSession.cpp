@@ -43,7 +43,7 @@ std::unique_ptr<CommandSession> CommandSession::forCurrentProject(QString& failu
     // Outside every project the keyring does not matter: that is said first. A damaged list
     // may have lost the project the directory is in, which is then what the user needs to know.
     if (!::currentProject()) {
-        failure = projectListReadProblem().value_or(notInsideProjectMessage());
+        failure = notInsideProjectMessage();
         return nullptr;
     }
     if (const std::optional<QString> absent = keyringAbsenceMessage()) {

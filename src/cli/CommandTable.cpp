@@ -8,6 +8,7 @@
 #include "ProjectCommands.h"
 #include "PruneCommand.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,43 @@ namespace {
 // Where help starts each description, as the first two lines of the usage have it.
 constexpr qsizetype descriptionColumn = 42;
 const QString helpIndent = u"       "_s;
+
+// Optimal string alignment distance: insertions, deletions, substitutions and swaps of two
+// neighbouring letters, each one step. "stauts" is one step from "status".
+qsizetype editDistance(const QString& from, const QString& to)
+{
+    const qsizetype rows = from.size() + 1;
+    const qsizetype columns = to.size() + 1;
+    QList<qsizetype> steps(rows * columns);
+    const auto at = [&](qsizetype row, qsizetype column) -> qsizetype& {
+        return steps[row * columns + column];
+    };
+    for (qsizetype row = 0; row < rows; ++row)
+        at(row, 0) = row;
+    for (qsizetype column = 0; column < columns; ++column)
+        at(0, column) = column;
+    for (qsizetype row = 1; row < rows; ++row) {
+        for (qsizetype column = 1; column < columns; ++column) {
+            const qsizetype substitution = from[row - 1] == to[column - 1] ? 0 : 1;
+            qsizetype best = std::min({at(row - 1, column) + 1, at(row, column - 1) + 1,
+                                       at(row - 1, column - 1) + substitution});
+            if (row > 1 && column > 1 && from[row - 1] == to[column - 2] &&
+                from[row - 2] == to[column - 1])
+                best = std::min(best, at(row - 2, column - 2) + 1);
+            at(row, column) = best;
+        }
+    }
+    return at(rows - 1, columns - 1);
+}
+
+QStringList everyWordTyped()
+{
+    QStringList words;
+    for (const CommandEntry& entry : commandTable())
+        words.append(QString::fromUtf8(entry.word));
+    words.append({u"help"_s, u"--help"_s, u"-h"_s, u"--version"_s, u"-V"_s});
+    return words;
+}
 
 } // namespace
 
@@ -70,6 +108,23 @@ const CommandEntry* findCommand(const char* word)
             return &entry;
     }
     return nullptr;
+}
+
+std::optional<QString> closestCommandWord(const QString& typed)
+{
+    constexpr qsizetype farthest = 2;
+    const QString folded = typed.toLower();
+    std::optional<QString> closest;
+    qsizetype closestDistance = farthest + 1;
+    for (const QString& word : everyWordTyped()) {
+        const qsizetype distance = editDistance(folded, word.toLower());
+        // A word of two letters is reached from almost anything in two steps: that is no guess.
+        if (distance < closestDistance && distance < word.size()) {
+            closest = word;
+            closestDistance = distance;
+        }
+    }
+    return closest;
 }
 
 QString helpText()

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // A command that works on the store: it gets the words typed after its name and answers the
 // exit status once it is done, questions on the terminal included.
@@ -20,6 +21,11 @@ struct CommandEntry
 // Every command in the order help lists them.
 const QList<CommandEntry>& commandTable();
 const CommandEntry* findCommand(const char* word);
+
+// The command word, help word or version word that the mistyped word most likely meant: the
+// nearest within two typed letters (a swap of neighbours counts as one, case is ignored); none
+// when nothing is that near.
+std::optional<QString> closestCommandWord(const QString& typed);
 
 // Every command, one line each, as help prints it.
 QString helpText();

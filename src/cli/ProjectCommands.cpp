@@ -39,6 +39,20 @@ QString absoluteFolder(const QString& typed)
     return QDir::cleanPath(QDir::current().absoluteFilePath(typed));
 }
 
+// The root and the home folder hold every project and everything else: as one project, every
+// .env below them would seem to be its own, and a typo such as "$DIR/" with DIR unset adds it.
+std::optional<QString> tooWideFolderMessage(const QString& folder)
+{
+    const QString resolved = resolvedPath(folder);
+    if (resolved == u"/"_s)
+        return u"quorvel add: / is the whole file system, not a project folder; nothing was "_s
+               u"added."_s;
+    if (resolved == resolvedPath(QDir::homePath()))
+        return u"quorvel add: "_s + escapeControls(folder) +
+               u" is your home folder, not a project folder; nothing was added."_s;
+    return std::nullopt;
+}
+
 std::optional<Project> projectAt(const QString& folder, const QList<Project>& projects)
 {
     const std::optional<Project> containing = containingProject(folder, projects);
@@ -160,10 +174,20 @@ int offerTrash(CommandSession& session, const Project& project)
     return moveToTrash(session, project, files);
 }
 
-QStringList warningLines(const Warnings& warnings)
+// A folder at .env is no edit a switch could lose, and no switch can replace it either.
+bool envIsFolder(const QString& folder)
+{
+    const QFileInfo env(EnvFile::envPath(folder));
+    return env.isDir() && !env.isSymLink();
+}
+
+QStringList warningLines(const Project& project, const Warnings& warnings)
 {
     QStringList lines;
-    if (warnings.unreadable)
+    const std::optional<QString> unreadable = envReadProblem(project.path);
+    if (unreadable)
+        lines.append(u"Can't read .env: "_s + *unreadable);
+    else if (warnings.unreadable)
         lines.append(u"Can't read .env"_s);
     else if (warnings.edited)
         lines.append(u"Edited outside Quorvel"_s);
@@ -179,6 +203,8 @@ QStringList warningLines(const Warnings& warnings)
         lines.append(u".env isn't in .gitignore"_s);
     if (!warnings.filesOnDisk.isEmpty())
         lines.append(filesOnDiskLine(warnings.filesOnDisk));
+    if (const std::optional<QString> unwritable = envWriteProblem(project.path))
+        lines.append(u"Can't write .env: "_s + *unwritable);
     return lines;
 }
 
@@ -190,6 +216,17 @@ std::optional<QString> disagreementLine(const Project& project)
     if (lines == 0)
         return std::nullopt;
     return DotEnv::Disagreements::lineCountText(lines);
+}
+
+// A project whose folder is gone has nothing else to check.
+QStringList statusLines(const Project& project, const Warnings& warnings)
+{
+    if (!QFileInfo(project.path).isDir())
+        return {u"Folder "_s + escapeControls(project.path) + u" is gone"_s};
+    QStringList lines = warningLines(project, warnings);
+    if (const std::optional<QString> disagreements = disagreementLine(project))
+        lines.append(*disagreements);
+    return lines;
 }
 
 QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
@@ -206,9 +243,19 @@ QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
 }
 
 // The one line that tells what a switch did, and the command's exit status.
-int reportSwitch(CommandSession& session, const QString& envName, const QString& profile,
-                 const QUuid& projectId, EnvEdits edits, SwitchOutcome outcome)
+// What kept .env from being written, when the folder tells: " (no permission to write in …)".
+QString writeFailureCause(const QString& folder)
 {
+    std::optional<QString> cause = envWriteProblem(folder);
+    if (!cause && envIsFolder(folder))
+        cause = u"a folder stands in its place"_s;
+    return cause ? u" ("_s + *cause + u")"_s : QString();
+}
+
+int reportSwitch(CommandSession& session, const QString& envName, const QString& profile,
+                 const Project& project, EnvEdits edits, SwitchOutcome outcome)
+{
+    const QUuid& projectId = project.id;
     switch (outcome) {
     case SwitchOutcome::switched:
         printLine(u"Switched "_s + envName + u" to "_s + quotedName(profile) + u"."_s);
@@ -231,14 +278,16 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
         return session.failWith(notTextMessage(profile) + u"; "_s + envName +
                                 u" was left as it is."_s);
     if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId)) {
-        const std::optional<Project> project = session.store().project(projectId);
-        if (project && project->active &&
-            session.store().readProfile(projectId, *project->active).isNotText())
-            return session.failWith(notTextMessage(*project->active) +
+        const std::optional<Project> current = session.store().project(projectId);
+        if (current && current->active &&
+            session.store().readProfile(projectId, *current->active).isNotText())
+            return session.failWith(notTextMessage(*current->active) +
                                     u"; .env's edits were not saved over it."_s);
-        return session.failWith(envName + u" could not be saved; nothing changed."_s);
+        return session.failWith(envName + u" could not be saved"_s +
+                                writeFailureCause(project.path) + u"; nothing changed."_s);
     }
-    return session.failWith(envName + u" could not be written."_s);
+    return session.failWith(envName + u" could not be written"_s + writeFailureCause(project.path) +
+                            u"."_s);
 }
 
 // Why the store removed nothing; a list that could not be written and a keyring that is not
@@ -267,6 +316,8 @@ QCoro::Task<int> addCommand(QStringList words)
         co_return fail(u"No folder at "_s + escapeControls(folder) + u"."_s);
     if (!info.isDir())
         co_return fail(escapeControls(folder) + u" is not a folder."_s);
+    if (const std::optional<QString> tooWide = tooWideFolderMessage(folder))
+        co_return fail(*tooWide);
     if (const std::optional<QString> absent = keyringAbsenceMessage())
         co_return fail(*absent);
 
@@ -382,11 +433,19 @@ QCoro::Task<int> switchCommand(QStringList words)
     // save or discard.
     const EnvBasis seen = store.envBasis(project.id);
     const bool edited = store.hasUnsavedEnvEdits(project.id);
+    const std::optional<QString> unreadable = envReadProblem(project.path);
+    if (envIsFolder(project.path))
+        co_return fail(envName + u" can't be replaced: it is a folder; nothing was switched."_s);
     if (!edited && project.active == profile) {
         printLine(quotedName(profile) + u" is already active in "_s + escapeControls(project.name) +
                   u"."_s);
         co_return 0;
     }
+    // What cannot be read holds no edits anyone made here; only --discard-edits, asked for
+    // without being advised, replaces it.
+    if (unreadable && !discardEdits)
+        co_return fail(envName + (saveEdits ? u" can't be saved: "_s : u" can't be read: "_s) +
+                       *unreadable + u"; nothing was switched."_s);
     if (edited && !saveEdits && !discardEdits) {
         const QString keep = project.active ? u"--save-edits to keep them in "_s +
                                                   quotedName(*project.active) + u" first, or "_s
@@ -395,8 +454,11 @@ QCoro::Task<int> switchCommand(QStringList words)
                        u"--discard-edits to replace them."_s);
     }
     if (edited && saveEdits && !store.canSaveEnvEdits(project.id))
-        co_return fail(envName + u" can't be saved: it isn't readable text, or no profile is "
-                                 u"active to keep it."_s);
+        co_return fail(envName + u" can't be saved: no profile is active to keep its edits; "_s
+                                 u"nothing was switched."_s);
+    if (const std::optional<QString> unwritable = envWriteProblem(project.path))
+        co_return fail(envName + u" can't be written: "_s + *unwritable +
+                       u"; nothing was switched."_s);
 
     // Keeping the edits writes them into the active profile, which may be protected.
     const bool savesIntoActive = edited && saveEdits;
@@ -418,7 +480,7 @@ QCoro::Task<int> switchCommand(QStringList words)
                            : discardEdits ? EnvEdits::discard
                                           : EnvEdits::refuse;
     DeferredTermination deferred;
-    const int status = reportSwitch(*session, envName, profile, project.id, edits,
+    const int status = reportSwitch(*session, envName, profile, project, edits,
                                     store.switchProfile(profile, project.id, edits, seen));
     deferred.release();
     co_return status;
@@ -437,7 +499,7 @@ QCoro::Task<int> statusCommand(QStringList words)
     if (!arguments.has(u"--all"_s)) {
         const std::optional<Project> current = containingProject(QDir::currentPath(), projects);
         if (!current)
-            co_return fail(damage.value_or(notInsideProjectMessage()));
+            co_return fail(notInsideProjectMessage());
         projects = {*current};
     }
 
@@ -454,10 +516,7 @@ QCoro::Task<int> statusCommand(QStringList words)
         anything = true;
     }
     for (const Project& project : projects) {
-        QStringList lines = warningLines(warnings.value(project.id));
-        if (const std::optional<QString> disagreements = disagreementLine(project))
-            lines.append(*disagreements);
-        for (const QString& line : lines) {
+        for (const QString& line : statusLines(project, warnings.value(project.id))) {
             printLine(escapeControls(project.name) + u": "_s + line);
             anything = true;
         }

@@ -218,19 +218,51 @@ private Q_SLOTS:
 
     void defaultBuildHasNoUpdates() { QVERIFY(!Updater::isConfigured()); }
 
-    void withoutDesktopSaysSoInOneLine()
+    // Qt would abort with a core and lines of its own; the user gets one line and status 1,
+    // whatever is missing.
+    void withoutDisplaySaysSoInOneLine_data()
     {
+        QTest::addColumn<QStringList>("variables"); // NAME=value; the display variables unset else
+        QTest::addColumn<QByteArray>("cause");
+        QTest::addRow("no display at all")
+            << QStringList{} << QByteArray("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        QTest::addRow("an X server that is not there")
+            << QStringList{u"DISPLAY=:999"_s} << QByteArray("DISPLAY=:999 can't be reached");
+        QTest::addRow("X11 asked for by name")
+            << QStringList{u"DISPLAY=:999"_s, u"QT_QPA_PLATFORM=xcb"_s}
+            << QByteArray("DISPLAY=:999 can't be reached");
+        QTest::addRow("a malformed display name")
+            << QStringList{u"DISPLAY=nonsense"_s}
+            << QByteArray("DISPLAY=nonsense can't be reached");
+        QTest::addRow("a compositor that is not there")
+            << QStringList{u"WAYLAND_DISPLAY=wayland-999"_s, u"XDG_SESSION_TYPE=wayland"_s}
+            << QByteArray("WAYLAND_DISPLAY=wayland-999 can't be reached");
+        QTest::addRow("neither of two")
+            << QStringList{u"WAYLAND_DISPLAY=wayland-999"_s, u"DISPLAY=:999"_s}
+            << QByteArray("WAYLAND_DISPLAY=wayland-999 and DISPLAY=:999 can't be reached");
+        QTest::addRow("control characters escaped")
+            << QStringList{u"DISPLAY=:9\x1b[2J"_s}
+            << QByteArray("DISPLAY=:9\\x1b[2J can't be reached");
+    }
+
+    void withoutDisplaySaysSoInOneLine()
+    {
+        QFETCH(QStringList, variables);
+        QFETCH(QByteArray, cause);
+        QProcessEnvironment environment = environmentWithout(
+            {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"XDG_SESSION_TYPE"_s});
+        for (const QString& variable : variables)
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         QProcess quorvel;
-        quorvel.setProcessEnvironment(
-            environmentWithout({u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s}));
+        quorvel.setProcessEnvironment(environment);
         quorvel.start(TestPaths::quorvelBinary(), {});
         QVERIFY(quorvel.waitForFinished(10000));
         QCOMPARE(quorvel.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(quorvel.exitCode(), 1);
         QCOMPARE(quorvel.readAllStandardError(),
-                 QByteArray("quorvel: the tray application needs a desktop session (DISPLAY or "
-                            "WAYLAND_DISPLAY); the command line works without one: quorvel "
-                            "help\n"));
+                 "quorvel: no display to show the tray on (" + cause +
+                     "); start Quorvel in your desktop session, or run a command: quorvel help\n");
+        QCOMPARE(quorvel.readAllStandardOutput(), QByteArray());
+        QCOMPARE(quorvel.exitCode(), 1);
     }
 
     // Only one instance of the user runs, so only one ever writes the project list; one that

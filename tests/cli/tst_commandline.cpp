@@ -37,8 +37,13 @@ const QByteArray usage =
     "usage: quorvel list                       profiles of the project you're in (* = active)\n"
     "       quorvel run <profile> -- <cmd\xe2\x80\xa6>    run <cmd> with that profile's variables, "
     "without touching .env";
-const QByteArray notInside =
-    "Not inside an Quorvel project. Add this folder from the Quorvel menu first.\n";
+const QByteArray notInside = "Not inside a Quorvel project. Add this folder with "
+                             "\xe2\x80\x9cquorvel add\xe2\x80\x9d or from the Quorvel menu.\n";
+QByteArray quotedWord(const QByteArray& word)
+{
+    return "\xe2\x80\x9c" + word + "\xe2\x80\x9d";
+}
+
 const QByteArray cancelled = "The password check was cancelled; nothing ran.\n";
 const QByteArray checkFailed = "The password check failed; nothing ran.\n";
 
@@ -126,23 +131,133 @@ private Q_SLOTS:
         saveProjects(preferences, m_projects);
     }
 
-    void otherWordsAreNotClaimed_data()
+    // The desktop entries start the tray with no argument; a session manager that restarts it
+    // adds -session, and Qt's own options are the user's to give it.
+    void applicationArgumentsAreNotClaimed_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addRow("nothing") << QStringList{};
-        QTest::addRow("LIST") << QStringList{u"LIST"_s};
-        QTest::addRow("List") << QStringList{u"List"_s};
-        QTest::addRow("ls") << QStringList{u"ls"_s};
-        QTest::addRow("-v") << QStringList{u"-v"_s};
-        QTest::addRow("version without dashes") << QStringList{u"version"_s};
-        QTest::addRow("an option before list") << QStringList{u"-psn_0_1"_s, u"list"_s};
+        QTest::addRow("a session manager's restart") << QStringList{u"-session"_s, u"10ab"_s};
+        QTest::addRow("a platform, with two dashes")
+            << QStringList{u"--platform"_s, u"offscreen"_s};
+        QTest::addRow("a style") << QStringList{u"-style"_s, u"Fusion"_s};
     }
 
-    void otherWordsAreNotClaimed()
+    void applicationArgumentsAreNotClaimed()
     {
         QFETCH(QStringList, arguments);
         ArgumentVector argv("quorvel", arguments);
         QCOMPARE(handleCommandLine(argv.size(), argv.data()), std::nullopt);
+    }
+
+    // Any other first word is refused in one line, with the word it most likely meant, and the
+    // tray does not start: under the offscreen platform it would, and stay.
+    void unknownFirstWords_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray see = "? See quorvel help\n";
+        QTest::addRow("two letters swapped")
+            << QStringList{u"stauts"_s}
+            << QByteArray("quorvel: unknown command " + quotedWord("stauts") + "; did you mean " +
+                          quotedWord("status") + see);
+        QTest::addRow("a letter left out")
+            << QStringList{u"swich"_s, u"dev"_s}
+            << QByteArray("quorvel: unknown command " + quotedWord("swich") + "; did you mean " +
+                          quotedWord("switch") + see);
+        QTest::addRow("capitals") << QStringList{u"LIST"_s}
+                                  << QByteArray("quorvel: unknown command " + quotedWord("LIST") +
+                                                "; did you mean " + quotedWord("list") + see);
+        QTest::addRow("two letters short")
+            << QStringList{u"ls"_s}
+            << QByteArray("quorvel: unknown command " + quotedWord("ls") + "; did you mean " +
+                          quotedWord("list") + see);
+        QTest::addRow("version without dashes")
+            << QStringList{u"version"_s}
+            << QByteArray("quorvel: unknown command " + quotedWord("version") + "; did you mean " +
+                          quotedWord("--version") + see);
+        QTest::addRow("an option in the other case")
+            << QStringList{u"-v"_s}
+            << QByteArray("quorvel: unknown option " + quotedWord("-v") + "; did you mean " +
+                          quotedWord("-V") + see);
+        QTest::addRow("a misspelt option")
+            << QStringList{u"--hepl"_s}
+            << QByteArray("quorvel: unknown option " + quotedWord("--hepl") + "; did you mean " +
+                          quotedWord("--help") + see);
+        QTest::addRow("nothing near") << QStringList{u"xyzzy"_s}
+                                      << QByteArray("quorvel: unknown command " +
+                                                    quotedWord("xyzzy") + "; see quorvel help\n");
+        QTest::addRow("an option before list")
+            << QStringList{u"-psn_0_1"_s, u"list"_s}
+            << QByteArray("quorvel: unknown option " + quotedWord("-psn_0_1") +
+                          "; see quorvel help\n");
+        QTest::addRow("control characters escaped")
+            << QStringList{u"\x1b]0;pwned\x07"_s}
+            << QByteArray("quorvel: unknown command " + quotedWord("\\x1b]0;pwned\\x07") +
+                          "; see quorvel help\n");
+    }
+
+    void unknownFirstWords()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, err);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        const Outcome outcome = quorvel(arguments, m_root.path(), environment);
+        QCOMPARE(outcome.err, err);
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(outcome.status, 1);
+    }
+
+    // Each reason for finding no project is its own line: a folder that was never added, one
+    // that was deleted under the shell, a list that was damaged.
+    void notInsideSaysWhy_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray deleted =
+            "The folder you are in was deleted; change to a project folder and try again.\n";
+        for (const char* command : {"list", "status", "switch dev", "run dev -- true"}) {
+            QTest::addRow("%s, never added", command)
+                << QString::fromLatin1(command) << u"never added"_s << notInside;
+            QTest::addRow("%s, deleted", command)
+                << QString::fromLatin1(command) << u"deleted"_s << deleted;
+            QTest::addRow("%s, damaged list", command)
+                << QString::fromLatin1(command) << u"damaged list"_s
+                << QByteArray(" isn't a readable project list; no project is known.\n");
+        }
+    }
+
+    void notInsideSaysWhy()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, cause);
+        QFETCH(QByteArray, err);
+        const Project& project = addProject(u"listed"_s, {u"dev"_s}, u"dev"_s);
+        const QString folder = dir(u"outside/"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray expected = err;
+        if (cause == u"damaged list") {
+            // Cut inside the one entry, so that the project whose folder this is may be the lost
+            // one: the damage is then what the user needs to hear.
+            const QString list =
+                qEnvironmentVariable("XDG_CONFIG_HOME") + u"/com.quorvel.app/projects.json"_s;
+            const QByteArray whole = readFile(list);
+            writeFile(list, whole.left(
+                                whole.indexOf(project.id.toString(QUuid::WithoutBraces).toUtf8())));
+            expected = "The project list " + QFile::encodeName(list) + err;
+        }
+        QProcess shell;
+        shell.setWorkingDirectory(folder);
+        // The shell stays in the folder it is in when that is deleted, as a user's shell does.
+        const QString removal = cause == u"deleted" ? u"rmdir \"$PWD\" && "_s : QString();
+        shell.start(u"sh"_s,
+                    {u"-c"_s, removal + u"exec \"$0\" "_s + command, TestPaths::quorvelBinary()});
+        const Outcome outcome = finish(shell);
+        QCOMPARE(outcome.err, expected);
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(outcome.status, 1);
     }
 
     void help_data()

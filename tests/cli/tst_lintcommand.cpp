@@ -203,7 +203,7 @@ private Q_SLOTS:
         QDir().mkpath(m_root.filePath(u"elsewhere"_s));
         const Outcome outcome = runDetached({u"lint"_s}, m_root.filePath(u"elsewhere"_s));
         QCOMPARE(outcome.status, 1);
-        QVERIFY2(outcome.err.startsWith("Not inside an Quorvel project"), outcome.err.constData());
+        QVERIFY2(outcome.err.startsWith("Not inside a Quorvel project"), outcome.err.constData());
     }
 
     // A protected profile's lines name its keys, so they are shown only to its owner.

@@ -179,6 +179,41 @@ private Q_SLOTS:
         QCOMPARE(m_projects.stored().value(0).profiles, QStringList{u"default"_s});
     }
 
+    // A folder that holds everything is no project: one line, and nothing stored.
+    void addRefusesTheWholeMachine_data()
+    {
+        QTest::addColumn<QString>("typed"); // HOME stands for the home folder
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray root =
+            "quorvel add: / is the whole file system, not a project folder; nothing was added.\n";
+        const QByteArray home = " is your home folder, not a project folder; nothing was added.\n";
+        QTest::addRow("the root") << u"/"_s << root;
+        QTest::addRow("an unset variable before a slash") << u"//"_s << root;
+        QTest::addRow("the root by a detour") << u"/tmp/.."_s << root;
+        QTest::addRow("the home folder") << u"HOME"_s << QByteArray("quorvel add: HOME" + home);
+        QTest::addRow("the home folder, a slash after it")
+            << u"HOME/"_s << QByteArray("quorvel add: HOME" + home);
+        QTest::addRow("a link to the home folder")
+            << u"LINK"_s << QByteArray("quorvel add: LINK" + home);
+    }
+
+    void addRefusesTheWholeMachine()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, err);
+        const QString home = QDir::homePath();
+        const QString link = m_projects.folder(u"home-link"_s);
+        QFile::remove(link);
+        QVERIFY(QFile::link(home, link));
+        typed.replace(u"HOME"_s, home).replace(u"LINK"_s, link);
+        err.replace("HOME", QFile::encodeName(home)).replace("LINK", QFile::encodeName(link));
+        const Outcome outcome = runQuorvel({u"add"_s, typed}, m_root.path());
+        QCOMPARE(outcome.err, err);
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(m_projects.stored(), QList<Project>{});
+    }
+
     // The same folder by another way, a symbolic link included, is the project it already is.
     void addingAProjectAgainChangesNothing()
     {
@@ -305,9 +340,8 @@ private Q_SLOTS:
             arguments.append(u"other"_s);
         switchable(u"inside"_s);
         const Outcome outcome = runQuorvel(arguments, m_root.path());
-        QCOMPARE(outcome.err,
-                 QByteArray("Not inside an Quorvel project. Add this folder from the Quorvel "
-                            "menu first.\n"));
+        QCOMPARE(outcome.err, QByteArray("Not inside a Quorvel project. Add this folder with " +
+                                         quoted("quorvel add") + " or from the Quorvel menu.\n"));
         QCOMPARE(outcome.status, 1);
     }
 
@@ -323,7 +357,7 @@ private Q_SLOTS:
         QTest::addRow("edited") << QByteArray("A=mine\n") << true << QByteArray() << 3
                                 << QByteArray("st: Edited outside Quorvel\n");
         QTest::addRow("not text") << QByteArray("A=\xfe\n") << true << QByteArray() << 3
-                                  << QByteArray("st: Can't read .env\n");
+                                  << QByteArray("st: Can't read .env: it is not UTF-8 text\n");
         QTest::addRow("missing keys, names only")
             << QByteArray("A=dev\n") << true << QByteArray("A=\nTOKEN=\nURL=\n") << 3
             << QByteArray("st: Missing TOKEN, URL\n");
@@ -397,6 +431,97 @@ private Q_SLOTS:
         const Outcome calm = runQuorvel({u"status"_s}, m_projects.folder(u"calm"_s));
         QCOMPARE(calm.out, QByteArray());
         QCOMPARE(calm.status, 0);
+    }
+
+    // Whatever stands at .env instead of a text, status and switch name it alike, switch
+    // changes nothing, and no advice leads to replacing it.
+    void envThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("why");
+        QTest::addRow("a named pipe") << u"fifo"_s << QByteArray("it is a named pipe");
+        QTest::addRow("a link to nothing")
+            << u"dangling"_s << QByteArray("it is a link to nothing (ROOT/un/nowhere)");
+        QTest::addRow("a link to a device")
+            << u"device"_s << QByteArray("it is a link to a device (/dev/zero)");
+        QTest::addRow("a folder") << u"folder"_s << QByteArray("it is a folder");
+        QTest::addRow("not UTF-8") << u"latin1"_s << QByteArray("it is not UTF-8 text");
+        QTest::addRow("too large") << u"large"_s << QByteArray("it is larger than 16 MiB");
+    }
+
+    void envThatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, why);
+        why.replace("ROOT", QFile::encodeName(m_root.path()));
+        const Project project = switchable(u"un"_s);
+        const QByteArray env = QFile::encodeName(envOf(project));
+        QVERIFY(QFile::remove(envOf(project)));
+        if (kind == u"fifo")
+            QCOMPARE(::mkfifo(env.constData(), 0600), 0);
+        else if (kind == u"dangling")
+            QVERIFY(QFile::link(project.path + u"/nowhere"_s, envOf(project)));
+        else if (kind == u"device")
+            QVERIFY(QFile::link(u"/dev/zero"_s, envOf(project)));
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkpath(envOf(project)));
+        else if (kind == u"latin1")
+            writeFile(envOf(project), "A=caf\xe9\n");
+        else
+            writeFile(envOf(project), QByteArray(17 * 1024 * 1024, '#'));
+        struct stat before = {};
+        QCOMPARE(::lstat(env.constData(), &before), 0);
+
+        const Outcome status = runQuorvel({u"status"_s}, project.path);
+        QCOMPARE(status.out, "un: Can't read .env: " + why + '\n');
+        QCOMPARE(status.err, QByteArray());
+        QCOMPARE(status.status, 3);
+
+        const QByteArray refused = kind == u"folder"
+                                       ? QByteArray("un/.env can't be replaced: it is a folder")
+                                       : "un/.env can't be read: " + why;
+        const QByteArray notSaved = kind == u"folder" ? refused : "un/.env can't be saved: " + why;
+        for (const auto& [option, err] :
+             {std::pair{QString(), refused}, std::pair{u"--save-edits"_s, notSaved}}) {
+            QStringList arguments{u"switch"_s, u"staging"_s};
+            if (!option.isEmpty())
+                arguments.append(option);
+            const Outcome outcome = runQuorvel(arguments, project.path);
+            QCOMPARE(outcome.err, err + "; nothing was switched.\n");
+            QCOMPARE(outcome.out, QByteArray());
+            QCOMPARE(outcome.status, 1);
+            struct stat after = {};
+            QCOMPARE(::lstat(env.constData(), &after), 0);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(m_projects.storedProject(project.id)->active, std::optional(u"dev"_s));
+        }
+    }
+
+    // A folder that is gone, and one that may not be written, are named in the status of every
+    // project; a switch in the second says why it wrote nothing, before any password is asked.
+    void statusNamesMissingAndReadOnlyFolders()
+    {
+        const Project gone = switchable(u"gone"_s);
+        const Project readOnly = switchable(u"ro"_s);
+        switchable(u"calm"_s);
+        QVERIFY(QDir(gone.path).removeRecursively());
+        const ImmutableFolder immutable(readOnly.path);
+        if (!immutable.isSet())
+            QSKIP("chattr +i is not available on this file system");
+
+        const Outcome all = runQuorvel({u"status"_s, u"--all"_s}, m_root.path());
+        const QByteArray root = QFile::encodeName(m_root.path());
+        QCOMPARE(all.out, "gone: Folder " + root + "/gone is gone\n" + "ro: Can't write .env: " +
+                              "no permission to write in " + root + "/ro\n");
+        QCOMPARE(all.err, QByteArray());
+        QCOMPARE(all.status, 3);
+
+        const Outcome switched = runQuorvel({u"switch"_s, u"staging"_s}, readOnly.path);
+        QCOMPARE(switched.err, "ro/.env can't be written: no permission to write in " + root +
+                                   "/ro; nothing was switched.\n");
+        QCOMPARE(switched.out, QByteArray());
+        QCOMPARE(switched.status, 1);
+        QCOMPARE(readFile(envOf(readOnly)), QByteArray("A=dev\n"));
     }
 
     // The files the profiles came from are named, and whether each holds its stored text.
