@@ -342,8 +342,14 @@ private Q_SLOTS:
             QTRY_VERIFY(editor.findChild<QWidget*>(u"disagreementButton"_s)->isVisible());
             QVERIFY(editor.findChild<QWidget*>(u"quoteButton"_s)->isVisible());
         }
-        editor.resize(editor.minimumSizeHint().width(), 480);
-        QApplication::processEvents();
+        // The narrowest the window lets it be. Each level of layouts passes its new minimum up in
+        // an event of its own: the buttons' words, which take their room, show the line settled.
+        editor.resize(1, 480);
+        for (const QString& name : {u"disagreementButton"_s, u"quoteButton"_s}) {
+            const auto* button = editor.findChild<QWidget*>(name);
+            if (button->isVisible())
+                QTRY_VERIFY2(button->width() >= button->sizeHint().width(), qPrintable(name));
+        }
         saveScreenshot(&editor,
                        u"contrast-status-line-"_s +
                            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
@@ -358,12 +364,6 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, QStringList{count});
         QCOMPARE(editor.findChild<StatusLabel*>(u"storageLabel"_s)->isVisible(), true);
-        // The counts of the lines read otherwise and of the values to quote keep their words too.
-        for (const QString& name : {u"disagreementButton"_s, u"quoteButton"_s}) {
-            const auto* button = editor.findChild<QWidget*>(name);
-            if (button->isVisible())
-                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(name));
-        }
     }
 
     void cleanupTestCase() { m_store.reset(); }
