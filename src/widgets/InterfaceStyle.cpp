@@ -38,7 +38,8 @@ std::optional<QColor> shadeTowards(const QColor& colour, const QColor& ground, q
     float reaching = deeper ? 0.0f : 1.0f;
     if (contrast(shade(reaching), ground) < ratio)
         return std::nullopt;
-    // The contrast grows steadily on the way from the colour to black or white.
+    // The colour itself falls short: on the way to black or white it falls short up to some
+    // lightness and holds from there on, so halving the way finds that lightness.
     float falling = colour.lightnessF();
     for (int step = 0; step < 24; ++step) {
         const float middle = (reaching + falling) / 2;
