@@ -92,11 +92,26 @@ void ProfileSegment::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
+// What the grid paints beneath the segment, as far as contrast goes. The lit face of the active
+// one is white on a light window and a white veil on a dark one; the grid around it is a faint
+// film of the text colour (or of red, which is no deeper), with the hover's film on top.
+QColor ProfileSegment::ground() const
+{
+    using namespace InterfaceStyle;
+    const QColor window = palette().color(QPalette::Window);
+    const QColor grid = over(withOpacity(primary(this), 0.055 + 0.07), window);
+    if (!m_active)
+        return grid;
+    return isDark(this) ? over(QColor(255, 255, 255, 41), grid) : QColor(Qt::white);
+}
+
 QColor ProfileSegment::foreground() const
 {
     if (m_active) {
-        return InterfaceStyle::isRedClass(m_name) ? InterfaceStyle::red()
-                                                  : InterfaceStyle::primary(this);
+        return InterfaceStyle::isRedClass(m_name)
+                   ? InterfaceStyle::readableOn(InterfaceStyle::red(), ground(),
+                                                InterfaceStyle::textContrast)
+                   : InterfaceStyle::primary(this);
     }
     return m_hovered || hasFocus() ? InterfaceStyle::primary(this)
                                    : InterfaceStyle::secondary(this);
@@ -126,8 +141,9 @@ void ProfileSegment::paintEvent(QPaintEvent*)
     const int middle = height() / 2;
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(
-        InterfaceStyle::withOpacity(InterfaceStyle::tint(m_name), m_active ? 1.0 : 0.55));
+    painter.setBrush(InterfaceStyle::readableOn(
+        InterfaceStyle::withOpacity(InterfaceStyle::tint(m_name), m_active ? 1.0 : 0.55), ground(),
+        InterfaceStyle::symbolContrast));
     painter.drawEllipse(QRectF(x, middle - dotSize / 2.0, dotSize, dotSize));
     x += dotSize + gap;
 

@@ -27,6 +27,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QColor ground() const;
     QColor foreground() const;
     int contentWidth(const QString& shownName) const;
 

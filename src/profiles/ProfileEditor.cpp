@@ -212,10 +212,13 @@ void ProfileEditor::applyColours()
     if (!m_textBox)
         return;
     // Style sheets hold colours as text: they are written again from the palette of now.
+    const QColor boxFill = withOpacity(palette().color(QPalette::Base), 0.55);
     m_textBox->setStyleSheet(
         u"QFrame#textBox { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-            css(withOpacity(palette().color(QPalette::Base), 0.55)),
-            css(withOpacity(primary(this), 0.08))));
+            css(boxFill), css(withOpacity(primary(this), 0.08))));
+    // Keys are words to read: a pale profile colour gives them a deeper shade of itself.
+    m_textView->setAccent(readableOn(
+        tint(m_profile), over(boxFill, palette().color(QPalette::Window)), textContrast));
     m_lockSymbol->setStyleSheet(
         u"background: %1; border-radius: 28px;"_s.arg(css(withOpacity(primary(this), 0.06))));
     colourStatusButton(m_quoteButton, u"exclamationmark.triangle.fill");
@@ -1051,7 +1054,7 @@ void ProfileEditor::showStatusLine()
     else
         m_variableCount->setContent(variables == 1 ? u"1 variable"_s
                                                    : QString::number(variables) + u" variables"_s,
-                                    u"list.bullet");
+                                    u"list.bullet", StatusLabel::Shortening::never);
     if (m_elsewhere == Elsewhere::deleted)
         m_storage->setContent(u"Not stored anywhere"_s, u"exclamationmark.triangle.fill");
     else if (isActive())

@@ -139,7 +139,7 @@ void SidebarRow::paintEvent(QPaintEvent*)
     if (m_isHighlighted) {
         const QRectF band = QRectF(rect()).adjusted(highlightInset, 1, -highlightInset, -1);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Highlight));
+        painter.setBrush(selectionColour());
         painter.drawRoundedRect(band, 5, 5);
     }
     if (hasFocus()) {
@@ -161,9 +161,22 @@ void SidebarRow::paintEvent(QPaintEvent*)
         paintLock(painter);
 }
 
+// Some themes pick a selection colour on which their own selected text is faint (the standard
+// light one: white on a mid blue, 3.7:1); the band then takes a deeper shade of it.
+QColor SidebarRow::selectionColour() const
+{
+    return InterfaceStyle::readableOn(palette().color(QPalette::Highlight),
+                                      palette().color(QPalette::HighlightedText),
+                                      InterfaceStyle::textContrast);
+}
+
 void SidebarRow::paintDot(QPainter& painter) const
 {
-    const QColor tint = InterfaceStyle::tint(m_name);
+    // On the selection's colour or on a light sidebar a pale profile colour would vanish: a
+    // shade of it that stands out is drawn instead.
+    const QColor ground = m_isHighlighted ? selectionColour() : palette().color(QPalette::Window);
+    const QColor tint = InterfaceStyle::readableOn(InterfaceStyle::tint(m_name), ground,
+                                                   InterfaceStyle::symbolContrast);
     const QRectF frame = dotRect();
     if (m_isActive) {
         // The glow: the filled circle's shadow, blurred by 3 around its edge.

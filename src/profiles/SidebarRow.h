@@ -46,6 +46,7 @@ private:
     QRectF dotRect() const;
     QRect nameRect() const;
     QFont nameFont() const;
+    QColor selectionColour() const;
     void showToolTip(const QHelpEvent& help);
     void paintDot(QPainter& painter) const;
     void paintLock(QPainter& painter) const;

@@ -20,9 +20,10 @@ StatusLabel::StatusLabel(QWidget* parent)
     layout->addWidget(m_title);
 }
 
-void StatusLabel::setContent(const QString& title, QStringView symbol)
+void StatusLabel::setContent(const QString& title, QStringView symbol, Shortening shortening)
 {
     m_title->setName(title);
+    m_title->setMinimumWidth(shortening == Shortening::never ? m_title->sizeHint().width() : 0);
     if (m_symbolName != symbol) {
         m_symbolName = symbol.toString();
         Tone::keepSymbol(m_symbol, symbol, 11, InterfaceStyle::secondary);

@@ -27,6 +27,18 @@ bool isRedClass(const QString& profile);
 QColor withOpacity(QColor colour, qreal opacity);
 bool isDark(const QWidget* widget);
 
+// Contrast as the web's accessibility guidelines measure it: a text needs 4.5:1 against what is
+// painted behind it, a symbol 3:1.
+constexpr qreal textContrast = 4.5;
+constexpr qreal symbolContrast = 3.0;
+qreal contrast(const QColor& first, const QColor& second);
+// What `top`, with its opacity, shows as over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom);
+// The colour as it shows over `ground`, made deeper or lighter in the same hue until it stands
+// out from `ground` by the ratio `needed`; unchanged when it does already. A profile keeps its
+// colour, and only where that colour would fade into the background is a shade of it drawn instead.
+QColor readableOn(const QColor& ink, const QColor& ground, qreal needed);
+
 QFont font(int pixels, QFont::Weight weight = QFont::Normal);
 
 // A plain-text label in that font and colour.
