@@ -166,9 +166,9 @@ int offerTrash(CommandSession& session, const Project& project)
                             u" to the Trash? .env stays."_s)
             : std::nullopt;
     if (!agreed || !*agreed) {
-        printLine(u"quorvel trash in "_s + escapeControls(project.path) + u" moves "_s +
-                  (files.size() == 1 ? u"it"_s : u"them"_s) +
-                  u" to the Trash later; .env stays."_s);
+        printLine(u"To move "_s + (files.size() == 1 ? u"it"_s : u"them"_s) +
+                  u" to the Trash later, run \u201Cquorvel trash\u201D in "_s +
+                  escapeControls(project.path) + u"; .env stays."_s);
         return 0;
     }
     return moveToTrash(session, project, files);

@@ -98,8 +98,8 @@ private:
     QByteArray fileOnDisk(const QByteArray& likeness, const QString& name) const
     {
         return "The keyring holds the texts now; 1 profile file still on disk: .env.dev" +
-               likeness + ".\nquorvel trash in " + folder(name).toUtf8() +
-               " moves it to the Trash later; .env stays.\n";
+               likeness + ".\nTo move it to the Trash later, run \u201Cquorvel trash\u201D in " +
+               folder(name).toUtf8() + "; .env stays.\n";
     }
 
 private Q_SLOTS:

@@ -113,8 +113,8 @@ private Q_SLOTS:
         const QByteArray added = "web\n* default\n  staging\n"
                                  "The keyring holds the texts now; 1 profile file still on disk: "
                                  ".env.staging.\n"
-                                 "quorvel trash in ROOT/web moves it to the Trash later; .env "
-                                 "stays.\n";
+                                 "To move it to the Trash later, run \xe2\x80\x9cquorvel "
+                                 "trash\xe2\x80\x9d in ROOT/web; .env stays.\n";
         QTest::addRow("current folder") << QString() << 0 << added << QByteArray();
         QTest::addRow("relative folder") << u"../web"_s << 0 << added << QByteArray();
         QTest::addRow("missing folder")
@@ -631,8 +631,7 @@ private Q_SLOTS:
                                     "texts now; 1 profile file still on disk: .env.production.\n"),
                  run.out.constData());
         QCOMPARE(run.out.endsWith(moved ? QByteArray("Moved .env.production to the Trash.\n")
-                                        : QByteArray(" moves it to the Trash later; .env "
-                                                     "stays.\n")),
+                                        : QByteArray("; .env stays.\n")),
                  true);
         QCOMPARE(QFileInfo::exists(folder + u"/.env.production"_s), !moved);
         QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=1\n"));
