@@ -13,6 +13,8 @@ CommandArguments::CommandArguments(const QStringList& words, const Options& opti
             m_positional.append(word);
         } else if (word == u"--"_s) {
             optionsEnded = true;
+        } else if (const qsizetype equals = word.indexOf(u'='); equals > 0) {
+            takeJoinedValue(word.first(equals), word.sliced(equals + 1), options);
         } else if (options.flags.contains(word)) {
             m_given.insert(word, QString());
         } else if (options.withValues.contains(word)) {
@@ -24,6 +26,19 @@ CommandArguments::CommandArguments(const QStringList& words, const Options& opti
             m_error = u"unknown option "_s + escapeControls(word);
         }
     }
+}
+
+// "--format=json" is "--format json" as one word, as getopt_long reads it; the value may be
+// empty or hold "=" itself.
+void CommandArguments::takeJoinedValue(const QString& option, const QString& value,
+                                       const Options& options)
+{
+    if (options.withValues.contains(option))
+        m_given.insert(option, value);
+    else if (options.flags.contains(option))
+        m_error = escapeControls(option) + u" takes no value"_s;
+    else
+        m_error = u"unknown option "_s + escapeControls(option);
 }
 
 std::optional<QString> CommandArguments::value(const QString& option) const

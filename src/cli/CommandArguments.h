@@ -8,7 +8,8 @@
 
 // The words typed after a command's name, split into the options it knows and the rest in
 // order. Every word that starts with "-" is taken for an option until a "--", after which a
-// profile may be called "--yes" too.
+// profile may be called "--yes" too. An option's value follows it as the next word or after
+// "=" in the same word: "--from staging" or "--from=staging".
 class CommandArguments
 {
 public:
@@ -30,6 +31,8 @@ public:
     std::optional<QString> value(const QString& option) const;
 
 private:
+    void takeJoinedValue(const QString& option, const QString& value, const Options& options);
+
     QStringList m_positional;
     QHash<QString, QString> m_given;
     std::optional<QString> m_error;

@@ -3,6 +3,7 @@
 #include "CommandMessages.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
+#include "DescriptorWrite.h"
 #include "ProjectList.h"
 #include "RunCommand.h"
 #include "XdgPreferenceStore.h"
@@ -11,14 +12,55 @@
 #include <QDir>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The first error standard output gave, 0 while every line got out. Standard output is one
+// per process, and so is what became of it: a command's status depends on it.
+int outputError = 0;
+
+// A reader that went away answers EPIPE here instead of ending the process in the middle of
+// a command, which may be writing .env; the disposition stays as it is, since an editor or a
+// command started later inherits that. The signal the write raised is taken back, unless one
+// was pending already.
+bool writeToStandardOutput(const QByteArray& bytes)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previousMask;
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    sigset_t pending;
+    const bool wasPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    const bool written = writeAll(STDOUT_FILENO, bytes);
+    const int error = errno;
+    if (!written && error == EPIPE && !wasPending) {
+        const timespec noWait = {};
+        ::sigtimedwait(&pipeSignal, nullptr, &noWait);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    errno = error;
+    return written;
+}
+
+// What the command did may have been done, but its output was lost: that is a failure. A
+// reader that stopped reading (head, a pager quit early) knows it did, so it is not told.
+int checkedOutput(int status)
+{
+    if (outputError == 0)
+        return status;
+    if (outputError != EPIPE)
+        printError(u"quorvel: could not write the output: "_s +
+                   QString::fromLocal8Bit(std::strerror(outputError)));
+    return 1;
+}
 
 bool isOneOf(const char* word, std::initializer_list<const char*> words)
 {
@@ -112,8 +154,12 @@ int runInEventLoop(int argc, char* argv[], TerminalCommand command)
 
 void printLine(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    // After a failed write nothing more is printed: a later line alone would mislead.
+    if (outputError != 0)
+        return;
+    // Unbuffered, one write a line: no write is left for exit to fail at unseen.
+    if (!writeToStandardOutput(line.toUtf8() + '\n'))
+        outputError = errno != 0 ? errno : EIO;
 }
 
 void printProfiles(const Project& project)
@@ -189,19 +235,19 @@ std::optional<int> handleCommandLine(int argc, char* argv[])
     if (argc < 2)
         return std::nullopt;
     if (const CommandEntry* entry = findCommand(argv[1]); entry && entry->run)
-        return runInEventLoop(argc, argv, entry->run);
+        return checkedOutput(runInEventLoop(argc, argv, entry->run));
     if (isApplicationOption(argv[1]))
         return std::nullopt;
     if (!isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
         return unknownCommand(argv[1]);
     if (isOneOf(argv[1], {"--version", "-V"})) {
         printLine(u"quorvel "_s + QStringLiteral(QUORVEL_VERSION));
-        return 0;
+        return checkedOutput(0);
     }
     if (std::strcmp(argv[1], "list") == 0)
-        return listProfiles();
+        return checkedOutput(listProfiles());
     if (std::strcmp(argv[1], "run") == 0)
         return runCommand(argc - 2, argv + 2);
     printLine(helpText());
-    return 0;
+    return checkedOutput(0);
 }

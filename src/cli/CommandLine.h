@@ -19,7 +19,9 @@ void printError(const QString& message);
 // The same for a failure; returns 1, the status of every failure.
 int fail(const QString& message);
 
-// Writes the line and a line feed to standard output.
+// Writes the line and a line feed to standard output. Once a write fails nothing more is
+// written, and the command ends with status 1: with "quorvel: could not write the output:" and
+// the system's reason on standard error, or silently when the reader closed the pipe.
 void printLine(const QString& line);
 
 // The project's name, then its profiles one a line, the active one marked "* ".

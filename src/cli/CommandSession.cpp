@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "CommandMessages.h"
+#include "ControlEscapes.h"
 #include "GioTrash.h"
 #include "LibsecretSecretStore.h"
 #include "PamPresenceCheck.h"
@@ -12,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -34,7 +37,14 @@ std::unique_ptr<Store> makeStore()
 
 } // namespace
 
-CommandSession::CommandSession() : m_store(makeStore()) {}
+CommandSession::CommandSession() : m_store(makeStore())
+{
+    // Said once for each write: the user should know who can read the file now.
+    QObject::connect(m_store.get(), &Store::envFileMadePrivate, [](const QString& envPath) {
+        printError(escapeControls(envPath) +
+                   u" was readable by others; it is now readable by you only."_s);
+    });
+}
 
 CommandSession::~CommandSession() = default;
 

@@ -181,13 +181,6 @@ int saveEdited(CommandSession& session, const EditStart& start, const Project& p
     return 0;
 }
 
-QString signalName(int signo)
-{
-    const char* abbreviation = ::sigabbrev_np(signo);
-    return abbreviation ? u"SIG"_s + QString::fromLatin1(abbreviation)
-                        : u"signal "_s + QString::number(signo);
-}
-
 // Why nothing of the editor's run is saved, with the text kept when the editor changed it.
 QString unsavedLine(const EditorRun& run, const EditStart& start, const QString& profile,
                     const Typed* typed)

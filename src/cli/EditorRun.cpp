@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -76,13 +78,27 @@ void startEditor(QProcess& editor, const QString& command, const QString& filePa
     editor.start();
 }
 
+// The signal that ended the editor. The shell between reports an editor's death by signal n
+// as its own status 128 + n; an editor exiting with such a status by itself does so for that
+// signal too (as vim and less do after Ctrl-C).
+std::optional<int> endingSignal(const QProcess& editor)
+{
+    if (editor.exitStatus() != QProcess::NormalExit)
+        return editor.exitCode();
+    const int signo = editor.exitCode() - 128;
+    if (signo > 0 && signo < NSIG && ::sigabbrev_np(signo))
+        return signo;
+    return std::nullopt;
+}
+
 // Why the editor's run gave nothing to save; none when it ended well.
 std::optional<QString> editorFailure(const QProcess& editor)
 {
     if (editor.error() == QProcess::FailedToStart)
         return u"quorvel edit: the editor could not be started; nothing was saved."_s;
-    if (editor.exitStatus() != QProcess::NormalExit)
-        return u"quorvel edit: the editor was ended by a signal; nothing was saved."_s;
+    if (const std::optional<int> signo = endingSignal(editor))
+        return u"quorvel edit: the editor was ended by "_s + signalName(*signo) +
+               u"; nothing was saved."_s;
     if (editor.exitCode() != 0)
         return u"quorvel edit: the editor exited with status "_s +
                QString::number(editor.exitCode()) + u"; nothing was saved."_s;
@@ -109,6 +125,13 @@ QCoro::Task<> waitUntilEnded(QList<EditorProcesses::Process> processes)
 }
 
 } // namespace
+
+QString signalName(int signo)
+{
+    const char* abbreviation = ::sigabbrev_np(signo);
+    return abbreviation ? u"SIG"_s + QString::fromLatin1(abbreviation)
+                        : u"signal "_s + QString::number(signo);
+}
 
 QCoro::Task<EditorRun> runEditor(QString filePath, const CallerSignals& callerSignals,
                                  const EditorSignals& editorSignals)

@@ -17,6 +17,9 @@ struct EditorRun
     int endingSignal = 0;
 };
 
+// "SIGKILL" for 9: the name a user looks up.
+QString signalName(int signo);
+
 // Runs the editor the user chose on the file, in the foreground of the terminal, and waits for
 // it to end. A signal that asks for the end (see EditorSignals) is passed on to the editor and
 // to every process below it; what has not ended a few seconds later is killed, so this returns

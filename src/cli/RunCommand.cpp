@@ -12,11 +12,13 @@
 #include "ProfileStorage.h"
 #include "TerminalConversation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -69,6 +71,96 @@ QString presenceRefusalMessage(PresenceOutcome outcome)
                                               : platformWords().presenceCancelled;
 }
 
+// What Linux lets exec pass on. One argument or NAME=VALUE may hold 32 pages, its final NUL
+// included; all of them together, with a pointer each, a quarter of the stack limit, never less
+// than those 32 pages and never more than 6 MiB (three quarters of the kernel's 8 MiB).
+struct ExecLimits
+{
+    std::size_t perString = 0;
+    std::size_t total = 0;
+};
+
+ExecLimits execLimits()
+{
+    const auto perString = 32 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t total = 6 * 1024 * 1024;
+    rlimit stack = {};
+    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+        total = std::min<std::size_t>(total, stack.rlim_cur / 4);
+    return {perString, std::max(total, perString)};
+}
+
+// 131072 as "131 072": the sizes in these lines are read, not parsed.
+QString grouped(std::size_t number)
+{
+    QString digits = QString::number(number);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u' ');
+    return digits;
+}
+
+std::size_t execSize(const char* string)
+{
+    return std::strlen(string) + 1;
+}
+
+// What exec would refuse with E2BIG, said before anything starts, with the variable it is
+// about: the system's own words name only the command.
+std::optional<QString> sizeRefusal(char** command, char** entries,
+                                   const QHash<QString, QString>& variables)
+{
+    const ExecLimits limits = execLimits();
+    QString largestName;
+    std::size_t nameSize = 0;
+    std::size_t largestValue = 0;
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        // Left out of the environment, as CommandEnvironment has it.
+        if (it.key().contains(QChar(0)) || it.value().contains(QChar(0)))
+            continue;
+        const auto name = static_cast<std::size_t>(it.key().toUtf8().size());
+        const auto value = static_cast<std::size_t>(it.value().toUtf8().size());
+        const std::size_t largest = nameSize + largestValue;
+        if (largestName.isEmpty() || name + value > largest ||
+            (name + value == largest && it.key() < largestName)) {
+            largestName = it.key();
+            nameSize = name;
+            largestValue = value;
+        }
+    }
+    if (!largestName.isEmpty() && nameSize + 1 + largestValue + 1 > limits.perString)
+        return u"quorvel run: "_s + escapeControls(largestName) + u" is "_s +
+               grouped(largestValue) + u" bytes, more than the "_s +
+               grouped(limits.perString - nameSize - 2) +
+               u" its value may have: the system passes at most "_s +
+               grouped(limits.perString - 1) +
+               u" bytes for one variable, its name included; nothing ran."_s;
+
+    // The program's path is copied too; the one PATH finds is not known yet. Each argument
+    // reached this process, so each fits alone.
+    std::size_t total = execSize(command[0]);
+    for (char** word = command; *word; ++word)
+        total += execSize(*word) + sizeof(char*);
+    for (char** entry = entries; *entry; ++entry)
+        total += execSize(*entry) + sizeof(char*);
+    if (total <= limits.total)
+        return std::nullopt;
+    const QString largest = largestName.isEmpty() ? QString()
+                                                  : u"; the largest variable of the profile is "_s +
+                                                        escapeControls(largestName) + u" ("_s +
+                                                        grouped(largestValue) + u" bytes)"_s;
+    return u"quorvel run: the command's arguments and environment come to "_s + grouped(total) +
+           u" bytes, more than the "_s + grouped(limits.total) +
+           u" the system passes to a program"_s + largest + u"; nothing ran."_s;
+}
+
+// A start that failed for the size after all, by what the check above cannot know: the path
+// PATH found, or the interpreter line of a script.
+QString tooBigAfterAll()
+{
+    return u"quorvel run: the command's arguments and environment are more than the "_s +
+           grouped(execLimits().total) + u" bytes the system passes to a program; nothing ran."_s;
+}
+
 // Starts the command as execvp would after setting each variable: glibc's execvpe searches the
 // PATH of this process, not the one it hands on, so that one has to be the command's too.
 void execute(char** command, CommandEnvironment& environment)
@@ -87,6 +179,13 @@ int runCommand(int argc, char* argv[])
     if (argc < 1)
         return fail(usageText());
 
+    // run takes no options of its own: a "--" before the profile only ends quorvel's, as it
+    // would before a profile called "-x" ("run -- -- cmd" runs cmd with the profile "--").
+    if (std::strcmp(argv[0], "--") == 0) {
+        ++argv;
+        if (--argc < 1)
+            return fail(usageText());
+    }
     const QString profile = QString::fromLocal8Bit(argv[0]);
     char** command = argv + 1;
     int commandSize = argc - 1;
@@ -125,11 +224,17 @@ int runCommand(int argc, char* argv[])
             return fail(presenceRefusalMessage(presence));
     }
 
-    CommandEnvironment environment(environ, DotEnv::parse(text));
+    const QHash<QString, QString> variables = DotEnv::parse(text);
+    CommandEnvironment environment(environ, variables);
+    if (const std::optional<QString> refusal =
+            sizeRefusal(command, environment.entries(), variables))
+        return fail(*refusal);
     closeOwnDescriptorsOnExec(inherited);
     callerSignals.restore();
     execute(command, environment);
     const int error = errno;
+    if (error == E2BIG)
+        return fail(tooBigAfterAll());
     return fail(u"quorvel: "_s + escapeControls(program) + u": "_s +
                 QString::fromLocal8Bit(std::strerror(error)));
 }

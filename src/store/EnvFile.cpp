@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QUuid>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -70,6 +71,98 @@ void flushFolderToDisk(const QByteArray& folder)
     ::close(descriptor);
 }
 
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.first(slash);
+}
+
+// The file a chain of symbolic links ends at, as the kernel would follow it; none for a loop,
+// a link that cannot be read, or a chain that ends at nothing.
+std::optional<QByteArray> linkedFile(const QByteArray& path)
+{
+    // The kernel's own limit for links on one path.
+    constexpr int linksFollowedAtMost = 40;
+    QByteArray current = path;
+    for (int followed = 0; followed <= linksFollowedAtMost; ++followed) {
+        struct stat status = {};
+        if (::lstat(current.constData(), &status) != 0)
+            return std::nullopt;
+        if (!S_ISLNK(status.st_mode))
+            return current;
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(current.constData(), link.data(), PATH_MAX);
+        if (length <= 0 || length >= PATH_MAX)
+            return std::nullopt;
+        link.truncate(length);
+        // Joined, never cleaned: the kernel reads ".." after a linked folder as it leads.
+        current = link.startsWith('/') ? link : folderOf(current) + '/' + link;
+    }
+    return std::nullopt;
+}
+
+// shared.env, .env.team, .env: a name that says the file is one.
+bool isDotenvName(const QByteArray& path)
+{
+    const QByteArray name = path.sliced(path.lastIndexOf('/') + 1);
+    return name.startsWith(".env") || name.endsWith(".env");
+}
+
+// Where a write of .env goes. A symbolic link to a regular dotenv file, such as one shared by
+// several checkouts, stays a link, and the file at the end of its chain takes the text. Any
+// other link is replaced by a file, as a regular .env is: one to nothing, to a device or to a
+// file of another kind, such as the link to ~/.ssh/authorized_keys a cloned repository may
+// hold, is never written through.
+QByteArray writeTarget(const QByteArray& envPath)
+{
+    struct stat entry = {};
+    if (::lstat(envPath.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+        return envPath;
+    const std::optional<QByteArray> linked = linkedFile(envPath);
+    struct stat status = {};
+    if (linked && isDotenvName(*linked) && ::lstat(linked->constData(), &status) == 0 &&
+        S_ISREG(status.st_mode))
+        return *linked;
+    return envPath;
+}
+
+// What the new file takes over from the one it replaces.
+struct Permissions
+{
+    mode_t mode = 0600;
+    std::optional<gid_t> group;
+    bool madePrivate = false;
+};
+
+// A new .env is its owner's alone. One that replaces a file keeps that file's mode and group,
+// a mode such as 0640 being a choice made for a team, and its owner may always read and write
+// it: it is the owner's tools that read it, and a missing write bit never kept a rename out.
+// A file readable by others held secrets for anyone on the machine: it becomes its owner's
+// alone (its group is kept, and has no say then).
+Permissions permissionsFor(const QByteArray& target)
+{
+    struct stat existing = {};
+    if (::lstat(target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return {};
+    if (existing.st_mode & S_IROTH)
+        return {0600, existing.st_gid, true};
+    return {static_cast<mode_t>((existing.st_mode & 0777) | 0600), existing.st_gid, false};
+}
+
+// A group the user is not in cannot be given: the group's bits would then go to the folder's
+// group, which the old file never let in, so they are dropped.
+bool applyPermissions(int descriptor, Permissions permissions)
+{
+    struct stat created = {};
+    if (::fstat(descriptor, &created) != 0)
+        return false;
+    mode_t mode = permissions.mode;
+    if (permissions.group && *permissions.group != created.st_gid &&
+        ::fchown(descriptor, static_cast<uid_t>(-1), *permissions.group) != 0)
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    return ::fchmod(descriptor, mode) == 0;
+}
+
 QByteArray contentFingerprint(const QByteArray& bytes)
 {
     return "file:" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -117,30 +210,37 @@ Snapshot snapshot(const QString& folder)
     return {entryFingerprint(path), std::nullopt};
 }
 
-bool write(const QString& folder, const QString& text)
+WriteResult write(const QString& folder, const QString& text)
 {
-    const QByteArray folderName = QFile::encodeName(folder);
-    removeStaleTemporaryFiles(folderName);
-    const QByteArray target = QFile::encodeName(envPath(folder));
-    const QByteArray temporary = target + ".quorvel-" + uuidText(QUuid::createUuid()).toLatin1();
+    const QByteArray target = writeTarget(QFile::encodeName(envPath(folder)));
+    // Beside the target, so that the rename stays on one file system and replaces it.
+    const QByteArray targetFolder = folderOf(target);
+    removeStaleTemporaryFiles(targetFolder);
+    const QByteArray temporary =
+        targetFolder + '/' + QByteArray(temporaryPrefix.data(), qsizetype(temporaryPrefix.size())) +
+        uuidText(QUuid::createUuid()).toLatin1();
     const int descriptor =
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0)
-        return false;
+        return {};
+    const Permissions permissions = permissionsFor(target);
     const QByteArray bytes = text.toUtf8();
-    // The umask can only take bits away, but make the mode certain all the same.
+    // The umask can only take bits away, but make the mode certain all the same; the text is
+    // written while the file is still its owner's alone.
     const bool private_ = ::fchmod(descriptor, 0600) == 0;
     const ssize_t written =
         ::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()));
+    const bool permitted =
+        private_ && written == bytes.size() && applyPermissions(descriptor, permissions);
     const bool flushed = flushToDisk(descriptor);
     const bool closed = ::close(descriptor) == 0;
-    if (private_ && flushed && closed && written == bytes.size() &&
+    if (permitted && flushed && closed &&
         ::rename(temporary.constData(), target.constData()) == 0) {
-        flushFolderToDisk(folderName);
-        return true;
+        flushFolderToDisk(targetFolder);
+        return {true, permissions.madePrivate};
     }
     ::unlink(temporary.constData());
-    return false;
+    return {};
 }
 
 } // namespace EnvFile

@@ -23,10 +23,21 @@ struct Snapshot
 };
 Snapshot snapshot(const QString& folder);
 
-// Replaces <folder>/.env as a whole with a new 0600 file: readers see the old file or the new
-// one, never a part, and after a crash the disk holds one of them too. On failure the old file is
-// untouched and no temporary file is left. Temporary files that a process which died left in the
-// folder are removed once they are a minute old.
-bool write(const QString& folder, const QString& text);
+struct WriteResult
+{
+    bool written = false;
+    // The file replaced was readable by others; the new one is readable by its owner only.
+    bool madePrivate = false;
+};
+
+// Replaces <folder>/.env as a whole: readers see the old file or the new one, never a part,
+// and after a crash the disk holds one of them too. When .env is a symbolic link to a regular
+// file named as a dotenv file (shared.env, .env.team), that file is replaced and the link
+// stays; any other link is replaced by a file. A new file has mode 0600; one that replaces a
+// file keeps that file's mode and group with read and write for its owner, unless others could
+// read it: then it is 0600 and `madePrivate` says so. On failure the old file is untouched and no
+// temporary file is left. Temporary files that a process which died left in the folder are removed
+// once they are a minute old.
+WriteResult write(const QString& folder, const QString& text);
 
 } // namespace EnvFile

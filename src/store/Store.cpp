@@ -425,7 +425,10 @@ SwitchOutcome Store::switchHoldingTurn(const QString& profile, qsizetype index, 
 
 bool Store::writeEnvFile(const QString& text, const Project& project)
 {
-    return EnvFile::write(project.path, text);
+    const EnvFile::WriteResult result = EnvFile::write(project.path, text);
+    if (result.madePrivate)
+        Q_EMIT envFileMadePrivate(EnvFile::envPath(project.path));
+    return result.written;
 }
 
 bool Store::saveEnvEdits(const QUuid& projectId)

@@ -238,6 +238,9 @@ Q_SIGNALS:
     void launchAtLoginChanged();
     void revisionChanged();
     void keyringStateChanged();
+    // A .env that others could read was written as its owner's alone. Sent right after that
+    // write, before the operation is over: it tells, and changes nothing a slot may look at.
+    void envFileMadePrivate(const QString& envPath);
 
 private:
     // What an operation changed, so that it can tell observers once it is done.

@@ -1,5 +1,6 @@
 // The command line as a user meets it: the real quorvel binary, real project list files, the
 // real keyring of a private session and PAM through pam_wrapper (password "correct-horse").
+#include "BrokenOutput.h"
 #include "CommandLine.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileStorage.h"
@@ -382,6 +383,30 @@ private Q_SLOTS:
         QDir(dir(u"elsewhere"_s)).removeRecursively();
     }
 
+    // Output that was lost is a failure, whatever the command found; a reader that went away
+    // is not told so.
+    void outputThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<BrokenOutput>("broken");
+        for (const BrokenOutput broken : {BrokenOutput::fullDisk, BrokenOutput::readerGone,
+                                          BrokenOutput::readerGoneSignalIgnored}) {
+            for (const QString& word : {u"list"_s, u"help"_s, u"--version"_s})
+                QTest::addRow("%s, %s", qPrintable(word), brokenOutputName(broken))
+                    << QStringList{word} << broken;
+        }
+    }
+
+    void outputThatCannotBeWritten()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(BrokenOutput, broken);
+        const Project project = addProject(u"lost"_s, {u"default"_s, u"staging"_s}, u"default"_s);
+        const Outcome outcome = runIntoBrokenOutput(arguments, project.path, broken);
+        QCOMPARE(outcome.err, brokenOutputError(broken));
+        QCOMPARE(outcome.status, 1);
+    }
+
     void listWithoutStoredList()
     {
         QFile::remove(QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
@@ -438,9 +463,20 @@ private Q_SLOTS:
         QTest::addRow("unknown profile")
             << QStringList{u"run"_s, u"nope"_s, u"--"_s, u"true"_s} << true
             << "No profile \xe2\x80\x9cnope\xe2\x80\x9d in app. " + profiles;
-        QTest::addRow("separator in place of the profile")
+        QTest::addRow("a separator alone")
+            << QStringList{u"run"_s, u"--"_s} << true << usage + '\n';
+        QTest::addRow("a separator, then the profile only")
+            << QStringList{u"run"_s, u"--"_s, u"staging"_s} << false
+            << "quorvel run staging needs a command\n\n" + usage + '\n';
+        QTest::addRow("a separator, then a program taken for the profile")
             << QStringList{u"run"_s, u"--"_s, u"true"_s} << true
+            << "quorvel run true needs a command\n\n" + usage + '\n';
+        QTest::addRow("a separator, then a profile called --")
+            << QStringList{u"run"_s, u"--"_s, u"--"_s, u"true"_s} << true
             << "No profile \xe2\x80\x9c--\xe2\x80\x9d in app. " + profiles;
+        QTest::addRow("a separator, a profile, two separators")
+            << QStringList{u"run"_s, u"--"_s, u"staging"_s, u"--"_s, u"--"_s, u"true"_s} << true
+            << QByteArray("quorvel: --: No such file or directory\n");
         QTest::addRow("listed but nothing stored")
             << QStringList{u"run"_s, u"empty-slot"_s, u"--"_s, u"true"_s} << true
             << "No profile \xe2\x80\x9c"
@@ -501,6 +537,103 @@ private Q_SLOTS:
         const Outcome outcome =
             quorvel({u"run"_s, u"default"_s, u"sh"_s, u"-c"_s, u"echo $GREETING"_s}, project.path);
         QCOMPARE(outcome.out, QByteArray("hi\n"));
+        QCOMPARE(outcome.status, 0);
+    }
+
+    // A "--" before the profile ends quorvel's options; the one after it still separates the
+    // command.
+    void runWithSeparatorBeforeTheProfile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        const QStringList command{u"sh"_s, u"-c"_s, u"echo $GREETING"_s};
+        QTest::addRow("both separators") << QStringList{u"--"_s, u"default"_s, u"--"_s} + command;
+        QTest::addRow("the first only") << QStringList{u"--"_s, u"default"_s} + command;
+    }
+
+    void runWithSeparatorBeforeTheProfile()
+    {
+        QFETCH(QStringList, arguments);
+        const Project project = addProject(u"firstsep"_s, {u"default"_s});
+        storeText(project, u"default"_s, u"GREETING=hi\n"_s);
+        const Outcome outcome = quorvel(QStringList{u"run"_s} + arguments, project.path);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.out, QByteArray("hi\n"));
+        QCOMPARE(outcome.status, 0);
+    }
+
+    // Linux passes one string of at most 32 pages, its NUL included, and all of them together
+    // within a quarter of the stack limit: the line names what is too big, and nothing runs.
+    void runRefusesWhatExecCannotPass_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QByteArray>("err"); // a regular expression
+        const QStringList touch{u"touch"_s, u"ran"_s};
+        // The value one byte longer than "BIG=" and the NUL leave of 131 072.
+        QTest::addRow("a variable one byte too long")
+            << u"SMALL=1\nBIG="_s + QString(131068, u'v') + u'\n' << touch
+            << QByteArray("quorvel run: BIG is 131 068 bytes, more than the 131 067 its value may "
+                          "have: the system passes at most 131 071 bytes for one variable, its "
+                          "name included; nothing ran\\.\n");
+        QTest::addRow("a variable far too long")
+            << u"STAGING_CERT="_s + QString(200000, u'c') + u'\n' << touch
+            << QByteArray("quorvel run: STAGING_CERT is 200 000 bytes, more than the 131 058 its "
+                          "value may have: the system passes at most 131 071 bytes for one "
+                          "variable, its name included; nothing ran\\.\n");
+        // A stack limit of 2 MiB lets 512 KiB through.
+        QString many;
+        for (const char* name : {"ONE", "TWO", "THREE", "FOUR", "FIVE"})
+            many += QString::fromLatin1(name) + u'=' + QString(120000, u'x') + u'\n';
+        many += u"LARGEST="_s + QString(125000, u'y') + u'\n';
+        QTest::addRow("all together too much")
+            << many << touch
+            << QByteArray("quorvel run: the command's arguments and environment come to "
+                          "[0-9]{3} [0-9]{3} bytes, more than the 524 288 the system passes to a "
+                          "program; the largest variable of the profile is LARGEST \\(125 000 "
+                          "bytes\\); nothing ran\\.\n");
+    }
+
+    void runRefusesWhatExecCannotPass()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, command);
+        QFETCH(QByteArray, err);
+        if (::sysconf(_SC_PAGESIZE) != 4096)
+            QSKIP("the sizes here are those of 4 KiB pages");
+        const Project project = addProject(u"huge"_s, {u"default"_s});
+        storeText(project, u"default"_s, text);
+        QProcess process;
+        process.setWorkingDirectory(project.path);
+        process.setChildProcessModifier([] {
+            ::setsid();
+            const rlimit stack{2 * 1024 * 1024, 2 * 1024 * 1024};
+            if (::setrlimit(RLIMIT_STACK, &stack) != 0)
+                ::_exit(126);
+        });
+        process.start(TestPaths::quorvelBinary(), QStringList{u"run"_s, u"default"_s} + command);
+        process.closeWriteChannel();
+        const Outcome outcome = finish(process);
+        const QRegularExpression expected(u'^' + QString::fromUtf8(err) + u'$');
+        QVERIFY2(expected.match(QString::fromUtf8(outcome.err)).hasMatch(),
+                 outcome.err.constData());
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(outcome.status, 1);
+        QVERIFY(!QFile::exists(project.path + u"/ran"_s));
+        QDir(project.path).removeRecursively();
+    }
+
+    // The largest that may pass does: the line above is no guess.
+    void runPassesTheLargestVariable()
+    {
+        if (::sysconf(_SC_PAGESIZE) != 4096)
+            QSKIP("the sizes here are those of 4 KiB pages");
+        const Project project = addProject(u"largest"_s, {u"default"_s});
+        storeText(project, u"default"_s, u"BIG="_s + QString(131067, u'v') + u'\n');
+        const Outcome outcome = quorvel(
+            {u"run"_s, u"default"_s, u"--"_s, u"sh"_s, u"-c"_s, u"printf %s \"$BIG\" | wc -c"_s},
+            project.path);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.out.trimmed(), QByteArray("131067"));
         QCOMPARE(outcome.status, 0);
     }
 

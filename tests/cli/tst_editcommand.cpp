@@ -47,6 +47,7 @@ case "$EDIT_ACTION" in
   fail) exit 3 ;;
   typed-fail) cat "$EDIT_TEXT" > "$file"; exit 3 ;;
   kill) kill -KILL $$ ;;
+  segv) kill -SEGV $$ ;;
   binary) printf 'A=\377\n' > "$file" ;;
   latin1) printf 'CAF\311=cr\350me\n' > "$file" ;;
   empty) : > "$file" ;;
@@ -236,6 +237,9 @@ private:
             QVERIFY(ProfileStorage::keychainWrite(
                 m_secrets, u"O=1\n"_s, ProfileStorage::profileAccount(project.id, u"other"_s)));
             writeFile(folder + u"/.env"_s, active ? original.toUtf8() : QByteArray("O=1\n"));
+            // As a switch leaves it: a write then has nothing to say of who may read it.
+            QVERIFY(QFile::setPermissions(folder + u"/.env"_s,
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         }();
         return project;
     }
@@ -415,7 +419,13 @@ private Q_SLOTS:
         QTest::addRow("editor fails")
             << u"fail"_s
             << QByteArray("quorvel edit: the editor exited with status 3; nothing was saved.\n");
-        QTest::addRow("editor killed") << u"kill"_s << QByteArray();
+        // The shell may say "Killed" first.
+        QTest::addRow("editor killed")
+            << u"kill"_s
+            << QByteArray("quorvel edit: the editor was ended by SIGKILL; nothing was saved.\n");
+        QTest::addRow("editor crashed")
+            << u"segv"_s
+            << QByteArray("quorvel edit: the editor was ended by SIGSEGV; nothing was saved.\n");
         // What was typed before the editor failed is the user's all the same: kept.
         QTest::addRow("editor fails after changing the text")
             << u"typed-fail"_s
@@ -444,14 +454,9 @@ private Q_SLOTS:
         QVERIFY(outcome.exited);
         QCOMPARE(outcome.status, 1);
         QCOMPARE(outcome.out, QByteArray());
-        // A killed editor is seen as a signal or as the shell's status for it, and the shell
-        // may say "Killed" first.
-        if (expectedErr.isEmpty())
-            QVERIFY2(outcome.err.endsWith(
-                         "quorvel edit: the editor was ended by a signal; nothing was saved.\n") ||
-                         outcome.err.endsWith("quorvel edit: the editor exited with status 137; "
-                                              "nothing was saved.\n"),
-                     outcome.err.constData());
+        // The shell that ran the editor may tell of its death first.
+        if (action == u"kill" || action == u"segv")
+            QVERIFY2(outcome.err.endsWith(expectedErr), outcome.err.constData());
         else
             QCOMPARE(outcome.err, expectedErr.contains("%1")
                                       ? QString::fromUtf8(expectedErr).arg(file).toUtf8()
@@ -582,14 +587,11 @@ private Q_SLOTS:
         QCOMPARE(WEXITSTATUS(*status), 1);
         QVERIFY(hasEnded(editor));
         const QString file = recorded(u"arg"_s).value(0);
-        // The shell that ran the editor reports its death as a signal or as the status for it.
-        const QString tail = u"; nothing was saved. Your text is kept in %1; to save it: quorvel "
-                             u"edit --from-file %1 staging\n"_s.arg(file);
-        const QByteArray bySignal =
-            (u"quorvel edit: the editor was ended by a signal"_s + tail).toUtf8();
-        const QByteArray byStatus =
-            (u"quorvel edit: the editor exited with status 130"_s + tail).toUtf8();
-        QVERIFY2(run.err == bySignal || run.err == byStatus, run.err.constData());
+        // Whether the shell that ran the editor died of it or reported it as status 130.
+        QCOMPARE(run.err,
+                 u"quorvel edit: the editor was ended by SIGINT; nothing was saved. Your text is "
+                 u"kept in %1; to save it: quorvel edit --from-file %1 staging\n"_s.arg(file)
+                     .toUtf8());
         QCOMPARE(readFile(file), changed.toUtf8());
         QCOMPARE(storedText(project, u"staging"_s), original);
         QVERIFY(QDir(QFileInfo(file).path()).removeRecursively());

@@ -149,6 +149,12 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(json.out).object().toVariantHash(),
                  (QVariantHash{{u"V"_s, value}, {u"OTHER"_s, u"1"_s}}));
 
+        const Outcome joined =
+            runDetached(quorvel, {u"export"_s, u"p"_s, u"--format=json"_s}, project.path);
+        QCOMPARE(joined.err, QByteArray());
+        QCOMPARE(joined.out, json.out);
+        QCOMPARE(joined.status, 0);
+
         const Outcome dotenv =
             runDetached(quorvel, {u"export"_s, u"--format"_s, u"dotenv"_s, u"p"_s}, project.path);
         QCOMPARE(dotenv.status, 0);
@@ -241,6 +247,14 @@ private Q_SLOTS:
         QTest::addRow("format without a value")
             << QStringList{u"export"_s, u"p"_s, u"--format"_s}
             << QByteArray("quorvel export: --format needs a value (usage: quorvel export <p> "
+                          "[--format <f>])\n");
+        QTest::addRow("format given empty after =")
+            << QStringList{u"export"_s, u"p"_s, u"--format="_s}
+            << QByteArray("quorvel export: no format \xe2\x80\x9c\xe2\x80\x9d; sh, fish, json or "
+                          "dotenv (usage: quorvel export <p> [--format <f>])\n");
+        QTest::addRow("unknown option with a value")
+            << QStringList{u"export"_s, u"p"_s, u"--shape=json"_s}
+            << QByteArray("quorvel export: unknown option --shape (usage: quorvel export <p> "
                           "[--format <f>])\n");
         QTest::addRow("no profile") << QStringList{u"export"_s}
                                     << QByteArray("quorvel export: needs one profile (usage: "

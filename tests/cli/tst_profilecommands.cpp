@@ -40,6 +40,9 @@ private:
         m_projects.storeText(project, u"staging"_s, u"A=staging\n"_s);
         m_projects.storeText(project, u"production"_s, u"A=s3cret\n"_s);
         writeFile(project.path + u"/.env"_s, "A=dev\n");
+        // As a switch leaves it: a write then has nothing to say of who may read it.
+        QFile::setPermissions(project.path + u"/.env"_s,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return project;
     }
 
@@ -78,6 +81,9 @@ private Q_SLOTS:
             << QByteArray("Created " + quoted("qa") + " of pf from " + quoted("dev") + ".\n");
         QTest::addRow("copy of another")
             << QStringList{u"qa"_s, u"--from"_s, u"staging"_s} << u"qa"_s << u"A=staging\n"_s
+            << QByteArray("Created " + quoted("qa") + " of pf from " + quoted("staging") + ".\n");
+        QTest::addRow("copy of another, named after =")
+            << QStringList{u"qa"_s, u"--from=staging"_s} << u"qa"_s << u"A=staging\n"_s
             << QByteArray("Created " + quoted("qa") + " of pf from " + quoted("staging") + ".\n");
         QTest::addRow("blanks around the name are the window's too")
             << QStringList{u"  qa \t"_s} << u"qa"_s << u"A=dev\n"_s
@@ -344,6 +350,8 @@ private Q_SLOTS:
         m_projects.storeText(before, u"dev"_s, u"A=dev\n"_s);
         m_projects.storeText(before, u"production"_s, u"A=s3cret\n"_s);
         writeFile(before.path + u"/.env"_s, "A=edited\n");
+        QVERIFY(QFile::setPermissions(before.path + u"/.env"_s,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         const QStringList arguments{u"switch"_s, target, u"--save-edits"_s};
 
         QByteArray err;

@@ -1,5 +1,6 @@
 // Adding, removing, switching and checking projects from a terminal: the real quorvel binary on
 // the real stored list, files, git and the keyring of a private session.
+#include "BrokenOutput.h"
 #include "ImmutableFolder.h"
 #include "QuorvelProcess.h"
 #include "StoredProjects.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +82,8 @@ private:
         m_projects.storeText(project, u"dev"_s, u"A=dev\n"_s);
         m_projects.storeText(project, u"staging"_s, u"A=staging\nB=2\n"_s);
         writeFile(envOf(project), active == u"dev" ? "A=dev\n" : "A=staging\nB=2\n");
+        // As a switch leaves it: a switch then has nothing to say of who may read it.
+        QFile::setPermissions(envOf(project), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         git(project.path, {u"init"_s, u"-q"_s});
         writeFile(project.path + u"/.gitignore"_s, ".env\n");
         return project;
@@ -300,6 +304,14 @@ private Q_SLOTS:
             << QStringList{u"status"_s, u"--everything"_s}
             << QByteArray("quorvel status: unknown option --everything (usage: quorvel status "
                           "[--all])\n");
+        QTest::addRow("a value for an option that takes none")
+            << QStringList{u"status"_s, u"--all=yes"_s}
+            << QByteArray("quorvel status: --all takes no value (usage: quorvel status "
+                          "[--all])\n");
+        QTest::addRow("unknown option with a value")
+            << QStringList{u"status"_s, u"--every=1"_s}
+            << QByteArray("quorvel status: unknown option --every (usage: quorvel status "
+                          "[--all])\n");
         QTest::addRow("control characters are escaped")
             << QStringList{u"diff"_s, u"\x1b]0;x\x07"_s}
             << QByteArray("No profile " + quoted("\\x1b]0;x\\x07") +
@@ -385,6 +397,114 @@ private Q_SLOTS:
         QCOMPARE(outcome.err, QByteArray());
         QCOMPARE(outcome.status, status);
         QVERIFY(!outcome.out.contains("dev\n"));
+    }
+
+    // Output that was lost is a failure, even where the command found something to tell; a
+    // command that prints nothing loses nothing. A reader that went away is not told so.
+    void outputThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<BrokenOutput>("broken");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("envAfter");
+        for (const BrokenOutput broken : {BrokenOutput::fullDisk, BrokenOutput::readerGone,
+                                          BrokenOutput::readerGoneSignalIgnored}) {
+            const char* name = brokenOutputName(broken);
+            QTest::addRow("status with something to tell, %s", name)
+                << QStringList{u"status"_s} << QByteArray("A=mine\n") << broken << 1
+                << QByteArray("A=mine\n");
+            QTest::addRow("status with nothing to tell, %s", name)
+                << QStringList{u"status"_s} << QByteArray("A=dev\n") << broken << 0
+                << QByteArray("A=dev\n");
+            QTest::addRow("diff with a difference, %s", name)
+                << QStringList{u"diff"_s, u"dev"_s} << QByteArray("A=other\n") << broken << 1
+                << QByteArray("A=other\n");
+            QTest::addRow("diff without one, %s", name)
+                << QStringList{u"diff"_s, u"dev"_s} << QByteArray("A=dev\n") << broken << 0
+                << QByteArray("A=dev\n");
+            // The switch is done; only the line that says so is lost.
+            QTest::addRow("switch, %s", name)
+                << QStringList{u"switch"_s, u"staging"_s} << QByteArray("A=dev\n") << broken << 1
+                << QByteArray("A=staging\nB=2\n");
+        }
+    }
+
+    void outputThatCannotBeWritten()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, env);
+        QFETCH(BrokenOutput, broken);
+        QFETCH(int, status);
+        QFETCH(QByteArray, envAfter);
+        const Project project = switchable(u"lost"_s);
+        writeFile(envOf(project), env);
+        const Outcome outcome = runIntoBrokenOutput(arguments, project.path, broken);
+        QCOMPARE(outcome.err, status == 0 ? QByteArray() : brokenOutputError(broken));
+        QCOMPARE(outcome.status, status);
+        QCOMPARE(readFile(envOf(project)), envAfter);
+    }
+
+    // A switch writes what .env is, keeps who may read it, and says when that had to change.
+    void switchKeepsWhoMayRead_data()
+    {
+        QTest::addColumn<mode_t>("mode");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<mode_t>("modeAfter");
+        QTest::addColumn<bool>("told");
+        QTest::addRow("0600") << mode_t(0600) << false << mode_t(0600) << false;
+        QTest::addRow("0640, shared with the group")
+            << mode_t(0640) << false << mode_t(0640) << false;
+        QTest::addRow("0400, read-only") << mode_t(0400) << false << mode_t(0600) << false;
+        QTest::addRow("0440, read-only for the group")
+            << mode_t(0440) << false << mode_t(0640) << false;
+        QTest::addRow("0644, readable by others") << mode_t(0644) << false << mode_t(0600) << true;
+        QTest::addRow("0444, readable by all") << mode_t(0444) << false << mode_t(0600) << true;
+        QTest::addRow("a link to a 0640 file") << mode_t(0640) << true << mode_t(0640) << false;
+        QTest::addRow("a link to a 0644 file") << mode_t(0644) << true << mode_t(0600) << true;
+    }
+
+    void switchKeepsWhoMayRead()
+    {
+        QFETCH(mode_t, mode);
+        QFETCH(bool, linked);
+        QFETCH(mode_t, modeAfter);
+        QFETCH(bool, told);
+        const Project project = switchable(u"modes"_s);
+        const QString env = envOf(project);
+        const QString shared = m_root.path() + u"/team/shared.env"_s;
+        QString written = env;
+        if (linked) {
+            QVERIFY(QDir().mkpath(m_root.path() + u"/team"_s));
+            QVERIFY(QFile::rename(env, shared));
+            QVERIFY(QFile::link(u"../team/shared.env"_s, env));
+            written = shared;
+        }
+        QCOMPARE(::chmod(QFile::encodeName(written).constData(), mode), 0);
+
+        const Outcome outcome = runQuorvel({u"switch"_s, u"staging"_s}, project.path);
+        QCOMPARE(outcome.out, "Switched modes/.env to " + quoted("staging") + ".\n");
+        QCOMPARE(outcome.err, told
+                                  ? QFile::encodeName(env) +
+                                        " was readable by others; it is now readable by you only.\n"
+                                  : QByteArray());
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(readFile(env), QByteArray("A=staging\nB=2\n"));
+        QCOMPARE(QFileInfo(env).isSymLink(), linked);
+        struct stat status = {};
+        QCOMPARE(::lstat(QFile::encodeName(written).constData(), &status), 0);
+        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(status.st_mode & 07777, modeAfter);
+        // No temporary file is left beside .env or beside the file it leads to.
+        const QStringList envNames{u".env*"_s};
+        QCOMPARE(QDir(project.path).entryList(envNames, QDir::AllEntries | QDir::Hidden),
+                 QStringList{u".env"_s});
+        if (linked) {
+            QCOMPARE(QDir(m_root.path() + u"/team"_s)
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{u"shared.env"_s});
+            QVERIFY(QDir(m_root.path() + u"/team"_s).removeRecursively());
+        }
     }
 
     // Names reach the terminal escaped: a direction override, a zero-width space and a line

@@ -96,6 +96,8 @@ private:
         m_projects.storeText(project, u"default"_s, defaultText);
         m_projects.storeText(project, u"other"_s, otherText);
         writeFile(envOf(project), defaultText.toUtf8());
+        // As a switch leaves it: a switch then has nothing to say of who may read it.
+        QFile::setPermissions(envOf(project), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         git(project.path, {u"init"_s, u"-q"_s});
         writeFile(project.path + u"/.gitignore"_s, ".env\n");
         return project;

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -37,6 +38,7 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -704,6 +706,160 @@ private Q_SLOTS:
         QCOMPARE(readFile(env), QByteArray("A=2\n"));
         if (symbolicLink)
             QCOMPARE(readFile(target), QByteArray("A=1\n"));
+    }
+
+    // .env is replaced whole, and keeps who may read it: a new one is its owner's alone, one
+    // that was keeps its mode unless others could read it, and a link to a shared file stays a
+    // link while the file it leads to takes the text.
+    void envFileKeepsWhoMayRead_data()
+    {
+        QTest::addColumn<QString>("before"); // none, file, link, relative link, chain
+        QTest::addColumn<mode_t>("mode");
+        QTest::addColumn<mode_t>("modeAfter");
+        QTest::addColumn<bool>("madePrivate");
+        QTest::addRow("no .env yet") << u"none"_s << mode_t(0) << mode_t(0600) << false;
+        QTest::addRow("0600") << u"file"_s << mode_t(0600) << mode_t(0600) << false;
+        QTest::addRow("0640") << u"file"_s << mode_t(0640) << mode_t(0640) << false;
+        QTest::addRow("0660") << u"file"_s << mode_t(0660) << mode_t(0660) << false;
+        QTest::addRow("0400, read and write for the owner")
+            << u"file"_s << mode_t(0400) << mode_t(0600) << false;
+        QTest::addRow("0040, read and write for the owner")
+            << u"file"_s << mode_t(0040) << mode_t(0640) << false;
+        QTest::addRow("0700, setuid dropped")
+            << u"file"_s << mode_t(04700) << mode_t(0700) << false;
+        QTest::addRow("0644") << u"file"_s << mode_t(0644) << mode_t(0600) << true;
+        QTest::addRow("0444") << u"file"_s << mode_t(0444) << mode_t(0600) << true;
+        QTest::addRow("0604, others only") << u"file"_s << mode_t(0604) << mode_t(0600) << true;
+        QTest::addRow("0602, others may write")
+            << u"file"_s << mode_t(0602) << mode_t(0602) << false;
+        QTest::addRow("a link to a 0644 file") << u"link"_s << mode_t(0644) << mode_t(0600) << true;
+        QTest::addRow("a relative link to a 0640 file")
+            << u"relative link"_s << mode_t(0640) << mode_t(0640) << false;
+        QTest::addRow("a link to a link to a 0640 file")
+            << u"chain"_s << mode_t(0640) << mode_t(0640) << false;
+    }
+
+    void envFileKeepsWhoMayRead()
+    {
+        QFETCH(QString, before);
+        QFETCH(mode_t, mode);
+        QFETCH(mode_t, modeAfter);
+        QFETCH(bool, madePrivate);
+        const Project added = addTwoProfileProject();
+        const QString env = EnvFile::envPath(added.path);
+        const QString shared = dir(u"team"_s);
+        QVERIFY(QDir().mkpath(shared));
+        const QString target = shared + u"/shared.env"_s;
+        QString written = env;
+        if (before == u"none") {
+            QVERIFY(QFile::remove(env));
+        } else if (before != u"file") {
+            QVERIFY(QFile::remove(env));
+            written = target;
+            writeFile(target, "A=1\n");
+            if (before == u"link")
+                QVERIFY(QFile::link(target, env));
+            else if (before == u"relative link")
+                QVERIFY(QFile::link(u"../team/shared.env"_s, env));
+            else {
+                QVERIFY(QFile::link(u"shared.env"_s, shared + u"/middle.env"_s));
+                QVERIFY(QFile::link(shared + u"/middle.env"_s, env));
+            }
+        }
+        if (mode != 0)
+            QCOMPARE(::chmod(QFile::encodeName(written).constData(), mode), 0);
+        QSignalSpy told(m_store.get(), &Store::envFileMadePrivate);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, true), SwitchOutcome::switched);
+
+        QCOMPARE(readFile(env), QByteArray("A=2\n"));
+        QCOMPARE(readFile(written), QByteArray("A=2\n"));
+        QCOMPARE(QFileInfo(env).isSymLink(), written != env);
+        struct stat status = {};
+        QCOMPARE(::lstat(QFile::encodeName(written).constData(), &status), 0);
+        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(status.st_mode & 07777, modeAfter);
+        QCOMPARE(told.size(), madePrivate ? 1 : 0);
+        if (madePrivate)
+            QCOMPARE(told.first().first().toString(), env);
+        // The temporary file was written beside the file it replaced, and is gone.
+        QCOMPARE(QDir(added.path).entryList({u".env*"_s}, QDir::AllEntries | QDir::Hidden),
+                 (QStringList{u".env"_s, u".env.staging"_s}));
+        QStringList sharedAfter{u"shared.env"_s};
+        if (before == u"chain")
+            sharedAfter.append(u"middle.env"_s);
+        if (written == target)
+            QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                            QDir::Name | QDir::Reversed),
+                     sharedAfter);
+        QVERIFY(QDir(shared).removeRecursively());
+    }
+
+    // The group a team reads .env as stays its group.
+    void envFileKeepsItsGroup()
+    {
+        gid_t other = ::getegid() + 1000;
+        if (::geteuid() != 0) {
+            std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)));
+            ::getgroups(static_cast<int>(groups.size()), groups.data());
+            const auto found = std::find_if(groups.cbegin(), groups.cend(),
+                                            [](gid_t group) { return group != ::getegid(); });
+            if (found == groups.cend())
+                QSKIP("the user is in no second group to give .env");
+            other = *found;
+        }
+        const Project added = addTwoProfileProject();
+        const QByteArray env = QFile::encodeName(EnvFile::envPath(added.path));
+        QCOMPARE(::chown(env.constData(), static_cast<uid_t>(-1), other), 0);
+        QCOMPARE(::chmod(env.constData(), 0640), 0);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, true), SwitchOutcome::switched);
+
+        struct stat status = {};
+        QCOMPARE(::stat(env.constData(), &status), 0);
+        QCOMPARE(status.st_gid, other);
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
+        QCOMPARE(readFile(QFile::decodeName(env)), QByteArray("A=2\n"));
+    }
+
+    // A link that does not lead to a regular dotenv file is replaced by a file, and whatever it
+    // leads to is left alone: a cloned repository's .env may point anywhere.
+    void envFileLinkNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QByteArray>("file"); // what the link leads to holds, created when set
+        QTest::addRow("a loop") << u".env"_s << QByteArray();
+        QTest::addRow("a chain that ends at nothing") << u"../team/middle.env"_s << QByteArray();
+        QTest::addRow("into a folder that is not there") << u"gone/shared.env"_s << QByteArray();
+        QTest::addRow("a file that is not named as a dotenv file")
+            << u"../team/authorized_keys"_s << QByteArray("ssh-ed25519 AAAA\n");
+        QTest::addRow("a folder named as one") << u"../team/folder.env"_s << QByteArray();
+    }
+
+    void envFileLinkNotWrittenThrough()
+    {
+        QFETCH(QString, link);
+        QFETCH(QByteArray, file);
+        const Project added = addTwoProfileProject();
+        const QString env = EnvFile::envPath(added.path);
+        const QString team = dir(u"team"_s);
+        QVERIFY(QDir().mkpath(team + u"/folder.env"_s));
+        QVERIFY(QFile::link(u"nothing.env"_s, team + u"/middle.env"_s));
+        if (!file.isEmpty())
+            writeFile(team + u"/authorized_keys"_s, file);
+        QVERIFY(QFile::remove(env));
+        QVERIFY(QFile::link(link, env));
+        const QMap<QString, QByteArray> teamBefore = snapshot(team);
+        QSignalSpy told(m_store.get(), &Store::envFileMadePrivate);
+
+        QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, true), SwitchOutcome::switched);
+
+        QVERIFY(!QFileInfo(env).isSymLink());
+        QVERIFY(entryOf(env).startsWith("mode 100600 "));
+        QCOMPARE(readFile(env), QByteArray("A=2\n"));
+        QCOMPARE(snapshot(team), teamBefore);
+        QCOMPARE(told.size(), 0);
+        QVERIFY(QDir(team).removeRecursively());
     }
 
     void readersSeeWholeFiles()
