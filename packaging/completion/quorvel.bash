@@ -4,16 +4,23 @@
 
 # The profiles as `quorvel list` prints them: its first line is the project's name, and every
 # other line starts with two characters, "* " for the active profile and two blanks otherwise.
+# list shows a line break or another control character in a name as an escape such as \x0a, so
+# a name printed with a backslash may not be the name: it is left out rather than offered as
+# something the command would not find.
 _quorvel_profiles()
 {
-    quorvel list 2>/dev/null | tail -n +2 | cut -c3-
+    quorvel list 2>/dev/null | tail -n +2 | cut -c3- | grep -vF '\'
 }
 
-# Names are offered escaped as they must be typed, so a blank stays part of the name.
+# usage: _quorvel_offer_profiles CURRENT-WORD [DASHES]
+# Names are offered escaped as they must be typed, so a blank stays part of the name. One that
+# starts with "-" is offered only with DASHES 1, where the command cannot take it for an option
+# (after "--", or as the value of an option); elsewhere the command would refuse it.
 _quorvel_offer_profiles()
 {
-    local cur=$1 name escaped
+    local cur=$1 dashes=${2:-0} name escaped
     while IFS= read -r name; do
+        [[ $name == -* && $dashes != 1 ]] && continue
         printf -v escaped '%q' "$name"
         [[ $escaped == "$cur"* ]] && COMPREPLY+=("$escaped")
     done < <(_quorvel_profiles)
@@ -44,8 +51,9 @@ _quorvel_takes_profile_at()
 _quorvel_run()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
+    # run takes the word after it as the profile, whatever it starts with.
     if [[ $COMP_CWORD -eq 2 ]]; then
-        _quorvel_offer_profiles "$cur"
+        _quorvel_offer_profiles "$cur" 1
         return
     fi
 
@@ -91,9 +99,30 @@ _quorvel()
         return
     fi
 
-    case $command:${COMP_WORDS[COMP_CWORD - 1]} in
+    # Options may stand anywhere after the command word, up to a "--"; an option given once is
+    # not offered again. After "--" every word is a name.
+    local i position=0 given=" " ended=0
+    local word
+    for ((i = 2; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if ((ended)); then
+            ((position++))
+        elif [[ $word == -- ]]; then
+            ended=1
+        elif [[ $command:$word == new:--from || $command:$word == export:--format ||
+            $command:$word == edit:--from-file ]]; then
+            given+="$word "
+            ((i++))
+        elif [[ $word == -* ]]; then
+            given+="$word "
+        else
+            ((position++))
+        fi
+    done
+
+    ((ended)) || case $command:${COMP_WORDS[COMP_CWORD - 1]} in
         new:--from)
-            _quorvel_offer_profiles "$cur"
+            _quorvel_offer_profiles "$cur" 1
             return
             ;;
         export:--format)
@@ -106,30 +135,14 @@ _quorvel()
             ;;
     esac
 
-    # Options may stand anywhere after the command word; an option given once is not offered
-    # again.
-    local i position=0 given=" "
-    local word
-    for ((i = 2; i < COMP_CWORD; i++)); do
-        word=${COMP_WORDS[i]}
-        if [[ $command:$word == new:--from || $command:$word == export:--format ||
-            $command:$word == edit:--from-file ]]; then
-            given+="$word "
-            ((i++))
-        elif [[ $word == -* ]]; then
-            given+="$word "
-        else
-            ((position++))
-        fi
-    done
-    if [[ $cur == -* ]]; then
+    if [[ $cur == -* ]] && ((!ended)); then
         local option
         for option in $(_quorvel_options "$command"); do
             [[ $given != *" $option "* && $option == "$cur"* ]] && COMPREPLY+=("$option")
         done
     fi
     if _quorvel_takes_profile_at "$command" "$position"; then
-        _quorvel_offer_profiles "$cur"
+        _quorvel_offer_profiles "$cur" "$ended"
     elif [[ $command:$position == add:0 ]]; then
         _quorvel_folders
     fi

@@ -3,9 +3,28 @@
 # "add", and the command to run after "run <profile>".
 
 # The first line of `quorvel list` is the project's name; every other line starts with two
-# characters, "* " for the active profile and two blanks otherwise.
+# characters, "* " for the active profile and two blanks otherwise. list shows a line break or
+# another control character in a name as an escape such as \x0a, so a name printed with a
+# backslash may not be the name: it is left out rather than offered as something the command
+# would not find. A name that starts with "-" is offered only where the command cannot take it
+# for an option.
 function __quorvel_profiles
-    quorvel list 2>/dev/null | tail -n +2 | string sub --start 3
+    set -l names (quorvel list 2>/dev/null | tail -n +2 | string sub --start 3 | string match -v -r -- '\\\\')
+    if __quorvel_takes_dashes
+        string join \n -- $names
+    else
+        string match -v -- '-*' $names
+    end
+    return 0
+end
+
+# Where a name that starts with "-" is a name: the profile of run, the value of --from and any
+# word after "--".
+function __quorvel_takes_dashes
+    set -l tokens (commandline -opc)
+    test "$tokens[2]" = run; and return 0
+    test "$tokens[2]:$tokens[-1]" = new:--from; and return 0
+    contains -- -- $tokens[3..-1]
 end
 
 function __quorvel_wants_command_word
@@ -17,16 +36,21 @@ function __quorvel_command_is
     test (count $tokens) -ge 2; and contains -- "$tokens[2]" $argv
 end
 
-# Options may stand anywhere after the command word; the word being typed is the how-manieth
-# that is not an option (0 for the first), the value after --from, --format or --from-file not
-# counted.
+# Options may stand anywhere after the command word, up to a "--"; the word being typed is the
+# how-manieth that is not an option (0 for the first), the value after --from, --format or
+# --from-file not counted. After "--" every word is a name.
 function __quorvel_argument_index
     set -l tokens (commandline -opc)
     set -l index 0
     set -l skip 0
+    set -l ended 0
     for token in $tokens[3..-1]
-        if test $skip -eq 1
+        if test $ended -eq 1
+            set index (math $index + 1)
+        else if test $skip -eq 1
             set skip 0
+        else if test "$token" = --
+            set ended 1
         else if contains -- "$tokens[2]:$token" new:--from export:--format edit:--from-file
             set skip 1
         else if not string match -q -- '-*' $token
@@ -39,6 +63,7 @@ end
 function __quorvel_after_option
     set -l tokens (commandline -opc)
     test (count $tokens) -ge 3; and test "$tokens[2]:$tokens[-1]" = "$argv[1]"
+    and not contains -- -- $tokens[3..-2]
 end
 
 function __quorvel_wants_profile
@@ -77,10 +102,11 @@ function __quorvel_command
     __fish_complete_subcommand --fcs-skip=$skip
 end
 
-# An option given once is not offered again.
+# An option given once is not offered again, and none after "--".
 function __quorvel_offers_option
     __quorvel_command_is $argv[1]; or return 1
-    not contains -- $argv[2] (commandline -opc)
+    set -l tokens (commandline -opc)
+    not contains -- $argv[2] $tokens; and not contains -- -- $tokens[3..-1]
 end
 
 complete -c quorvel -f

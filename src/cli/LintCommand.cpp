@@ -20,7 +20,7 @@ int printDisagreements(const QString& text)
         printLine(DotEnv::Disagreements::lineText(disagreement) + u": "_s +
                   DotEnv::Disagreements::keyText(disagreement) + u": "_s +
                   DotEnv::Disagreements::readerNames(disagreement.readers) + u" ("_s +
-                  DotEnv::Disagreements::reasonText(disagreement.reasons) + u')');
+                  DotEnv::Disagreements::causeText(disagreement) + u')');
     }
     return disagreements.isEmpty() ? 0 : 3;
 }

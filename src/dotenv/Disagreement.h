@@ -15,6 +15,10 @@ struct Disagreement
     QList<DotEnv::ReaderModels::Reader> readers; // in the order of ReaderModels::all
     DotEnv::ReadingRules reasons;
     int lines = 1; // how many lines, from line on, were read as that one line
+    // The readers refuse the whole text, and so load none of it; line is where they stop.
+    bool wholeFile = false;
+    // quorvel run reads an assignment there whose key is no name: the key is not shown either.
+    bool unnamedKey = false;
 
     friend bool operator==(const Disagreement&, const Disagreement&) = default;
 };

@@ -4,6 +4,7 @@
 #include "DotEnv.h"
 #include "TextRules.h"
 
+#include <QSet>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -110,6 +111,7 @@ struct Place
     int line = 0;
     int lastLine = 0;
     QString key;
+    bool ownAssignment = false; // the key is what quorvel run reads there
 };
 
 // The line of the text split at LF, without its LF.
@@ -142,7 +144,8 @@ Place placeOf(const ReadEntry& entry, QStringView text, const std::vector<qsizet
 struct Found
 {
     QList<Disagreement> list;
-    QHash<std::pair<std::pair<int, int>, QString>, qsizetype> indexOf;
+    // By line, span, whole file and key.
+    QHash<std::pair<std::pair<int, int>, std::pair<bool, QString>>, qsizetype> indexOf;
 
     void note(const Place& place, Reader reader, ReadingRules reasons)
     {
@@ -150,11 +153,25 @@ struct Found
         const QString key = named ? place.key : QString();
         // A name's line is enough to find it; lines read as one are told apart by their span.
         const int lines = named ? 1 : place.lastLine - place.line + 1;
-        const std::pair at{std::pair{place.line, lines}, key};
+        add({place.line, key, {reader}, reasons, lines, false, !named && place.ownAssignment});
+    }
+
+    // A reader that loads nothing of the text, stopping at the line.
+    void noteWholeFile(int line, Reader reader, ReadingRules reasons)
+    {
+        add({line, QString(), {reader}, reasons, 1, true, false});
+    }
+
+    void add(const Disagreement& disagreement)
+    {
+        const std::pair at{std::pair{disagreement.line, disagreement.lines},
+                           std::pair{disagreement.wholeFile, disagreement.key}};
+        const Reader reader = disagreement.readers.constFirst();
+        const ReadingRules reasons = disagreement.reasons;
         const auto found = indexOf.constFind(at);
         if (found == indexOf.cend()) {
             indexOf.insert(at, list.size());
-            list.append({place.line, key, {reader}, reasons, lines});
+            list.append(disagreement);
             return;
         }
         Disagreement& same = list[*found];
@@ -173,9 +190,11 @@ void compare(Reader reader, const LinesOfReader& theirs,
     for (std::size_t line = 0; line < own.size(); ++line) {
         const auto& entries = theirs.entries[line];
         const ReadingRules reasons = rulesOf(entries) | theirs.swallowedBy[line];
+        bool misread = false;
         for (const OwnAssignment& assignment : own[line]) {
             if (!readsSame(assignment, entries)) {
-                found.note({int(line), int(line), assignment.key}, reader, reasons);
+                found.note({int(line), int(line), assignment.key, true}, reader, reasons);
+                misread = true;
             }
         }
         for (const ReadEntry* entry : entries) {
@@ -184,20 +203,30 @@ void compare(Reader reader, const LinesOfReader& theirs,
                                                  [entry](const OwnAssignment& assignment) {
                                                      return assignment.key == entry->key;
                                                  });
-            if (onlyTheirs) {
+            // A key that is no name, where the line's own key is read otherwise, is that same
+            // assignment with its key taken otherwise (a byte-order mark kept in it): it is told
+            // once, under the own key.
+            const bool sameAssignment = misread && !isName(entry->key);
+            if (onlyTheirs && !sameAssignment) {
                 found.note(placeOf(*entry, text, starts), reader, entry->rules);
             }
         }
     }
 }
 
-// A program that refuses the whole text loads none of it; what counts is the line it stops at.
+// A program that refuses the whole text loads none of it: that is said once, for the file, with
+// the line it stops at. Where the model cannot follow the program, that line is all it knows.
 void noteFailure(Reader reader, const Reading& reading, QStringView text,
                  const std::vector<qsizetype>& starts, Found& found)
 {
     for (const ReadEntry& entry : reading.entries) {
-        if (entry.outcome == ReadOutcome::error) {
+        if (entry.outcome != ReadOutcome::error) {
+            continue;
+        }
+        if (reading.unfollowed) {
             found.note(placeOf(entry, text, starts), reader, entry.rules);
+        } else {
+            found.noteWholeFile(lineOf(starts, entry.start), reader, entry.rules);
         }
     }
 }
@@ -213,6 +242,7 @@ constexpr ReasonWords reasonWords[] = {
     {ReadingRule::expansion, "expansion"},          {ReadingRule::multiLine, "multi-line value"},
     {ReadingRule::shellWords, "blanks in a shell"}, {ReadingRule::quoteKept, "quote kept"},
     {ReadingRule::blanks, "blanks at the ends"},    {ReadingRule::keyForm, "key not taken"},
+    {ReadingRule::command, "runs a command"},
 };
 
 } // namespace
@@ -231,8 +261,10 @@ QList<Disagreement> of(const QString& text)
         }
     }
     QList<Disagreement>& list = found.list;
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Disagreement& a, const Disagreement& b) { return a.line < b.line; });
+    // What keeps a program from loading anything comes first.
+    std::stable_sort(list.begin(), list.end(), [](const Disagreement& a, const Disagreement& b) {
+        return std::pair{!a.wholeFile, a.line} < std::pair{!b.wholeFile, b.line};
+    });
     for (Disagreement& disagreement : list) {
         std::sort(disagreement.readers.begin(), disagreement.readers.end());
     }
@@ -277,23 +309,50 @@ bool isName(QStringView key)
 
 QString keyText(const Disagreement& disagreement)
 {
-    return isName(disagreement.key) ? disagreement.key : QStringLiteral("not an assignment");
+    if (disagreement.wholeFile) {
+        return QStringLiteral("not read");
+    }
+    if (isName(disagreement.key)) {
+        return disagreement.key;
+    }
+    return disagreement.unnamedKey ? QStringLiteral("key that is no name")
+                                   : QStringLiteral("not an assignment");
 }
 
 QString lineText(const Disagreement& disagreement)
 {
+    if (disagreement.wholeFile) {
+        return QStringLiteral("whole file");
+    }
     const QString first = QString::number(disagreement.line + 1);
     return disagreement.lines <= 1
                ? first
                : first + u'\u2013' + QString::number(disagreement.line + disagreement.lines);
 }
 
+QString causeText(const Disagreement& disagreement)
+{
+    const QString reasons = reasonText(disagreement.reasons);
+    return disagreement.wholeFile
+               ? QStringLiteral("line ") + QString::number(disagreement.line + 1) +
+                     QStringLiteral(": ") + reasons
+               : reasons;
+}
+
 QString noteText(const Disagreement& disagreement)
 {
     const QString readers = readerNames(disagreement.readers);
     const QString reasons = reasonText(disagreement.reasons);
+    if (disagreement.wholeFile) {
+        return QStringLiteral("The whole file is not read by ") + readers +
+               QStringLiteral(", which stops here: ") + reasons;
+    }
     if (isName(disagreement.key)) {
         return disagreement.key + QStringLiteral(" is read otherwise by ") + readers +
+               QStringLiteral(": ") + reasons;
+    }
+    if (disagreement.unnamedKey) {
+        return QStringLiteral("A key that is no name is read otherwise by ") + readers +
                QStringLiteral(": ") + reasons;
     }
     const QString span = disagreement.lines <= 1
@@ -305,13 +364,11 @@ QString noteText(const Disagreement& disagreement)
 
 int lineCount(const QList<Disagreement>& disagreements)
 {
-    int lines = 0;
-    int previous = -1;
+    QSet<int> lines;
     for (const Disagreement& disagreement : disagreements) {
-        lines += disagreement.line != previous ? 1 : 0;
-        previous = disagreement.line;
+        lines.insert(disagreement.line);
     }
-    return lines;
+    return int(lines.size());
 }
 
 QString lineCountText(int lines)

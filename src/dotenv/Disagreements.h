@@ -22,10 +22,14 @@ QStringList programsMisreading(const QString& key, const QString& value);
 // read as one), so it is never shown.
 bool isName(QStringView key);
 
-// The key, or "not an assignment" where a reader took text that is not a name for one.
+// The key; "key that is no name" where quorvel run reads an assignment whose key is none, "not
+// an assignment" where a reader took other text for one, "not read" for the whole file.
 QString keyText(const Disagreement& disagreement);
-// The line counted from 1: "4", or "2–4" where a reader took several lines for one.
+// The line counted from 1: "4", or "2–4" where a reader took several lines for one; "whole file"
+// where the readers load none of it.
 QString lineText(const Disagreement& disagreement);
+// Why: "inline comment", or for the whole file where it stops, "line 4: key not taken".
+QString causeText(const Disagreement& disagreement);
 // What the mark beside the line says: "KEY is read otherwise by sh: expansion", "Not an
 // assignment for direnv (lines 2–4): key not taken".
 QString noteText(const Disagreement& disagreement);

@@ -17,9 +17,27 @@ QHash<QString, QString> Reading::values() const
     for (const ReadEntry& entry : entries) {
         if (entry.outcome == ReadOutcome::value) {
             variables.insert(entry.key, entry.value);
+        } else if (entry.outcome == ReadOutcome::printed) {
+            variables.remove(entry.key);
         }
     }
     return variables;
+}
+
+QSet<QString> Reading::printedKeys() const
+{
+    QSet<QString> keys;
+    if (failed) {
+        return keys;
+    }
+    for (const ReadEntry& entry : entries) {
+        if (entry.outcome == ReadOutcome::printed) {
+            keys.insert(entry.key);
+        } else if (entry.outcome == ReadOutcome::value) {
+            keys.remove(entry.key);
+        }
+    }
+    return keys;
 }
 
 namespace ReaderModels {

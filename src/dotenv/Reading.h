@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace DotEnv {
@@ -18,6 +19,7 @@ enum class ReadingRule : unsigned
     quoteKept = 1u << 5,     // quotes stayed in the value, or quotes inside it were taken out
     blanks = 1u << 6,        // blanks at the ends of the key or value were read otherwise
     keyForm = 1u << 7,       // the key is not one this reader takes as written
+    command = 1u << 8,       // a shell runs a command: in the background, or for the value
 };
 Q_DECLARE_FLAGS(ReadingRules, ReadingRule)
 
@@ -27,6 +29,7 @@ enum class ReadOutcome
     ignored, // the reader skips the line without a word
     error,   // the reader reports the line as an error and goes on without it
     command, // a shell runs the line as a command; the key is not set afterwards
+    printed, // the key gets what a command prints, which no model can know
 };
 
 // What one reader makes of one assignment (or of one line it skips).
@@ -49,10 +52,15 @@ struct Reading
 {
     QList<ReadEntry> entries; // in text order
     bool failed = false;      // the program stops with an error: nothing of the text is loaded
+    // The model cannot follow the program past the error entry, which is where it runs what is
+    // not modelled: whether the program stops there is not known.
+    bool unfollowed = false;
 
     // The variables a program ends up with: the value entries, a later one replacing an earlier
     // one. Empty when the reading failed.
     QHash<QString, QString> values() const;
+    // The keys whose last assignment took what a command printed: set, to a value unknown.
+    QSet<QString> printedKeys() const;
 };
 
 } // namespace DotEnv

@@ -19,8 +19,12 @@ namespace {
 // Words and lines
 constexpr QStringView wordBlanks = u" \t";  // separate words; nothing else does
 constexpr char16_t commandSeparator = u';'; // ends a command as a line break does
-// End a word; but ";", they begin what is not modelled: lists, pipes, redirections, subshells.
+// End a word; but ";" and a lone "&", they begin what is not modelled: lists, pipes,
+// redirections, subshells.
 constexpr QStringView operatorCharacters = u";&|<>()";
+// Runs the command before it in a subshell of its own: what it assigns is not kept, "$!" is a
+// process id, the status is 0, and the shell goes on with what follows.
+constexpr char16_t backgroundOperator = u'&';
 constexpr char16_t commentStart = u'#'; // only where a word would begin
 // Quotes: '…' takes everything literally, also line breaks; "…" too, except that a backslash
 // escapes only these (and vanishes with a following line break); outside quotes a backslash
@@ -52,11 +56,12 @@ constexpr QStringView declarationBuiltins[] = {u"export", u"readonly"}; // assig
 constexpr QStringView keepingBuiltins[] = {u":"}; // special: keep the assignments before them
 constexpr QStringView trueBuiltin = u"true";      // status 0; the assignments before it vanish
 constexpr QStringView falseBuiltin = u"false";    // status 1; the same
-// A command substitution whose command is plain words that are no builtin prints nothing.
-// Not modelled, read as a failure of the whole text: the operators above, other backquotes,
-// "$(", "$((", reserved words at the start of a command (but "!"), other builtins, patterns with
-// "*",
-// "?" or "[" in trims. "~user" stays as written.
+// A command substitution, `…` or "$(…)", whose command is plain words that are no builtin prints
+// nothing. Any other prints what no model knows: a value made with it is set, to a value unknown,
+// and so is one made with such a value, "$?" after it or "$!" after "&".
+// Not modelled, read as a failure of the whole text: the operators above, "$((", reserved words
+// at the start of a command (but "!"), other builtins, patterns with "*", "?" or "[" in trims, a
+// command word or a field made with a value unknown. "~user" stays as written.
 constexpr QStringView reservedWords[] = {u"{",    u"}",    u"case", u"do",    u"done",
                                          u"elif", u"else", u"esac", u"fi",    u"for",
                                          u"if",   u"in",   u"then", u"until", u"while"};
@@ -165,6 +170,7 @@ struct Word
     bool escape = false;
     bool expansion = false;
     bool notModelled = false;
+    bool printed = false; // holds what a command substitution printed
 };
 
 struct Expanded
@@ -237,6 +243,7 @@ public:
     int readTopWord()
     {
         const int index = newWord();
+        m_printed = false;
         m_pool[std::size_t(index)].begin = m_lexer.position();
         for (;;) {
             const qsizetype before = m_lexer.position();
@@ -250,6 +257,7 @@ public:
             }
         }
         m_pool[std::size_t(index)].end = m_lexer.position();
+        m_pool[std::size_t(index)].printed = m_printed;
         return index;
     }
 
@@ -398,7 +406,8 @@ private:
         const qsizetype before = m_lexer.position();
         const int c = m_lexer.takeJoined();
         if (c == '(') {
-            return fail(Failure::notModelled);
+            return m_lexer.peek() == '(' ? fail(Failure::notModelled)
+                                         : readCommandSubstitution(index);
         }
         if (c == '{') {
             return readBraced(index, inDoubleQuotes);
@@ -674,8 +683,65 @@ private:
             }
             command += QChar(char16_t(c));
         }
+        noteCommandOutput(index, command);
+        return true;
+    }
+
+    // "$(" up to the ")" that closes it, as the shell's parser finds it: quotes and backslashes
+    // hide parentheses, nested ones pair up. Left open, it is a syntax error.
+    bool readCommandSubstitution(int index)
+    {
+        QString command;
+        int depth = 1;
+        for (;;) {
+            const int c = m_lexer.take();
+            if (c == endOfText) {
+                return fail(Failure::syntax);
+            }
+            if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                break;
+            }
+            command += QChar(char16_t(c));
+            if (c == '\\' || c == '\'' || c == '"') {
+                if (!readHidden(c, command)) {
+                    return false;
+                }
+            }
+        }
+        noteCommandOutput(index, command);
+        return true;
+    }
+
+    // What a backslash or an opening quote inside "$(…)" hides from the search for its ")".
+    bool readHidden(int opening, QString& command)
+    {
+        for (;;) {
+            const int c = m_lexer.take();
+            if (c == endOfText) {
+                return fail(Failure::syntax);
+            }
+            command += QChar(char16_t(c));
+            if (opening == '\\' || c == opening) {
+                return true;
+            }
+            if (opening == '"' && c == '\\') {
+                const int escaped = m_lexer.take();
+                if (escaped == endOfText) {
+                    return fail(Failure::syntax);
+                }
+                command += QChar(char16_t(escaped));
+            }
+        }
+    }
+
+    void noteCommandOutput(int index, const QString& command)
+    {
         word(index).expansion = true;
-        return printsNothing(command) || fail(Failure::notModelled);
+        if (!printsNothing(command)) {
+            m_printed = true;
+        }
     }
 
     // Plain words on each line, the first of them no builtin: every line is "not found".
@@ -712,6 +778,7 @@ private:
     std::vector<Word>& m_pool;
     Failure m_failure = Failure::none;
     int m_depth = 0;
+    bool m_printed = false; // the top word being read holds what a command printed
 };
 
 // One simple command as read: its words, where it began and ended, a comment after it.
@@ -722,6 +789,7 @@ struct Command
     qsizetype end = 0;
     bool comment = false;
     bool negated = false;
+    bool background = false; // ended by a lone "&"
 };
 
 class Shell
@@ -757,6 +825,7 @@ public:
         }
         if (m_failure != Failure::none) {
             m_reading.failed = true;
+            m_reading.unfollowed = m_failure == Failure::notModelled;
             m_reading.entries.append(failureEntry());
         }
         return std::move(m_reading);
@@ -805,6 +874,9 @@ private:
             if (c == commandSeparator) {
                 return endedBySeparator(command);
             }
+            if (c == backgroundOperator) {
+                return endedByBackground(command);
+            }
             if (among(operatorCharacters, c)) {
                 return failWith(Failure::notModelled, command);
             }
@@ -830,6 +902,21 @@ private:
         if (command.begin < 0 || m_lexer.peek() == commandSeparator) {
             return failWith(Failure::syntax, command);
         }
+        return command;
+    }
+
+    // A lone "&" ends a command as ";" does and runs it in the background; "&&" is not
+    // modelled.
+    std::optional<Command> endedByBackground(Command command)
+    {
+        m_lexer.take();
+        if (m_lexer.peek() == backgroundOperator) {
+            return failWith(Failure::notModelled, command);
+        }
+        if (command.begin < 0) {
+            return failWith(Failure::syntax, command);
+        }
+        command.background = true;
         return command;
     }
 
@@ -880,6 +967,11 @@ private:
     {
         m_commandEnd = command.end;
         m_currentKey.clear();
+        if (command.background) {
+            runInBackground(command);
+            return;
+        }
+        m_substitutionPrinted = false;
         if (!startsCommandWell(command)) {
             return;
         }
@@ -890,7 +982,7 @@ private:
         }
         if (firstCommandWord == command.words.size()) {
             assignAll(command, command.words.size());
-            m_status = command.negated ? 1 : 0;
+            setAssignmentStatus(command);
             return;
         }
         runCommand(command, firstCommandWord);
@@ -923,6 +1015,32 @@ private:
         return true;
     }
 
+    // Nothing a background command does reaches this shell: it is not even expanded here.
+    void runInBackground(const Command& command)
+    {
+        std::size_t firstCommandWord = 0;
+        for (; firstCommandWord < command.words.size(); ++firstCommandWord) {
+            const int index = command.words[firstCommandWord];
+            const std::optional<QString> name = assignedName(index);
+            if (!name) {
+                break;
+            }
+            ReadEntry entry = entryFor(command, index, *name, rulesOfValue(command, index));
+            entry.outcome = ReadOutcome::command;
+            entry.end = command.end;
+            entry.rules |= ReadingRule::command;
+            m_reading.entries.append(std::move(entry));
+        }
+        if (firstCommandWord == 0) {
+            ReadEntry entry = commandEntry(command);
+            entry.rules |= ReadingRule::command;
+            m_reading.entries.append(std::move(entry));
+        }
+        m_status = 0;
+        m_statusUnknown = false;
+        m_backgroundStarted = true;
+    }
+
     void failAt(Failure failure, qsizetype offset)
     {
         if (m_failure == Failure::none) {
@@ -943,7 +1061,26 @@ private:
             if (m_failure != Failure::none) {
                 return;
             }
-            assign(name, value, entryFor(command, index, name, rulesOfValue(command, index)));
+            ReadEntry entry = entryFor(command, index, name, rulesOfValue(command, index));
+            markExpanded(index, entry);
+            assign(name, value, entry);
+        }
+    }
+
+    // What the value's expansion did that its word does not show: "~" made the home folder; what
+    // a command printed went in, so the shell sets the key to what no model knows, and "$?" is
+    // that command's status.
+    void markExpanded(int index, ReadEntry& entry)
+    {
+        if (m_tildeExpanded) {
+            entry.rules |= ReadingRule::expansion;
+        }
+        if (m_usedUnknown) {
+            entry.outcome = ReadOutcome::printed;
+            entry.rules |= ReadingRule::command;
+        }
+        if (word(index).printed) {
+            m_substitutionPrinted = true;
         }
     }
 
@@ -954,6 +1091,12 @@ private:
             return;
         }
         m_variables.insert(name, value);
+        if (entry.outcome == ReadOutcome::printed) {
+            m_printedNames.insert(name);
+            m_reading.entries.append(std::move(entry));
+            return;
+        }
+        m_printedNames.remove(name);
         entry.value = value;
         if (!value.isEmpty() &&
             (isBlankForOthers(value.front()) || isBlankForOthers(value.back()))) {
@@ -1036,7 +1179,7 @@ private:
         const QString name = first.value(0);
         if (first.isEmpty() && firstCommandWord + 1 == command.words.size()) {
             assignAll(command, firstCommandWord);
-            m_status = command.negated ? 1 : 0;
+            setAssignmentStatus(command);
             return;
         }
         if (listed(declarationBuiltins, name) && first.size() == 1) {
@@ -1053,7 +1196,7 @@ private:
         const QString commandName = first.isEmpty() ? firstField(arguments) : name;
         if (first.isEmpty() && commandName.isNull()) {
             assignAll(command, firstCommandWord);
-            m_status = command.negated ? 1 : 0;
+            setAssignmentStatus(command);
             return;
         }
         if (listed(otherBuiltins, commandName) || listed(declarationBuiltins, commandName)) {
@@ -1084,6 +1227,14 @@ private:
     void setStatus(const Command& command, int status)
     {
         m_status = command.negated ? (status == 0 ? 1 : 0) : status;
+        m_statusUnknown = false;
+    }
+
+    // Assignments alone leave the status of their last command substitution.
+    void setAssignmentStatus(const Command& command)
+    {
+        m_status = command.negated ? 1 : 0;
+        m_statusUnknown = m_substitutionPrinted;
     }
 
     // The assignments before a command that is not a special builtin: expanded, and gone after.
@@ -1152,6 +1303,8 @@ private:
         int index = -1;
         std::optional<QString> name; // an assignment word
         QString value;
+        bool printed = false; // the value holds what a command printed
+        bool tildeExpanded = false;
         QStringList fields; // any other word
     };
 
@@ -1167,6 +1320,8 @@ private:
             if (argument.name) {
                 argument.value =
                     expandValue(argument.index, argument.name->size() + 1, command.begin);
+                argument.printed = m_usedUnknown;
+                argument.tildeExpanded = m_tildeExpanded;
             } else {
                 argument.fields = fields(argument.index);
             }
@@ -1179,9 +1334,12 @@ private:
         for (const Declared& argument : arguments) {
             if (argument.name) {
                 m_currentKey = *argument.name;
-                assign(*argument.name, argument.value,
-                       entryFor(command, argument.index, *argument.name,
-                                rulesOfValue(command, argument.index)));
+                ReadEntry entry = entryFor(command, argument.index, *argument.name,
+                                           rulesOfValue(command, argument.index));
+                m_usedUnknown = argument.printed;
+                m_tildeExpanded = argument.tildeExpanded;
+                markExpanded(argument.index, entry);
+                assign(*argument.name, argument.value, entry);
                 markReadonly(readonly, *argument.name);
                 continue;
             }
@@ -1208,7 +1366,11 @@ private:
         if (equals >= 0) {
             assign(name, field.sliced(equals + 1), entryFor(command, index, name, rules));
         } else if (m_variables.contains(name)) {
-            assign(name, m_variables.value(name), entryFor(command, index, name, rules));
+            ReadEntry entry = entryFor(command, index, name, rules);
+            m_usedUnknown = m_printedNames.contains(name);
+            m_tildeExpanded = false;
+            markExpanded(index, entry);
+            assign(name, m_variables.value(name), entry);
         } else {
             ReadEntry entry = entryFor(command, index, name, rules);
             entry.outcome = ReadOutcome::ignored;
@@ -1227,6 +1389,8 @@ private:
     // The value of an assignment word after "NAME=": no field splitting, "~" after ":" too.
     QString expandValue(int index, qsizetype skip, qsizetype commandBegin)
     {
+        m_usedUnknown = word(index).printed;
+        m_tildeExpanded = false;
         Expanded expanded;
         expandParts(word(index).parts, expanded, true, false, commandBegin, skip);
         return expanded.text;
@@ -1234,8 +1398,12 @@ private:
 
     QStringList fields(int index)
     {
+        m_usedUnknown = word(index).printed;
         Expanded expanded;
         expandParts(word(index).parts, expanded, false, false, word(index).begin);
+        if (m_usedUnknown) {
+            failAt(Failure::notModelled, word(index).begin);
+        }
         return split(expanded);
     }
 
@@ -1312,6 +1480,7 @@ private:
                 const bool complete = end < text.size() || !more;
                 const QString home = m_variables.value(QStringLiteral("HOME"));
                 if (end == i + 1 && complete && m_variables.contains(QStringLiteral("HOME"))) {
+                    m_tildeExpanded = true;
                     result += home;
                     i = end;
                     atStart = false;
@@ -1330,7 +1499,11 @@ private:
         if (name.size() == 1 && !isNameStart(name[0].unicode())) {
             const char16_t c = name[0].unicode();
             if (c == u'?') {
+                m_usedUnknown = m_usedUnknown || m_statusUnknown;
                 return QString::number(m_status);
+            }
+            if (c == u'!') {
+                m_usedUnknown = m_usedUnknown || m_backgroundStarted;
             }
             for (const SpecialParameter& parameter : specialParameters) {
                 if (parameter.name == c) {
@@ -1343,6 +1516,7 @@ private:
         if (isDigit(name[0].unicode())) {
             return name == u"0" ? std::optional(QStringLiteral("sh")) : std::nullopt;
         }
+        m_usedUnknown = m_usedUnknown || m_printedNames.contains(name);
         const auto found = m_variables.constFind(name);
         return found == m_variables.cend() ? std::nullopt : std::optional(found.value());
     }
@@ -1415,6 +1589,9 @@ private:
     QString assignDefault(const Part& part, qsizetype at)
     {
         const QString value = expandWordText(part.word, at);
+        if (m_usedUnknown) {
+            failAt(Failure::notModelled, at);
+        }
         if (m_failure != Failure::none) {
             return {};
         }
@@ -1482,8 +1659,10 @@ private:
         case Failure::keyForm:
             entry.rules = ReadingRule::keyForm;
             break;
-        case Failure::none:
         case Failure::notModelled:
+            entry.rules = ReadingRule::command;
+            break;
+        case Failure::none:
             break;
         }
         return entry;
@@ -1495,7 +1674,13 @@ private:
     std::vector<Word> m_pool;
     QHash<QString, QString> m_variables;
     QSet<QString> m_readonly;
+    QSet<QString> m_printedNames; // set to what a command printed
     int m_status = 0;
+    bool m_statusUnknown = false;         // "$?" is the status of a command substitution
+    bool m_substitutionPrinted = false;   // the command under way holds one that printed
+    bool m_backgroundStarted = false;     // "$!" is a process id
+    mutable bool m_usedUnknown = false;   // the expansion under way took a value unknown
+    mutable bool m_tildeExpanded = false; // the expansion under way made "~" the home folder
     Reading m_reading;
     Failure m_failure = Failure::none;
     qsizetype m_failureAt = 0;

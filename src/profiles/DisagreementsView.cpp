@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +42,7 @@ QTreeWidgetItem* row(const Disagreement& disagreement)
     auto* item = new QTreeWidgetItem({DotEnv::Disagreements::lineText(disagreement),
                                       DotEnv::Disagreements::keyText(disagreement),
                                       DotEnv::Disagreements::readerNames(disagreement.readers),
-                                      DotEnv::Disagreements::reasonText(disagreement.reasons)});
+                                      DotEnv::Disagreements::causeText(disagreement)});
     item->setData(lineColumn, lineRole, disagreement.line);
     // In the key's own face only where it is a key: the words that stand for other text are not.
     if (DotEnv::Disagreements::isName(disagreement.key)) {
@@ -106,7 +107,9 @@ QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
     header->setStretchLastSection(true);
     header->setSectionsMovable(false);
     const QFontMetrics metrics(m_list->font());
-    header->resizeSection(lineColumn, metrics.horizontalAdvance(u"Line 0000"_s));
+    // Wide enough for a line number and for the row of a file that is not read at all.
+    header->resizeSection(lineColumn, std::max(metrics.horizontalAdvance(u"Line 0000"_s),
+                                               metrics.horizontalAdvance(u"whole file  "_s)));
     header->resizeSection(keyColumn, viewWidth / 4);
     header->resizeSection(readersColumn, viewWidth * 2 / 5);
 

@@ -88,10 +88,19 @@ private Q_SLOTS:
             << agreeing << threeKinds << QStringList{u"lint"_s, u"dev"_s} << threeKindsLint << 3;
         QTest::addRow("a profile read alike everywhere")
             << threeKinds << agreeing << QStringList{u"lint"_s, u"dev"_s} << QByteArray() << 0;
+        QTest::addRow("a file a shell refuses, and the lines after a background command")
+            << QByteArray("A=1\nB=x&\nC=~/bin\nD='open\n") << agreeing << QStringList{u"lint"_s}
+            << QByteArray("whole file: not read: sh (line 4: multi-line value)\n"
+                          "4: D: python-dotenv (read differently)\n")
+            << 3;
+        QTest::addRow("lines after a background command")
+            << QByteArray("A=1\nB=x&\nC=~/bin\n") << agreeing << QStringList{u"lint"_s}
+            << QByteArray("2: B: sh (runs a command)\n3: C: sh (expansion)\n") << 3;
         QTest::addRow("a key with a control character, not shown")
             << QByteArray("K\x1b]0;x\x07=a # b\n") << agreeing << QStringList{u"lint"_s}
-            << QByteArray("1: not an assignment: python-dotenv, node-dotenv, node --env-file, "
-                          "direnv, sh (inline comment, key not taken)\n")
+            << QByteArray("whole file: not read: direnv (line 1: key not taken)\n"
+                          "1: key that is no name: python-dotenv, node-dotenv, node --env-file, "
+                          "sh (inline comment, key not taken)\n")
             << 3;
     }
 
@@ -121,30 +130,31 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("envText");
         QTest::addColumn<QByteArray>("expectedOut");
         const QByteArray nodeTakesLines = "node --env-file (multi-line value, key not taken)\n";
-        const QByteArray direnvStops = "not an assignment: direnv (key not taken)\n";
+        const QByteArray direnvStops = "whole file: not read: direnv (line ";
         const QByteArray to = "\xe2\x80\x93"; // the dash between the first and the last line
         QTest::addRow("a token on a line of its own")
             << "A=1\n" + accessToken + "\nB=2\n"
-            << "2" + to + "3: not an assignment: " + nodeTakesLines + "2: " + direnvStops +
-                   "3: B: " + nodeTakesLines;
+            << direnvStops + "2: key not taken)\n" + "2" + to +
+                   "3: not an assignment: " + nodeTakesLines + "3: B: " + nodeTakesLines;
         QTest::addRow("tokens node reads as one key with the next line")
             << "A=1\n" + liveKey + "\n" + accessToken + " # comment\nexport B=2\n"
-            << "2" + to + "4: not an assignment: " + nodeTakesLines + "2: " + direnvStops +
-                   "4: B: " + nodeTakesLines;
+            << direnvStops + "2: key not taken)\n" + "2" + to +
+                   "4: not an assignment: " + nodeTakesLines + "4: B: " + nodeTakesLines;
         QTest::addRow("only tokens, without any equals sign")
             << liveKey + "\n" + accessToken + "\n"
-            << QByteArray("1: not an assignment: direnv (key not taken)\n");
+            << direnvStops + "1: key not taken)\n";
         QTest::addRow("a key with blanks")
             << "Bearer " + accessToken + "=v # c\n"
-            << QByteArray("1: not an assignment: python-dotenv, node-dotenv, node --env-file, "
-                          "direnv, sh (inline comment, blanks in a shell, key not taken)\n");
+            << direnvStops + "1: key not taken)\n" +
+                   "1: key that is no name: python-dotenv, node-dotenv, node --env-file, sh "
+                   "(inline comment, blanks in a shell, key not taken)\n";
         QTest::addRow("a key with a direction override")
             << "safe\xe2\x80\xae" + liveKey + "=v # c\n"
-            << QByteArray("1: not an assignment: python-dotenv, node-dotenv, node --env-file, "
-                          "direnv, sh (inline comment, key not taken)\n");
+            << direnvStops + "1: key not taken)\n" +
+                   "1: key that is no name: python-dotenv, node-dotenv, node --env-file, sh "
+                   "(inline comment, key not taken)\n";
         QTest::addRow("export and a name alone")
-            << QByteArray("export TOKEN\n")
-            << QByteArray("1: not an assignment: direnv (key not taken)\n");
+            << QByteArray("export TOKEN\n") << direnvStops + "1: key not taken)\n";
     }
 
     void pastedTokensNeverPrinted()

@@ -37,7 +37,8 @@ inline QString ruleNames(DotEnv::ReadingRules rules)
         {ReadingRule::shellWords, "shellWords"},
         {ReadingRule::quoteKept, "quoteKept"},
         {ReadingRule::blanks, "blanks"},
-        {ReadingRule::keyForm, "keyForm"}};
+        {ReadingRule::keyForm, "keyForm"},
+        {ReadingRule::command, "command"}};
     QStringList set;
     for (const auto& [rule, name] : names) {
         if (rules.testFlag(rule)) {
@@ -64,6 +65,8 @@ inline QString outcomeText(const DotEnv::ReadEntry& entry)
         return QStringLiteral(" error");
     case DotEnv::ReadOutcome::command:
         return QStringLiteral(" command");
+    case DotEnv::ReadOutcome::printed:
+        return QStringLiteral(" printed");
     }
     return {};
 }

@@ -414,7 +414,15 @@ inline QString mismatch(Reader reader, const QString& text, const ProgramReading
 {
     const DotEnv::Reading model = DotEnv::ReaderModels::read(reader, text, environment());
     const QHash<QString, QString> modelValues = model.values();
-    if (model.failed == program.failed && (program.failed || modelValues == program.values)) {
+    // A key set to what a command printed is set, but to what no model can know: that it is set
+    // is what is compared.
+    QHash<QString, QString> programValues = program.values;
+    const QSet<QString> printed = model.printedKeys();
+    const bool printedSet = std::all_of(printed.begin(), printed.end(), [&](const QString& key) {
+        return programValues.remove(key) == 1;
+    });
+    if (model.failed == program.failed &&
+        (program.failed || (printedSet && modelValues == programValues))) {
         return {};
     }
     return QStringLiteral("model ") + describedReading(model.failed, modelValues) +

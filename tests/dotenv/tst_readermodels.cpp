@@ -213,6 +213,20 @@ constexpr Line lines[] = {
     {"quoted export", "\"export\" KEY=$DEFINED\n"},
     {"readonly", "readonly KEY=1\nKEY=2\n"},
     {"backquotes over nothing", "KEY=\"`b c`\"x\n"},
+    // commands: what runs in the background, or prints into a value, and the lines after it
+    {"background", "A=1\nB=x&\nU2=a&b\nC=~/bin\n"},
+    {"background and a command", "A=1 & B=2\nC=$!\n"},
+    {"background alone", "&\nA=1\n"},
+    {"command substitution", "Y=$(echo hi)\nZ=~/bin\n"},
+    {"command substitution over nothing", "Y=$(b c)x\nZ=1\n"},
+    {"command substitution with a parenthesis in quotes", "Y=\"$(echo ')')\"\nZ=1\n"},
+    {"command substitution nested", "Y=$(echo $(echo a))b\nZ=1\n"},
+    {"command substitution left open", "A=1\nY=$(echo hi\nZ=1\n"},
+    {"value made with a printed one", "Y=`echo hi`\nW=$Y.x\nV=$?\nY=plain\nU=$Y\n"},
+    {"export of a printed value", "export Y=$(echo hi) Z=1\n"},
+    {"byte-order mark", "\xef\xbb\xbf"
+                        "A=1\nB=2\n"},
+    {"colon without blank", "A:1\nB=2\n"},
 };
 
 QStringList texts()

@@ -28,6 +28,8 @@ QString outcomeName(ReadOutcome outcome)
         return u"error"_s;
     case ReadOutcome::command:
         return u"command"_s;
+    case ReadOutcome::printed:
+        return u"printed"_s;
     }
     return {};
 }
@@ -128,6 +130,31 @@ void ShellModelTest::entriesSayWhatTheShellDid_data()
         << QStringList{u"0 value NEW=x expansion"_s, u"0 value KEY=x expansion"_s};
     QTest::addRow("command keeps no assignment")
         << u"KEY=1\nKEY=2 b\n"_s << QStringList{u"0 value KEY=1"_s, u"1 command KEY shellWords"_s};
+    QTest::addRow("background") << u"A=1 &\nB=x&C=2\n"_s
+                                << QStringList{u"0 command A command"_s, u"1 command B command"_s,
+                                               u"1 value C=2"_s};
+    QTest::addRow("background command")
+        << u"K=1 b &\nc&\n"_s
+        << QStringList{u"0 command K shellWords,command"_s, u"1 command c command"_s};
+    QTest::addRow("background alone")
+        << u"A=1\n&\n"_s << QStringList{u"failed"_s, u"0 value A=1"_s, u"1-2 error  multiLine"_s};
+    QTest::addRow("and list is not followed")
+        << u"A=1 && B=2\nC=3\n"_s << QStringList{u"failed"_s, u"0 error A command"_s};
+    QTest::addRow("command substitution")
+        << u"Y=$(echo hi)\nZ=1\n"_s
+        << QStringList{u"0 printed Y expansion,command"_s, u"1 value Z=1"_s};
+    QTest::addRow("command substitution printing nothing")
+        << u"Y=$(b c)x\n"_s << QStringList{u"0 value Y=x expansion"_s};
+    QTest::addRow("value and status made with a printed one")
+        << u"Y=`echo hi`\nV=$?\nW=$Y\nU=$?\n"_s
+        << QStringList{u"0 printed Y expansion,command"_s, u"1 printed V expansion,command"_s,
+                       u"2 printed W expansion,command"_s, u"3 value U=0 expansion"_s};
+    QTest::addRow("command word printed is not followed")
+        << u"$(echo true) B=2\n"_s << QStringList{u"failed"_s, u"0 error $(echo true) B command"_s};
+    QTest::addRow("command substitution left open")
+        << u"Y=$(echo hi\nZ=1\n"_s << QStringList{u"failed"_s, u"0-2 error Y multiLine"_s};
+    QTest::addRow("tilde") << u"Z=~/bin:~\n"_s
+                           << QStringList{u"0 value Z=/home/reader/bin:/home/reader expansion"_s};
     QTest::addRow("nul characters are dropped")
         << u"KEY=a"_s + QChar(0) + u"b\n"_s << QStringList{u"0 value KEY=ab"_s};
 }

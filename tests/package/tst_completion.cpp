@@ -288,8 +288,11 @@ private Q_SLOTS:
         project.id = QUuid::createUuid();
         project.name = u"api"_s;
         project.path = folder(u"api"_s);
-        project.profiles = {u"default"_s, u"staging"_s, u"two words"_s, u"* odd"_s,
-                            u"production"_s};
+        // Two names that cannot be offered everywhere: list shows the line break as an escape,
+        // which typed back is another name, and a command takes "-dash" for an option unless
+        // it stands after "--" or is the value of an option.
+        project.profiles = {u"default"_s,    u"staging"_s,     u"two words"_s, u"* odd"_s,
+                            u"production"_s, u"line\nbreak"_s, u"-dash"_s};
         project.active = u"staging"_s;
         XdgPreferenceStore preferences;
         saveProjects(preferences, {project});
@@ -326,16 +329,19 @@ private Q_SLOTS:
         // bash offers names as they must be typed; fish and zsh quote them when inserting.
         const QStringList all{u"* odd"_s, u"default"_s, u"production"_s, u"staging"_s,
                               u"two words"_s};
+        // run takes the word after it as the profile, whatever it starts with.
+        const QStringList allWithDash{u"* odd"_s,      u"-dash"_s,   u"default"_s,
+                                      u"production"_s, u"staging"_s, u"two words"_s};
         QTest::addRow("profiles in the project folder")
             << u"quorvel run "_s << u"api"_s
-            << QStringList{uR"(\*\ odd)"_s, u"default"_s, u"production"_s, u"staging"_s,
-                           uR"(two\ words)"_s}
-            << all << all;
+            << QStringList{u"-dash"_s,      uR"(\*\ odd)"_s, u"default"_s,
+                           u"production"_s, u"staging"_s,    uR"(two\ words)"_s}
+            << allWithDash << allWithDash;
         QTest::addRow("profiles below the project folder")
             << u"quorvel run "_s << u"api/src"_s
-            << QStringList{uR"(\*\ odd)"_s, u"default"_s, u"production"_s, u"staging"_s,
-                           uR"(two\ words)"_s}
-            << all << all;
+            << QStringList{u"-dash"_s,      uR"(\*\ odd)"_s, u"default"_s,
+                           u"production"_s, u"staging"_s,    uR"(two\ words)"_s}
+            << allWithDash << allWithDash;
         QTest::addRow("a started name")
             << u"quorvel run st"_s << u"api"_s << QStringList{u"staging"_s}
             << QStringList{u"staging"_s} << QStringList{u"staging"_s};
@@ -362,9 +368,9 @@ private Q_SLOTS:
         for (const char* line :
              {"quorvel switch ", "quorvel switch --save-edits ", "quorvel switch --discard-edits ",
               "quorvel diff ", "quorvel diff staging ", "quorvel diff two\\ words ",
-              "quorvel edit ", "quorvel new copy --from ", "quorvel new --from ", "quorvel rename ",
-              "quorvel delete ", "quorvel delete --yes ", "quorvel protect ", "quorvel unprotect ",
-              "quorvel export ", "quorvel export --format json "})
+              "quorvel edit ", "quorvel rename ", "quorvel delete ", "quorvel delete --yes ",
+              "quorvel protect ", "quorvel unprotect ", "quorvel export ",
+              "quorvel export --format json "})
             QTest::addRow("a profile: %s", line)
                 << QString::fromUtf8(line) << u"api"_s << typed << all << all;
         for (const char* line :
@@ -374,6 +380,30 @@ private Q_SLOTS:
             QTest::addRow("no profile: %s", line)
                 << QString::fromUtf8(line) << u"api"_s << QStringList{} << QStringList{}
                 << QStringList{};
+        // Where a name that starts with "-" is taken as a name, it is offered too.
+        const QStringList typedWithDash = QStringList{u"-dash"_s} + typed;
+        for (const char* line :
+             {"quorvel new copy --from ", "quorvel new --from ", "quorvel switch -- ",
+              "quorvel diff -- ", "quorvel diff staging -- ", "quorvel diff -- staging ",
+              "quorvel export --format json -- "})
+            QTest::addRow("a profile, also one starting with a dash: %s", line)
+                << QString::fromUtf8(line) << u"api"_s << typedWithDash << allWithDash
+                << allWithDash;
+        QTest::addRow("a started name with a dash after --")
+            << u"quorvel delete --yes -- -"_s << u"api"_s << QStringList{u"-dash"_s}
+            << QStringList{u"-dash"_s} << QStringList{u"-dash"_s};
+        QTest::addRow("no option after --") << u"quorvel switch -- --"_s << u"api"_s
+                                            << QStringList{} << QStringList{} << QStringList{};
+        QTest::addRow("no name with a dash where an option goes")
+            << u"quorvel switch -"_s << u"api"_s
+            << QStringList{u"--discard-edits"_s, u"--save-edits"_s}
+            << QStringList{u"--discard-edits"_s, u"--save-edits"_s}
+            << QStringList{u"--discard-edits"_s, u"--save-edits"_s};
+        QTest::addRow("no name printed with an escape")
+            << u"quorvel switch li"_s << u"api"_s << QStringList{} << QStringList{}
+            << QStringList{};
+        QTest::addRow("no name printed with an escape after run")
+            << u"quorvel run li"_s << u"api"_s << QStringList{} << QStringList{} << QStringList{};
         QTest::addRow("a started profile after --from")
             << u"quorvel new copy --from st"_s << u"api"_s << QStringList{u"staging"_s}
             << QStringList{u"staging"_s} << QStringList{u"staging"_s};

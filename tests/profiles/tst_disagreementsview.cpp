@@ -102,6 +102,17 @@ private Q_SLOTS:
             << QStringList{u"2\u20134 | not an assignment | node --env-file | key not taken"_s,
                            u"2 | not an assignment | direnv | key not taken"_s,
                            u"4 | B | node --env-file | multi-line value"_s};
+        // A program that loads nothing of the file: said once, with the line it stops at.
+        QTest::addRow("whole file not read")
+            << QList<Disagreement>{{2,
+                                    {},
+                                    {Reader::direnv, Reader::sh},
+                                    ReadingRule::keyForm,
+                                    1,
+                                    true},
+                                   {2, u"B"_s, {Reader::pythonDotenv}, ReadingRule::escape}}
+            << QStringList{u"whole file | not read | direnv, sh | line 3: key not taken"_s,
+                           u"3 | B | python-dotenv | escape"_s};
     }
 
     void oneRowPerDisagreement()
@@ -134,11 +145,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QString everyone = u"python-dotenv, node-dotenv, node --env-file, direnv, sh"_s;
         QCOMPARE(rowTexts(view),
-                 (QStringList{u"2\u20133 | not an assignment | node --env-file | multi-line "
+                 (QStringList{u"whole file | not read | direnv | line 2: key not taken"_s,
+                              u"2\u20133 | not an assignment | node --env-file | multi-line "
                               "value, key not taken"_s,
-                              u"2 | not an assignment | direnv | key not taken"_s,
                               u"3 | B | node --env-file | multi-line value, key not taken"_s,
-                              u"4 | not an assignment | python-dotenv, node-dotenv, node "
+                              u"4 | key that is no name | python-dotenv, node-dotenv, node "
                               "--env-file, sh | inline comment, blanks in a shell, key not "
                               "taken"_s}));
         const QStringList shown = shownTexts(view);

@@ -1002,9 +1002,10 @@ private Q_SLOTS:
         const QString nodeTakesLines = u"node --env-file: multi-line value, key not taken"_s;
         const QStringList notes = lineNotes();
         QCOMPARE(notes, (QStringList{QString(),
-                                     u"Not an assignment for node --env-file (lines 2\u20134): "
-                                     "multi-line value, key not taken\n"
-                                     "Not an assignment for direnv: key not taken"_s,
+                                     u"The whole file is not read by direnv, which stops here: "
+                                     "key not taken\n"
+                                     "Not an assignment for node --env-file (lines 2\u20134): "
+                                     "multi-line value, key not taken"_s,
                                      QString(), u"B is read otherwise by "_s + nodeTakesLines,
                                      QString()}));
 
