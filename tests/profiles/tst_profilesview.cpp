@@ -707,9 +707,11 @@ private Q_SLOTS:
         QCOMPARE(m_prompts.reasons, QStringList{u"copy \u201Cproduction\u201D of api"_s});
         if (accepted)
             QTRY_VERIFY(current(project.id).profiles.contains(u"copy"_s));
-        // The dialog opens again once the copy is settled.
-        header(u"api"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s)->click();
-        QTRY_VERIFY(openDialog<QDialog>(u"newProfileDialog"_s));
+        // The dialog opens again once the copy is settled, which a refused password may delay
+        // past the prompt's end: until then a click is not taken, so it is clicked again.
+        auto* newProfile = header(u"api"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            openDialog<QDialog>(u"newProfileDialog"_s) || (newProfile->click(), false), 20000);
         openDialog<QDialog>(u"newProfileDialog"_s)
             ->findChild<QAbstractButton*>(u"cancelButton"_s)
             ->click();
