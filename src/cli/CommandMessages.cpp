@@ -153,8 +153,11 @@ QString noProfileMessage(const QString& profile, const Project& project)
     QStringList profiles;
     for (const QString& name : project.profiles)
         profiles.append(escapeControls(name));
-    return u"No profile "_s + quotedName(profile) + u" in "_s + escapeControls(project.name) +
-           u". Profiles: "_s + profiles.join(u", "_s);
+    const QString missing =
+        u"No profile "_s + quotedName(profile) + u" in "_s + escapeControls(project.name);
+    if (profiles.isEmpty())
+        return missing + u"; it has no profiles yet."_s;
+    return missing + u". Profiles: "_s + profiles.join(u", "_s);
 }
 
 QString notTextMessage(const QString& profile)

@@ -123,6 +123,16 @@ private Q_SLOTS:
                           "<p>])\n");
     }
 
+    // A project without profiles says so, rather than list none.
+    void noProfilesYet()
+    {
+        const Project empty = m_projects.add(u"bare"_s, {}, std::nullopt);
+        const Outcome outcome = runQuorvel({u"export"_s, u"dev"_s}, empty.path);
+        QCOMPARE(outcome.err,
+                 "No profile " + quoted("dev") + " in bare; it has no profiles yet.\n");
+        QCOMPARE(outcome.status, 1);
+    }
+
     // A new profile is stored, not made active, and .env is left alone.
     void newProfile()
     {
