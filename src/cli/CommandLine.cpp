@@ -154,11 +154,16 @@ int runInEventLoop(int argc, char* argv[], TerminalCommand command)
 
 void printLine(const QString& line)
 {
+    printText(line.toUtf8() + '\n');
+}
+
+void printText(const QByteArray& text)
+{
     // After a failed write nothing more is printed: a later line alone would mislead.
     if (outputError != 0)
         return;
-    // Unbuffered, one write a line: no write is left for exit to fail at unseen.
-    if (!writeToStandardOutput(line.toUtf8() + '\n'))
+    // Unbuffered, one write at a time: no write is left for exit to fail at unseen.
+    if (!writeToStandardOutput(text))
         outputError = errno != 0 ? errno : EIO;
 }
 

@@ -23,6 +23,8 @@ int fail(const QString& message);
 // written, and the command ends with status 1: with "quorvel: could not write the output:" and
 // the system's reason on standard error, or silently when the reader closed the pipe.
 void printLine(const QString& line);
+// Bytes as they are, through the same checked write as printLine.
+void printText(const QByteArray& text);
 
 // The project's name, then its profiles one a line, the active one marked "* ".
 void printProfiles(const Project& project);

@@ -6,13 +6,9 @@
 #include "CommandSession.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
-#include "DescriptorWrite.h"
 #include "DotEnv.h"
 #include "ExportFormat.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,10 +35,7 @@ QCoro::Task<int> exportCommand(QStringList words)
     const ExportedVariables exported = exportVariables(DotEnv::parse(*text), *format);
     for (const QString& warning : exported.warnings)
         fail(warning);
-    if (!writeAll(STDOUT_FILENO, exported.text)) {
-        const int error = errno;
-        co_return fail(u"quorvel export: can't write the variables: "_s +
-                       QString::fromLocal8Bit(std::strerror(error)));
-    }
+    // A failed write makes the command's status, as for every command's output.
+    printText(exported.text);
     co_return 0;
 }

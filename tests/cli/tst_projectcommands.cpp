@@ -423,6 +423,9 @@ private Q_SLOTS:
             QTest::addRow("diff without one, %s", name)
                 << QStringList{u"diff"_s, u"dev"_s} << QByteArray("A=dev\n") << broken << 0
                 << QByteArray("A=dev\n");
+            QTest::addRow("export, %s", name)
+                << QStringList{u"export"_s, u"dev"_s} << QByteArray("A=dev\n") << broken << 1
+                << QByteArray("A=dev\n");
             // The switch is done; only the line that says so is lost.
             QTest::addRow("switch, %s", name)
                 << QStringList{u"switch"_s, u"staging"_s} << QByteArray("A=dev\n") << broken << 1
