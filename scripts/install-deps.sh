@@ -25,6 +25,9 @@ packages=(
   # a real X desktop for the tray tests: a display, a tray host, clicks, window queries and a
   # screenshot; the watcher gives the other tray protocol a host
   xvfb xauth trayer xdotool x11-utils imagemagick haskell-status-notifier-item-utils
+  # what a screen reader meets: the accessibility bus, and a client library that reads the
+  # application's tree from outside as a screen reader does
+  at-spi2-core python3-pyatspi
   # a Wayland desktop for the tray popup: a compositor nested in the X server, and Qt's Wayland
   # platform
   weston qt6-wayland

@@ -1,6 +1,7 @@
 #include "MenuView.h"
 
 #include "AppMark.h"
+#include "ApplicationAccessible.h"
 #include "FreedMemory.h"
 #include "InlineActionButton.h"
 #include "InstallCommand.h"
@@ -77,6 +78,8 @@ void installPanelAccessible()
     if (!installed)
         QAccessible::installFactory(panelAccessible);
     installed = true;
+    // The panel's menus are popups, which the application does not list by itself.
+    ApplicationAccessible::install();
 }
 
 qreal relativeLuminance(const QColor& colour)
@@ -338,6 +341,8 @@ void MenuView::openSettingsMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(u"settingsMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setTitle(u"Settings"_s);
+    menu->setAccessibleName(menu->title());
     QAction* launch = menu->addAction(u"Launch at Login"_s);
     launch->setObjectName(u"launchAtLoginAction"_s);
     launch->setCheckable(true);

@@ -1,5 +1,6 @@
 #include "ProjectRow.h"
 
+#include "ApplicationAccessible.h"
 #include "DisplayName.h"
 #include "ElidedLabel.h"
 #include "FileManagerReveal.h"
@@ -260,8 +261,13 @@ void ProjectRow::resizeEvent(QResizeEvent* event)
 
 void ProjectRow::contextMenuEvent(QContextMenuEvent* event)
 {
+    ApplicationAccessible::install();
     auto* menu = new QMenu(this);
+    menu->setObjectName(u"projectRowMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Announced as the project's, whose row it was opened on.
+    menu->setTitle(DisplayName::oneLine(m_project.name));
+    menu->setAccessibleName(DisplayName::spoken(m_project.name));
     menu->addAction(symbolIcon(u"folder"), platformWords().revealInFileManager, this,
                     &ProjectRow::reveal);
     menu->addSeparator();

@@ -1,10 +1,13 @@
 #include "DisagreementsView.h"
 
+#include "ApplicationAccessible.h"
 #include "Disagreements.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
 #include "Tone.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
@@ -58,11 +61,41 @@ QTreeWidgetItem* row(const Disagreement& disagreement)
     return item;
 }
 
+// Open as a popover, the view is a window of its own to a screen reader, not an anonymous frame.
+// Asked each time: the view becomes a window after it was made.
+class PopoverAccessible : public QAccessibleWidget
+{
+public:
+    explicit PopoverAccessible(QWidget* view) : QAccessibleWidget(view) {}
+
+    QAccessible::Role role() const override
+    {
+        return widget()->isWindow() ? QAccessible::Window : QAccessible::Grouping;
+    }
+};
+
+QAccessibleInterface* popoverAccessible(const QString& className, QObject* object)
+{
+    if (className != u"DisagreementsView" || !object || !object->isWidgetType())
+        return nullptr;
+    return new PopoverAccessible(static_cast<QWidget*>(object));
+}
+
+void installPopoverAccessible()
+{
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(popoverAccessible);
+    installed = true;
+    ApplicationAccessible::install();
+}
+
 } // namespace
 
 DisagreementsView::DisagreementsView(const QList<Disagreement>& disagreements, QWidget* parent)
     : QFrame(parent)
 {
+    installPopoverAccessible();
     setObjectName(u"disagreementsView"_s);
     setFixedWidth(viewWidth);
 
@@ -75,6 +108,8 @@ DisagreementsView::DisagreementsView(const QList<Disagreement>& disagreements, Q
                                  InterfaceStyle::font(11), InterfaceStyle::secondary, this);
     reason->setObjectName(u"disagreementsReason"_s);
     reason->setWordWrap(true);
+    setAccessibleName(title->text());
+    setAccessibleDescription(reason->text());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -89,6 +124,7 @@ QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
     // A list view, not a widget per row: a long profile can have thousands of such lines.
     m_list = new QTreeWidget(this);
     m_list->setObjectName(u"disagreementList"_s);
+    m_list->setAccessibleName(u"Lines read differently elsewhere"_s);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);

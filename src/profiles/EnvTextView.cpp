@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -277,6 +278,7 @@ void EnvTextView::setLineNotes(const QMap<int, QString>& notes)
         return;
     m_notes = std::move(byBlock);
     m_lineMarkArea->update();
+    m_lineMarkArea->marksChanged();
 }
 
 void EnvTextView::moveCursorToLine(int line)
@@ -377,6 +379,41 @@ QString EnvTextView::noteAt(int y) const
             return m_notes.value(block.blockNumber());
     }
     return {};
+}
+
+QList<int> EnvTextView::markedBlocks() const
+{
+    QList<int> blocks = m_notes.keys();
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+int EnvTextView::lineOfBlock(int block) const
+{
+    int found = -1;
+    forEachLineStart(m_text, [&](int line, int start) {
+        if (start <= block)
+            found = line;
+        return start < block;
+    });
+    return found;
+}
+
+QString EnvTextView::noteOfBlock(int block) const
+{
+    return m_notes.value(block);
+}
+
+QRect EnvTextView::markRect(const QWidget& area, int block) const
+{
+    const QTextBlock found = document()->findBlockByNumber(block);
+    if (!found.isValid() || !m_notes.contains(block))
+        return {};
+    const QRectF bounds = blockBoundingGeometry(found).translated(contentOffset());
+    const QTextLine first = found.layout()->lineAt(0);
+    const qreal top = bounds.top() + (first.isValid() ? first.y() : 0.0);
+    const qreal height = first.isValid() ? first.height() : bounds.height();
+    return QRectF(0, top, area.width(), height).toAlignedRect();
 }
 
 void EnvTextView::updateColours()

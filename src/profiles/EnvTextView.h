@@ -50,6 +50,12 @@ private:
     void placeLineMarkArea();
     void paintLineMarks(QWidget& area, const QRect& rect);
     QString noteAt(int y) const;
+    // For the strip's screen-reader view: the marked blocks top to bottom, the line a block
+    // begins (counted as setLineNotes counts), its note and where its mark is drawn.
+    QList<int> markedBlocks() const;
+    int lineOfBlock(int block) const;
+    QString noteOfBlock(int block) const;
+    QRect markRect(const QWidget& area, int block) const;
 
     EnvHighlighter* m_highlighter = nullptr;
     QColor m_accent;

@@ -1,20 +1,57 @@
 #include "LineMarkArea.h"
 
+#include "DisplayName.h"
 #include "EnvTextView.h"
+#include "LineMarkStripAccessible.h"
 #include "PlainToolTip.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QToolTip>
 
+using namespace Qt::StringLiterals;
+
 LineMarkArea::LineMarkArea(EnvTextView* view) : QWidget(view), m_view(view)
 {
-    setObjectName(QStringLiteral("lineMarkArea"));
+    LineMarkStripAccessible::install();
+    setObjectName(u"lineMarkArea"_s);
+    setAccessibleName(u"Lines read differently elsewhere"_s);
 }
 
 QSize LineMarkArea::sizeHint() const
 {
     return {m_view->lineMarkAreaWidth(), 0};
+}
+
+QList<int> LineMarkArea::markedBlocks() const
+{
+    return m_view->markedBlocks();
+}
+
+QString LineMarkArea::spokenMark(int block) const
+{
+    const QString note = m_view->noteOfBlock(block);
+    const int line = m_view->lineOfBlock(block);
+    if (note.isEmpty() || line < 0)
+        return {};
+    // The tooltip puts each key of the line on a line of its own; spoken, they follow each other.
+    QString oneLine = note;
+    oneLine.replace(u'\n', u"; "_s);
+    return DisplayName::spoken(u"Line "_s + QString::number(line + 1) + u": "_s + oneLine);
+}
+
+QRect LineMarkArea::markRect(int block) const
+{
+    return m_view->markRect(*this, block);
+}
+
+void LineMarkArea::marksChanged()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool LineMarkArea::event(QEvent* event)

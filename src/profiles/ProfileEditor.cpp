@@ -3,6 +3,7 @@
 #include "ActionQuestions.h"
 #include "AddVariableSheet.h"
 #include "Alert.h"
+#include "ApplicationAccessible.h"
 #include "AwaitedProfile.h"
 #include "CompareView.h"
 #include "DisagreementFinder.h"
@@ -132,6 +133,14 @@ void colourStatusButton(QToolButton* button, QStringView symbol)
     const QColor orange = InterfaceStyle::orange();
     button->setIcon(tintedSymbol(symbol, 12, orange, button->devicePixelRatioF()));
     button->setStyleSheet(u"color: %1;"_s.arg(InterfaceStyle::css(orange)));
+}
+
+// An open menu is announced and found by the name of the button that opened it.
+void nameMenu(QMenu* menu, const QString& name)
+{
+    ApplicationAccessible::install();
+    menu->setTitle(name);
+    menu->setAccessibleName(name);
 }
 
 // What the mark beside a line says: for each key on it, who reads it otherwise and why.
@@ -447,6 +456,7 @@ QWidget* ProfileEditor::buildToolbar()
                                  u"Which keys differ from another profile"_s, u"compareButton"_s);
     m_compareMenu = new QMenu(m_compareButton);
     m_compareMenu->setObjectName(u"compareMenu"_s);
+    nameMenu(m_compareMenu, m_compareButton->text());
     m_compareButton->setMenu(m_compareMenu);
     m_compareButton->setPopupMode(QToolButton::InstantPopup);
     row->addWidget(m_compareButton);
@@ -455,6 +465,7 @@ QWidget* ProfileEditor::buildToolbar()
         toolButton(u"More"_s, u"ellipsis.circle", platformWords().moreTooltip, u"moreButton"_s);
     auto* moreMenu = new QMenu(more);
     moreMenu->setObjectName(u"moreMenu"_s);
+    nameMenu(moreMenu, more->text());
     m_protectAction = moreMenu->addAction(platformWords().requireProtection);
     m_protectAction->setObjectName(u"requireProtectionAction"_s);
     m_protectAction->setCheckable(true);
