@@ -87,10 +87,11 @@ QWidget* SidebarNavigation::lineOf(QWidget* widget) const
 
 void SidebarNavigation::followFocus(QWidget* now)
 {
-    QWidget* line = lineOf(now);
-    if (!line || line == m_current)
+    // A header's button is no line of its own: a click on it, or the keyboard given back to it
+    // after its dialog, leaves the current line as it is (the new profile's row, say).
+    if (!now || now == m_current || lineOf(now) != now)
         return;
-    m_current = line;
+    m_current = now;
     updateTabStops();
 }
 

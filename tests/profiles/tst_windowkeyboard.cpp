@@ -172,6 +172,13 @@ private:
         QTest::keyClicks(focus, text);
     }
 
+    bool isInSight(const QWidget* line) const
+    {
+        const QWidget* viewport = m_view->findChild<QScrollArea*>(u"sidebar"_s)->viewport();
+        return line &&
+               viewport->rect().contains(QRect(line->mapTo(viewport, QPoint(0, 0)), line->size()));
+    }
+
     // The editor in sight; one that was left lives on unnamed until the event loop deletes it.
     ProfileEditor* editor() const { return m_view->findChild<ProfileEditor*>(u"profileEditor"_s); }
 
@@ -392,11 +399,7 @@ private Q_SLOTS:
         const ProfileEditor* shown = editor();
         QVERIFY(shown);
         QCOMPARE(shown->project().name + u'/' + shown->profile(), chosen);
-        // The line reached is in sight.
-        QWidget* reached = QApplication::focusWidget();
-        const QWidget* viewport = m_view->findChild<QScrollArea*>(u"sidebar"_s)->viewport();
-        const QRect inViewport(reached->mapTo(viewport, QPoint(0, 0)), reached->size());
-        QVERIFY(viewport->rect().contains(inViewport));
+        QVERIFY(isInSight(QApplication::focusWidget()));
     }
 
     // The page keys go as far as the sidebar shows at once, and back.
@@ -494,6 +497,8 @@ private Q_SLOTS:
         type(typed);
         QCOMPARE(shownProjects(), shown);
         QCOMPARE(shownRows(), shown.size() * 2 + (shown.contains(u"worker"_s) ? 1 : 0));
+        // What is left is in sight, from the top, once the sidebar is laid out again.
+        QTRY_VERIFY(isInSight(header(shown.first())));
         saveScreenshot(m_view.get(),
                        u"keyboard-filter-"_s + QString::fromUtf8(QTest::currentDataTag()));
 
@@ -525,6 +530,7 @@ private Q_SLOTS:
         QCOMPARE(shownProjects(), QStringList{});
         auto* noMatch = m_view->findChild<QLabel*>(u"noMatchingProject"_s);
         QVERIFY(noMatch->isVisible());
+        QApplication::processEvents();
         QCOMPARE(noMatch->text(), u"No project\u2019s name contains \u201Czz\u201D."_s);
         saveScreenshot(m_view.get(), u"keyboard-filter-none"_s);
         // Tab from the field passes over the hidden lines, to the editor.
@@ -539,15 +545,34 @@ private Q_SLOTS:
         QCOMPARE(m_view->findChild<QLineEdit*>(u"projectFilter"_s)->text(), QString());
     }
 
-    // Shift+F10 opens a header's menu from the keyboard, as the menu key does.
-    void headerMenuByKeyboard()
+    // Shift+F10, the desktop's other key for a context menu, opens a header's menu and a row's.
+    // (The menu key itself comes to the window as a context menu event from the platform.)
+    void contextMenuByKeyboard_data()
     {
-        focusLine(header(u"worker"_s));
-        press(Qt::Key_F10, Qt::ShiftModifier);
-        QMenu* menu = nullptr;
-        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QCOMPARE(menu->objectName(), u"sectionMenu"_s);
-        menu->close();
+        QTest::addColumn<bool>("onHeader");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("menu");
+        QTest::addRow("Shift+F10 on a header")
+            << true << int(Qt::Key_F10) << int(Qt::ShiftModifier) << u"sectionMenu"_s;
+        QTest::addRow("Shift+F10 on a row")
+            << false << int(Qt::Key_F10) << int(Qt::ShiftModifier) << u"rowMenu"_s;
+    }
+
+    void contextMenuByKeyboard()
+    {
+        QFETCH(bool, onHeader);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, menu);
+        focusLine(onHeader ? static_cast<QWidget*>(header(u"worker"_s))
+                           : row(u"worker"_s, u"staging"_s));
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu* opened = nullptr;
+        QTRY_VERIFY((opened = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QCOMPARE(opened->objectName(), menu);
+        opened->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
     // A project added while an editor is open takes its place in the sidebar, and still no stop
