@@ -77,6 +77,8 @@ void SidebarNavigation::setCurrent(QWidget* line)
 
 QWidget* SidebarNavigation::lineOf(QWidget* widget) const
 {
+    if (!m_sidebar)
+        return nullptr;
     const QWidget* linesWidget = m_sidebar->widget();
     for (QWidget* at = widget; at; at = at->parentWidget()) {
         if (at->parentWidget() == linesWidget)

@@ -57,7 +57,8 @@ private:
     void reach(QWidget* line);
     void followFocus(QWidget* now);
 
-    QScrollArea* m_sidebar;
+    // Goes before this object when the window is taken down.
+    QPointer<QScrollArea> m_sidebar;
     QList<QWidget*> m_lines;
     QPointer<QWidget> m_current;
     QString m_typed;
