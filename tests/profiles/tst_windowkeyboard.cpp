@@ -545,6 +545,24 @@ private Q_SLOTS:
         QCOMPARE(m_view->findChild<QLineEdit*>(u"projectFilter"_s)->text(), QString());
     }
 
+    // Control+F is the window's, not only the sidebar's: from the text it opens the filter too,
+    // and Tab goes on from the field to the first row left in sight.
+    void filterFromTheText()
+    {
+        chooseRow(u"billing"_s, u"default"_s);
+        press(Qt::Key_F6);
+        QCOMPARE(focusName(), u"envTextView"_s);
+        press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(focusName(), u"projectFilter"_s);
+        type(u"work"_s);
+        QCOMPARE(shownProjects(), QStringList{u"worker"_s});
+        press(Qt::Key_Tab);
+        QCOMPARE(focusName(), u"worker/default"_s);
+        press(Qt::Key_Escape);
+        QCOMPARE(shownProjects().size(), projectCount);
+        QCOMPARE(focusName(), u"worker/default"_s);
+    }
+
     // Shift+F10, the desktop's other key for a context menu, opens a header's menu and a row's.
     // (The menu key itself comes to the window as a context menu event from the platform.)
     void contextMenuByKeyboard_data()
