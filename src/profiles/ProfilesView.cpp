@@ -6,6 +6,7 @@
 #include "DisplayName.h"
 #include "EditorQuestions.h"
 #include "ElsewhereNotice.h"
+#include "EnvTextView.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "ProfileDrafts.h"
@@ -13,20 +14,24 @@
 #include "ProfileNameDialog.h"
 #include "ProfileNames.h"
 #include "ProjectActions.h"
+#include "ProjectFilterField.h"
 #include "RetiredWidget.h"
 #include "SectionHeader.h"
+#include "SidebarNavigation.h"
 #include "SidebarRow.h"
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "Tone.h"
 #include "WindowRoles.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -136,6 +141,7 @@ ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
     layout->addWidget(splitter);
 
     applyColours();
+    installPaneKeys();
     connect(&m_store, &Store::projectsChanged, this, &ProfilesView::showProjects);
     showProjects();
     offerDraftOfGoneProfile();
@@ -205,11 +211,36 @@ QWidget* ProfilesView::makeSidebarColumn()
     m_lines->setSpacing(0);
     m_lines->addStretch(1);
     m_sidebar->setWidget(lines);
+    m_navigation = new SidebarNavigation(m_sidebar, this);
+    connect(m_navigation, &SidebarNavigation::rowReached, this,
+            [this](SidebarRow* row) { choose(m_rows.key(row)); });
+    connect(m_navigation, &SidebarNavigation::escapePressed, this, [this] {
+        if (!m_filter->isHidden())
+            closeFilter();
+    });
+
+    // Opened by Control+F, and out of the way until then.
+    m_filter = new ProjectFilterField(column);
+    m_filter->hide();
+    connect(m_filter, &QLineEdit::textChanged, this, &ProfilesView::applyFilter);
+    connect(m_filter, &ProjectFilterField::dismissed, this, &ProfilesView::closeFilter);
+    connect(m_filter, &ProjectFilterField::sidebarRequested, m_navigation,
+            &SidebarNavigation::focusTabStop);
+    m_noMatch = Tone::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary, column);
+    m_noMatch->setObjectName(u"noMatchingProject"_s);
+    m_noMatch->setWordWrap(true);
+    m_noMatch->hide();
+    auto* filterBox = new QVBoxLayout;
+    filterBox->setContentsMargins(8, 0, 8, 0);
+    filterBox->setSpacing(6);
+    filterBox->addWidget(m_filter);
+    filterBox->addWidget(m_noMatch);
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(toolbar);
+    layout->addLayout(filterBox);
     layout->addWidget(m_sidebar, 1);
     return column;
 }
@@ -217,6 +248,7 @@ QWidget* ProfilesView::makeSidebarColumn()
 QWidget* ProfilesView::makeDetailColumn()
 {
     auto* column = new QWidget;
+    m_detailColumn = column;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -271,6 +303,7 @@ void ProfilesView::updateSidebar()
     }
     dropGoneLines(projects, rows);
     placeLines(lines);
+    applyFilter();
     showSelectedRow();
 }
 
@@ -304,7 +337,6 @@ SidebarRow* ProfilesView::rowFor(const Project& project, const QString& profile)
     auto* row = new SidebarRow(profile, isActive, project.isProtected(profile));
     connect(row, &SidebarRow::chosen, this, [this, key] { choose(key); });
     connect(row, &SidebarRow::renameRequested, this, [this, key] { requestRename(key); });
-    connect(row, &SidebarRow::stepRequested, this, [this, key](int by) { step(key, by); });
     m_rows.insert(key, row);
     return row;
 }
@@ -341,17 +373,20 @@ void ProfilesView::placeLines(const QList<QWidget*>& lines)
             m_lines->insertWidget(i, lines[i]);
     }
     m_order = lines;
+    m_navigation->setLines(lines);
     orderFocus(lines);
 }
 
 void ProfilesView::orderFocus(const QList<QWidget*>& lines)
 {
-    // Tab follows the sidebar from top to bottom, as the eye does.
-    QWidget* previous = m_addProjectButton;
+    // Tab follows the sidebar from top to bottom, as the eye does, though it stops at one line
+    // of it only: the others take no Tab.
+    setTabOrder(m_addProjectButton, m_filter);
+    QWidget* previous = m_filter;
     for (QWidget* line : lines) {
-        const QList<QWidget*> stops = qobject_cast<SectionHeader*>(line)
-                                          ? static_cast<SectionHeader*>(line)->focusOrder()
-                                          : QList<QWidget*>{line};
+        QList<QWidget*> stops{line};
+        if (const auto* header = qobject_cast<SectionHeader*>(line))
+            stops += header->focusOrder();
         for (QWidget* stop : stops) {
             setTabOrder(previous, stop);
             previous = stop;
@@ -548,6 +583,7 @@ void ProfilesView::retireEditor()
 void ProfilesView::select(const Selection& selection)
 {
     m_selection = selection;
+    m_navigation->setCurrent(m_rows.value(selection));
     showSelectedRow();
     if (SidebarRow* row = m_rows.value(selection))
         m_sidebar->ensureWidgetVisible(row, 0, 0);
@@ -564,24 +600,6 @@ void ProfilesView::choose(const Selection& row)
         return;
     }
     requestSelection(row);
-}
-
-void ProfilesView::step(const Selection& from, int by)
-{
-    SidebarRow* current = m_rows.value(from);
-    QList<SidebarRow*> rows;
-    for (QWidget* line : std::as_const(m_order)) {
-        if (auto* row = qobject_cast<SidebarRow*>(line))
-            rows.append(row);
-    }
-    const qsizetype at = rows.indexOf(current) + by;
-    if (at < 0 || at >= rows.size())
-        return;
-    SidebarRow* next = rows.at(at);
-    next->setFocusPolicy(Qt::StrongFocus);
-    next->setFocus(Qt::OtherFocusReason);
-    m_sidebar->ensureWidgetVisible(next, 0, 0);
-    choose(m_rows.key(next));
 }
 
 void ProfilesView::requestSelection(const Selection& selection)
@@ -736,18 +754,112 @@ QString ProfilesView::unsavedQuestionText() const
 void ProfilesView::showSelectedRow()
 {
     SidebarRow* selected = m_selection ? m_rows.value(*m_selection) : nullptr;
-    // One row takes Tab at a time, as in a list: the chosen one, else the first; the arrows
-    // walk from there.
-    SidebarRow* tabStop = selected;
-    for (QWidget* line : std::as_const(m_order)) {
-        if (auto* row = qobject_cast<SidebarRow*>(line); row && !tabStop)
-            tabStop = row;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        it.value()->setHighlighted(it.value() == selected);
+    m_navigation->updateTabStops();
+}
+
+void ProfilesView::installPaneKeys()
+{
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &ProfilesView::focusOtherPane);
     }
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
-        SidebarRow* row = it.value();
-        row->setHighlighted(row == selected);
-        row->setFocusPolicy(row == tabStop || row->hasFocus() ? Qt::StrongFocus : Qt::ClickFocus);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, &ProfilesView::openFilter);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_detailColumn->isAncestorOf(now))
+            m_detailFocus = now;
+        else if (now && m_sidebarColumn->isAncestorOf(now))
+            m_sidebarFocus = now;
+    });
+}
+
+void ProfilesView::focusOtherPane()
+{
+    // Two panes: forwards and backwards are the same way round.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && m_sidebarColumn->isAncestorOf(focus))
+        focusDetail();
+    else
+        focusSidebar();
+}
+
+void ProfilesView::focusSidebar()
+{
+    // The filter or the button above the list when the keyboard was there; in the list, the
+    // line that takes Tab, which follows the chosen row.
+    if (m_sidebarFocus && m_sidebarFocus->isVisibleTo(this) &&
+        !m_navigation->lineOf(m_sidebarFocus)) {
+        m_sidebarFocus->setFocus(Qt::ShortcutFocusReason);
+        return;
     }
+    if (m_navigation->focusTabStop())
+        return;
+    QWidget* first = m_filter->isHidden() ? static_cast<QWidget*>(m_addProjectButton) : m_filter;
+    first->setFocus(Qt::ShortcutFocusReason);
+}
+
+void ProfilesView::focusDetail()
+{
+    const auto takesKeyboard = [this](const QWidget* widget) {
+        return widget && widget->isVisibleTo(this) && widget->isEnabled() &&
+               (widget->focusPolicy() & Qt::TabFocus) && m_detailColumn->isAncestorOf(widget);
+    };
+    QWidget* target = takesKeyboard(m_detailFocus) ? m_detailFocus.data() : nullptr;
+    // Else the text being edited, else the first control in sight.
+    if (!target && m_editor && m_detail->currentWidget() == m_editor) {
+        if (auto* text = m_editor->findChild<EnvTextView*>(); takesKeyboard(text))
+            target = text;
+    }
+    for (QWidget* at = m_detailColumn->nextInFocusChain(); !target && at != m_detailColumn;
+         at = at->nextInFocusChain()) {
+        if (takesKeyboard(at))
+            target = at;
+    }
+    // Nothing there takes the keyboard (a placeholder without a button): it stays where it is.
+    if (target)
+        target->setFocus(Qt::ShortcutFocusReason);
+}
+
+void ProfilesView::openFilter()
+{
+    m_filter->show();
+    m_filter->setFocus(Qt::ShortcutFocusReason);
+    m_filter->selectAll();
+}
+
+void ProfilesView::closeFilter()
+{
+    m_filter->clear();
+    m_filter->hide();
+    applyFilter();
+    focusSidebar();
+}
+
+void ProfilesView::applyFilter()
+{
+    bool anyShown = false;
+    for (const Project& project : m_store.projects()) {
+        const bool shown = m_filter->isHidden() || m_filter->admits(project.name);
+        anyShown = anyShown || shown;
+        if (SectionHeader* header = m_headers.value(project.id))
+            header->setHidden(!shown);
+        for (const QString& profile : project.profiles) {
+            if (SidebarRow* row = m_rows.value(Selection{project.id, profile}))
+                row->setHidden(!shown);
+        }
+    }
+    const bool noneShown = !anyShown && !m_store.projects().isEmpty();
+    m_noMatch->setText(noneShown
+                           ? u"No project\u2019s name contains \u201C"_s +
+                                 DisplayName::oneLine(m_filter->text().trimmed()) + u"\u201D."_s
+                           : QString());
+    m_noMatch->setVisible(noneShown);
+    m_navigation->updateTabStops();
 }
 
 void ProfilesView::requestNewProfile(QUuid projectId)

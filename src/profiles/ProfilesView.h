@@ -13,6 +13,8 @@ class ElsewhereNotice;
 class ProfileDrafts;
 class ProfileEditor;
 class ProfileNameDialog;
+class ProjectFilterField;
+class QLabel;
 class QMessageBox;
 class QScrollArea;
 class QSplitterHandle;
@@ -20,6 +22,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class SectionHeader;
+class SidebarNavigation;
 class SidebarRow;
 class Store;
 
@@ -101,8 +104,17 @@ private:
     void bringUnsavedQuestionForward();
     QString unsavedQuestionText() const;
     void choose(const Selection& row);
-    void step(const Selection& from, int step);
     void showSelectedRow();
+
+    // The desktop's keys for a window of panes: F6 and Shift+F6 go between the sidebar and the
+    // detail pane, each time to where the keyboard last was in it; Control+F filters projects.
+    void installPaneKeys();
+    void focusOtherPane();
+    void focusSidebar();
+    void focusDetail();
+    void openFilter();
+    void closeFilter();
+    void applyFilter();
 
     void requestNewProfile(QUuid projectId);
     void requestRename(const Selection& row);
@@ -142,12 +154,19 @@ private:
     QWidget* m_sidebarColumn = nullptr;
     QSplitterHandle* m_divider = nullptr;
     QToolButton* m_addProjectButton = nullptr;
+    ProjectFilterField* m_filter = nullptr;
+    QLabel* m_noMatch = nullptr;
     QScrollArea* m_sidebar = nullptr;
+    SidebarNavigation* m_navigation = nullptr;
     QVBoxLayout* m_lines = nullptr;
     // Every line of the sidebar, in the order of the store's projects and profiles.
     QList<QWidget*> m_order;
     QHash<QUuid, SectionHeader*> m_headers;
     QHash<Selection, SidebarRow*> m_rows;
+    QWidget* m_detailColumn = nullptr;
+    // Where the keyboard last was in each pane: where F6 brings it back to.
+    QPointer<QWidget> m_sidebarFocus;
+    QPointer<QWidget> m_detailFocus;
     QStackedWidget* m_detail = nullptr;
     ElsewhereNotice* m_notice = nullptr;
     QWidget* m_selectProfilePlaceholder = nullptr;

@@ -13,6 +13,9 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -30,8 +33,9 @@ QToolButton* headerButton(const QString& objectName, const QString& name, QStrin
     button->setIconSize(QSize(12, 12));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
-    // Reached by Tab like every other control: the mouse is not the only way to a new profile.
-    button->setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab from the header once the keyboard is on it: the mouse is not the only way
+    // to a new profile, and a hundred projects are not a hundred stops of Tab.
+    button->setFocusPolicy(Qt::ClickFocus);
     return button;
 }
 
@@ -44,6 +48,7 @@ SectionHeader::SectionHeader(const Project& project, QWidget* parent)
           headerButton(u"projectMenuButton"_s, u"Project Actions"_s, u"ellipsis.circle", this))
 {
     setObjectName(u"sectionHeader"_s);
+    setFocusPolicy(Qt::ClickFocus);
     m_label->setObjectName(u"projectName"_s);
     m_label->setFont(InterfaceStyle::font(11, QFont::DemiBold));
     Tone::keepText(m_label, InterfaceStyle::secondary);
@@ -67,6 +72,7 @@ SectionHeader::SectionHeader(const Project& project, QWidget* parent)
 
 void SectionHeader::setProject(const Project& project)
 {
+    m_projectName = project.name;
     m_label->setName(project.name);
     setAccessibleName(DisplayName::spoken(project.name));
     // Shown over the whole header; the name's own tooltip, when it is shortened, comes first.
@@ -107,5 +113,18 @@ void SectionHeader::popUpProjectMenu(const QPoint& at)
 
 void SectionHeader::contextMenuEvent(QContextMenuEvent* event)
 {
-    popUpProjectMenu(event->globalPos());
+    popUpProjectMenu(event->reason() == QContextMenuEvent::Mouse
+                         ? event->globalPos()
+                         : mapToGlobal(QPoint(m_label->x(), height())));
+}
+
+void SectionHeader::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(4, 1, -2, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
 }

@@ -221,12 +221,6 @@ void SidebarRow::mousePressEvent(QMouseEvent* event)
 void SidebarRow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Up:
-        Q_EMIT stepRequested(-1);
-        return;
-    case Qt::Key_Down:
-        Q_EMIT stepRequested(1);
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:

@@ -9,7 +9,7 @@ class QHelpEvent;
 // One profile in the sidebar: a dot in the profile's colour (filled and glowing while the
 // project's .env holds the profile), the name, and a lock when the profile needs the user's
 // presence. Drawn in one piece, so that a screen reader meets one element with one label. It
-// only asks: the window decides which row is chosen and where the arrows lead.
+// only asks: the window decides which row is chosen, and the sidebar where the arrows lead.
 class SidebarRow : public QWidget
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
 
     // What the store says about the profile now; the row stays, and with it focus and hover.
     void setState(bool isActive, bool isProtected);
+    const QString& name() const { return m_name; }
     // Drawn in the selection's colours while its profile is the chosen one.
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return m_isHighlighted; }
@@ -31,8 +32,6 @@ public:
 Q_SIGNALS:
     void chosen();
     void renameRequested();
-    // The arrow keys: the row before (-1) or after (+1) should take over.
-    void stepRequested(int step);
 
 protected:
     bool event(QEvent* event) override;

@@ -1574,7 +1574,14 @@ private Q_SLOTS:
         m_view->findChild<QWidget*>(u"addProjectButton"_s)->setFocus();
         QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Add Project"_s);
 
-        // New profile: Tab to the project's "+", Space, type, Return.
+        // New profile: Tab into the sidebar, Left out to the project headers and Down to web's,
+        // Tab to its "+", Space, type, Return.
+        pressInFocus(Qt::Key_Tab);
+        QVERIFY(isNamed(QApplication::focusWidget(), u"sidebarRow"_s));
+        pressInFocus(Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), header(u"app"_s));
+        pressInFocus(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), header(u"web"_s));
         QVERIFY(pressUntil(Qt::Key_Tab, [](QWidget* focus) {
             return isNamed(focus, u"newProfileButton"_s) &&
                    focus->parentWidget()->accessibleName() == u"web";
@@ -1641,8 +1648,13 @@ private Q_SLOTS:
         QTRY_COMPARE(stored(web, u"review"_s), u"A=1\nK=2"_s);
         QCOMPARE(readFile(dir(u"web/.env"_s)), QByteArray("A=1\nK=2"));
 
-        // Remove the project: Tab to its menu, Space, arrows to "Remove Project…", Return, and
-        // Return again for the alert's first button.
+        // Remove the project: F6 back to the sidebar, Left to the project's header, Tab to its
+        // menu, Space, arrows to "Remove Project…", Return, and Return again for the alert's
+        // first button.
+        pressInFocus(Qt::Key_F6);
+        QCOMPARE(profileOf(QApplication::focusWidget()), u"review"_s);
+        pressInFocus(Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), header(u"web"_s));
         QVERIFY(pressUntil(Qt::Key_Tab, [](QWidget* focus) {
             return isNamed(focus, u"projectMenuButton"_s) &&
                    focus->parentWidget()->accessibleName() == u"web";
