@@ -87,7 +87,7 @@ const QList<CommandEntry>& commandTable()
          &editCommand},
         {"export", "export <p> [--format <f>]",
          "the profile's variables for eval; --format sh (default), fish, json or dotenv; "
-         "--stamp prints a file that changes with the profile, for direnv",
+         "--stamp prints a file that direnv can watch for its changes",
          &exportCommand},
         {"new", "new <name> [--from <p>]", "a new profile, a copy of the active one (or of --from)",
          &newCommand},
