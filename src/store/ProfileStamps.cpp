@@ -43,15 +43,10 @@ bool makeFolders(const QUuid& projectId)
 }
 
 // A link put where a stamp should be is not followed: the time of whatever it leads to stays.
-bool touchFile(const QString& path)
+int openStamp(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0)
-        return false;
-    const bool touched = ::futimens(fd, nullptr) == 0;
-    ::close(fd);
-    return touched;
+    return ::open(QFile::encodeName(path).constData(),
+                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
 }
 
 } // namespace
@@ -70,8 +65,7 @@ std::optional<QString> ensure(const QUuid& projectId, const QString& profile)
     const QString stamp = path(projectId, profile);
     if (!makeFolders(projectId))
         return std::nullopt;
-    const int fd = ::open(QFile::encodeName(stamp).constData(),
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd = openStamp(stamp);
     if (fd < 0)
         return std::nullopt;
     ::close(fd);
@@ -82,8 +76,13 @@ void touch(const QUuid& projectId, const QStringList& profiles)
 {
     if (profiles.isEmpty() || !makeFolders(projectId))
         return;
-    for (const QString& profile : profiles)
-        touchFile(path(projectId, profile));
+    for (const QString& profile : profiles) {
+        const int fd = openStamp(path(projectId, profile));
+        if (fd < 0)
+            continue;
+        ::futimens(fd, nullptr);
+        ::close(fd);
+    }
 }
 
 } // namespace ProfileStamps
