@@ -34,7 +34,7 @@ _quorvel_options()
         edit) echo --keep-edits --discard-edits --from-file ;;
         status) echo --all ;;
         new) echo --from ;;
-        export) echo --format ;;
+        export) echo --format --stamp ;;
     esac
 }
 

@@ -86,7 +86,8 @@ const QList<CommandEntry>& commandTable()
          "--from-file <f> starts from a text edit kept",
          &editCommand},
         {"export", "export <p> [--format <f>]",
-         "the profile's variables for eval; --format sh (default), fish, json or dotenv",
+         "the profile's variables for eval; --format sh (default), fish, json or dotenv; "
+         "--stamp prints a file that direnv can watch for its changes",
          &exportCommand},
         {"new", "new <name> [--from <p>]", "a new profile, a copy of the active one (or of --from)",
          &newCommand},

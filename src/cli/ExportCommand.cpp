@@ -8,13 +8,43 @@
 #include "ControlEscapes.h"
 #include "DotEnv.h"
 #include "ExportFormat.h"
+#include "ProfileStamps.h"
 
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Needs neither the keyring open nor the user's password: a shell hook asks for the path
+// before it loads the profile, so that a load that fails is tried again once it changes.
+int printStamp(const QString& profile)
+{
+    QString failure;
+    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    if (!session)
+        return fail(failure);
+    const Project project = *session->currentProject();
+    if (!project.profiles.contains(profile))
+        return fail(noProfileMessage(profile, project));
+    const std::optional<QString> stamp = ProfileStamps::ensure(project.id, profile);
+    if (!stamp) {
+        const int error = errno;
+        return fail(u"quorvel export: can't make the file that marks its changes: "_s +
+                    QString::fromLocal8Bit(std::strerror(error)));
+    }
+    // Printed as the file system names it: the shell hook reads it back as a path.
+    printText(QFile::encodeName(*stamp) + '\n');
+    return 0;
+}
+
+} // namespace
+
 QCoro::Task<int> exportCommand(QStringList words)
 {
-    const CommandArguments arguments(words, {{}, {u"--format"_s}});
+    const CommandArguments arguments(words, {{u"--stamp"_s}, {u"--format"_s}});
     if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
         co_return usageFailure("export", *misuse);
     const QString formatName = arguments.value(u"--format"_s).value_or(u"sh"_s);
@@ -23,6 +53,8 @@ QCoro::Task<int> exportCommand(QStringList words)
         co_return usageFailure("export", u"no format "_s + quotedName(formatName) +
                                              u"; sh, fish, json or dotenv"_s);
     const QString profile = arguments.positional().constFirst();
+    if (arguments.has(u"--stamp"_s))
+        co_return printStamp(profile);
 
     QString failure;
     const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);

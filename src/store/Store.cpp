@@ -5,6 +5,7 @@
 #include "OrphanTexts.h"
 #include "ProfileFiles.h"
 #include "ProfileNames.h"
+#include "ProfileStamps.h"
 #include "ProjectList.h"
 #include "ProjectListMerge.h"
 #include "ProjectWarnings.h"
@@ -141,6 +142,7 @@ bool Store::addHoldingTurn(const QString& path, Changes& changes)
         return false;
     }
     recordFolders(recorded);
+    ProfileStamps::touch(project.id, project.profiles);
     if (kept)
         m_foundAgain = kept->profiles;
     changes |= recomputeWarnings();
@@ -353,6 +355,7 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
     } else {
         // No text is left under the id, so no folder added again should look for any.
         recordFolders(ProjectFolders::load(*m_services.preferences));
+        ProfileStamps::touch(asked.id, profiles);
     }
     changes |= recomputeWarnings();
     return deleted;
@@ -457,6 +460,7 @@ bool Store::keepEnvText(const Project& project, const EnvFile::Snapshot& env, Ch
         changes |= noteKeyringState();
         return false;
     }
+    ProfileStamps::touch(project.id, {*project.active});
     ++m_revision;
     changes |= revisionChange | recomputeWarnings();
     return true;
@@ -520,6 +524,8 @@ bool Store::saveHoldingTurn(const QString& text, const QString& profile, const Q
             ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile);
         }
     }
+    if (listed)
+        ProfileStamps::touch(projectId, {profile});
     changes |= recomputeWarnings();
     return listed;
 }
@@ -726,6 +732,7 @@ bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
         m_lastRefusal = StoreRefusal::keyringRefused;
         return false;
     }
+    ProfileStamps::touch(projectId, {oldName, newName});
     changes |= recomputeWarnings();
     return true;
 }
@@ -777,6 +784,8 @@ bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Ch
             changes |= writeProjectList();
         }
     }
+    if (deleted)
+        ProfileStamps::touch(projectId, {profile});
     changes |= recomputeWarnings();
     return deleted;
 }
@@ -811,6 +820,8 @@ bool Store::setProtected(bool on, const QString& profile, const QUuid& projectId
                const bool written = !m_listWriteFailure;
                if (!written)
                    restoreProject(before, *index);
+               else
+                   ProfileStamps::touch(projectId, {profile});
                return written;
            })
         .value_or(false);

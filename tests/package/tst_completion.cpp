@@ -445,9 +445,9 @@ private Q_SLOTS:
         QTest::addRow("options of new")
             << u"quorvel new copy --"_s << u"api"_s << QStringList{u"--from"_s}
             << QStringList{u"--from"_s} << QStringList{u"--from"_s};
-        QTest::addRow("options of export")
-            << u"quorvel export staging --"_s << u"api"_s << QStringList{u"--format"_s}
-            << QStringList{u"--format"_s} << QStringList{u"--format"_s};
+        const QStringList exportOptions{u"--format"_s, u"--stamp"_s};
+        QTest::addRow("options of export") << u"quorvel export staging --"_s << u"api"_s
+                                           << exportOptions << exportOptions << exportOptions;
         const QStringList formats{u"dotenv"_s, u"fish"_s, u"json"_s, u"sh"_s};
         QTest::addRow("formats of export")
             << u"quorvel export staging --format "_s << u"api"_s << formats << formats << formats;
