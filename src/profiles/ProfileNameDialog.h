@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProfileNames.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -23,10 +25,17 @@ public:
 
     QString name() const;
 
-    // Names the profile that a typed name would be taken for, though they differ; none when
-    // there is none. While there is one, the dialog says so and cannot be accepted.
-    using LookalikeCheck = std::function<std::optional<QString>(const QString& typed)>;
-    void setLookalikeCheck(LookalikeCheck check);
+    // Why the typed name cannot be used, as the line the dialog shows; none when it can. While
+    // there is a reason the dialog cannot be accepted; an empty reason says nothing, for a
+    // field that says it itself (empty, or a rename's current name).
+    using NameCheck = std::function<std::optional<QString>(const QString& typed)>;
+    void setNameCheck(NameCheck check);
+    // Checks the typed name again, for when what it is checked against changed.
+    void checkName();
+
+    // The line that tells why a project cannot have a profile of the name (as typed, trimmed).
+    static QString reason(const ProfileNames::Refusal& refusal, const QString& name,
+                          const QString& projectName);
 
 private:
     struct Texts
@@ -40,10 +49,9 @@ private:
     };
 
     ProfileNameDialog(const Texts& texts, QWidget* parent);
-    void checkName();
 
     QLineEdit* m_field;
     QPushButton* m_accept = nullptr;
-    QLabel* m_lookalikeLabel = nullptr;
-    LookalikeCheck m_lookalikeCheck;
+    QLabel* m_refusalLabel = nullptr;
+    NameCheck m_nameCheck;
 };

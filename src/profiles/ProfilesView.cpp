@@ -13,6 +13,7 @@
 #include "ProfileNameDialog.h"
 #include "ProfileNames.h"
 #include "ProjectActions.h"
+#include "RefusalText.h"
 #include "RetiredWidget.h"
 #include "SectionHeader.h"
 #include "SidebarRow.h"
@@ -42,22 +43,36 @@ QString typedName(const QString& typed)
     return typed.trimmed();
 }
 
-// The dialog refuses, while it is typed, a name that reads the same as another profile's of the
-// project as the store holds it then. The very same name is left to the store to refuse.
-ProfileNameDialog* refusingLookalikes(ProfileNameDialog* dialog, const Store& store,
-                                      QUuid projectId, const QString& renamed = {})
+// The dialog refuses, while it is typed, every name the project cannot have as the store holds
+// it then, and says why; it looks again whenever the projects change. A project gone meanwhile
+// is the answer's to tell.
+ProfileNameDialog* refusingUnusableNames(ProfileNameDialog* dialog, const Store& store,
+                                         QUuid projectId, const QString& renamed = {})
 {
-    dialog->setLookalikeCheck(
+    dialog->setNameCheck(
         [&store, projectId, renamed](const QString& typed) -> std::optional<QString> {
             const QString name = typedName(typed);
+            if (typed.isEmpty())
+                return QString();
             const std::optional<Project> project = store.project(projectId);
             if (!project)
                 return std::nullopt;
-            const std::optional<QString> clash =
-                ProfileNames::clashingName(name, project->profiles, renamed);
-            return clash == name ? std::nullopt : clash;
+            const std::optional<ProfileNames::Refusal> refusal =
+                ProfileNames::refusal(name, project->profiles, renamed);
+            if (!refusal)
+                return std::nullopt;
+            return ProfileNameDialog::reason(*refusal, name, project->name);
         });
+    QObject::connect(&store, &Store::projectsChanged, dialog, &ProfileNameDialog::checkName);
     return dialog;
+}
+
+// Tells that the answer to a name dialog was not acted on, and why.
+void tellNothingDone(const QString& objectName, const QString& title, const QString& why,
+                     QWidget* parent)
+{
+    Alert::answer(Alert::make(objectName, QMessageBox::Information, title, why,
+                              {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent));
 }
 
 QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QString& title,
@@ -504,7 +519,7 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     QPointer<ProfilesView> self = this;
     const QPointer<ProfileEditor> editor = m_editor;
     m_namingKeptText = true;
-    ProfileNameDialog* dialog = refusingLookalikes(
+    ProfileNameDialog* dialog = refusingUnusableNames(
         ProfileNameDialog::forKeptText(project->name, this), m_store, project->id);
     QPointer<ProfileNameDialog> guarded = dialog;
     const std::optional<int> result = co_await awaitDialog(dialog);
@@ -757,7 +772,7 @@ void ProfilesView::requestNewProfile(QUuid projectId)
         return;
     m_newProfileFor = project;
     askForNewProfile(
-        refusingLookalikes(ProfileNameDialog::forNewProfile(this), m_store, project->id));
+        refusingUnusableNames(ProfileNameDialog::forNewProfile(this), m_store, project->id));
 }
 
 QCoro::Task<> ProfilesView::askForNewProfile(ProfileNameDialog* dialog)
@@ -780,9 +795,13 @@ QCoro::Task<> ProfilesView::createProfile(QString typed)
         co_return;
     // The store's current copy, not the one from when the dialog opened: a profile the panel
     // added meanwhile must not be overwritten, and the copy starts from what is active now.
-    std::optional<Project> project = m_store.project(m_newProfileFor->id);
-    if (!project || !isFreeName(name, *project))
+    const QString projectName = m_newProfileFor->name;
+    const QUuid projectId = m_newProfileFor->id;
+    std::optional<Project> project = m_store.project(projectId);
+    if (!project || !isFreeName(name, *project)) {
+        tellNothingCreated(projectId, projectName, name);
         co_return;
+    }
     if (project->active && project->isProtected(*project->active)) {
         // A copy would show a protected text to whoever opens it, so making one asks as
         // showing it does.
@@ -792,15 +811,39 @@ QCoro::Task<> ProfilesView::createProfile(QString typed)
         if (!self || !allowed)
             co_return;
         // The answer is about that profile as the copy's source, and a name still free.
-        project = m_store.project(project->id);
-        if (!project || project->active != source || !isFreeName(name, *project))
+        project = m_store.project(projectId);
+        if (!project || project->active != source || !isFreeName(name, *project)) {
+            tellNothingCreated(projectId, projectName, name);
             co_return;
+        }
     }
     QString text;
     if (project->active)
         text = m_store.readProfile(project->id, *project->active).text.value_or(QString());
     if (m_store.saveProfile(text, name, project->id))
         requestSelection(Selection{project->id, name});
+    else
+        tellNothingCreated(projectId, projectName, name);
+}
+
+void ProfilesView::tellNothingCreated(const QUuid& projectId, const QString& projectName,
+                                      const QString& name)
+{
+    const std::optional<Project> project = m_store.project(projectId);
+    QString why;
+    if (!project) {
+        why = DisplayName::oneLine(projectName) + u" was removed meanwhile."_s;
+    } else if (const std::optional<ProfileNames::Refusal> refusal =
+                   ProfileNames::refusal(name, project->profiles)) {
+        why = ProfileNameDialog::reason(*refusal, name, project->name) +
+              u" It was taken elsewhere meanwhile."_s;
+    } else if (m_newProfileFor && m_newProfileFor->profiles.contains(name)) {
+        why = u"\u201C"_s + DisplayName::oneLine(name) +
+              u"\u201D was a profile when you were asked, and went elsewhere meanwhile."_s;
+    } else {
+        why = RefusalText::forNewProfile(m_store, projectId, projectName, name);
+    }
+    tellNothingDone(u"nothingCreatedAlert"_s, u"Nothing was created"_s, why, this);
 }
 
 bool ProfilesView::isFreeName(const QString& name, const Project& project) const
@@ -815,8 +858,10 @@ void ProfilesView::requestRename(const Selection& row)
         return;
     m_renaming = row;
     m_renamingBasis = storedBytes(m_store, row.projectID, row.profile);
-    askForNewName(refusingLookalikes(ProfileNameDialog::forRename(row.profile, this), m_store,
-                                     row.projectID, row.profile));
+    if (const std::optional<Project> project = m_store.project(row.projectID))
+        m_renamingProjectName = project->name;
+    askForNewName(refusingUnusableNames(ProfileNameDialog::forRename(row.profile, this), m_store,
+                                        row.projectID, row.profile));
 }
 
 QCoro::Task<> ProfilesView::askForNewName(ProfileNameDialog* dialog)
@@ -854,8 +899,13 @@ void ProfilesView::renameProfile(const QString& typed)
     const bool wasSelected = m_selection == renaming;
     // Retired by the rename, the editor lives on until the event loop has it deleted.
     const QPointer<ProfileEditor> previous = wasSelected ? m_editor : nullptr;
-    if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID))
+    if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID)) {
+        tellNothingDone(u"nothingRenamedAlert"_s, u"Nothing was renamed"_s,
+                        RefusalText::forRename(m_store, renaming.projectID, m_renamingProjectName,
+                                               renaming.profile, newName),
+                        this);
         return;
+    }
     if (!wasSelected)
         return;
     // An editor with unsaved text has followed the rename as the store announced it.

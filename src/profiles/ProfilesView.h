@@ -113,6 +113,9 @@ private:
     // Whether a new profile may take the name: none of the project's profiles has it, now or
     // when the dialog opened.
     bool isFreeName(const QString& name, const Project& project) const;
+    // Says why no profile of that name came into being.
+    void tellNothingCreated(const QUuid& projectId, const QString& projectName,
+                            const QString& name);
     void renameProfile(const QString& typed);
 
     Store& m_store;
@@ -125,6 +128,7 @@ private:
     std::optional<Selection> m_renaming;
     // The stored text of the profile the rename dialog was opened for: what the new name is for.
     std::optional<QByteArray> m_renamingBasis;
+    QString m_renamingProjectName; // for telling that it went meanwhile
     std::optional<QUuid> m_removing;
     QPointer<QMessageBox> m_unsavedQuestion;
     // What the open question about unsaved text asked about: the editor's profile and the
