@@ -2,6 +2,7 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "Store.h"
 #include "Tone.h"
 
 #include <QDialogButtonBox>
@@ -37,6 +38,15 @@ ProfileNameDialog* ProfileNameDialog::forKeptText(const QString& projectName, QW
          u"Your text becomes a new profile of "_s + DisplayName::oneLine(projectName) + u"."_s,
          u"staging"_s, u"Create"_s, u"createButton"_s},
         parent);
+}
+
+ProfileNameDialog* ProfileNameDialog::forEnvText(const QString& projectName, QWidget* parent)
+{
+    return new ProfileNameDialog({u"keepEnvDialog"_s, u"Keep as Profile"_s,
+                                  u"What "_s + DisplayName::oneLine(projectName) +
+                                      u"/.env holds becomes a new profile, made active."_s,
+                                  u"staging"_s, u"Keep"_s, u"keepButton"_s},
+                                 parent);
 }
 
 ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
@@ -108,6 +118,27 @@ void ProfileNameDialog::checkName()
     m_refusalLabel->setVisible(said);
     // A screen reader hears why Create went grey, not only that it did.
     m_accept->setAccessibleDescription(said ? *refusal : QString());
+}
+
+void ProfileNameDialog::refuseUnusableNames(const Store& store, const QUuid& projectId,
+                                            const QString& renamed)
+{
+    setNameCheck([&store, projectId, renamed](const QString& typed) -> std::optional<QString> {
+        // An empty field says itself why it cannot be taken.
+        if (typed.isEmpty())
+            return QString();
+        // White space and line breaks are no part of a name.
+        const QString name = typed.trimmed();
+        const std::optional<Project> project = store.project(projectId);
+        if (!project)
+            return std::nullopt;
+        const std::optional<ProfileNames::Refusal> refusal =
+            ProfileNames::refusal(name, project->profiles, renamed);
+        if (!refusal)
+            return std::nullopt;
+        return reason(*refusal, name, project->name);
+    });
+    connect(&store, &Store::projectsChanged, this, &ProfileNameDialog::checkName);
 }
 
 QString ProfileNameDialog::reason(const ProfileNames::Refusal& refusal, const QString& name,

@@ -8,11 +8,14 @@
 #include <optional>
 
 class QLabel;
+class QUuid;
+class Store;
 class QLineEdit;
 class QPushButton;
 
-// Asks for a profile's name: the name of a new profile or the new name of one. It only collects
-// the text as typed; whoever opened it decides what the text is worth.
+// Asks for a profile's name: the name of a new profile or the new name of one. It collects the
+// text as typed, and refuses while it is typed the names its check refuses; whoever opened it
+// acts on the answer.
 class ProfileNameDialog : public QDialog
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
     static ProfileNameDialog* forRename(const QString& currentName, QWidget* parent);
     // The name under which a text whose profile went elsewhere becomes a new profile.
     static ProfileNameDialog* forKeptText(const QString& projectName, QWidget* parent);
+    // The name under which what a project's .env holds, which no profile has, becomes one.
+    static ProfileNameDialog* forEnvText(const QString& projectName, QWidget* parent);
 
     QString name() const;
 
@@ -32,6 +37,11 @@ public:
     void setNameCheck(NameCheck check);
     // Checks the typed name again, for when what it is checked against changed.
     void checkName();
+    // The check of every name the project cannot have, as the store holds it at each keystroke
+    // and whenever its projects change. `renamed` is the profile that is to take the name. A
+    // project gone meanwhile is refused by no check: the answer is the one to tell it.
+    void refuseUnusableNames(const Store& store, const QUuid& projectId,
+                             const QString& renamed = {});
 
     // The line that tells why a project cannot have a profile of the name (as typed, trimmed).
     static QString reason(const ProfileNames::Refusal& refusal, const QString& name,

@@ -6,6 +6,8 @@
 #include "DisplayName.h"
 #include "EditorQuestions.h"
 #include "ElsewhereNotice.h"
+#include "EnvNotKeptNotice.h"
+#include "EnvTextKeeping.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
 #include "ProfileDrafts.h"
@@ -43,27 +45,10 @@ QString typedName(const QString& typed)
     return typed.trimmed();
 }
 
-// The dialog refuses, while it is typed, every name the project cannot have as the store holds
-// it then, and says why; it looks again whenever the projects change. A project gone meanwhile
-// is the answer's to tell.
 ProfileNameDialog* refusingUnusableNames(ProfileNameDialog* dialog, const Store& store,
                                          QUuid projectId, const QString& renamed = {})
 {
-    dialog->setNameCheck(
-        [&store, projectId, renamed](const QString& typed) -> std::optional<QString> {
-            const QString name = typedName(typed);
-            if (typed.isEmpty())
-                return QString();
-            const std::optional<Project> project = store.project(projectId);
-            if (!project)
-                return std::nullopt;
-            const std::optional<ProfileNames::Refusal> refusal =
-                ProfileNames::refusal(name, project->profiles, renamed);
-            if (!refusal)
-                return std::nullopt;
-            return ProfileNameDialog::reason(*refusal, name, project->name);
-        });
-    QObject::connect(&store, &Store::projectsChanged, dialog, &ProfileNameDialog::checkName);
+    dialog->refuseUnusableNames(store, projectId, renamed);
     return dialog;
 }
 
@@ -152,6 +137,7 @@ ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
 
     applyColours();
     connect(&m_store, &Store::projectsChanged, this, &ProfilesView::showProjects);
+    connect(&m_store, &Store::warningsChanged, this, &ProfilesView::showEnvNotice);
     showProjects();
     offerDraftOfGoneProfile();
 }
@@ -240,6 +226,13 @@ QWidget* ProfilesView::makeDetailColumn()
     m_notice = new ElsewhereNotice;
     m_notice->setContentsMargins(20, 10, 20, 0);
     layout->addWidget(m_notice);
+    m_envNotice = new EnvNotKeptNotice;
+    m_envNotice->setContentsMargins(20, 10, 20, 0);
+    connect(m_envNotice, &EnvNotKeptNotice::keepRequested, this, [this] {
+        if (m_selection)
+            EnvTextKeeping::keepAsProfile(&m_store, m_selection->projectID, this);
+    });
+    layout->addWidget(m_envNotice);
     layout->addWidget(makeDetailPane(), 1);
     return column;
 }
@@ -269,6 +262,15 @@ void ProfilesView::showProjects()
 {
     updateSidebar();
     showDetail();
+    showEnvNotice();
+}
+
+void ProfilesView::showEnvNotice()
+{
+    const std::optional<Project> project =
+        m_selection ? m_store.project(m_selection->projectID) : std::nullopt;
+    const bool unkept = project && m_store.warnings().value(project->id).envNotKept;
+    m_envNotice->showFor(unkept ? std::optional(project->name) : std::nullopt);
 }
 
 void ProfilesView::updateSidebar()
@@ -563,6 +565,7 @@ void ProfilesView::retireEditor()
 void ProfilesView::select(const Selection& selection)
 {
     m_selection = selection;
+    showEnvNotice();
     showSelectedRow();
     if (SidebarRow* row = m_rows.value(selection))
         m_sidebar->ensureWidgetVisible(row, 0, 0);

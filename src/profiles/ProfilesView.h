@@ -10,6 +10,7 @@
 #include <optional>
 
 class ElsewhereNotice;
+class EnvNotKeptNotice;
 class ProfileDrafts;
 class ProfileEditor;
 class ProfileNameDialog;
@@ -76,6 +77,8 @@ private:
     void orderFocus(const QList<QWidget*>& lines);
     void applyColours();
     void showDetail();
+    // The notice of a .env that holds text no profile has, for the chosen profile's project.
+    void showEnvNotice();
     // The profile of an editor with unsaved text was renamed in another process: the text goes
     // with it. True when the editor of the new name is shown.
     bool followRenamedProfile();
@@ -154,6 +157,7 @@ private:
     QHash<Selection, SidebarRow*> m_rows;
     QStackedWidget* m_detail = nullptr;
     ElsewhereNotice* m_notice = nullptr;
+    EnvNotKeptNotice* m_envNotice = nullptr;
     QWidget* m_selectProfilePlaceholder = nullptr;
     QWidget* m_noProjectsPlaceholder = nullptr;
     QPointer<ProfileEditor> m_editor;

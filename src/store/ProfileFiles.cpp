@@ -117,8 +117,9 @@ QList<ProfileFiles::LeftOutFile> ProfileFiles::leftOutFiles(const Project& proje
         const std::optional<QString> profile = profileName(fileName);
         if (!profile || project.profiles.contains(*profile))
             continue;
-        leftOut.append({fileName, leadsOutside(project.path, fileName) ? LeftOutFile::Why::outside
-                                                                       : LeftOutFile::Why::unreadable});
+        leftOut.append({fileName, leadsOutside(project.path, fileName)
+                                      ? LeftOutFile::Why::outside
+                                      : LeftOutFile::Why::unreadable});
     }
     return leftOut;
 }

@@ -149,11 +149,10 @@ bool hasListedActive(const Project& project)
 bool isSomeProfilesText(SecretStore& secrets, const Project& project, const QString& text,
                         const QHash<QString, QByteArray>& prefetched)
 {
-    return std::any_of(project.profiles.cbegin(), project.profiles.cend(),
-                       [&](const QString& profile) {
-                           return ProfileStorage::readProfile(secrets, project, profile, prefetched)
-                                      .text == text;
-                       });
+    return std::any_of(
+        project.profiles.cbegin(), project.profiles.cend(), [&](const QString& profile) {
+            return ProfileStorage::readProfile(secrets, project, profile, prefetched).text == text;
+        });
 }
 
 } // namespace

@@ -91,6 +91,16 @@ std::optional<Project> Store::project(const QUuid& projectId) const
     return m_projects[*index];
 }
 
+std::optional<Project> Store::projectAt(const QString& folder) const
+{
+    const QString path = folderPath(folder);
+    for (const Project& project : m_projects) {
+        if (project.path == path)
+            return project;
+    }
+    return std::nullopt;
+}
+
 bool Store::addProject(const QString& folder)
 {
     m_lastRefusal.reset();
@@ -471,9 +481,8 @@ bool Store::keepEnvAsProfile(const QString& profile, const QUuid& projectId,
         m_lastRefusal = StoreRefusal::gone;
         return false;
     }
-    const std::optional<bool> kept = underTurn([&](Changes& changes) {
-        return keepEnvHoldingTurn(profile, projectId, seenEnv, changes);
-    });
+    const std::optional<bool> kept = underTurn(
+        [&](Changes& changes) { return keepEnvHoldingTurn(profile, projectId, seenEnv, changes); });
     if (!kept)
         m_lastRefusal = StoreRefusal::listBusy;
     return kept.value_or(false);

@@ -134,6 +134,8 @@ public:
 
     // The stored project of that id, as it is now.
     std::optional<Project> project(const QUuid& projectId) const;
+    // The listed project of the folder, named as addProject takes it; none when there is none.
+    std::optional<Project> projectAt(const QString& folder) const;
 
     // Every operation names a project by its id and looks it up when it runs: an operation
     // that was asked for before a question was answered acts on the project as it is now.

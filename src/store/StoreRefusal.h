@@ -3,10 +3,10 @@
 // Why the last rename, removal or save changed nothing, for a caller that tells the user.
 enum class StoreRefusal
 {
-    invalidName,    // the new name is empty, holds "/", or is "." or ".."
-    gone,           // the project or the profile is no longer listed under that name
-    nameTaken,      // a profile is listed under the new name already
-    notVerified,    // the user's presence check did not succeed
+    invalidName, // the new name is empty, holds "/", or is "." or ".."
+    gone,        // the project or the profile is no longer listed under that name
+    nameTaken,   // a profile is listed under the new name already
+    notVerified, // the user's presence check did not succeed
     // A profile the user was not asked about became protected meanwhile
     changedMeanwhile,
     listBusy,       // another writer held the project list's turn for longer than a writer waits
