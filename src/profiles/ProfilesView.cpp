@@ -815,7 +815,14 @@ QCoro::Task<> ProfilesView::createProfile(QString typed)
             co_return;
         // The answer is about that profile as the copy's source, and a name still free.
         project = m_store.project(projectId);
-        if (!project || project->active != source || !isFreeName(name, *project)) {
+        if (project && project->active != source) {
+            tellNothingDone(u"nothingCreatedAlert"_s, u"Nothing was created"_s,
+                            u"Another profile was made active while you were asked; nothing "
+                            u"was copied."_s,
+                            this);
+            co_return;
+        }
+        if (!project || !isFreeName(name, *project)) {
             tellNothingCreated(projectId, projectName, name);
             co_return;
         }

@@ -1682,6 +1682,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notice->isVisible());
         QCOMPARE(notice->findChild<QLabel*>(u"noticeTitle"_s)->text(),
                  u"app/.env holds text no profile has"_s);
+        QTRY_VERIFY(row(u"app"_s, u"staging"_s)->isVisible());
         saveScreenshot(m_view.get(), u"profiles-env-text-no-profile-has"_s);
 
         notice->findChild<QAbstractButton*>(u"keepEnvButton"_s)->click();
