@@ -3,6 +3,7 @@
 #include "ApplicationAccessible.h"
 #include "DisplayName.h"
 #include "ElidedLabel.h"
+#include "EnvTextKeeping.h"
 #include "FileManagerReveal.h"
 #include "HoverFade.h"
 #include "IconButton.h"
@@ -79,6 +80,7 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
       m_grid(new SegmentGrid(this)),
       m_noProfiles(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this)),
       m_warnings(new QWidget(this)), m_saveButton(new InlineActionButton(QString())),
+      m_keepEnvButton(new InlineActionButton(u"Keep as Profile\u2026"_s)),
       m_trashButton(new InlineActionButton(u"Move to Trash\u2026"_s))
 {
     m_name->setObjectName(u"projectName"_s);
@@ -93,6 +95,9 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     m_saveButton->setObjectName(u"saveToActiveButton"_s);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { ProjectActions::saveEnvEdits(&m_store, m_project.id); });
+    m_keepEnvButton->setObjectName(u"keepEnvButton"_s);
+    connect(m_keepEnvButton, &QPushButton::clicked, this,
+            [this] { EnvTextKeeping::keepAsProfile(&m_store, m_project.id, nullptr); });
     m_trashButton->setObjectName(u"trashFilesButton"_s);
     connect(m_trashButton, &QPushButton::clicked, this,
             [this] { ProfileFilesTrash::askAndMove(&m_store, m_project.id); });
@@ -116,6 +121,10 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
                        u"It isn't UTF-8 text, can't be opened, or is larger than 16 MiB"_s);
     m_editedLine = addWarningLine(u"pencil.circle.fill"_s, orange, u"Edited outside Quorvel"_s,
                                   QString(), m_saveButton);
+    m_envNotKeptLine = addWarningLine(
+        u"pencil.circle.fill"_s, orange, u".env holds text no profile has"_s,
+        u"No profile is active; switching to one would replace it"_s, m_keepEnvButton);
+    m_envNotKeptLine->setObjectName(u"envNotKeptLine"_s);
     m_missingLine = addWarningLine(u"exclamationmark.circle.fill"_s, orange, QString(),
                                    u"Declared in .env.example but not in this profile"_s);
     m_trackedLine = addWarningLine(u"lock.open.fill"_s, red, u".env is tracked by git"_s,
@@ -181,7 +190,7 @@ QList<QWidget*> ProjectRow::tabStops() const
     // The profiles first: opening the panel focuses the first stop, and the row's actions would
     // show on every opening.
     QList<QWidget*> stops = m_grid->tabStops();
-    stops << m_revealButton << m_removeButton << m_saveButton << m_trashButton;
+    stops << m_revealButton << m_removeButton << m_saveButton << m_keepEnvButton << m_trashButton;
     return stops;
 }
 
@@ -199,7 +208,8 @@ void ProjectRow::showWarnings(const Warnings& warnings)
 {
     m_warningsShown = warnings;
     m_unreadableLine->setVisible(warnings.unreadable);
-    m_editedLine->setVisible(!warnings.unreadable && warnings.edited);
+    m_envNotKeptLine->setVisible(!warnings.unreadable && warnings.envNotKept);
+    m_editedLine->setVisible(!warnings.unreadable && !warnings.envNotKept && warnings.edited);
     showSaveButton();
     m_missingLine->setText(u"Missing "_s + warnings.missing.join(u", "_s));
     m_missingLine->setVisible(!warnings.missing.isEmpty());

@@ -64,6 +64,8 @@ private:
     InlineActionButton* m_saveButton;
     WarningLine* m_unreadableLine;
     WarningLine* m_editedLine;
+    InlineActionButton* m_keepEnvButton;
+    WarningLine* m_envNotKeptLine;
     WarningLine* m_missingLine;
     WarningLine* m_trackedLine;
     WarningLine* m_notIgnoredLine;

@@ -89,7 +89,9 @@ const QList<CommandEntry>& commandTable()
          "the profile's variables for eval; --format sh (default), fish, json or dotenv; "
          "--stamp prints a file that direnv can watch for its changes",
          &exportCommand},
-        {"new", "new <name> [--from <p>]", "a new profile, a copy of the active one (or of --from)",
+        {"new", "new <name> [--from <p>]",
+         "a new profile, a copy of the active one (or of --from); --from-env keeps .env's text "
+         "when no profile is active",
          &newCommand},
         {"rename", "rename <profile> <name>", "give the profile another name", &renameCommand},
         {"delete", "delete <profile> [--yes]", "delete the profile from the keyring",

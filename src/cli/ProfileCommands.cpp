@@ -6,6 +6,7 @@
 #include "CommandSession.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
+#include "EnvFile.h"
 #include "PlatformWords.h"
 #include "ProfileNames.h"
 #include "TerminalQuestion.h"
@@ -29,6 +30,8 @@ std::optional<QString> nameRefusal(const QString& name, const Project& project,
         return u"A profile needs a name."_s;
     if (name.contains(u'/'))
         return u"A profile name can't hold \u201C/\u201D."_s;
+    if (!ProfileNames::isWellFormed(name))
+        return u"A profile name can't be \u201C.\u201D or \u201C..\u201D."_s;
     const std::optional<QString> clash =
         ProfileNames::clashingName(name, project.profiles, renamed);
     if (!clash)
@@ -58,13 +61,58 @@ QString renameRefusal(const Store& store, const QString& oldName, const QString&
     return profileOfProject(oldName, asked) + u" could not be renamed."_s;
 }
 
+// While a profile is active, .env holds its text or edits of it, which switch --save-edits keeps.
+QString activeKeepsEnvMessage(const Project& project)
+{
+    return quotedName(*project.active) + u" is active in "_s + escapeControls(project.name) +
+           u"; .env's text is its to keep, so nothing was created."_s;
+}
+
+// Why the store kept nothing of .env, told from the project as the store found it under the
+// list's turn.
+QString keepEnvRefusal(const Store& store, const QString& name, const Project& asked)
+{
+    const std::optional<Project> current = store.project(asked.id);
+    const std::optional<StoreRefusal>& refusal = store.lastRefusal();
+    if (refusal == StoreRefusal::listBusy)
+        return u"Another Quorvel process kept the project list busy; nothing was created."_s;
+    if (!current || refusal == StoreRefusal::gone)
+        return escapeControls(asked.name) + u" was removed meanwhile; nothing was created."_s;
+    if (refusal == StoreRefusal::nameTaken || refusal == StoreRefusal::invalidName)
+        return nameRefusal(name, *current).value_or(QString());
+    if (refusal == StoreRefusal::activeProfile && current->active)
+        return activeKeepsEnvMessage(*current);
+    if (refusal == StoreRefusal::envChanged)
+        return escapeControls(current->name) +
+               u"/.env changed or can't be read as text; nothing was created."_s;
+    return profileOfProject(name, asked) + u" could not be stored."_s;
+}
+
+// new --from-env: what .env holds becomes the new profile, made active, once no profile is
+// active; for the text left when the active profile was deleted.
+int keepEnvAsProfile(CommandSession& session, const QString& name)
+{
+    Store& store = session.store();
+    const Project project = *session.currentProject();
+    if (project.active && project.profiles.contains(*project.active))
+        return fail(activeKeepsEnvMessage(project));
+    if (!EnvFile::readText(EnvFile::envPath(project.path)))
+        return fail(escapeControls(project.name) + u"/.env is missing or can't be read as text."_s);
+    if (!store.keepEnvAsProfile(name, project.id, store.envFileFingerprint(project.id)))
+        return session.failWith(keepEnvRefusal(store, name, project));
+    printLine(u"Created "_s + profileOfProject(name, project) + u" from .env; it is active."_s);
+    return 0;
+}
+
 } // namespace
 
 QCoro::Task<int> newCommand(QStringList words)
 {
-    const CommandArguments arguments(words, {{}, {u"--from"_s}});
+    const CommandArguments arguments(words, {{u"--from-env"_s}, {u"--from"_s}});
     if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one name"_s))
         co_return usageFailure("new", *misuse);
+    if (arguments.has(u"--from"_s) && arguments.has(u"--from-env"_s))
+        co_return usageFailure("new", u"--from and --from-env exclude each other"_s);
     const QString name = typedName(arguments.positional().constFirst());
 
     QString failure;
@@ -75,6 +123,11 @@ QCoro::Task<int> newCommand(QStringList words)
     const Project project = *session->currentProject();
     if (const std::optional<QString> refusal = nameRefusal(name, project))
         co_return fail(*refusal);
+    if (arguments.has(u"--from-env"_s)) {
+        if (const std::optional<QString> problem = session->keyringProblem())
+            co_return fail(*problem);
+        co_return keepEnvAsProfile(*session, name);
+    }
     const std::optional<QString> from = arguments.value(u"--from"_s);
     if (from && !project.profiles.contains(*from))
         co_return fail(noProfileMessage(*from, project));

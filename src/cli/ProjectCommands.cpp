@@ -87,18 +87,9 @@ std::optional<QString> foundAgainLine(const QStringList& profiles)
 QStringList leftOutLines(const Project& project)
 {
     QStringList lines;
-    const QStringList names =
-        QDir(project.path).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
-    for (const QString& fileName : names) {
-        const std::optional<QString> profile = ProfileFiles::profileName(fileName);
-        if (!profile || project.profiles.contains(*profile))
-            continue;
-        const QString why =
-            ProfileFiles::leadsOutside(project.path, fileName)
-                ? u"it is a link to a file outside the project folder."_s
-                : u"it can't be read as text (UTF-8, at most 16 MiB), or the keyring refused it."_s;
-        lines.append(u"Left out "_s + escapeControls(fileName) + u": "_s + why);
-    }
+    for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project))
+        lines.append(u"Left out "_s + escapeControls(file.fileName) + u": "_s +
+                     ProfileFiles::leftOutReason(file.why));
     return lines;
 }
 
@@ -189,6 +180,8 @@ QStringList warningLines(const Project& project, const Warnings& warnings)
         lines.append(u"Can't read .env: "_s + *unreadable);
     else if (warnings.unreadable)
         lines.append(u"Can't read .env"_s);
+    else if (warnings.envNotKept)
+        lines.append(u".env holds text no profile has; quorvel new <name> --from-env keeps it"_s);
     else if (warnings.edited)
         lines.append(u"Edited outside Quorvel"_s);
     if (!warnings.missing.isEmpty()) {

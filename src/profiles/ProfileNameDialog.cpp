@@ -2,6 +2,7 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "Store.h"
 #include "Tone.h"
 
 #include <QDialogButtonBox>
@@ -39,6 +40,15 @@ ProfileNameDialog* ProfileNameDialog::forKeptText(const QString& projectName, QW
         parent);
 }
 
+ProfileNameDialog* ProfileNameDialog::forEnvText(const QString& projectName, QWidget* parent)
+{
+    return new ProfileNameDialog({u"keepEnvDialog"_s, u"Keep as Profile"_s,
+                                  u"What "_s + DisplayName::oneLine(projectName) +
+                                      u"/.env holds becomes a new profile, made active."_s,
+                                  u"staging"_s, u"Keep"_s, u"keepButton"_s},
+                                 parent);
+}
+
 ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     : QDialog(parent), m_field(new QLineEdit(this))
 {
@@ -66,11 +76,11 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     layout->addSpacing(4);
     layout->addWidget(m_field);
 
-    m_lookalikeLabel = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
-    m_lookalikeLabel->setObjectName(u"lookalikeLabel"_s);
-    m_lookalikeLabel->setWordWrap(true);
-    m_lookalikeLabel->hide();
-    layout->addWidget(m_lookalikeLabel);
+    m_refusalLabel = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
+    m_refusalLabel->setObjectName(u"nameRefusalLabel"_s);
+    m_refusalLabel->setWordWrap(true);
+    m_refusalLabel->hide();
+    layout->addWidget(m_refusalLabel);
 
     auto* buttons = new QDialogButtonBox(this);
     m_accept = buttons->addButton(texts.acceptText, QDialogButtonBox::AcceptRole);
@@ -90,9 +100,9 @@ QString ProfileNameDialog::name() const
     return m_field->text();
 }
 
-void ProfileNameDialog::setLookalikeCheck(LookalikeCheck check)
+void ProfileNameDialog::setNameCheck(NameCheck check)
 {
-    m_lookalikeCheck = std::move(check);
+    m_nameCheck = std::move(check);
     connect(m_field, &QLineEdit::textChanged, this, &ProfileNameDialog::checkName,
             Qt::UniqueConnection);
     checkName();
@@ -100,15 +110,58 @@ void ProfileNameDialog::setLookalikeCheck(LookalikeCheck check)
 
 void ProfileNameDialog::checkName()
 {
-    const std::optional<QString> lookalike =
-        m_lookalikeCheck ? m_lookalikeCheck(m_field->text()) : std::nullopt;
-    m_accept->setEnabled(!lookalike);
-    m_lookalikeLabel->setVisible(lookalike.has_value());
-    if (lookalike)
-        m_lookalikeLabel->setText(u"\u201C"_s + DisplayName::oneLine(m_field->text().trimmed()) +
-                                  u"\u201D looks the same as \u201C"_s +
-                                  DisplayName::oneLine(*lookalike) +
-                                  u"\u201D, which this project already has."_s);
-    else
-        m_lookalikeLabel->clear();
+    const std::optional<QString> refusal =
+        m_nameCheck ? m_nameCheck(m_field->text()) : std::nullopt;
+    m_accept->setEnabled(!refusal);
+    const bool said = refusal && !refusal->isEmpty();
+    m_refusalLabel->setText(said ? *refusal : QString());
+    m_refusalLabel->setVisible(said);
+    // A screen reader hears why Create went grey, not only that it did.
+    m_accept->setAccessibleDescription(said ? *refusal : QString());
+}
+
+void ProfileNameDialog::refuseUnusableNames(const Store& store, const QUuid& projectId,
+                                            const QString& renamed)
+{
+    setNameCheck([&store, projectId, renamed](const QString& typed) -> std::optional<QString> {
+        // An empty field says itself why it cannot be taken.
+        if (typed.isEmpty())
+            return QString();
+        // White space and line breaks are no part of a name.
+        const QString name = typed.trimmed();
+        const std::optional<Project> project = store.project(projectId);
+        if (!project)
+            return std::nullopt;
+        const std::optional<ProfileNames::Refusal> refusal =
+            ProfileNames::refusal(name, project->profiles, renamed);
+        if (!refusal)
+            return std::nullopt;
+        return reason(*refusal, name, project->name);
+    });
+    connect(&store, &Store::projectsChanged, this, &ProfileNameDialog::checkName);
+}
+
+QString ProfileNameDialog::reason(const ProfileNames::Refusal& refusal, const QString& name,
+                                  const QString& projectName)
+{
+    using Kind = ProfileNames::Refusal::Kind;
+    const auto quoted = [](const QString& text) {
+        return u"\u201C"_s + DisplayName::oneLine(text) + u"\u201D"_s;
+    };
+    switch (refusal.kind) {
+    case Kind::empty:
+        return u"A profile needs a name; blanks alone are none."_s;
+    case Kind::slash:
+        return u"A profile name can't contain \u201C/\u201D."_s;
+    case Kind::dotName:
+        return u"A profile name can't be \u201C.\u201D or \u201C..\u201D."_s;
+    case Kind::taken:
+        return quoted(name) + u" already exists in "_s + DisplayName::oneLine(projectName) + u"."_s;
+    case Kind::lookalike:
+        return quoted(name) + u" looks the same as "_s + quoted(refusal.clash) +
+               u", which this project already has."_s;
+    case Kind::unchanged:
+        break;
+    }
+    return QString();
 }

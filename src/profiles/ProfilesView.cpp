@@ -6,6 +6,8 @@
 #include "DisplayName.h"
 #include "EditorQuestions.h"
 #include "ElsewhereNotice.h"
+#include "EnvNotKeptNotice.h"
+#include "EnvTextKeeping.h"
 #include "EnvTextView.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
@@ -15,6 +17,7 @@
 #include "ProfileNames.h"
 #include "ProjectActions.h"
 #include "ProjectFilterField.h"
+#include "RefusalText.h"
 #include "RetiredWidget.h"
 #include "SectionHeader.h"
 #include "SidebarNavigation.h"
@@ -47,22 +50,19 @@ QString typedName(const QString& typed)
     return typed.trimmed();
 }
 
-// The dialog refuses, while it is typed, a name that reads the same as another profile's of the
-// project as the store holds it then. The very same name is left to the store to refuse.
-ProfileNameDialog* refusingLookalikes(ProfileNameDialog* dialog, const Store& store,
-                                      QUuid projectId, const QString& renamed = {})
+ProfileNameDialog* refusingUnusableNames(ProfileNameDialog* dialog, const Store& store,
+                                         QUuid projectId, const QString& renamed = {})
 {
-    dialog->setLookalikeCheck(
-        [&store, projectId, renamed](const QString& typed) -> std::optional<QString> {
-            const QString name = typedName(typed);
-            const std::optional<Project> project = store.project(projectId);
-            if (!project)
-                return std::nullopt;
-            const std::optional<QString> clash =
-                ProfileNames::clashingName(name, project->profiles, renamed);
-            return clash == name ? std::nullopt : clash;
-        });
+    dialog->refuseUnusableNames(store, projectId, renamed);
     return dialog;
+}
+
+// Tells that the answer to a name dialog was not acted on, and why.
+void tellNothingDone(const QString& objectName, const QString& title, const QString& why,
+                     QWidget* parent)
+{
+    Alert::answer(Alert::make(objectName, QMessageBox::Information, title, why,
+                              {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent));
 }
 
 QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QString& title,
@@ -143,6 +143,7 @@ ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
     applyColours();
     installPaneKeys();
     connect(&m_store, &Store::projectsChanged, this, &ProfilesView::showProjects);
+    connect(&m_store, &Store::warningsChanged, this, &ProfilesView::showEnvNotice);
     showProjects();
     offerDraftOfGoneProfile();
 }
@@ -257,6 +258,13 @@ QWidget* ProfilesView::makeDetailColumn()
     m_notice = new ElsewhereNotice;
     m_notice->setContentsMargins(20, 10, 20, 0);
     layout->addWidget(m_notice);
+    m_envNotice = new EnvNotKeptNotice;
+    m_envNotice->setContentsMargins(20, 10, 20, 0);
+    connect(m_envNotice, &EnvNotKeptNotice::keepRequested, this, [this] {
+        if (m_selection)
+            EnvTextKeeping::keepAsProfile(&m_store, m_selection->projectID, this);
+    });
+    layout->addWidget(m_envNotice);
     layout->addWidget(makeDetailPane(), 1);
     return column;
 }
@@ -286,6 +294,15 @@ void ProfilesView::showProjects()
 {
     updateSidebar();
     showDetail();
+    showEnvNotice();
+}
+
+void ProfilesView::showEnvNotice()
+{
+    const std::optional<Project> project =
+        m_selection ? m_store.project(m_selection->projectID) : std::nullopt;
+    const bool unkept = project && m_store.warnings().value(project->id).envNotKept;
+    m_envNotice->showFor(unkept ? std::optional(project->name) : std::nullopt);
 }
 
 void ProfilesView::updateSidebar()
@@ -539,7 +556,7 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     QPointer<ProfilesView> self = this;
     const QPointer<ProfileEditor> editor = m_editor;
     m_namingKeptText = true;
-    ProfileNameDialog* dialog = refusingLookalikes(
+    ProfileNameDialog* dialog = refusingUnusableNames(
         ProfileNameDialog::forKeptText(project->name, this), m_store, project->id);
     QPointer<ProfileNameDialog> guarded = dialog;
     const std::optional<int> result = co_await awaitDialog(dialog);
@@ -584,6 +601,7 @@ void ProfilesView::select(const Selection& selection)
 {
     m_selection = selection;
     m_navigation->setCurrent(m_rows.value(selection));
+    showEnvNotice();
     showSelectedRow();
     if (SidebarRow* row = m_rows.value(selection))
         m_sidebar->ensureWidgetVisible(row, 0, 0);
@@ -869,7 +887,7 @@ void ProfilesView::requestNewProfile(QUuid projectId)
         return;
     m_newProfileFor = project;
     askForNewProfile(
-        refusingLookalikes(ProfileNameDialog::forNewProfile(this), m_store, project->id));
+        refusingUnusableNames(ProfileNameDialog::forNewProfile(this), m_store, project->id));
 }
 
 QCoro::Task<> ProfilesView::askForNewProfile(ProfileNameDialog* dialog)
@@ -892,9 +910,13 @@ QCoro::Task<> ProfilesView::createProfile(QString typed)
         co_return;
     // The store's current copy, not the one from when the dialog opened: a profile the panel
     // added meanwhile must not be overwritten, and the copy starts from what is active now.
-    std::optional<Project> project = m_store.project(m_newProfileFor->id);
-    if (!project || !isFreeName(name, *project))
+    const QString projectName = m_newProfileFor->name;
+    const QUuid projectId = m_newProfileFor->id;
+    std::optional<Project> project = m_store.project(projectId);
+    if (!project || !isFreeName(name, *project)) {
+        tellNothingCreated(projectId, projectName, name);
         co_return;
+    }
     if (project->active && project->isProtected(*project->active)) {
         // A copy would show a protected text to whoever opens it, so making one asks as
         // showing it does.
@@ -904,15 +926,46 @@ QCoro::Task<> ProfilesView::createProfile(QString typed)
         if (!self || !allowed)
             co_return;
         // The answer is about that profile as the copy's source, and a name still free.
-        project = m_store.project(project->id);
-        if (!project || project->active != source || !isFreeName(name, *project))
+        project = m_store.project(projectId);
+        if (project && project->active != source) {
+            tellNothingDone(u"nothingCreatedAlert"_s, u"Nothing was created"_s,
+                            u"Another profile was made active while you were asked; nothing "
+                            u"was copied."_s,
+                            this);
             co_return;
+        }
+        if (!project || !isFreeName(name, *project)) {
+            tellNothingCreated(projectId, projectName, name);
+            co_return;
+        }
     }
     QString text;
     if (project->active)
         text = m_store.readProfile(project->id, *project->active).text.value_or(QString());
     if (m_store.saveProfile(text, name, project->id))
         requestSelection(Selection{project->id, name});
+    else
+        tellNothingCreated(projectId, projectName, name);
+}
+
+void ProfilesView::tellNothingCreated(const QUuid& projectId, const QString& projectName,
+                                      const QString& name)
+{
+    const std::optional<Project> project = m_store.project(projectId);
+    QString why;
+    if (!project) {
+        why = DisplayName::oneLine(projectName) + u" was removed meanwhile."_s;
+    } else if (const std::optional<ProfileNames::Refusal> refusal =
+                   ProfileNames::refusal(name, project->profiles)) {
+        why = ProfileNameDialog::reason(*refusal, name, project->name) +
+              u" It was taken elsewhere meanwhile."_s;
+    } else if (m_newProfileFor && m_newProfileFor->profiles.contains(name)) {
+        why = u"\u201C"_s + DisplayName::oneLine(name) +
+              u"\u201D was a profile when you were asked, and went elsewhere meanwhile."_s;
+    } else {
+        why = RefusalText::forNewProfile(m_store, projectId, projectName, name);
+    }
+    tellNothingDone(u"nothingCreatedAlert"_s, u"Nothing was created"_s, why, this);
 }
 
 bool ProfilesView::isFreeName(const QString& name, const Project& project) const
@@ -927,8 +980,10 @@ void ProfilesView::requestRename(const Selection& row)
         return;
     m_renaming = row;
     m_renamingBasis = storedBytes(m_store, row.projectID, row.profile);
-    askForNewName(refusingLookalikes(ProfileNameDialog::forRename(row.profile, this), m_store,
-                                     row.projectID, row.profile));
+    if (const std::optional<Project> project = m_store.project(row.projectID))
+        m_renamingProjectName = project->name;
+    askForNewName(refusingUnusableNames(ProfileNameDialog::forRename(row.profile, this), m_store,
+                                        row.projectID, row.profile));
 }
 
 QCoro::Task<> ProfilesView::askForNewName(ProfileNameDialog* dialog)
@@ -966,8 +1021,13 @@ void ProfilesView::renameProfile(const QString& typed)
     const bool wasSelected = m_selection == renaming;
     // Retired by the rename, the editor lives on until the event loop has it deleted.
     const QPointer<ProfileEditor> previous = wasSelected ? m_editor : nullptr;
-    if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID))
+    if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID)) {
+        tellNothingDone(u"nothingRenamedAlert"_s, u"Nothing was renamed"_s,
+                        RefusalText::forRename(m_store, renaming.projectID, m_renamingProjectName,
+                                               renaming.profile, newName),
+                        this);
         return;
+    }
     if (!wasSelected)
         return;
     // An editor with unsaved text has followed the rename as the store announced it.

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ElsewhereNotice;
+class EnvNotKeptNotice;
 class ProfileDrafts;
 class ProfileEditor;
 class ProfileNameDialog;
@@ -79,6 +80,8 @@ private:
     void orderFocus(const QList<QWidget*>& lines);
     void applyColours();
     void showDetail();
+    // The notice of a .env that holds text no profile has, for the chosen profile's project.
+    void showEnvNotice();
     // The profile of an editor with unsaved text was renamed in another process: the text goes
     // with it. True when the editor of the new name is shown.
     bool followRenamedProfile();
@@ -125,6 +128,9 @@ private:
     // Whether a new profile may take the name: none of the project's profiles has it, now or
     // when the dialog opened.
     bool isFreeName(const QString& name, const Project& project) const;
+    // Says why no profile of that name came into being.
+    void tellNothingCreated(const QUuid& projectId, const QString& projectName,
+                            const QString& name);
     void renameProfile(const QString& typed);
 
     Store& m_store;
@@ -137,6 +143,7 @@ private:
     std::optional<Selection> m_renaming;
     // The stored text of the profile the rename dialog was opened for: what the new name is for.
     std::optional<QByteArray> m_renamingBasis;
+    QString m_renamingProjectName; // for telling that it went meanwhile
     std::optional<QUuid> m_removing;
     QPointer<QMessageBox> m_unsavedQuestion;
     // What the open question about unsaved text asked about: the editor's profile and the
@@ -169,6 +176,7 @@ private:
     QPointer<QWidget> m_detailFocus;
     QStackedWidget* m_detail = nullptr;
     ElsewhereNotice* m_notice = nullptr;
+    EnvNotKeptNotice* m_envNotice = nullptr;
     QWidget* m_selectProfilePlaceholder = nullptr;
     QWidget* m_noProjectsPlaceholder = nullptr;
     QPointer<ProfileEditor> m_editor;

@@ -108,6 +108,33 @@ std::optional<QString> ProfileFiles::importPath(const QString& folder, const QSt
     return target;
 }
 
+QList<ProfileFiles::LeftOutFile> ProfileFiles::leftOutFiles(const Project& project)
+{
+    QList<LeftOutFile> leftOut;
+    const QStringList names =
+        QDir(project.path).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString& fileName : names) {
+        const std::optional<QString> profile = profileName(fileName);
+        if (!profile || project.profiles.contains(*profile))
+            continue;
+        leftOut.append({fileName, leadsOutside(project.path, fileName)
+                                      ? LeftOutFile::Why::outside
+                                      : LeftOutFile::Why::unreadable});
+    }
+    return leftOut;
+}
+
+QString ProfileFiles::leftOutReason(LeftOutFile::Why why)
+{
+    switch (why) {
+    case LeftOutFile::Why::outside:
+        return u"it is a link to a file outside the project folder."_s;
+    case LeftOutFile::Why::unreadable:
+        break;
+    }
+    return u"it can't be read as text (UTF-8, at most 16 MiB), or the keyring refused it."_s;
+}
+
 QList<ProfileFileOnDisk> ProfileFiles::filesOnDisk(const Project& project,
                                                    const StoredText& storedText)
 {

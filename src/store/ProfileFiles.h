@@ -25,6 +25,25 @@ bool leadsOutside(const QString& folder, const QString& fileName);
 // for a link its resolved target inside the folder. None for a link that leads outside.
 std::optional<QString> importPath(const QString& folder, const QString& fileName);
 
+// A file of the folder that would have been a profile and was not imported.
+struct LeftOutFile
+{
+    enum class Why
+    {
+        outside,    // a link to a file outside the folder
+        unreadable, // not text (UTF-8, at most 16 MiB), or the keyring refused its text
+    };
+    QString fileName;
+    Why why = Why::unreadable;
+};
+
+// The files of the project's folder whose profile names the project does not list, each with
+// why: what an import left out, for telling the user after adding the folder.
+QList<LeftOutFile> leftOutFiles(const Project& project);
+// Why, as the line that names a left-out file goes on after "Left out <file>: ". One wording
+// for the terminal and the panel, so that both tell the same.
+QString leftOutReason(LeftOutFile::Why why);
+
 // The stored text of one of the project's profiles, as ProfileStorage reads it.
 using StoredText = std::function<ProfileRead(const QString& profile)>;
 

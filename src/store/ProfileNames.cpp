@@ -19,7 +19,7 @@ QString seenForm(const QString& name)
 
 bool isWellFormed(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/');
+    return !name.isEmpty() && !name.contains(u'/') && name != u"." && name != u"..";
 }
 
 std::optional<QString> clashingName(const QString& name, const QStringList& profiles,
@@ -33,6 +33,24 @@ std::optional<QString> clashingName(const QString& name, const QStringList& prof
             return profile;
     }
     return std::nullopt;
+}
+
+std::optional<Refusal> refusal(const QString& name, const QStringList& profiles,
+                               const QString& renamed)
+{
+    using Kind = Refusal::Kind;
+    if (name.trimmed().isEmpty())
+        return Refusal{Kind::empty, {}};
+    if (name.contains(u'/'))
+        return Refusal{Kind::slash, {}};
+    if (name == u"." || name == u"..")
+        return Refusal{Kind::dotName, {}};
+    if (!renamed.isEmpty() && name == renamed)
+        return Refusal{Kind::unchanged, name};
+    const std::optional<QString> clash = clashingName(name, profiles, renamed);
+    if (!clash)
+        return std::nullopt;
+    return Refusal{*clash == name ? Kind::taken : Kind::lookalike, *clash};
 }
 
 } // namespace ProfileNames

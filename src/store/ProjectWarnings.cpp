@@ -139,6 +139,22 @@ GitFindings askGitAboutEnv(const QString& gitProgram, const QStringList& folders
     return findings;
 }
 
+bool hasListedActive(const Project& project)
+{
+    return project.active && project.profiles.contains(*project.active);
+}
+
+// Whether the text is one that some profile of the project holds. A profile whose text cannot be
+// read as text holds none.
+bool isSomeProfilesText(SecretStore& secrets, const Project& project, const QString& text,
+                        const QHash<QString, QByteArray>& prefetched)
+{
+    return std::any_of(
+        project.profiles.cbegin(), project.profiles.cend(), [&](const QString& profile) {
+            return ProfileStorage::readProfile(secrets, project, profile, prefetched).text == text;
+        });
+}
+
 } // namespace
 
 ProjectWarnings::ProjectWarnings(SecretStore& secrets, QString gitProgram)
@@ -174,6 +190,38 @@ bool ProjectWarnings::envFileEdited(const Project& project,
 bool ProjectWarnings::envFileUnreadable(const Project& project) const
 {
     return readEnvFile(project.path).unreadable;
+}
+
+bool ProjectWarnings::envNotKept(const Project& project) const
+{
+    QHash<QUuid, Warnings> warnings;
+    addEnvNotKept({project}, {{project.id, readEnvFile(project.path).text}}, warnings);
+    return warnings.value(project.id).envNotKept;
+}
+
+void ProjectWarnings::addEnvNotKept(const QList<Project>& projects,
+                                    const QHash<QUuid, std::optional<QString>>& envTexts,
+                                    QHash<QUuid, Warnings>& warnings) const
+{
+    // An empty .env has nothing to lose, and one that is no text is the unreadable warning's.
+    QList<Project> unkept;
+    QSet<QString> accounts;
+    for (const Project& project : projects) {
+        const std::optional<QString> env = envTexts.value(project.id);
+        if (hasListedActive(project) || !env || env->isEmpty())
+            continue;
+        unkept.append(project);
+        for (const QString& profile : project.profiles)
+            accounts.insert(ProfileStorage::profileAccount(project.id, profile));
+    }
+    if (unkept.isEmpty())
+        return;
+    const QHash<QString, QByteArray> storedTexts =
+        m_secrets.readMany(QString::fromUtf16(ProfileStorage::profileService), accounts);
+    for (const Project& project : std::as_const(unkept)) {
+        if (!isSomeProfilesText(m_secrets, project, *envTexts.value(project.id), storedTexts))
+            warnings[project.id].envNotKept = true;
+    }
 }
 
 bool ProjectWarnings::envFileEdited(const Project& project, const QString& activeText,
@@ -276,8 +324,10 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
         result.insert(project.id, entry);
         envTexts.insert(project.id, std::move(env.text));
     }
-    if (keyring == KeyringState::open)
+    if (keyring == KeyringState::open) {
         addTextWarnings(projects, envTexts, result);
+        addEnvNotKept(projects, envTexts, result);
+    }
     addFilesOnDisk(projects, keyring, result);
     const GitFindings git = gitFindings.result();
     for (const Project& project : projects) {

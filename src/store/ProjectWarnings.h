@@ -31,6 +31,9 @@ public:
     // The same for a text of .env that the caller read. Compared byte for byte: a text in
     // another Unicode normalisation is other bytes for every program that reads the file.
     bool envFileEdited(const Project& project, const std::optional<QString>& envText) const;
+    // No listed profile is active, and .env holds text that none of the project's profiles has;
+    // false while the keyring cannot tell.
+    bool envNotKept(const Project& project) const;
     // Something other than a directory is at .env and cannot be read as text.
     bool envFileUnreadable(const Project& project) const;
     // git reports .env as ignored; every failure counts as ignored.
@@ -47,6 +50,12 @@ private:
     void addTextWarnings(const QList<Project>& projects,
                          const QHash<QUuid, std::optional<QString>>& envTexts,
                          QHash<QUuid, Warnings>& warnings) const;
+
+    // envNotKept of the projects without a listed active profile, from the texts of their .env
+    // files and all their profiles' stored texts; the keyring is open.
+    void addEnvNotKept(const QList<Project>& projects,
+                       const QHash<QUuid, std::optional<QString>>& envTexts,
+                       QHash<QUuid, Warnings>& warnings) const;
 
     // The profile files still beside each project, told apart from their stored texts when the
     // keyring is open.

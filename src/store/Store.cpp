@@ -92,6 +92,16 @@ std::optional<Project> Store::project(const QUuid& projectId) const
     return m_projects[*index];
 }
 
+std::optional<Project> Store::projectAt(const QString& folder) const
+{
+    const QString path = folderPath(folder);
+    for (const Project& project : m_projects) {
+        if (project.path == path)
+            return project;
+    }
+    return std::nullopt;
+}
+
 bool Store::addProject(const QString& folder)
 {
     m_lastRefusal.reset();
@@ -466,6 +476,75 @@ bool Store::keepEnvText(const Project& project, const EnvFile::Snapshot& env, Ch
     return true;
 }
 
+bool Store::keepEnvAsProfile(const QString& profile, const QUuid& projectId,
+                             const QByteArray& seenEnv)
+{
+    m_lastRefusal.reset();
+    if (!ProfileNames::isWellFormed(profile)) {
+        m_lastRefusal = StoreRefusal::invalidName;
+        return false;
+    }
+    if (!indexOfProject(projectId)) {
+        m_lastRefusal = StoreRefusal::gone;
+        return false;
+    }
+    const std::optional<bool> kept = underTurn(
+        [&](Changes& changes) { return keepEnvHoldingTurn(profile, projectId, seenEnv, changes); });
+    if (!kept)
+        m_lastRefusal = StoreRefusal::listBusy;
+    return kept.value_or(false);
+}
+
+bool Store::keepEnvHoldingTurn(const QString& profile, const QUuid& projectId,
+                               const QByteArray& seenEnv, Changes& changes)
+{
+    const std::optional<qsizetype> index = indexOfProject(projectId);
+    if (!index) {
+        m_lastRefusal = StoreRefusal::gone;
+        return false;
+    }
+    const Project before = m_projects[*index];
+    // Switched meanwhile, here or in a terminal: .env holds that profile's text, or edits of it
+    // that are its to keep.
+    if (before.active && before.profiles.contains(*before.active)) {
+        m_lastRefusal = StoreRefusal::activeProfile;
+        return false;
+    }
+    if (ProfileNames::clashingName(profile, before.profiles)) {
+        m_lastRefusal = StoreRefusal::nameTaken;
+        return false;
+    }
+    // The text kept is the one the user was asked about, read once, here.
+    const EnvFile::Snapshot env = EnvFile::snapshot(before.path);
+    if (!env.text || env.fingerprint != seenEnv) {
+        m_lastRefusal = StoreRefusal::envChanged;
+        return false;
+    }
+    if (!ProfileStorage::keychainWrite(*m_services.secrets, *env.text,
+                                       ProfileStorage::profileAccount(projectId, profile))) {
+        changes |= noteKeyringState();
+        m_lastRefusal = m_keyringState == KeyringState::open ? StoreRefusal::keyringRefused
+                                                             : StoreRefusal::keyringClosed;
+        return false;
+    }
+    ++m_revision;
+    changes |= revisionChange;
+    Project& stored = m_projects[*index];
+    stored.profiles.append(profile);
+    stored.active = profile;
+    changes |= projectsChange | writeProjectList();
+    if (m_listWriteFailure) {
+        // A text that no list names would stay in the keyring for good.
+        restoreProject(before, *index);
+        ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile);
+        m_lastRefusal = StoreRefusal::listUnwritable;
+        changes |= recomputeWarnings();
+        return false;
+    }
+    changes |= recomputeWarnings();
+    return true;
+}
+
 ProfileRead Store::readProfile(const QUuid& projectId, const QString& profile)
 {
     const std::optional<Project> project = this->project(projectId);
@@ -499,7 +578,8 @@ bool Store::saveHoldingTurn(const QString& text, const QString& profile, const Q
         return false;
     // A new name checked before the turn: another process may have listed a twin of it since.
     if (!m_projects[*index].profiles.contains(profile) && !isValidProfileName(profile, projectId)) {
-        m_lastRefusal = StoreRefusal::nameTaken;
+        m_lastRefusal = ProfileNames::isWellFormed(profile) ? StoreRefusal::nameTaken
+                                                            : StoreRefusal::invalidName;
         return false;
     }
     if (!ProfileStorage::keychainWrite(*m_services.secrets, text,
@@ -662,7 +742,7 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     m_lastRefusal.reset();
     // Whether the names are listed is looked at under the turn only: this store's own view
     // may be older than the stored list.
-    if (newName.isEmpty() || newName.contains(u'/')) {
+    if (!ProfileNames::isWellFormed(newName)) {
         m_lastRefusal = StoreRefusal::invalidName;
         return false;
     }

@@ -127,12 +127,15 @@ public:
         return m_listWriteFailure;
     }
 
-    // Why the last renameProfile, removeProject, addProject or saveProfile that answered false
+    // Why the last renameProfile, removeProject, addProject, saveProfile or keepEnvAsProfile
+    // that answered false
     // changed nothing, where it knows.
     const std::optional<StoreRefusal>& lastRefusal() const { return m_lastRefusal; }
 
     // The stored project of that id, as it is now.
     std::optional<Project> project(const QUuid& projectId) const;
+    // The listed project of the folder, named as addProject takes it; none when there is none.
+    std::optional<Project> projectAt(const QString& folder) const;
 
     // Every operation names a project by its id and looks it up when it runs: an operation
     // that was asked for before a question was answered acts on the project as it is now.
@@ -166,6 +169,11 @@ public:
     // Keeps .env's text as the active profile's, the active profile as stored now; false when
     // there was nothing to keep or it could not be stored.
     bool saveEnvEdits(const QUuid& projectId);
+    // Keeps what .env holds as a new profile of that name, made active, when no listed profile
+    // is active and .env is still as `seenEnv` (envFileFingerprint) was when the user was
+    // asked. False, with lastRefusal saying why, changes nothing.
+    bool keepEnvAsProfile(const QString& profile, const QUuid& projectId,
+                          const QByteArray& seenEnv);
     ProfileRead readProfile(const QUuid& projectId, const QString& profile);
     // Stores the text and lists the profile under the list's turn. False when the project was
     // removed by another process meanwhile, the turn could not be had, the keyring refused or
@@ -290,6 +298,9 @@ private:
     // saveProfile's steps once the list's turn is held and the stored list taken in.
     bool saveHoldingTurn(const QString& text, const QString& profile, const QUuid& projectId,
                          ActiveEnvFile envFile, Changes& changes);
+    // keepEnvAsProfile's steps once the list's turn is held and the stored list taken in.
+    bool keepEnvHoldingTurn(const QString& profile, const QUuid& projectId,
+                            const QByteArray& seenEnv, Changes& changes);
     // Stores the text of .env as the project's active profile's; the list's turn is held.
     bool keepEnvText(const Project& project, const EnvFile::Snapshot& env, Changes& changes);
 

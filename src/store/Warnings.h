@@ -15,13 +15,16 @@ struct Warnings
     // not readable, too large, or no regular file at all. Nobody can tell what replacing it loses.
     bool unreadable = false;
     bool tracked = false; // git tracks .env, whatever .gitignore says
+    // No listed profile is active (the active one was deleted, here or in a terminal), and .env
+    // holds text that none of the project's profiles has: the next switch would lose it.
+    bool envNotKept = false;
     // Files the project's profiles were imported from that are still beside it, by name.
     QList<ProfileFileOnDisk> filesOnDisk = {};
 
     bool isEmpty() const
     {
         return !edited && missing.isEmpty() && !notIgnored && !unreadable && !tracked &&
-               filesOnDisk.isEmpty();
+               !envNotKept && filesOnDisk.isEmpty();
     }
 
     friend bool operator==(const Warnings&, const Warnings&) = default;

@@ -1,10 +1,50 @@
 #include "AddProjectPanel.h"
 
+#include "Alert.h"
 #include "AwaitedDialog.h"
+#include "DisplayName.h"
+#include "ProfileFiles.h"
 #include "Store.h"
 
 #include <QFileDialog>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QMessageBox* okAlert(const QString& objectName, const QString& text, const QString& detail)
+{
+    return Alert::make(objectName, QMessageBox::Information, text, detail,
+                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}});
+}
+
+// The files of the new project that no profile was made of, each with why, as `quorvel add`
+// names them; none when every one was imported.
+QMessageBox* leftOutAlert(const Project& project)
+{
+    QStringList lines;
+    for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project))
+        lines.append(u"Left out "_s + DisplayName::oneLine(file.fileName) + u": "_s +
+                     ProfileFiles::leftOutReason(file.why));
+    if (lines.isEmpty())
+        return nullptr;
+    return okAlert(u"leftOutAlert"_s,
+                   u"Not every file of "_s + DisplayName::oneLine(project.name) +
+                       u" became a profile"_s,
+                   lines.join(u'\n'));
+}
+
+QString notAddedReason(const Store& store)
+{
+    if (store.lastRefusal() == StoreRefusal::listBusy)
+        return u"Another Quorvel process kept the project list busy. Try again."_s;
+    if (store.projectListWriteFailure())
+        return u"The project list could not be written."_s;
+    return u"The folder's path is not one Quorvel can keep."_s;
+}
+
+} // namespace
 
 QCoro::Task<> showAddProjectPanel(Store& store)
 {
@@ -20,6 +60,20 @@ QCoro::Task<> showAddProjectPanel(Store& store)
         co_return;
     const QStringList chosen = chooser->selectedFiles();
     chooser->deleteLater();
-    if (result == QDialog::Accepted && target && !chosen.isEmpty())
-        target->addProject(chosen.first());
+    if (result != QDialog::Accepted || !target || chosen.isEmpty())
+        co_return;
+    const QString folder = chosen.first();
+    // A folder that is a project already is not imported again: nothing was left out now.
+    if (target->projectAt(folder))
+        co_return;
+    if (!target->addProject(folder)) {
+        QMessageBox* alert =
+            okAlert(u"notAddedAlert"_s, DisplayName::oneLine(folder) + u" could not be added"_s,
+                    notAddedReason(*target));
+        co_await Alert::answer(alert);
+        co_return;
+    }
+    if (const std::optional<Project> added = target->projectAt(folder))
+        if (QMessageBox* alert = leftOutAlert(*added))
+            co_await Alert::answer(alert);
 }

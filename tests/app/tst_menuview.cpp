@@ -358,6 +358,53 @@ private Q_SLOTS:
                            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
+    void envTextNoProfileHas_data()
+    {
+        QTest::addColumn<QByteArray>("env"); // .env once the active profile is deleted
+        QTest::addColumn<bool>("warned");
+        QTest::addRow("its own text") << QByteArray("A=1\n") << true;
+        QTest::addRow("edits of it") << QByteArray("A=1\nEDIT=1\n") << true;
+        QTest::addRow("another profile's text") << QByteArray("A=2\n") << false;
+        QTest::addRow("empty") << QByteArray("") << false;
+    }
+
+    // Once the active profile is deleted, a .env whose text no profile has is a warning of its
+    // own, and "Keep as Profile…" makes it a profile under a name asked for, made active.
+    void envTextNoProfileHas()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(bool, warned);
+        const Project project = addProject(u"app"_s);
+        writeFile(dir(u"app/.env"_s), env);
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
+        QVERIFY(m_store->deleteProfile(u"default"_s, project.id));
+        QVERIFY(!refreshed.isEmpty() || refreshed.wait(10000));
+        auto* line = row(u"app"_s)->findChild<WarningLine*>(u"envNotKeptLine"_s);
+        QVERIFY(line);
+        QTRY_COMPARE(line->isVisibleTo(row(u"app"_s)), warned);
+        QVERIFY(!row(u"app"_s)
+                     ->findChild<QWidget*>(u"saveToActiveButton"_s)
+                     ->isVisibleTo(row(u"app"_s)));
+        if (!warned)
+            return;
+        QCOMPARE(line->text(), u".env holds text no profile has"_s);
+        QCOMPARE(line->toolTip(), u"No profile is active; switching to one would replace it"_s);
+        saveScreenshot(row(u"app"_s), u"row-warnings-env-text-no-profile-has"_s);
+
+        auto* keep = row(u"app"_s)->findChild<QAbstractButton*>(u"keepEnvButton"_s);
+        QVERIFY(row(u"app"_s)->tabStops().contains(keep));
+        keep->click();
+        QPointer<QDialog> dialog;
+        QTRY_VERIFY((dialog = openWindow<QDialog>(u"keepEnvDialog"_s)));
+        dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u"mine"_s);
+        dialog->findChild<QAbstractButton*>(u"keepButton"_s)->click();
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_COMPARE(m_store->project(project.id)->active, std::optional(u"mine"_s));
+        QCOMPARE(m_store->readProfile(project.id, u"mine"_s).text,
+                 std::optional(QString::fromUtf8(env)));
+        QTRY_VERIFY(!line->isVisibleTo(row(u"app"_s)));
+    }
+
     void dividerAboveEveryRowButTheFirst()
     {
         const Project first = addProject(u"one"_s);

@@ -254,6 +254,10 @@ private Q_SLOTS:
         writeFile(api.path + u"/.env"_s, threeKinds);
         writeFile(web.path + u"/.env"_s, "A=a # b\n");
         writeFile(calm.path + u"/.env"_s, "A=1\n");
+        // Each .env holds a profile's text: a text no profile has would be a warning of its own.
+        QVERIFY(storeText(api, u"dev"_s, threeKinds));
+        QVERIFY(storeText(web, u"dev"_s, "A=a # b\n"));
+        QVERIFY(storeText(calm, u"dev"_s, "A=1\n"));
         const Outcome outcome = runDetached({u"status"_s, u"--all"_s}, m_root.path());
         QCOMPARE(outcome.status, 3);
         QVERIFY2(outcome.out.contains("api: 3 lines read differently elsewhere\n"),

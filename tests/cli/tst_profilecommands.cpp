@@ -113,6 +113,18 @@ private Q_SLOTS:
         QTest::addRow("a slash") << QStringList{u"a/b"_s} << QString() << QString()
                                  << QByteArray(
                                         "A profile name can't hold \xe2\x80\x9c/\xe2\x80\x9d.\n");
+        QTest::addRow("two dots") << QStringList{u".."_s} << QString() << QString()
+                                  << QByteArray("A profile name can't be \xe2\x80\x9c.\xe2\x80\x9d "
+                                                "or \xe2\x80\x9c..\xe2\x80\x9d.\n");
+        QTest::addRow("--from-env while a profile is active")
+            << QStringList{u"qa"_s, u"--from-env"_s} << QString() << QString()
+            << QByteArray(quoted("dev") + " is active in pf; .env's text is its to keep, so "
+                                          "nothing was created.\n");
+        QTest::addRow("--from and --from-env")
+            << QStringList{u"qa"_s, u"--from"_s, u"dev"_s, u"--from-env"_s} << QString()
+            << QString()
+            << QByteArray("quorvel new: --from and --from-env exclude each other (usage: quorvel "
+                          "new <name> [--from <p>])\n");
         QTest::addRow("from a profile that isn't there")
             << QStringList{u"qa"_s, u"--from"_s, u"prod"_s} << QString() << QString()
             << QByteArray("No profile " + quoted("prod") +
@@ -164,6 +176,56 @@ private Q_SLOTS:
         const Outcome outcome = runQuorvel({u"new"_s, u"qa"_s}, before.path);
         QCOMPARE(outcome.out, "Created " + quoted("qa") + " of empty, empty.\n");
         QCOMPARE(m_projects.text(before, u"qa"_s), u""_s);
+    }
+
+    void newFromEnv_data()
+    {
+        QTest::addColumn<QByteArray>("env"); // empty: no .env
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("output"); // standard output, or error when refused
+        QTest::addRow("kept") << QByteArray("MINE=1\n") << u"kept"_s << 0
+                              << QByteArray("Created " + quoted("kept") +
+                                            " of left from .env; it is active.\n");
+        QTest::addRow("a name that exists")
+            << QByteArray("MINE=1\n") << u"dev"_s << 1
+            << QByteArray("left already has a profile " + quoted("dev") + ".\n");
+        QTest::addRow("no .env") << QByteArray() << u"kept"_s << 1
+                                 << QByteArray("left/.env is missing or can't be read as text.\n");
+    }
+
+    // What .env holds after its active profile was deleted becomes a profile, made active, and
+    // status no longer warns of it.
+    void newFromEnv()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        QFETCH(QByteArray, output);
+        const Project before = m_projects.add(u"left"_s, {u"dev"_s});
+        m_projects.storeText(before, u"dev"_s, u"A=1\n"_s);
+        if (!env.isEmpty())
+            writeFile(before.path + u"/.env"_s, env);
+        const Outcome warned = runQuorvel({u"status"_s}, before.path);
+        if (!env.isEmpty())
+            QCOMPARE(warned.out, QByteArray("left: .env holds text no profile has; quorvel new "
+                                            "<name> --from-env keeps it\n"));
+
+        const Outcome outcome = runQuorvel({u"new"_s, name, u"--from-env"_s}, before.path);
+        QCOMPARE(outcome.status, status);
+        const Project after = stored(before);
+        if (status != 0) {
+            QCOMPARE(outcome.err, output);
+            QCOMPARE(after.profiles, before.profiles);
+            QCOMPARE(after.active, before.active);
+            return;
+        }
+        QCOMPARE(outcome.out, output);
+        QCOMPARE(after.profiles, (QStringList{u"dev"_s, name}));
+        QCOMPARE(after.active, std::optional(name));
+        QCOMPARE(m_projects.text(after, name), QString::fromUtf8(env));
+        QCOMPARE(readFile(before.path + u"/.env"_s), env);
+        QCOMPARE(runQuorvel({u"status"_s}, before.path).out, QByteArray());
     }
 
     void rename_data()

@@ -632,6 +632,53 @@ private Q_SLOTS:
         checkStoredWorld(storedAfter);
     }
 
+    void renameOvertakenByTerminal_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QStringList>("profilesAfter");
+        QTest::addRow("a new profile takes the name")
+            << QStringList{u"new"_s, u"stage"_s}
+            << QStringList{u"default"_s, u"staging"_s, u"stage"_s};
+        QTest::addRow("a rename takes the name")
+            << QStringList{u"rename"_s, u"default"_s, u"stage"_s}
+            << QStringList{u"stage"_s, u"staging"_s};
+    }
+
+    // A terminal takes the new name after the dialog last looked and before the window has
+    // heard of it: the store refuses under the list's turn, and the window says why.
+    void renameOvertakenByTerminal()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QStringList, profilesAfter);
+        SidebarRow* staging = row(u"staging"_s);
+        QVERIFY(staging);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                staging->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(staging, &event);
+        QMenu* menu = staging->findChild<QMenu*>(u"rowMenu"_s);
+        QVERIFY(menu);
+        menu->actions().first()->trigger();
+        menu->close();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openWindow<QDialog>(u"renameDialog"_s)));
+        dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u"stage"_s);
+        auto* rename = dialog->findChild<QAbstractButton*>(u"renameButton"_s);
+        QVERIFY(rename->isEnabled());
+        // No event is handled between the command and the click: the window has not heard.
+        terminal(command);
+        if (QTest::currentTestFailed())
+            return;
+        rename->click();
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = openAlert(u"nothingRenamedAlert"_s)));
+        QCOMPARE(alert->text(), u"Nothing was renamed"_s);
+        QCOMPARE(alert->informativeText(), u"\u201Cstage\u201D already exists in app. It was "
+                                           u"taken elsewhere meanwhile."_s);
+        answer(u"nothingRenamedAlert"_s, u"okButton"_s);
+        QTRY_COMPARE(m_store->project(m_app)->profiles, profilesAfter);
+        QCOMPARE(m_store->readProfile(m_app, u"staging"_s).text, std::optional(stagingText));
+    }
+
     // An editor without unsaved text follows what is stored, as an editor follows a file
     // nobody changed in it; the header tells the truth about .env.
     void cleanEditorFollows_data()

@@ -608,13 +608,9 @@ private Q_SLOTS:
         QTest::addRow("line breaks around") << u"\nqa\r\n"_s << u"createButton"_s << u"qa"_s;
         QTest::addRow("wide spaces around") << u"\u3000qa\u00A0"_s << u"createButton"_s << u"qa"_s;
         QTest::addRow("blank inside kept") << u" q a "_s << u"createButton"_s << u"q a"_s;
-        QTest::addRow("slash") << u"qa/eu"_s << u"createButton"_s << QString();
-        QTest::addRow("only a slash") << u"/"_s << u"createButton"_s << QString();
-        QTest::addRow("existing name") << u"staging"_s << u"createButton"_s << QString();
-        QTest::addRow("existing name with blanks")
-            << u" staging "_s << u"createButton"_s << QString();
-        QTest::addRow("only blanks") << u" \t \n"_s << u"createButton"_s << QString();
-        QTest::addRow("empty") << QString() << u"createButton"_s << QString();
+        // Names the project cannot have keep the dialog from being accepted: see
+        // unusableNamesKeepTheDialogFromAccepting.
+        QTest::addRow("three dots") << u"..."_s << u"createButton"_s << u"..."_s;
         QTest::addRow("cancelled") << u"qa"_s << u"cancelButton"_s << QString();
     }
 
@@ -795,54 +791,81 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLineEdit*>(u"nameField"_s)->placeholderText(), u"staging"_s);
         QCOMPARE(dialog->findChild<QAbstractButton*>(u"createButton"_s)->text(), u"Create"_s);
         QCOMPARE(dialog->findChild<QAbstractButton*>(u"cancelButton"_s)->text(), u"Cancel"_s);
-        QVERIFY(dialog->findChild<QAbstractButton*>(u"createButton"_s)->isEnabled());
+        // An empty field says itself why there is nothing to create yet.
+        QVERIFY(!dialog->findChild<QAbstractButton*>(u"createButton"_s)->isEnabled());
+        QVERIFY(!dialog->findChild<QLabel*>(u"nameRefusalLabel"_s)->isVisible());
         saveScreenshot(dialog, u"profiles-new-profile-dialog"_s);
         // Return in the field creates.
         QLineEdit* field = dialog->findChild<QLineEdit*>(u"nameField"_s);
         QTest::keyClicks(field, u"qa"_s);
+        QVERIFY(dialog->findChild<QAbstractButton*>(u"createButton"_s)->isEnabled());
         QPointer<QDialog> guarded = dialog;
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY(!guarded);
         QCOMPARE(m_store->projects().first().profiles.value(2), u"qa"_s);
     }
 
-    // A name that would read the same as another profile's keeps the dialog from being accepted,
-    // and says why; the very same name is left to the store, which refuses it silently.
-    void lookalikeNamesKeepTheDialogFromAccepting_data()
+    // A name the project cannot have keeps the dialog from being accepted, and the dialog says
+    // why; an empty field, or a rename's own name, only keeps it from being accepted.
+    void unusableNamesKeepTheDialogFromAccepting_data()
     {
         QTest::addColumn<QString>("renamed"); // empty: the new-profile dialog
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("reason"); // empty: the dialog may be accepted
+        QTest::addColumn<bool>("acceptable");
+        QTest::addColumn<QString>("reason"); // empty: no line
         const QString mark = u"\ufffd"_s;
+        const QString slash = u"A profile name can't contain \u201C/\u201D."_s;
+        const QString dots = u"A profile name can't be \u201C.\u201D or \u201C..\u201D."_s;
+        const QString blanks = u"A profile needs a name; blanks alone are none."_s;
+        QTest::addRow("new, a fresh name") << QString() << u"qa"_s << true << QString();
+        QTest::addRow("new, empty") << QString() << QString() << false << QString();
+        QTest::addRow("new, only blanks") << QString() << u" \t \n"_s << false << blanks;
+        QTest::addRow("new, a slash") << QString() << u"qa/eu"_s << false << slash;
+        QTest::addRow("new, only a slash") << QString() << u"/"_s << false << slash;
+        QTest::addRow("new, a path out") << QString() << u"../x"_s << false << slash;
+        QTest::addRow("new, one dot") << QString() << u"."_s << false << dots;
+        QTest::addRow("new, two dots with blanks") << QString() << u" .. "_s << false << dots;
+        QTest::addRow("new, an existing name") << QString() << u"staging"_s << false
+                                               << u"\u201Cstaging\u201D already exists in app."_s;
+        QTest::addRow("new, an existing name with blanks")
+            << QString() << u" staging "_s << false
+            << u"\u201Cstaging\u201D already exists in app."_s;
         QTest::addRow("new, a zero-width space more")
-            << QString() << u"stag\u200Bing"_s
+            << QString() << u"stag\u200Bing"_s << false
             << u"\u201Cstag"_s + mark +
                    u"ing\u201D looks the same as \u201Cstaging\u201D, which this project already "
                    u"has."_s;
         QTest::addRow("new, a byte order mark and blanks")
-            << QString() << u" staging\uFEFF "_s
+            << QString() << u" staging\uFEFF "_s << false
             << u"\u201Cstaging"_s + mark +
                    u"\u201D looks the same as \u201Cstaging\u201D, which this project already "
                    u"has."_s;
         QTest::addRow("new, a direction mark")
-            << QString() << u"\u200Edefault"_s
+            << QString() << u"\u200Edefault"_s << false
             << u"\u201C\u2068"_s + mark +
                    u"default\u2069\u201D looks the same as \u201Cdefault\u201D, which this project "
                    u"already has."_s;
-        QTest::addRow("new, the very same name") << QString() << u"staging"_s << QString();
-        QTest::addRow("new, a fresh name") << QString() << u"qa"_s << QString();
+        QTest::addRow("rename to a fresh name") << u"staging"_s << u"qa"_s << true << QString();
+        QTest::addRow("rename to its own name")
+            << u"staging"_s << u"staging"_s << false << QString();
+        QTest::addRow("rename to another's name")
+            << u"staging"_s << u"default"_s << false
+            << u"\u201Cdefault\u201D already exists in app."_s;
+        QTest::addRow("rename to a slash") << u"staging"_s << u"st/aging"_s << false << slash;
+        QTest::addRow("rename to two dots") << u"staging"_s << u".."_s << false << dots;
+        QTest::addRow("rename to only blanks") << u"staging"_s << u"  "_s << false << blanks;
         QTest::addRow("rename to a look-alike of another")
-            << u"default"_s << u"staging\u2060"_s
+            << u"default"_s << u"staging\u2060"_s << false
             << u"\u201Cstaging"_s + mark +
                    u"\u201D looks the same as \u201Cstaging\u201D, which this project already "
                    u"has."_s;
-        QTest::addRow("rename to its own name") << u"staging"_s << u"staging"_s << QString();
     }
 
-    void lookalikeNamesKeepTheDialogFromAccepting()
+    void unusableNamesKeepTheDialogFromAccepting()
     {
         QFETCH(QString, renamed);
         QFETCH(QString, typed);
+        QFETCH(bool, acceptable);
         QFETCH(QString, reason);
         addProject(u"app"_s);
         QString objectName = u"newProfileDialog"_s;
@@ -861,15 +884,17 @@ private Q_SLOTS:
         QPointer<QDialog> dialog = openDialog<QDialog>(objectName);
         auto* field = dialog->findChild<QLineEdit*>(u"nameField"_s);
         auto* accept = dialog->findChild<QAbstractButton*>(acceptName);
-        auto* said = dialog->findChild<QLabel*>(u"lookalikeLabel"_s);
+        auto* said = dialog->findChild<QLabel*>(u"nameRefusalLabel"_s);
         QVERIFY(said);
-        QVERIFY(accept->isEnabled());
+        // Opened empty, or with the profile's own name: nothing to do yet, and nothing to say.
+        QVERIFY(!accept->isEnabled());
         QVERIFY(!said->isVisible());
 
         field->setText(typed);
-        QCOMPARE(accept->isEnabled(), reason.isEmpty());
+        QCOMPARE(accept->isEnabled(), acceptable);
         QCOMPARE(said->isVisible(), !reason.isEmpty());
         QCOMPARE(said->text(), reason);
+        QCOMPARE(accept->accessibleDescription(), reason);
         if (!reason.isEmpty()) {
             // The dialog grows to show the whole reason.
             QApplication::processEvents();
@@ -877,15 +902,17 @@ private Q_SLOTS:
             QVERIFY(dialog->rect().contains(said->geometry()));
             saveScreenshot(
                 dialog,
-                u"profiles-lookalike-name-"_s +
+                u"profiles-refused-name-"_s +
                     QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+        }
+        if (!acceptable) {
             // Return does not accept it either.
             QTest::keyClick(field, Qt::Key_Return);
             QApplication::processEvents();
             QVERIFY(dialog && dialog->isVisible());
             QCOMPARE(current(m_store->projects().first().id).profiles,
                      (QStringList{u"default"_s, u"staging"_s}));
-            // A name that reads differently may be taken again.
+            // A name that can be used may be taken again.
             field->setText(u"qa"_s);
             QVERIFY(accept->isEnabled());
             QVERIFY(!said->isVisible());
@@ -914,14 +941,8 @@ private Q_SLOTS:
         QTest::addRow("the active profile")
             << u"default"_s << u"default"_s << u"local"_s << u"renameButton"_s
             << QStringList{u"local"_s, u"staging"_s} << u"local"_s;
-        QTest::addRow("an existing name") << u"staging"_s << u"staging"_s << u"default"_s
-                                          << u"renameButton"_s << unchanged << u"staging"_s;
-        QTest::addRow("a slash") << u"staging"_s << u"staging"_s << u"st/aging"_s
-                                 << u"renameButton"_s << unchanged << u"staging"_s;
-        QTest::addRow("only blanks") << u"staging"_s << u"staging"_s << u"  "_s << u"renameButton"_s
-                                     << unchanged << u"staging"_s;
-        QTest::addRow("the same name") << u"staging"_s << u"staging"_s << u"staging"_s
-                                       << u"renameButton"_s << unchanged << u"staging"_s;
+        // Names the project cannot have keep the dialog from being accepted: see
+        // unusableNamesKeepTheDialogFromAccepting.
         QTest::addRow("cancelled") << u"staging"_s << u"staging"_s << u"qa"_s << u"cancelButton"_s
                                    << unchanged << u"staging"_s;
     }
@@ -970,8 +991,9 @@ private Q_SLOTS:
             << u"renameDialog"_s << u"take"_s << u"Q=9\n"_s;
     }
 
-    // The panel may change the project while a dialog is up: the answer then acts on the project
-    // as it is, and never leaves a text behind in the keyring or overwrites one.
+    // The panel may change the project while a dialog is up: a name taken meanwhile is refused
+    // as it is typed already, and an answer for a project that went says so; no text is left
+    // behind in the keyring or overwritten.
     void answeredAfterTheStoreChanged()
     {
         QFETCH(QString, dialog);
@@ -987,6 +1009,10 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(openDialog<QDialog>(dialog));
         QPointer<QDialog> open = openDialog<QDialog>(dialog);
+        open->findChild<QLineEdit*>(u"nameField"_s)->setText(u"qa"_s);
+        auto* accept = open->findChild<QAbstractButton*>(
+            dialog == u"newProfileDialog" ? u"createButton"_s : u"renameButton"_s);
+        QVERIFY(accept->isEnabled());
         if (change == u"remove") {
             QVERIFY(QCoro::waitFor(m_store->removeProject(project.id)));
             QVERIFY(isShown(u"noProjectsPlaceholder"_s));
@@ -994,18 +1020,31 @@ private Q_SLOTS:
             QVERIFY(m_store->saveProfile(u"Q=9\n"_s, u"qa"_s, project.id));
         }
         QVERIFY(open->isVisible());
-        open->findChild<QLineEdit*>(u"nameField"_s)->setText(u"qa"_s);
-        open->findChild<QAbstractButton*>(dialog == u"newProfileDialog" ? u"createButton"_s
-                                                                        : u"renameButton"_s)
-            ->click();
-        QTRY_VERIFY(!open);
-        QCOMPARE(stored(project, u"qa"_s), qaText);
         if (change == u"take") {
+            QVERIFY(!accept->isEnabled());
+            QCOMPARE(open->findChild<QLabel*>(u"nameRefusalLabel"_s)->text(),
+                     u"\u201Cqa\u201D already exists in app."_s);
+            open->findChild<QAbstractButton*>(u"cancelButton"_s)->click();
+            QTRY_VERIFY(!open);
             QCOMPARE(current(project.id).profiles,
                      (QStringList{u"default"_s, u"staging"_s, u"qa"_s}));
             QCOMPARE(stored(project, u"staging"_s), u"A=2\n"_s);
+            QCOMPARE(stored(project, u"qa"_s), qaText);
             QVERIFY(!shownSelection());
+            return;
         }
+        accept->click();
+        QTRY_VERIFY(!open);
+        const QString alertName =
+            dialog == u"newProfileDialog" ? u"nothingCreatedAlert"_s : u"nothingRenamedAlert"_s;
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = openDialog<QMessageBox>(alertName)));
+        QCOMPARE(alert->text(), dialog == u"newProfileDialog" ? u"Nothing was created"_s
+                                                              : u"Nothing was renamed"_s);
+        QCOMPARE(alert->informativeText(), u"app was removed meanwhile."_s);
+        alert->findChild<QAbstractButton*>(u"okButton"_s)->click();
+        QTRY_VERIFY(!openDialog<QMessageBox>(alertName));
+        QCOMPARE(stored(project, u"qa"_s), qaText);
     }
 
     void removeProject_data()
@@ -1561,6 +1600,110 @@ private Q_SLOTS:
         QVERIFY(!title->text().contains(u'\u202E'));
         QVERIFY(!m_view->windowTitle().contains(u'\n'));
         QVERIFY(!m_view->windowTitle().contains(u'\u202E'));
+    }
+
+    void nameDialogsByKeyboard_data()
+    {
+        QTest::addColumn<QString>("renamed"); // empty: the new-profile dialog
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("then"); // typed after the refusal; empty: Escape
+        QTest::addRow("new, a slash, then a fresh name")
+            << QString() << u"a/b"_s << u"A profile name can't contain \u201C/\u201D."_s << u"qa"_s;
+        QTest::addRow("new, an existing name, then Escape")
+            << QString() << u"staging"_s << u"\u201Cstaging\u201D already exists in app."_s
+            << QString();
+        QTest::addRow("rename to another's name, then a fresh name")
+            << u"staging"_s << u"default"_s << u"\u201Cdefault\u201D already exists in app."_s
+            << u"qa"_s;
+        QTest::addRow("rename to its own name, then Escape")
+            << u"staging"_s << u"staging"_s << QString() << QString();
+    }
+
+    // With keys only: a refused name says why and Return does nothing, a name that can be used
+    // is taken with Return, and Escape leaves everything as it was.
+    void nameDialogsByKeyboard()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(QString, refused);
+        QFETCH(QString, reason);
+        QFETCH(QString, then);
+        const Project app = addProject(u"app"_s);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        const QString dialogName = renamed.isEmpty() ? u"newProfileDialog"_s : u"renameDialog"_s;
+        if (renamed.isEmpty()) {
+            header(u"app"_s)->findChild<QWidget*>(u"newProfileButton"_s)->setFocus();
+            pressInFocus(Qt::Key_Space);
+        } else {
+            row(u"app"_s, renamed)->setFocus();
+            pressInFocus(Qt::Key_F2);
+        }
+        QTRY_VERIFY(focusIsIn(dialogName));
+        QPointer<QDialog> dialog = openDialog<QDialog>(dialogName);
+        pressInFocus(Qt::Key_A, Qt::ControlModifier);
+        typeInFocus(refused);
+        auto* said = dialog->findChild<QLabel*>(u"nameRefusalLabel"_s);
+        QCOMPARE(said->isVisible(), !reason.isEmpty());
+        QCOMPARE(said->text(), reason);
+        pressInFocus(Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(focusIsIn(dialogName));
+        QCOMPARE(current(app.id).profiles, (QStringList{u"default"_s, u"staging"_s}));
+
+        if (then.isEmpty()) {
+            pressInFocus(Qt::Key_Escape);
+            QTRY_VERIFY(!dialog);
+            QCOMPARE(current(app.id).profiles, (QStringList{u"default"_s, u"staging"_s}));
+            return;
+        }
+        pressInFocus(Qt::Key_A, Qt::ControlModifier);
+        typeInFocus(then);
+        QVERIFY(!said->isVisible());
+        pressInFocus(Qt::Key_Return);
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(current(app.id).profiles, renamed.isEmpty()
+                                                   ? (QStringList{u"default"_s, u"staging"_s, then})
+                                                   : (QStringList{u"default"_s, then}));
+        QVERIFY(!openDialog<QMessageBox>(u"nothingCreatedAlert"_s));
+        QVERIFY(!openDialog<QMessageBox>(u"nothingRenamedAlert"_s));
+    }
+
+    // After the active profile is deleted, the window says that .env holds text no profile has,
+    // and keeps it as a new active profile under a name asked for.
+    void envTextNoProfileHas()
+    {
+        const Project app = addProject(u"app"_s);
+        writeFile(dir(u"app/.env"_s), "A=1\nMINE=1\n");
+        click(row(u"app"_s, u"default"_s));
+        auto* notice = m_view->findChild<QWidget*>(u"envNotKeptNotice"_s);
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(m_store->deleteProfile(u"default"_s, app.id));
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->findChild<QLabel*>(u"noticeTitle"_s)->text(),
+                 u"app/.env holds text no profile has"_s);
+        QTRY_VERIFY(row(u"app"_s, u"staging"_s)->isVisible());
+        saveScreenshot(m_view.get(), u"profiles-env-text-no-profile-has"_s);
+
+        notice->findChild<QAbstractButton*>(u"keepEnvButton"_s)->click();
+        QTRY_VERIFY(openDialog<QDialog>(u"keepEnvDialog"_s));
+        QPointer<QDialog> dialog = openDialog<QDialog>(u"keepEnvDialog"_s);
+        QCOMPARE(dialog->findChild<QLabel*>(u"messageLabel"_s)->text(),
+                 u"What app/.env holds becomes a new profile, made active."_s);
+        auto* field = dialog->findChild<QLineEdit*>(u"nameField"_s);
+        auto* keep = dialog->findChild<QAbstractButton*>(u"keepButton"_s);
+        field->setText(u"staging"_s);
+        QVERIFY(!keep->isEnabled());
+        field->setText(u"mine"_s);
+        QVERIFY(keep->isEnabled());
+        keep->click();
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(current(app.id).active, std::optional(u"mine"_s));
+        QCOMPARE(current(app.id).profiles, (QStringList{u"staging"_s, u"mine"_s}));
+        QCOMPARE(stored(app, u"mine"_s), u"A=1\nMINE=1\n"_s);
+        QTRY_VERIFY(!notice->isVisible());
     }
 
     // A person with only a keyboard makes a profile, renames it, switches to it, saves a change

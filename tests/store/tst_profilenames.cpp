@@ -108,6 +108,51 @@ private Q_SLOTS:
         QTest::addRow("empty") << QString() << false;
         QTest::addRow("a slash") << u"a/b"_s << false;
         QTest::addRow("blanks are the views' to trim") << u" a "_s << true;
+        QTest::addRow("one dot") << u"."_s << false;
+        QTest::addRow("two dots") << u".."_s << false;
+        QTest::addRow("three dots") << u"..."_s << true;
+        QTest::addRow("a path out") << u"../x"_s << false;
+    }
+
+    void refusal_data()
+    {
+        using Kind = ProfileNames::Refusal::Kind;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<int>("kind"); // -1: no refusal
+        QTest::addColumn<QString>("clash");
+        const auto kind = [](Kind k) { return static_cast<int>(k); };
+        QTest::addRow("a fresh name") << u"qa"_s << QString() << -1 << QString();
+        QTest::addRow("empty") << QString() << QString() << kind(Kind::empty) << QString();
+        QTest::addRow("only blanks") << u" \t"_s << QString() << kind(Kind::empty) << QString();
+        QTest::addRow("a slash") << u"a/b"_s << QString() << kind(Kind::slash) << QString();
+        QTest::addRow("a path out") << u"../x"_s << QString() << kind(Kind::slash) << QString();
+        QTest::addRow("one dot") << u"."_s << QString() << kind(Kind::dotName) << QString();
+        QTest::addRow("two dots") << u".."_s << QString() << kind(Kind::dotName) << QString();
+        QTest::addRow("taken") << u"staging"_s << QString() << kind(Kind::taken) << u"staging"_s;
+        QTest::addRow("a look-alike")
+            << u"stag\u200Bing"_s << QString() << kind(Kind::lookalike) << u"staging"_s;
+        QTest::addRow("a rename to its own name")
+            << u"staging"_s << u"staging"_s << kind(Kind::unchanged) << u"staging"_s;
+        QTest::addRow("a rename to another's name")
+            << u"default"_s << u"staging"_s << kind(Kind::taken) << u"default"_s;
+        QTest::addRow("a rename to a look-alike of its own name")
+            << u"stag\u200Bing"_s << u"staging"_s << -1 << QString();
+    }
+
+    void refusal()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, renamed);
+        QFETCH(int, kind);
+        QFETCH(QString, clash);
+        const std::optional<ProfileNames::Refusal> refusal =
+            ProfileNames::refusal(name, {u"default"_s, u"staging"_s}, renamed);
+        QCOMPARE(refusal.has_value(), kind >= 0);
+        if (!refusal)
+            return;
+        QCOMPARE(static_cast<int>(refusal->kind), kind);
+        QCOMPARE(refusal->clash, clash);
     }
 
     void wellFormed()

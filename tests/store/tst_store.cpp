@@ -1061,7 +1061,102 @@ private Q_SLOTS:
         QCOMPARE(warnings(), Warnings{}); // no active profile, no .env
         writeFile(EnvFile::envPath(folder), "anything\n");
         QVERIFY(refreshed());
-        QCOMPARE(warnings(), (Warnings{false, {}, true})); // notIgnored is still computed
+        // notIgnored is still computed; the text is no profile's.
+        Warnings expected;
+        expected.notIgnored = true;
+        expected.envNotKept = true;
+        QCOMPARE(warnings(), expected);
+    }
+
+    void envNotKept_data()
+    {
+        QTest::addColumn<QString>("deleted"); // the profile deleted before the refresh
+        QTest::addColumn<QByteArray>("env");  // .env's bytes then; empty: no .env
+        QTest::addColumn<bool>("envNotKept");
+        QTest::addColumn<bool>("edited");
+        QTest::addRow("active deleted, .env holds its text")
+            << u"default"_s << QByteArray("A=1\n") << true << false;
+        QTest::addRow("active deleted, .env holds another profile's text")
+            << u"default"_s << QByteArray("S=1\n") << false << false;
+        QTest::addRow("active deleted, .env empty")
+            << u"default"_s << QByteArray("") << false << false;
+        QTest::addRow("active deleted, no .env") << u"default"_s << QByteArray() << false << false;
+        QTest::addRow("another deleted, .env edited")
+            << u"staging"_s << QByteArray("A=2\n") << false << true;
+    }
+
+    // After the active profile is deleted, a .env whose text no profile has is the one warning
+    // that tells the next switch would lose it; an active profile's edits stay "edited".
+    void envNotKept()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(QByteArray, env);
+        QFETCH(bool, envNotKept);
+        QFETCH(bool, edited);
+        const QString folder =
+            makeFolder(u"w"_s, {{u".env"_s, "A=1\n"}, {u".env.staging"_s, "S=1\n"}});
+        m_store->addProject(folder);
+        QVERIFY(QFile::remove(folder + u"/.env.staging"_s));
+        QVERIFY(m_store->deleteProfile(deleted, project().id));
+        if (env.isNull())
+            QVERIFY(QFile::remove(EnvFile::envPath(folder)));
+        else
+            writeFile(EnvFile::envPath(folder), env);
+        QVERIFY(refreshed());
+        QCOMPARE(warnings().envNotKept, envNotKept);
+        QCOMPARE(warnings().edited, edited);
+        QCOMPARE(m_store->hasWarnings(), envNotKept || edited);
+    }
+
+    void keepEnvAsProfile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before"); // what happens between the look and the keep
+        QTest::addColumn<int>("refusal");    // a StoreRefusal; -1: kept
+        const auto refused = [](StoreRefusal refusal) { return static_cast<int>(refusal); };
+        QTest::addRow("kept") << u"kept"_s << QString() << -1;
+        QTest::addRow("name taken")
+            << u"staging"_s << QString() << refused(StoreRefusal::nameTaken);
+        QTest::addRow("two dots") << u".."_s << QString() << refused(StoreRefusal::invalidName);
+        QTest::addRow(".env changed meanwhile")
+            << u"kept"_s << u"edit .env"_s << refused(StoreRefusal::envChanged);
+        QTest::addRow("a profile made active meanwhile")
+            << u"kept"_s << u"switch"_s << refused(StoreRefusal::activeProfile);
+    }
+
+    // .env's text, which no profile has, becomes a new active profile only as the user saw it
+    // and only while no profile is active.
+    void keepEnvAsProfile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(int, refusal);
+        const QString folder =
+            makeFolder(u"w"_s, {{u".env"_s, "A=1\n"}, {u".env.staging"_s, "S=1\n"}});
+        m_store->addProject(folder);
+        QVERIFY(m_store->deleteProfile(u"default"_s, project().id));
+        const QByteArray seen = m_store->envFileFingerprint(project().id);
+        if (before == u"edit .env")
+            writeFile(EnvFile::envPath(folder), "A=1\nMORE=1\n");
+        else if (before == u"switch")
+            QCOMPARE(m_store->switchProfile(u"staging"_s, project().id, true),
+                     SwitchOutcome::switched);
+        const Project was = project();
+
+        QCOMPARE(m_store->keepEnvAsProfile(name, project().id, seen), refusal < 0);
+        QCOMPARE(m_store->lastRefusal() ? static_cast<int>(*m_store->lastRefusal()) : -1, refusal);
+        if (refusal >= 0) {
+            QCOMPARE(project(), was);
+            QCOMPARE(m_store->readProfile(was.id, name).text.has_value(),
+                     was.profiles.contains(name));
+            return;
+        }
+        QCOMPARE(project().profiles, (QStringList{u"staging"_s, name}));
+        QCOMPARE(project().active, std::optional(name));
+        QCOMPARE(m_store->readProfile(was.id, name).text, std::optional(u"A=1\n"_s));
+        QCOMPARE(readFile(EnvFile::envPath(folder)), QByteArray("A=1\n"));
+        QVERIFY(refreshed());
+        QVERIFY(!warnings().envNotKept && !warnings().edited);
     }
 
     // check-ignore calls a tracked .env "not ignored" whatever .gitignore says; the warning
