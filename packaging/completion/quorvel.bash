@@ -33,7 +33,7 @@ _quorvel_options()
         switch) echo --save-edits --discard-edits ;;
         edit) echo --keep-edits --discard-edits --from-file ;;
         status) echo --all ;;
-        new) echo --from ;;
+        new) echo --from --from-env ;;
         export) echo --format --stamp ;;
     esac
 }

@@ -142,6 +142,7 @@ complete -c quorvel -n '__quorvel_offers_option edit --discard-edits' -l discard
 complete -c quorvel -n '__quorvel_offers_option edit --from-file' -l from-file -r -F -d 'Start from a text that edit kept'
 complete -c quorvel -n '__quorvel_offers_option status --all' -l all -d 'The warnings of every project'
 complete -c quorvel -n '__quorvel_offers_option new --from' -l from -x -d 'Copy this profile instead of the active one'
+complete -c quorvel -n '__quorvel_offers_option new --from-env' -l from-env -d 'Keep the text of .env when no profile is active'
 complete -c quorvel -n '__quorvel_offers_option export --format' -l format -x -d 'sh, fish, json or dotenv'
 complete -c quorvel -n '__quorvel_offers_option export --stamp' -l stamp -d 'The path of a file that changes with the profile'
 complete -c quorvel -n '__quorvel_after_option export:--format' -x -a 'sh fish json dotenv'

@@ -29,7 +29,7 @@ std::optional<QString> nameRefusal(const QString& name, const Project& project,
     if (name.isEmpty())
         return u"A profile needs a name."_s;
     if (name.contains(u'/'))
-        return u"A profile name can't hold \u201C/\u201D."_s;
+        return u"A profile name can't contain \u201C/\u201D."_s;
     if (!ProfileNames::isWellFormed(name))
         return u"A profile name can't be \u201C.\u201D or \u201C..\u201D."_s;
     const std::optional<QString> clash =

@@ -110,9 +110,9 @@ private Q_SLOTS:
             << QByteArray("Created " + quoted("<b>qa") + " of pf from " + quoted("dev") + ".\n");
         QTest::addRow("no name") << QStringList{u" "_s} << QString() << QString()
                                  << QByteArray("A profile needs a name.\n");
-        QTest::addRow("a slash") << QStringList{u"a/b"_s} << QString() << QString()
-                                 << QByteArray(
-                                        "A profile name can't hold \xe2\x80\x9c/\xe2\x80\x9d.\n");
+        QTest::addRow("a slash")
+            << QStringList{u"a/b"_s} << QString() << QString()
+            << QByteArray("A profile name can't contain \xe2\x80\x9c/\xe2\x80\x9d.\n");
         QTest::addRow("two dots") << QStringList{u".."_s} << QString() << QString()
                                   << QByteArray("A profile name can't be \xe2\x80\x9c.\xe2\x80\x9d "
                                                 "or \xe2\x80\x9c..\xe2\x80\x9d.\n");

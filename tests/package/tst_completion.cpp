@@ -442,9 +442,9 @@ private Q_SLOTS:
         QTest::addRow("options of status")
             << u"quorvel status --"_s << u"api"_s << QStringList{u"--all"_s}
             << QStringList{u"--all"_s} << QStringList{u"--all"_s};
+        const QStringList newOptions{u"--from"_s, u"--from-env"_s};
         QTest::addRow("options of new")
-            << u"quorvel new copy --"_s << u"api"_s << QStringList{u"--from"_s}
-            << QStringList{u"--from"_s} << QStringList{u"--from"_s};
+            << u"quorvel new copy --"_s << u"api"_s << newOptions << newOptions << newOptions;
         const QStringList exportOptions{u"--format"_s, u"--stamp"_s};
         QTest::addRow("options of export") << u"quorvel export staging --"_s << u"api"_s
                                            << exportOptions << exportOptions << exportOptions;
