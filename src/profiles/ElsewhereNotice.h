@@ -1,16 +1,13 @@
 #pragma once
 
 #include "AwaitedProfile.h"
-
-#include <QFrame>
-
-class QLabel;
+#include "DetailNotice.h"
 
 // Stands at the top of the profiles window's detail pane once an answer came in for a profile
 // that was renamed or deleted in another process while the user was asked: what happened, and
 // that the answer was not acted on. Nothing modal: it stays until dismissed or another profile
 // is chosen.
-class ElsewhereNotice : public QFrame
+class ElsewhereNotice : public DetailNotice
 {
     Q_OBJECT
 
@@ -20,11 +17,4 @@ public:
     // `notDone` says what the answer would have done, as a sentence.
     void tell(const QString& profile, const AwaitedProfile::Outcome& outcome,
               const QString& notDone);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* m_title = nullptr;
-    QLabel* m_detail = nullptr;
 };

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QFrame>
+#include "DetailNotice.h"
 
-class QLabel;
+#include <optional>
 
 // Stands at the top of the profiles window's detail pane while the chosen profile's project has
 // no active profile and its .env holds text that no profile has, as after the active profile was
 // deleted here or in a terminal: the next switch would replace that text. It offers to keep it.
-class EnvNotKeptNotice : public QFrame
+class EnvNotKeptNotice : public DetailNotice
 {
     Q_OBJECT
 
@@ -19,10 +19,4 @@ public:
 
 Q_SIGNALS:
     void keepRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* m_title = nullptr;
 };
