@@ -439,8 +439,9 @@ SwitchOutcome Store::switchHoldingTurn(const QString& profile, qsizetype index, 
 bool Store::writeEnvFile(const QString& text, const Project& project)
 {
     const EnvFile::WriteResult result = EnvFile::write(project.path, text);
+    // Told with the operation's other news, once it is done.
     if (result.madePrivate)
-        Q_EMIT envFileMadePrivate(EnvFile::envPath(project.path));
+        m_envFilesMadePrivate.append(EnvFile::envPath(project.path));
     return result.written;
 }
 
@@ -1029,6 +1030,8 @@ void Store::announce(Changes changes)
         Q_EMIT warningsChanged();
     if (changes & launchAtLoginChange)
         Q_EMIT launchAtLoginChanged();
+    for (const QString& envPath : std::exchange(m_envFilesMadePrivate, {}))
+        Q_EMIT envFileMadePrivate(envPath);
 }
 
 void Store::watchProjectFolders()

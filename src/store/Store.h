@@ -246,8 +246,8 @@ Q_SIGNALS:
     void launchAtLoginChanged();
     void revisionChanged();
     void keyringStateChanged();
-    // A .env that others could read was written as its owner's alone. Sent right after that
-    // write, before the operation is over: it tells, and changes nothing a slot may look at.
+    // A .env that others could read was written as its owner's alone; sent, as the other
+    // signals are, once the operation that wrote it is done.
     void envFileMadePrivate(const QString& envPath);
 
 private:
@@ -335,6 +335,8 @@ private:
     std::optional<ProjectListDamage> m_projectListDamage;
     std::optional<ProjectListWriteFailure> m_listWriteFailure;
     std::optional<StoreRefusal> m_lastRefusal;
+    // The .env files written as their owner's alone since the last announcement.
+    QStringList m_envFilesMadePrivate;
     QStringList m_foundAgain;
     QHash<QUuid, Warnings> m_warnings;
     bool m_launchAtLogin = false;
