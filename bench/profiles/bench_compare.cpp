@@ -1,10 +1,10 @@
 // Times the compare sheet of two profiles of about 1 MB each whose 10,381 keys all differ, from
 // its construction until it is shown, and reports the resident memory it takes while open. The
-// diff itself is timed alone, to tell its share from the sheet's.
+// diff itself is timed alone, to tell its share from the sheet's. The first sheet of a run also
+// pays for loading fonts, style and icons; the figures of the second are the sheet's own.
 #include "CompareView.h"
 #include "DotEnv.h"
 
-#include <QAccessible>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -66,18 +66,8 @@ private Q_SLOTS:
 
     // Construction, then showing until the window is exposed and painted once; the memory it
     // holds is read while it is open and again after it is gone.
-    void sheetShown_data()
-    {
-        QTest::addColumn<bool>("screenReader");
-        QTest::addRow("no screen reader") << false;
-        QTest::addRow("screen reader listening") << true;
-    }
-
     void sheetShown()
     {
-        QFETCH(bool, screenReader);
-        // As when a screen reader is running: every widget then gets its accessible object.
-        QAccessible::setActive(screenReader);
         const QList<KeyDiff> diffs = DotEnv::diff(m_left, m_right);
         QCOMPARE(diffs.size(), keyCount);
         const qint64 before = residentKiB();

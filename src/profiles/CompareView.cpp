@@ -1,19 +1,15 @@
 #include "CompareView.h"
 
-#include "FreedMemory.h"
+#include "CompareModel.h"
+#include "CompareRowDelegate.h"
 #include "InterfaceStyle.h"
-#include "Tag.h"
 #include "Tone.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -26,9 +22,7 @@ constexpr int headerSpacing = 8;
 constexpr int arrowSize = 11;
 constexpr int bodyMinimumHeight = 140;
 constexpr int bodyMaximumHeight = 320;
-constexpr int rowRadius = 7;
-// A profile name inside a tag gets at most this much, so the key keeps room beside it.
-constexpr int tagNameWidth = 170;
+constexpr int bodyPadding = 12;
 
 QLabel* symbolLabel(QStringView symbol, int size, Tone::Colour tone, QWidget* parent)
 {
@@ -40,13 +34,6 @@ QLabel* symbolLabel(QStringView symbol, int size, Tone::Colour tone, QWidget* pa
 QColor identicalTone(const QWidget*)
 {
     return InterfaceStyle::green();
-}
-
-QFont monospaced(int pixels)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixels);
-    return font;
 }
 
 // Both names share the room the header leaves them; a short one gives its unused part away.
@@ -70,30 +57,6 @@ QString fitted(const QFontMetrics& metrics, const QString& text, int width)
     return metrics.elidedText(text, Qt::ElideMiddle, width);
 }
 
-struct TagLook
-{
-    QString text;
-    QStringView symbol;
-    QColor tint;
-};
-
-TagLook tagLook(const QString& left, const QString& right, KeyDiff::Change change)
-{
-    const QFontMetrics metrics(InterfaceStyle::font(11, QFont::DemiBold));
-    const auto onlyIn = [&](const QString& name) {
-        return u"Only in "_s + fitted(metrics, name, tagNameWidth);
-    };
-    switch (change) {
-    case KeyDiff::Change::onlyLeft:
-        return {onlyIn(left), u"minus.circle", InterfaceStyle::orange()};
-    case KeyDiff::Change::onlyRight:
-        return {onlyIn(right), u"plus.circle", InterfaceStyle::orange()};
-    case KeyDiff::Change::changed:
-        break;
-    }
-    return {u"Different value"_s, u"equal.circle", InterfaceStyle::blue()};
-}
-
 } // namespace
 
 CompareView::CompareView(const QString& left, const QString& right, const QList<KeyDiff>& diffs,
@@ -104,9 +67,6 @@ CompareView::CompareView(const QString& left, const QString& right, const QList<
     setWindowTitle(u"Compare"_s);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
-    // A sheet of many keys takes hundreds of megabytes; destroyed() comes before its rows go.
-    connect(this, &QObject::destroyed, QCoreApplication::instance(), &returnFreedMemoryLater);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -151,26 +111,51 @@ QLayout* CompareView::header(const QString& left, const QString& right, int coun
     return layout;
 }
 
+// A view over a model, so that only the rows in sight are made and painted: a sheet of ten
+// thousand keys then costs what a sheet of twenty does.
 QWidget* CompareView::body(const QString& left, const QString& right, const QList<KeyDiff>& diffs)
 {
-    auto* content = new QWidget;
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(12, 12, 12, 12);
-    rows->setSpacing(2);
-    for (const KeyDiff& diff : diffs)
-        rows->addWidget(row(left, right, diff));
-    rows->addStretch(1);
+    auto* model = new CompareModel(left, right, diffs, this);
+    auto* delegate = new CompareRowDelegate(this);
+    auto* list = new QTreeView;
+    list->setObjectName(u"compareBody"_s);
+    list->setModel(model);
+    list->setItemDelegate(delegate);
+    list->setFrameShape(QFrame::NoFrame);
+    list->viewport()->setBackgroundRole(QPalette::Window);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setIndentation(0);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(u"compareBody"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    scroll->setFixedHeight(
-        qBound(bodyMinimumHeight, content->sizeHint().height(), bodyMaximumHeight));
-    return scroll;
+    // The tag column is as wide as the widest tag this sheet can show, so no row is measured.
+    int tagWidth = 0;
+    for (const QString& text : model->tagTexts())
+        tagWidth = std::max(tagWidth, CompareRowDelegate::tagColumnWidth(text));
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(CompareModel::keyColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(CompareModel::tagColumn, QHeaderView::Fixed);
+    header->resizeSection(CompareModel::tagColumn, tagWidth);
+
+    const int rowHeight = delegate->sizeHint(QStyleOptionViewItem(), model->index(0, 0)).height();
+    const qint64 content = qint64(rowHeight) * diffs.size() + 2 * bodyPadding;
+    // A scroll view's own margins belong to its frame, so the padding is a surrounding widget's.
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(bodyPadding, bodyPadding, bodyPadding, bodyPadding);
+    layout->addWidget(list);
+    body->setFixedHeight(
+        int(qBound(qint64(bodyMinimumHeight), content, qint64(bodyMaximumHeight))));
+    return body;
 }
 
 QWidget* CompareView::identicalPanel()
@@ -191,28 +176,6 @@ QWidget* CompareView::identicalPanel()
     return panel;
 }
 
-QWidget* CompareView::row(const QString& left, const QString& right, const KeyDiff& diff)
-{
-    auto* row = new QWidget;
-    row->setObjectName(u"compareRow"_s);
-    row->installEventFilter(this);
-
-    QLabel* key = Tone::label(diff.key, monospaced(12), InterfaceStyle::primary, row);
-    key->setObjectName(u"compareKey"_s);
-    key->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long key is clipped rather than pushing the tag off the sheet; selecting it still
-    // copies it whole.
-    key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    const TagLook look = tagLook(left, right, diff.change);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 7, 12, 7);
-    layout->setSpacing(8);
-    layout->addWidget(key, 1, Qt::AlignVCenter);
-    layout->addWidget(new Tag(look.text, look.symbol, look.tint, row), 0, Qt::AlignVCenter);
-    return row;
-}
-
 QLayout* CompareView::footer()
 {
     auto* layout = new QHBoxLayout;
@@ -229,6 +192,8 @@ QLayout* CompareView::footer()
     auto* done = new QPushButton(u"Done"_s, this);
     done->setObjectName(u"doneButton"_s);
     done->setDefault(true);
+    // The sheet opens on its button: no row looks chosen until the user moves into the list.
+    done->setFocus();
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(done, 0, Qt::AlignVCenter);
     return layout;
@@ -245,19 +210,4 @@ QWidget* CompareView::divider()
                      InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.15 * 0.6));
     line->setPalette(palette);
     return line;
-}
-
-bool CompareView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Paint) {
-        if (auto* row = qobject_cast<QWidget*>(watched)) {
-            QPainter painter(row);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath background;
-            background.addRoundedRect(QRectF(row->rect()), rowRadius, rowRadius);
-            painter.fillPath(background,
-                             InterfaceStyle::withOpacity(InterfaceStyle::primary(this), 0.03));
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

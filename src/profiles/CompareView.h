@@ -5,8 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-class QLabel;
-class QVBoxLayout;
+class QLayout;
 
 // A window-modal sheet that lists which keys differ between two profiles and how. It is given
 // keys and kinds of difference only, so it cannot show a value. "Done" accepts it.
@@ -18,14 +17,10 @@ public:
     CompareView(const QString& left, const QString& right, const QList<KeyDiff>& diffs,
                 QWidget* parent = nullptr);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QLayout* header(const QString& left, const QString& right, int count);
     QWidget* body(const QString& left, const QString& right, const QList<KeyDiff>& diffs);
     QWidget* identicalPanel();
-    QWidget* row(const QString& left, const QString& right, const KeyDiff& diff);
     QLayout* footer();
     QWidget* divider();
 };

@@ -1,6 +1,7 @@
 // The compare sheet built from real differences of two dotenv texts: its summary, one row per
 // key with the tag of its kind, and never a value. The capsule and dot styles are checked here
 // by their pixels. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the states checked.
+#include "CompareModel.h"
 #include "CompareView.h"
 #include "DotEnv.h"
 #include "DotLabelStyle.h"
@@ -9,13 +10,50 @@
 #include "Tag.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Every text a model gives its view to show, to tell, or to read out.
+QStringList modelTexts(const QAbstractItemModel& model)
+{
+    const QList<int> roles{Qt::DisplayRole,
+                           Qt::EditRole,
+                           Qt::ToolTipRole,
+                           Qt::StatusTipRole,
+                           Qt::WhatsThisRole,
+                           Qt::AccessibleTextRole,
+                           Qt::AccessibleDescriptionRole};
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            for (int role : roles)
+                texts << model.index(row, column).data(role).toString();
+        }
+    }
+    return texts;
+}
+
+// Every name and description that a screen reader finds under the interface.
+QStringList accessibleTexts(QAccessibleInterface* item)
+{
+    QStringList texts{item->text(QAccessible::Name), item->text(QAccessible::Description)};
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (QAccessibleInterface* child = item->child(i))
+            texts << accessibleTexts(child);
+    }
+    return texts;
+}
 
 // Every text the sheet puts in front of a person.
 QStringList shownTexts(const QWidget& view)
@@ -27,7 +65,15 @@ QStringList shownTexts(const QWidget& view)
         texts << button->text();
     for (const QWidget* widget : view.findChildren<QWidget*>())
         texts << widget->accessibleName() << widget->toolTip();
+    for (const QAbstractItemView* list : view.findChildren<QAbstractItemView*>())
+        texts << modelTexts(*list->model());
+    texts << accessibleTexts(QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&view)));
     return texts;
+}
+
+const QAbstractItemView* rowList(const QWidget& view)
+{
+    return view.findChild<QAbstractItemView*>(u"compareBody"_s);
 }
 
 bool sameColour(QRgb a, const QColor& b, int tolerance = 6)
@@ -94,21 +140,27 @@ private Q_SLOTS:
 
         QStringList shownKeys;
         QStringList shownTags;
-        const QList<QWidget*> rows = view.findChildren<QWidget*>(u"compareRow"_s);
-        for (const QWidget* row : rows) {
-            const auto* key = row->findChild<QLabel*>(u"compareKey"_s);
-            QVERIFY(key->textInteractionFlags() & Qt::TextSelectableByMouse);
-            shownKeys << key->text();
-            const Tag* tag = row->findChild<Tag*>();
-            QVERIFY(tag);
-            shownTags << tag->text();
-            const QColor tint = tag->text() == u"Different value" ? InterfaceStyle::blue()
-                                                                  : InterfaceStyle::orange();
-            QCOMPARE(tag->tint(), tint);
+        const QAbstractItemView* list = rowList(view);
+        QCOMPARE(list != nullptr, !keys.isEmpty());
+        const int rows = list ? list->model()->rowCount() : 0;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex key = list->model()->index(row, CompareModel::keyColumn);
+            // Selectable as text: the key opens whole in a read-only field.
+            QVERIFY(key.flags() & Qt::ItemIsSelectable);
+            QVERIFY(key.flags() & Qt::ItemIsEditable);
+            shownKeys << key.data().toString();
+            const QModelIndex tag = list->model()->index(row, CompareModel::tagColumn);
+            shownTags << tag.data().toString();
+            const QColor tint = tag.data().toString() == u"Different value"
+                                    ? InterfaceStyle::blue()
+                                    : InterfaceStyle::orange();
+            QCOMPARE(tag.data(CompareModel::tintRole).value<QColor>(), tint);
         }
         // Rows are laid out in list order, so their order on screen is their y order.
-        for (qsizetype i = 1; i < rows.size(); ++i)
-            QVERIFY(rows[i - 1]->mapTo(&view, QPoint()).y() < rows[i]->mapTo(&view, QPoint()).y());
+        for (int row = 1; row < rows; ++row) {
+            QVERIFY(list->visualRect(list->model()->index(row - 1, 0)).y() <
+                    list->visualRect(list->model()->index(row, 0)).y());
+        }
         QCOMPARE(shownKeys, keys);
         QCOMPARE(shownTags, tags);
 
@@ -165,24 +217,146 @@ private Q_SLOTS:
     void doneAccepts_data()
     {
         QTest::addColumn<bool>("byReturn");
-        QTest::addRow("Done clicked") << false;
-        QTest::addRow("Return pressed") << true;
+        QTest::addColumn<bool>("inList");
+        QTest::addRow("Done clicked") << false << false;
+        QTest::addRow("Return pressed") << true << false;
+        QTest::addRow("Return pressed in the key list") << true << true;
     }
 
     void doneAccepts()
     {
         QFETCH(bool, byReturn);
+        QFETCH(bool, inList);
         CompareView view(u"a"_s, u"b"_s, {{u"K"_s, KeyDiff::Change::changed}});
         QSignalSpy finished(&view, &QDialog::finished);
         view.open();
         QVERIFY(view.isVisible());
-        if (byReturn)
+        auto* list = view.findChild<QAbstractItemView*>(u"compareBody"_s);
+        if (inList) {
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(0, CompareModel::keyColumn));
+            QTest::keyClick(list, Qt::Key_Return);
+        } else if (byReturn)
             QTest::keyClick(&view, Qt::Key_Return);
         else
             QTest::mouseClick(view.findChild<QAbstractButton*>(u"doneButton"_s), Qt::LeftButton);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QVERIFY(!view.isVisible());
+    }
+
+    // The key is selectable as text: it opens whole in a field that selects it and cannot change
+    // it, and the key of the current row is copied as it stands.
+    void keyOpensReadOnly_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addRow("double click") << false;
+        QTest::addRow("edit key") << true;
+    }
+
+    void keyOpensReadOnly()
+    {
+        QFETCH(bool, byKey);
+        const QList<KeyDiff> diffs{{u"API_TOKEN"_s, KeyDiff::Change::changed},
+                                   {u"DB_URL"_s, KeyDiff::Change::onlyLeft}};
+        CompareView view(u"local"_s, u"staging"_s, diffs);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* list = view.findChild<QAbstractItemView*>(u"compareBody"_s);
+        const QModelIndex second = list->model()->index(1, CompareModel::keyColumn);
+        const QPoint centre = list->visualRect(second).center();
+        if (byKey) {
+            list->setFocus();
+            list->setCurrentIndex(second);
+            QTest::keyClick(list, Qt::Key_F2);
+        } else {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        }
+        auto* field = list->findChild<QLineEdit*>(u"compareKeyText"_s);
+        QVERIFY(field);
+        QTRY_VERIFY(field->isVisible());
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->text(), u"DB_URL"_s);
+        QCOMPARE(field->selectedText(), u"DB_URL"_s);
+        QTest::keyClicks(field, u"X"_s);
+        QCOMPARE(field->text(), u"DB_URL"_s);
+        QCOMPARE(second.data().toString(), u"DB_URL"_s);
+        saveScreenshot(&view, u"compare-key-selected-by-"_s + (byKey ? u"key"_s : u"click"_s));
+    }
+
+    void currentKeyCopied()
+    {
+        const QList<KeyDiff> diffs{{u"API_TOKEN"_s, KeyDiff::Change::changed},
+                                   {u"DB_URL"_s, KeyDiff::Change::onlyRight}};
+        CompareView view(u"local"_s, u"staging"_s, diffs);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* list = view.findChild<QAbstractItemView*>(u"compareBody"_s);
+        // The sheet opens on its button with no row chosen; the Tab key leads into the list.
+        QCOMPARE(QApplication::focusWidget(), view.findChild<QAbstractButton*>(u"doneButton"_s));
+        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"DB_URL"_s);
+    }
+
+    // A screen reader finds every row by its key and its kind of difference.
+    void rowsReadOut()
+    {
+        const QList<KeyDiff> diffs{{u"API"_s, KeyDiff::Change::changed},
+                                   {u"ONLY_HERE"_s, KeyDiff::Change::onlyLeft},
+                                   {u"Z_NEW"_s, KeyDiff::Change::onlyRight}};
+        CompareView view(u"local"_s, u"staging"_s, diffs);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* list = view.findChild<QAbstractItemView*>(u"compareBody"_s);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(table);
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->rowCount(), 3);
+        QCOMPARE(cells->columnCount(), 2);
+        const QStringList keys{u"API"_s, u"ONLY_HERE"_s, u"Z_NEW"_s};
+        const QStringList tags{u"Different value"_s, u"Only in local"_s, u"Only in staging"_s};
+        for (int row = 0; row < 3; ++row) {
+            QAccessibleInterface* key = cells->cellAt(row, CompareModel::keyColumn);
+            QAccessibleInterface* tag = cells->cellAt(row, CompareModel::tagColumn);
+            QVERIFY(key && tag);
+            QCOMPARE(key->text(QAccessible::Name), keys[row]);
+            QCOMPARE(tag->text(QAccessible::Name), tags[row]);
+        }
+    }
+
+    // A sheet of ten thousand keys makes no widget per key, and its last key scrolls into sight.
+    void manyKeysMakeRowsInSight()
+    {
+        QList<KeyDiff> diffs;
+        for (int i = 0; i < 10381; ++i)
+            diffs.append(KeyDiff{u"KEY_%1"_s.arg(i, 5, 10, QChar(u'0')), KeyDiff::Change::changed});
+        CompareView view(u"local"_s, u"staging"_s, diffs);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.findChild<QLabel*>(u"compareSummary"_s)->text(), u"10381 different"_s);
+        QVERIFY(view.findChildren<QWidget*>().size() < 100);
+        QCOMPARE(view.height(), view.sizeHint().height());
+
+        auto* list = view.findChild<QAbstractItemView*>(u"compareBody"_s);
+        QCOMPARE(list->parentWidget()->height(), 320);
+        const QModelIndex last = list->model()->index(10380, CompareModel::keyColumn);
+        QVERIFY(!list->viewport()->rect().intersects(list->visualRect(last)));
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, CompareModel::keyColumn));
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 10380);
+        QCOMPARE(list->indexAt(QPoint(20, list->viewport()->height() - 2)).row(), 10380);
+        QCOMPARE(last.data().toString(), u"KEY_10380"_s);
+        saveScreenshot(&view, u"compare-many-keys-at-the-end"_s);
     }
 
     // Long profile names and keys are shortened or clipped inside the sheet; nothing is pushed
@@ -209,11 +383,14 @@ private Q_SLOTS:
         QVERIFY(leftLabel->text().endsWith(u"-end"));
         QVERIFY(leftLabel->text().contains(u'…'));
 
-        const Tag* tag = view.findChild<Tag*>();
-        QVERIFY(tag->text().startsWith(u"Only in right-"));
-        QVERIFY(QRect(tag->mapTo(&view, QPoint()), tag->size()).right() < view.width());
+        const QAbstractItemView* list = rowList(view);
+        const QModelIndex tag = list->model()->index(0, CompareModel::tagColumn);
+        QVERIFY(tag.data().toString().startsWith(u"Only in right-"));
+        const QRect tagArea = list->visualRect(tag);
+        QVERIFY(QRect(list->viewport()->mapTo(&view, tagArea.topLeft()), tagArea.size()).right() <
+                view.width());
         // The key keeps its whole text for selecting and copying, whatever is visible.
-        QCOMPARE(view.findChild<QLabel*>(u"compareKey"_s)->text(), key);
+        QCOMPARE(list->model()->index(0, CompareModel::keyColumn).data().toString(), key);
         saveScreenshot(&view, u"compare-long-names"_s);
     }
 
