@@ -58,13 +58,12 @@ int CompareRowDelegate::tagColumnWidth(const QString& text)
     return keyTagSpacing + tagWidth(text) + rowPadding;
 }
 
-QSize CompareRowDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) const
+// Both columns of a row are as tall as its key and its tag, whichever is taller.
+QSize CompareRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    const QFont font = index.data(Qt::FontRole).value<QFont>();
-    const int keyHeight =
-        QFontMetrics(index.column() == CompareModel::keyColumn ? font : tagFont()).height();
-    const int content = std::max({keyHeight, tagHeight(), option.fontMetrics.height()});
+    const QFont keyFont =
+        index.siblingAtColumn(CompareModel::keyColumn).data(Qt::FontRole).value<QFont>();
+    const int content = std::max(QFontMetrics(keyFont).height(), tagHeight());
     return {0, content + 2 * rowVerticalPadding + rowSpacing};
 }
 
