@@ -2,6 +2,8 @@
 
 #include <QByteArrayList>
 #include <QFile>
+#include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -141,10 +143,17 @@ QList<Batch> batchesByRepository(const QStringList& folders)
     return batches;
 }
 
-// A file in memory holding the text, read from its start; -1 when none can be made.
+// A file in memory holding the text, read from its start; -1 when none can be made. It is
+// never one of the standard descriptors, even when this process was started without them: git
+// would otherwise be given one file as both its input and its output.
 int memoryFile(const QByteArray& text)
 {
-    const int file = ::memfd_create("git", MFD_CLOEXEC);
+    int file = ::memfd_create("git", MFD_CLOEXEC);
+    if (file >= 0 && file <= STDERR_FILENO) {
+        const int above = ::fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(file);
+        file = above;
+    }
     if (file < 0)
         return -1;
     qsizetype written = 0;
