@@ -2,6 +2,7 @@
 
 #include "DotEnv.h"
 #include "EnvFile.h"
+#include "GitQueries.h"
 #include "ProfileFiles.h"
 #include "ProfileStorage.h"
 #include "SecretStore.h"
@@ -10,16 +11,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
-#include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -55,88 +47,6 @@ EnvFileState readEnvFile(const QString& folder)
             ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && !S_ISDIR(entry.st_mode);
     }
     return state;
-}
-
-// "0 ignored, 1 not ignored, 128 not a work tree"; a tracked file is "not ignored" even when
-// .gitignore lists it.
-constexpr std::array checkIgnore{"check-ignore", "-q", ".env"};
-// "0 tracked, 1 not tracked, 128 not a work tree".
-constexpr std::array listTracked{"ls-files", "--error-unmatch", "--", ".env"};
-
-// Starts git with the command in the folder, its output sent to the null device, and returns
-// its process id, or -1 when it cannot be started. posix_spawn does not wait for the program to
-// start, so many checks can be under way at once.
-template <std::size_t N>
-pid_t startGit(const QString& gitProgram, const QString& folder,
-               const std::array<const char*, N>& command)
-{
-    const QByteArray program = QFile::encodeName(gitProgram);
-    const QByteArray folderName = QFile::encodeName(folder);
-    std::vector<const char*> arguments{program.constData(), "-C", folderName.constData(), "-c",
-                                       "core.fsmonitor=false"};
-    arguments.insert(arguments.end(), command.begin(), command.end());
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return -1;
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, program.constData(), &actions, nullptr,
-                                  const_cast<char* const*>(arguments.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
-// False for every other status, a signal, and a git that never started.
-bool exitedWith(pid_t git, int expectedStatus)
-{
-    if (git < 0)
-        return false;
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(git, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    return waited == git && WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus;
-}
-
-// The folders where git answers the command with the status. Every check is started before the
-// first is waited for, so they run side by side.
-template <std::size_t N>
-QSet<QString> foldersAnswering(const QString& gitProgram, const QStringList& folders,
-                               const std::array<const char*, N>& command, int expectedStatus)
-{
-    std::vector<pid_t> checks;
-    checks.reserve(static_cast<size_t>(folders.size()));
-    for (const QString& folder : folders)
-        checks.push_back(startGit(gitProgram, folder, command));
-    QSet<QString> answering;
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        if (exitedWith(checks[static_cast<size_t>(i)], expectedStatus))
-            answering.insert(folders[i]);
-    }
-    return answering;
-}
-
-struct GitFindings
-{
-    QSet<QString> notIgnored; // neither ignored nor tracked
-    QSet<QString> tracked;
-};
-
-// Only a .env that check-ignore calls "not ignored" can be tracked, so git is asked about
-// tracking for those folders alone. Every failure counts as ignored and not tracked.
-GitFindings askGitAboutEnv(const QString& gitProgram, const QStringList& folders)
-{
-    // A missing git would fail once per folder, slowly; it means no warning for any of them.
-    if (::access(QFile::encodeName(gitProgram).constData(), X_OK) != 0)
-        return {};
-    GitFindings findings;
-    findings.notIgnored = foldersAnswering(gitProgram, folders, checkIgnore, 1);
-    findings.tracked = foldersAnswering(gitProgram, findings.notIgnored.values(), listTracked, 0);
-    findings.notIgnored -= findings.tracked;
-    return findings;
 }
 
 bool hasListedActive(const Project& project)
@@ -300,7 +210,8 @@ QStringList ProjectWarnings::missingKeys(const Project& project, const QString& 
 
 bool ProjectWarnings::envIgnoredByGit(const Project& project) const
 {
-    return !exitedWith(startGit(m_gitProgram, project.path, checkIgnore), 1);
+    const GitQueries::EnvFindings findings = GitQueries(m_gitProgram).askAboutEnv({project.path});
+    return !findings.notIgnored.contains(project.path) && !findings.tracked.contains(project.path);
 }
 
 QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
@@ -313,7 +224,8 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
         if (QFileInfo::exists(EnvFile::envPath(project.path)))
             gitFolders.append(project.path);
     }
-    QFuture<GitFindings> gitFindings = QtConcurrent::run(askGitAboutEnv, m_gitProgram, gitFolders);
+    QFuture<GitQueries::EnvFindings> gitFindings = QtConcurrent::run(
+        [git = GitQueries(m_gitProgram), gitFolders] { return git.askAboutEnv(gitFolders); });
 
     QHash<QUuid, Warnings> result;
     QHash<QUuid, std::optional<QString>> envTexts;
@@ -329,7 +241,7 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
         addEnvNotKept(projects, envTexts, result);
     }
     addFilesOnDisk(projects, keyring, result);
-    const GitFindings git = gitFindings.result();
+    const GitQueries::EnvFindings git = gitFindings.result();
     for (const Project& project : projects) {
         Warnings& entry = result[project.id];
         entry.notIgnored = git.notIgnored.contains(project.path);

@@ -21,8 +21,9 @@ class ProjectWarnings
 public:
     ProjectWarnings(SecretStore& secrets, QString gitProgram);
 
-    // The warnings of every project, given the keyring's state at the start of the refresh. The
-    // git checks of all projects run side by side; this returns when every result is in.
+    // The warnings of every project, given the keyring's state at the start of the refresh. git
+    // is asked once per repository, the repositories side by side; this returns when every
+    // result is in.
     QHash<QUuid, Warnings> compute(const QList<Project>& projects, KeyringState keyring) const;
 
     // .env holds a text that is not the active profile's stored text; false while the keyring

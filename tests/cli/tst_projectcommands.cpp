@@ -556,6 +556,71 @@ private Q_SLOTS:
         QCOMPARE(calm.status, 0);
     }
 
+    // Projects that share a repository are answered together, each as if asked alone. Steps:
+    // "init F" makes F a repository, "ignore F" lists .env in F/.gitignore, "track F" stages
+    // F/.env, "link F G" lists the project F by a link to the folder G.
+    void statusOfProjectsSharingRepositories_data()
+    {
+        QTest::addColumn<QStringList>("projects");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addRow("two projects in one repository, one ignored")
+            << QStringList{u"mono/api"_s, u"mono/web"_s}
+            << QStringList{u"init mono"_s, u"ignore mono/api"_s}
+            << QByteArray("web: .env isn't in .gitignore\n");
+        QTest::addRow("tracked, ignored and not ignored in one repository")
+            << QStringList{u"mono"_s, u"mono/api"_s, u"mono/web/app"_s, u"mono/docs"_s}
+            << QStringList{u"init mono"_s, u"track mono/api"_s, u"ignore mono/web"_s}
+            << QByteArray("mono: .env isn't in .gitignore\napi: .env is tracked by git\n"
+                          "docs: .env isn't in .gitignore\n");
+        QTest::addRow("a project inside a nested repository")
+            << QStringList{u"outer/api"_s, u"outer/inner/web"_s}
+            << QStringList{u"init outer"_s, u"init outer/inner"_s, u"ignore outer"_s}
+            << QByteArray("web: .env isn't in .gitignore\n");
+        QTest::addRow("a project outside any repository")
+            << QStringList{u"loose"_s, u"repo/api"_s} << QStringList{u"init repo"_s}
+            << QByteArray("api: .env isn't in .gitignore\n");
+        QTest::addRow("a project listed by a link into a repository")
+            << QStringList{u"mono/api"_s, u"linked"_s}
+            << QStringList{u"init mono"_s, u"link linked mono/web"_s, u"ignore mono/api"_s}
+            << QByteArray("linked: .env isn't in .gitignore\n");
+    }
+
+    void statusOfProjectsSharingRepositories()
+    {
+        QFETCH(QStringList, projects);
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, out);
+        QVERIFY(QDir(m_projects.folder(u"repos"_s)).removeRecursively());
+        for (const QString& folder : std::as_const(projects)) {
+            const Project project = m_projects.add(u"repos/"_s + folder, {u"dev"_s}, u"dev"_s);
+            m_projects.storeText(project, u"dev"_s, u"A=dev\n"_s);
+            writeFile(envOf(project), "A=dev\n");
+        }
+        for (const QString& step : std::as_const(steps)) {
+            const QStringList words = step.split(u' ');
+            const QString folder = m_projects.folder(u"repos/"_s + words[1]);
+            if (words[0] == u"init") {
+                git(folder, {u"init"_s, u"-q"_s});
+            } else if (words[0] == u"ignore") {
+                writeFile(folder + u"/.gitignore"_s, ".env\n");
+            } else if (words[0] == u"track") {
+                git(folder, {u"add"_s, u"-f"_s, u".env"_s});
+            } else if (words[0] == u"link") {
+                const QString target = m_projects.folder(u"repos/"_s + words[2]);
+                QVERIFY(QDir().mkpath(target));
+                QVERIFY(QFile::rename(folder + u"/.env"_s, target + u"/.env"_s));
+                QVERIFY(QDir().rmdir(folder));
+                QVERIFY(QFile::link(target, folder));
+            }
+        }
+
+        const Outcome outcome = runQuorvel({u"status"_s, u"--all"_s}, m_root.path());
+        QCOMPARE(outcome.out, out);
+        QCOMPARE(outcome.err, QByteArray());
+        QCOMPARE(outcome.status, out.isEmpty() ? 0 : 3);
+    }
+
     // Whatever stands at .env instead of a text, status and switch name it alike, switch
     // changes nothing, and no advice leads to replacing it.
     void envThatCannotBeRead_data()

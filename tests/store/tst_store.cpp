@@ -1215,6 +1215,95 @@ private Q_SLOTS:
         QVERIFY(m_store->envIgnoredByGit(project()));
     }
 
+    // Projects that share a repository are answered together, each as if asked alone. Steps:
+    // "init F" makes F a repository, "init F apart G" one whose git directory is G, with a .git
+    // file in F as a submodule or linked worktree has; "ignore F" lists .env in F/.gitignore;
+    // "track F" stages F/.env; "pass F" makes an empty F/.git, which git passes over for the
+    // repository above. Every project's .env exists.
+    void gitWarningsOfSeveralProjects_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("projects");
+        QTest::addColumn<QStringList>("expected"); // "ignored", "not ignored" or "tracked" each
+        QTest::addColumn<bool>("gitMissing");
+        QTest::addRow("two projects in one repository, one ignored")
+            << QStringList{u"init mono"_s, u"ignore mono/a"_s}
+            << QStringList{u"mono/a"_s, u"mono/b"_s} << QStringList{u"ignored"_s, u"not ignored"_s}
+            << false;
+        QTest::addRow("the repository's own folder and its subfolders")
+            << QStringList{u"init mono"_s, u"ignore mono/c"_s, u"track mono/a"_s}
+            << QStringList{u"mono"_s, u"mono/a"_s, u"mono/b/deep"_s, u"mono/c"_s}
+            << QStringList{u"not ignored"_s, u"tracked"_s, u"not ignored"_s, u"ignored"_s} << false;
+        QTest::addRow("a project inside a nested repository")
+            << QStringList{u"init outer"_s, u"init outer/inner"_s, u"ignore outer"_s}
+            << QStringList{u"outer/app"_s, u"outer/inner/app"_s}
+            << QStringList{u"ignored"_s, u"not ignored"_s} << false;
+        QTest::addRow("a nested repository whose .git is a file")
+            << QStringList{u"init outer"_s, u"init outer/inner apart modules/inner"_s,
+                           u"track outer/inner/app"_s}
+            << QStringList{u"outer/app"_s, u"outer/inner/app"_s, u"outer/inner/other"_s}
+            << QStringList{u"not ignored"_s, u"tracked"_s, u"not ignored"_s} << false;
+        QTest::addRow("an empty .git folder inside a repository")
+            << QStringList{u"init outer"_s, u"pass outer/sub"_s, u"ignore outer/sub/api"_s,
+                           u"track outer/sub/web"_s}
+            << QStringList{u"outer/sub/api"_s, u"outer/sub/web"_s, u"outer/sub/docs"_s}
+            << QStringList{u"ignored"_s, u"tracked"_s, u"not ignored"_s} << false;
+        QTest::addRow("a project outside any repository")
+            << QStringList{u"init repo"_s} << QStringList{u"repo/app"_s, u"loose"_s}
+            << QStringList{u"not ignored"_s, u"ignored"_s} << false;
+        QTest::addRow("projects in repositories of their own")
+            << QStringList{u"init one"_s, u"init two"_s, u"ignore two"_s, u"init three"_s,
+                           u"track three"_s}
+            << QStringList{u"one"_s, u"two"_s, u"three"_s}
+            << QStringList{u"not ignored"_s, u"ignored"_s, u"tracked"_s} << false;
+        QTest::addRow("git missing") << QStringList{u"init mono"_s, u"track mono/a"_s}
+                                     << QStringList{u"mono/a"_s, u"mono/b"_s}
+                                     << QStringList{u"ignored"_s, u"ignored"_s} << true;
+    }
+
+    void gitWarningsOfSeveralProjects()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, projects);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, gitMissing);
+        if (gitMissing)
+            makeStore(u"correct-horse"_s, dir(u"no-git-here"_s));
+        for (const QString& project : std::as_const(projects))
+            makeFolder(project, {{u".env"_s, "A=1\n"}});
+        for (const QString& step : std::as_const(steps)) {
+            const QStringList words = step.split(u' ');
+            const QString folder = makeFolder(words[1]);
+            if (words.size() == 4)
+                QDir().mkpath(QFileInfo(dir(words[3])).path());
+            if (words[0] == u"init" && words.size() == 4)
+                QVERIFY(git(folder, {u"init"_s, u"-q"_s, u"--separate-git-dir"_s, dir(words[3])}));
+            else if (words[0] == u"init")
+                QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
+            else if (words[0] == u"ignore")
+                writeFile(folder + u"/.gitignore"_s, ".env\n");
+            else if (words[0] == u"track")
+                QVERIFY(git(folder, {u"add"_s, u"-f"_s, u".env"_s}));
+            else if (words[0] == u"pass")
+                QVERIFY(QDir(folder).mkdir(u".git"_s));
+        }
+        for (const QString& project : std::as_const(projects))
+            QVERIFY(m_store->addProject(dir(project)));
+
+        QVERIFY(refreshed());
+        QCOMPARE(m_store->projects().size(), projects.size());
+        for (qsizetype i = 0; i < projects.size(); ++i) {
+            const Project& added = project(static_cast<int>(i));
+            QVERIFY(added.path.endsWith(u'/' + projects[i]));
+            const Warnings found = warnings(static_cast<int>(i));
+            const QString answer = found.tracked      ? u"tracked"_s
+                                   : found.notIgnored ? u"not ignored"_s
+                                                      : u"ignored"_s;
+            QCOMPARE(answer, expected[i]);
+            QCOMPARE(m_store->envIgnoredByGit(added), expected[i] == u"ignored");
+        }
+    }
+
     void watcherRefreshesWarnings()
     {
         const QString folder =

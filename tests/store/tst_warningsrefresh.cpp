@@ -78,6 +78,32 @@ exit $status
         return path;
     }
 
+    // A noting git that fails every check-ignore asked about more than one path, as git may
+    // fail a repository as a whole for one of its folders.
+    QString makeGitRefusingBatches()
+    {
+        const QString path = dir(u"refusing-git"_s);
+        const QString script = uR"sh(#!/bin/sh
+echo "start $*" >> '%1'
+case " $* " in
+*" check-ignore "*)
+  paths=$(tr '\0' '\n')
+  if [ "$(printf '%s\n' "$paths" | wc -l)" -gt 1 ]; then
+    echo end >> '%1'
+    exit 128
+  fi
+  printf '%s\n' "$paths" | tr '\n' '\0' | /usr/bin/git "$@" ;;
+*) /usr/bin/git "$@" ;;
+esac
+status=$?
+echo end >> '%1'
+exit $status
+)sh"_s.arg(gitLog());
+        writeFile(path, script.toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
     QString gitLog() const { return dir(u"git.log"_s); }
 
     QStringList gitCalls() const
@@ -101,6 +127,32 @@ exit $status
         StoreServices services = testStoreServices(dir(u"config"_s));
         services.gitProgram = gitProgram;
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
+    }
+
+    // Every project folder under `repository`, each with a .env; those named in `ignoring`
+    // list it in their .gitignore.
+    void addProjectsIn(const QString& repository, const QStringList& folders,
+                       const QStringList& ignoring = {})
+    {
+        QVERIFY(QDir().mkpath(dir(repository)));
+        QCOMPARE(QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, dir(repository)}), 0);
+        for (const QString& folder : folders) {
+            const QString path = dir(repository + u'/' + folder);
+            QVERIFY(QDir().mkpath(path));
+            writeFile(path + u"/.env"_s, "A=1\n");
+            if (ignoring.contains(folder))
+                writeFile(path + u"/.gitignore"_s, ".env\n");
+            QVERIFY(m_store->addProject(path));
+        }
+    }
+
+    bool notIgnored(const QString& folder) const
+    {
+        for (const Project& project : m_store->projects()) {
+            if (project.path.endsWith(u'/' + folder))
+                return m_store->warnings().value(project.id).notIgnored;
+        }
+        return false;
     }
 
     // Every project has its entry and no other has one.
@@ -230,6 +282,43 @@ private Q_SLOTS:
         QCOMPARE(warningsChanged.size(), 2);
         // The last run saw what changed after the first had started.
         QVERIFY(m_store->warnings().value(project.id).edited);
+    }
+
+    // git runs once per repository for all its projects, not once per project.
+    void gitIsAskedOncePerRepository()
+    {
+        makeStore(makeNotingGit());
+        addProjectsIn(u"mono"_s, {u"api"_s, u"web"_s, u"docs"_s}, {u"api"_s});
+        addProjectsIn(u"own"_s, {u"app"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->isRefreshingWarnings(), 10000);
+        QVERIFY(QFile::remove(gitLog()));
+
+        m_store->refreshWarnings();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->isRefreshingWarnings(), 10000);
+
+        QCOMPARE(gitCallsOf(u"check-ignore"_s), 2);
+        QCOMPARE(gitCallsOf(u"ls-files"_s), 2);
+        QVERIFY(!notIgnored(u"mono/api"_s));
+        QVERIFY(notIgnored(u"mono/web"_s));
+        QVERIFY(notIgnored(u"mono/docs"_s));
+        QVERIFY(notIgnored(u"own/app"_s));
+    }
+
+    // When git fails a repository as a whole, each of its projects is asked alone, and what git
+    // answers for them is what shows.
+    void aRepositoryGitFailsIsAskedProjectByProject()
+    {
+        makeStore(makeGitRefusingBatches());
+        addProjectsIn(u"mono"_s, {u"api"_s, u"web"_s}, {u"api"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->isRefreshingWarnings(), 10000);
+        QVERIFY(QFile::remove(gitLog()));
+
+        m_store->refreshWarnings();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->isRefreshingWarnings(), 10000);
+
+        QCOMPARE(gitCallsOf(u"check-ignore"_s), 3);
+        QVERIFY(!notIgnored(u"mono/api"_s));
+        QVERIFY(notIgnored(u"mono/web"_s));
     }
 
     // The store may go while git still runs for it: it waits for that work rather than leave
