@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -231,6 +232,22 @@ void noteFailure(Reader reader, const Reading& reading, QStringView text,
     }
 }
 
+// A reader's reading, and its entries sorted into lines when it loads the text.
+struct ReaderLines
+{
+    Reading reading;
+    LinesOfReader lines;
+};
+
+ReaderLines readerLines(Reader reader, QStringView text, const std::vector<qsizetype>& starts)
+{
+    ReaderLines read{ReaderModels::read(reader, text, comparisonEnvironment()), {}};
+    if (!read.reading.failed) {
+        read.lines = sortIntoLines(read.reading, starts);
+    }
+    return read;
+}
+
 struct ReasonWords
 {
     ReadingRule rule;
@@ -250,14 +267,23 @@ constexpr ReasonWords reasonWords[] = {
 QList<Disagreement> of(const QString& text)
 {
     const std::vector<qsizetype> starts = lineStarts(text);
+    // The models share nothing but the text, so each reads it on a thread of its own; what they
+    // read is compared in the readers' order, so the list is the same as read one after another.
+    std::vector<std::future<ReaderLines>> readings;
+    for (const Reader reader : ReaderModels::all) {
+        readings.push_back(std::async(std::launch::async, [reader, &text, &starts] {
+            return readerLines(reader, text, starts);
+        }));
+    }
     const auto own = ownReading(text, int(starts.size()));
     Found found;
-    for (const Reader reader : ReaderModels::all) {
-        const Reading reading = ReaderModels::read(reader, text, comparisonEnvironment());
-        if (reading.failed) {
-            noteFailure(reader, reading, text, starts, found);
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const Reader reader = ReaderModels::all[i];
+        const ReaderLines read = readings[i].get();
+        if (read.reading.failed) {
+            noteFailure(reader, read.reading, text, starts, found);
         } else {
-            compare(reader, sortIntoLines(reading, starts), own, text, starts, found);
+            compare(reader, read.lines, own, text, starts, found);
         }
     }
     QList<Disagreement>& list = found.list;
