@@ -294,11 +294,12 @@ QList<Disagreement> of(const QString& text)
     const std::vector<qsizetype> starts = lineStarts(text);
     // The models share nothing but the text, so each reads it on a thread of its own; what they
     // read is compared in the readers' order, so the list is the same as read one after another.
+    // Where no thread can be started, a model reads when its reading is asked for.
     std::vector<std::future<ReaderLines>> readings;
     for (const Reader reader : ReaderModels::all) {
-        readings.push_back(std::async(std::launch::async, [reader, &text, &starts] {
-            return readerLines(reader, text, starts);
-        }));
+        readings.push_back(
+            std::async(std::launch::async | std::launch::deferred,
+                       [reader, &text, &starts] { return readerLines(reader, text, starts); }));
     }
     const auto own = ownReading(text, int(starts.size()));
     Found found;

@@ -24,6 +24,10 @@ public:
     // The warnings of every project, given the keyring's state at the start of the refresh. The
     // git checks of all projects run side by side; this returns when every result is in.
     QHash<QUuid, Warnings> compute(const QList<Project>& projects, KeyringState keyring) const;
+    // The same from the texts of the projects' .env files as EnvFile::readText gave them, for a
+    // caller that reads them for more: a large .env is then read once.
+    QHash<QUuid, Warnings> compute(const QList<Project>& projects, KeyringState keyring,
+                                   const QHash<QUuid, std::optional<QString>>& envTexts) const;
 
     // .env holds a text that is not the active profile's stored text; false while the keyring
     // cannot tell.
