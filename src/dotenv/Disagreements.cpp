@@ -257,6 +257,9 @@ void noteFailure(Reader reader, const Reading& reading, QStringView text,
     }
 }
 
+// In characters; about a thousand lines of a usual .env.
+constexpr qsizetype readsSideBySideFrom = 64 * 1024;
+
 // A reader's reading, and its entries sorted into lines when it loads the text.
 struct ReaderLines
 {
@@ -292,14 +295,17 @@ constexpr ReasonWords reasonWords[] = {
 QList<Disagreement> of(const QString& text)
 {
     const std::vector<qsizetype> starts = lineStarts(text);
-    // The models share nothing but the text, so each reads it on a thread of its own; what they
-    // read is compared in the readers' order, so the list is the same as read one after another.
-    // Where no thread can be started, a model reads when its reading is asked for.
+    // The models share nothing but the text, so each reads a large one on a thread of its own;
+    // what they read is compared in the readers' order, so the list is the same as read one after
+    // another. A short text, or one where no thread can be started, is read when its reading is
+    // asked for: there a thread would cost more than it saves.
+    const std::launch launch = text.size() < readsSideBySideFrom
+                                   ? std::launch::deferred
+                                   : std::launch::async | std::launch::deferred;
     std::vector<std::future<ReaderLines>> readings;
     for (const Reader reader : ReaderModels::all) {
-        readings.push_back(
-            std::async(std::launch::async | std::launch::deferred,
-                       [reader, &text, &starts] { return readerLines(reader, text, starts); }));
+        readings.push_back(std::async(
+            launch, [reader, &text, &starts] { return readerLines(reader, text, starts); }));
     }
     const auto own = ownReading(text, int(starts.size()));
     Found found;
