@@ -69,23 +69,33 @@ private Q_SLOTS:
     void readerModels();
     void disagreements_data() { profiles(); }
     void disagreements();
+    void diff_data() { profiles(); }
+    void diff();
+    void missingKeys_data() { profiles(); }
+    void missingKeys();
 
 private:
     void profiles();
 
     QString m_fiveThousandLines;
     QString m_oneMegabyte;
+    QString m_thirteenMegabytes;
 };
 
 void BenchDotEnv::initTestCase()
 {
     m_fiveThousandLines = generatedProfile(5000, 0);
     m_oneMegabyte = generatedProfile(0, 1024 * 1024);
+    // As large as the largest .env the command line is timed with: 200,000 lines, 13 MB.
+    m_thirteenMegabytes = generatedProfile(200000, 13 * 1000 * 1000 / 2);
     qInfo("5,000-line profile: %lld lines, %lld UTF-8 bytes",
           qlonglong(m_fiveThousandLines.count(u'\n')),
           qlonglong(m_fiveThousandLines.toUtf8().size()));
     qInfo("1 MB profile: %lld lines, %lld UTF-8 bytes", qlonglong(m_oneMegabyte.count(u'\n')),
           qlonglong(m_oneMegabyte.toUtf8().size()));
+    qInfo("13 MB profile: %lld lines, %lld UTF-8 bytes",
+          qlonglong(m_thirteenMegabytes.count(u'\n')),
+          qlonglong(m_thirteenMegabytes.toUtf8().size()));
 }
 
 void BenchDotEnv::profiles()
@@ -93,6 +103,7 @@ void BenchDotEnv::profiles()
     QTest::addColumn<QString>("text");
     QTest::addRow("5000 lines") << m_fiveThousandLines;
     QTest::addRow("1 MB") << m_oneMegabyte;
+    QTest::addRow("13 MB") << m_thirteenMegabytes;
 }
 
 void BenchDotEnv::parse()
@@ -136,6 +147,7 @@ void BenchDotEnv::readerModels_data()
         const QByteArray name = DotEnv::ReaderModels::name(reader).toUtf8();
         QTest::addRow("%s, 5000 lines", name.constData()) << reader << m_fiveThousandLines;
         QTest::addRow("%s, 1 MB", name.constData()) << reader << m_oneMegabyte;
+        QTest::addRow("%s, 13 MB", name.constData()) << reader << m_thirteenMegabytes;
     }
 }
 
@@ -161,6 +173,32 @@ void BenchDotEnv::disagreements()
         disagreements = DotEnv::Disagreements::of(text);
     }
     QVERIFY(!disagreements.isEmpty());
+}
+
+// The keys of two texts that differ in one value of every forty lines, as diff compares them.
+void BenchDotEnv::diff()
+{
+    QFETCH(QString, text);
+    const QString other = QString(text).replace(u"sk_live_"_s, u"sk_test_"_s);
+    QList<KeyDiff> diffs;
+    QBENCHMARK
+    {
+        diffs = DotEnv::diff(text, other);
+    }
+    QVERIFY(!diffs.isEmpty());
+}
+
+// A short example text against a long profile, as status checks it.
+void BenchDotEnv::missingKeys()
+{
+    QFETCH(QString, text);
+    const QString example = text.left(20000) + u"\nNOT_IN_THE_PROFILE=1\n"_s;
+    QStringList missing;
+    QBENCHMARK
+    {
+        missing = DotEnv::missingKeys(example, text);
+    }
+    QCOMPARE(missing, QStringList{u"NOT_IN_THE_PROFILE"_s});
 }
 
 QTEST_GUILESS_MAIN(BenchDotEnv)

@@ -15,13 +15,18 @@ namespace {
 int printDisagreements(const QString& text)
 {
     const QList<Disagreement> disagreements = DotEnv::Disagreements::of(text);
+    // All lines in one write: a large text has a line for most of its lines, and a write each
+    // would cost more than finding them.
+    QString lines;
     for (const Disagreement& disagreement : disagreements) {
         // Only names are shown as keys, and a name holds no control character to escape.
-        printLine(DotEnv::Disagreements::lineText(disagreement) + u": "_s +
-                  DotEnv::Disagreements::keyText(disagreement) + u": "_s +
-                  DotEnv::Disagreements::readerNames(disagreement.readers) + u" ("_s +
-                  DotEnv::Disagreements::causeText(disagreement) + u')');
+        lines += DotEnv::Disagreements::lineText(disagreement) + u": "_s +
+                 DotEnv::Disagreements::keyText(disagreement) + u": "_s +
+                 DotEnv::Disagreements::readerNames(disagreement.readers) + u" ("_s +
+                 DotEnv::Disagreements::causeText(disagreement) + u")\n"_s;
     }
+    if (!lines.isEmpty())
+        printText(lines.toUtf8());
     return disagreements.isEmpty() ? 0 : 3;
 }
 

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <future>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -201,23 +202,33 @@ QStringList warningLines(const Project& project, const Warnings& warnings)
     return lines;
 }
 
-// How many lines of the project's .env other programs read otherwise, when any do.
-std::optional<QString> disagreementLine(const Project& project)
+// How many lines of a .env's text other programs read otherwise, when any do.
+std::optional<QString> disagreementLine(const std::optional<QString>& text)
 {
-    const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project.path));
     const int lines = text ? DotEnv::Disagreements::lineCount(DotEnv::Disagreements::of(*text)) : 0;
     if (lines == 0)
         return std::nullopt;
     return DotEnv::Disagreements::lineCountText(lines);
 }
 
+// The disagreement line of each project's .env, from the texts read.
+QHash<QUuid, std::optional<QString>>
+disagreementLines(const QHash<QUuid, std::optional<QString>>& envTexts)
+{
+    QHash<QUuid, std::optional<QString>> lines;
+    for (auto it = envTexts.cbegin(); it != envTexts.cend(); ++it)
+        lines.insert(it.key(), disagreementLine(it.value()));
+    return lines;
+}
+
 // A project whose folder is gone has nothing else to check.
-QStringList statusLines(const Project& project, const Warnings& warnings)
+QStringList statusLines(const Project& project, const Warnings& warnings,
+                        const std::optional<QString>& disagreements)
 {
     if (!QFileInfo(project.path).isDir())
         return {u"Folder "_s + escapeControls(project.path) + u" is gone"_s};
     QStringList lines = warningLines(project, warnings);
-    if (const std::optional<QString> disagreements = disagreementLine(project))
+    if (disagreements)
         lines.append(*disagreements);
     return lines;
 }
@@ -501,7 +512,16 @@ QCoro::Task<int> statusCommand(QStringList words)
     LibsecretSecretStore secrets;
     const KeyringState keyring = absent ? KeyringState::unreachable : secrets.state();
     const ProjectWarnings projectWarnings(secrets, StoreServices().gitProgram);
-    const QHash<QUuid, Warnings> warnings = projectWarnings.compute(projects, keyring);
+    // Each .env is read once, for the warnings and for the other programs' readings; those take
+    // longest for a large text, and need nothing of the keyring or git, so they run meanwhile (or
+    // after, where no thread starts).
+    QHash<QUuid, std::optional<QString>> envTexts;
+    for (const Project& project : std::as_const(projects))
+        envTexts.insert(project.id, EnvFile::readText(EnvFile::envPath(project.path)));
+    std::future<QHash<QUuid, std::optional<QString>>> disagreements = std::async(
+        std::launch::async | std::launch::deferred, disagreementLines, std::cref(envTexts));
+    const QHash<QUuid, Warnings> warnings = projectWarnings.compute(projects, keyring, envTexts);
+    const QHash<QUuid, std::optional<QString>> disagreementByProject = disagreements.get();
 
     bool anything = false;
     if (keyring != KeyringState::open) {
@@ -509,7 +529,8 @@ QCoro::Task<int> statusCommand(QStringList words)
         anything = true;
     }
     for (const Project& project : projects) {
-        for (const QString& line : statusLines(project, warnings.value(project.id))) {
+        for (const QString& line : statusLines(project, warnings.value(project.id),
+                                               disagreementByProject.value(project.id))) {
             printLine(escapeControls(project.name) + u": "_s + line);
             anything = true;
         }

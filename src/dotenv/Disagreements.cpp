@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -23,10 +24,12 @@ const Environment& comparisonEnvironment()
     return environment;
 }
 
+// Views into the text, which outlives the comparison: most lines read the same everywhere, and
+// their key and value are never needed as strings of their own.
 struct OwnAssignment
 {
-    QString key;
-    QString value;
+    QStringView key;
+    QStringView value;
 };
 
 // The offsets at which the lines of the text split at LF begin.
@@ -55,7 +58,7 @@ std::vector<std::vector<OwnAssignment>> ownReading(QStringView text, int lineCou
     int line = 0;
     TextRules::forEachPiece(body, [&](qsizetype, QStringView piece) {
         if (const auto parts = Assignment::read(piece)) {
-            lines[std::size_t(line)].push_back({parts->key.toString(), parts->value.toString()});
+            lines[std::size_t(line)].push_back({parts->key, parts->value});
         }
         if (piece.data() + piece.size() < body.data() + body.size() &&
             piece.data()[piece.size()] == u'\n') {
@@ -153,13 +156,35 @@ struct Found
         const QString key = named ? place.key : QString();
         // A name's line is enough to find it; lines read as one are told apart by their span.
         const int lines = named ? 1 : place.lastLine - place.line + 1;
-        add({place.line, key, {reader}, reasons, lines, false, !named && place.ownAssignment});
+        if (!addReader({{place.line, lines}, {false, key}}, reader, reasons)) {
+            add({place.line, key, {reader}, reasons, lines, false, !named && place.ownAssignment});
+        }
     }
 
     // A reader that loads nothing of the text, stopping at the line.
     void noteWholeFile(int line, Reader reader, ReadingRules reasons)
     {
-        add({line, QString(), {reader}, reasons, 1, true, false});
+        if (!addReader({{line, 1}, {true, QString()}}, reader, reasons)) {
+            add({line, QString(), {reader}, reasons, 1, true, false});
+        }
+    }
+
+    using Index = std::pair<std::pair<int, int>, std::pair<bool, QString>>;
+
+    // Adds the reader to the disagreement already found at the index, if there is one: most
+    // lines that one reader reads otherwise, others do too, and no new entry need be made.
+    bool addReader(const Index& at, Reader reader, ReadingRules reasons)
+    {
+        const auto found = indexOf.constFind(at);
+        if (found == indexOf.cend()) {
+            return false;
+        }
+        Disagreement& same = list[*found];
+        if (!same.readers.contains(reader)) {
+            same.readers.append(reader);
+        }
+        same.reasons |= reasons;
+        return true;
     }
 
     void add(const Disagreement& disagreement)
@@ -193,7 +218,8 @@ void compare(Reader reader, const LinesOfReader& theirs,
         bool misread = false;
         for (const OwnAssignment& assignment : own[line]) {
             if (!readsSame(assignment, entries)) {
-                found.note({int(line), int(line), assignment.key, true}, reader, reasons);
+                found.note({int(line), int(line), assignment.key.toString(), true}, reader,
+                           reasons);
                 misread = true;
             }
         }
@@ -231,6 +257,25 @@ void noteFailure(Reader reader, const Reading& reading, QStringView text,
     }
 }
 
+// In characters; about a thousand lines of a usual .env.
+constexpr qsizetype readsSideBySideFrom = 64 * 1024;
+
+// A reader's reading, and its entries sorted into lines when it loads the text.
+struct ReaderLines
+{
+    Reading reading;
+    LinesOfReader lines;
+};
+
+ReaderLines readerLines(Reader reader, QStringView text, const std::vector<qsizetype>& starts)
+{
+    ReaderLines read{ReaderModels::read(reader, text, comparisonEnvironment()), {}};
+    if (!read.reading.failed) {
+        read.lines = sortIntoLines(read.reading, starts);
+    }
+    return read;
+}
+
 struct ReasonWords
 {
     ReadingRule rule;
@@ -250,14 +295,27 @@ constexpr ReasonWords reasonWords[] = {
 QList<Disagreement> of(const QString& text)
 {
     const std::vector<qsizetype> starts = lineStarts(text);
+    // The models share nothing but the text, so each reads a large one on a thread of its own;
+    // what they read is compared in the readers' order, so the list is the same as read one after
+    // another. A short text, or one where no thread can be started, is read when its reading is
+    // asked for: there a thread would cost more than it saves.
+    const std::launch launch = text.size() < readsSideBySideFrom
+                                   ? std::launch::deferred
+                                   : std::launch::async | std::launch::deferred;
+    std::vector<std::future<ReaderLines>> readings;
+    for (const Reader reader : ReaderModels::all) {
+        readings.push_back(std::async(
+            launch, [reader, &text, &starts] { return readerLines(reader, text, starts); }));
+    }
     const auto own = ownReading(text, int(starts.size()));
     Found found;
-    for (const Reader reader : ReaderModels::all) {
-        const Reading reading = ReaderModels::read(reader, text, comparisonEnvironment());
-        if (reading.failed) {
-            noteFailure(reader, reading, text, starts, found);
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const Reader reader = ReaderModels::all[i];
+        const ReaderLines read = readings[i].get();
+        if (read.reading.failed) {
+            noteFailure(reader, read.reading, text, starts, found);
         } else {
-            compare(reader, sortIntoLines(reading, starts), own, text, starts, found);
+            compare(reader, read.lines, own, text, starts, found);
         }
     }
     QList<Disagreement>& list = found.list;

@@ -45,11 +45,39 @@ void sortInKeyOrder(std::vector<ComparedKey>& keys)
 
 using Variables = QHash<QString, QString>;
 
+bool allTriviallyCanonical(const Variables& variables)
+{
+    return std::all_of(variables.keyBegin(), variables.keyEnd(),
+                       [](const QString& key) { return TextRules::isTriviallyCanonical(key); });
+}
+
+// Where every key is its own canonical form, a key's match is the same key on the other side.
+std::vector<ComparedKey> pairSpelledKeys(const Variables& left, const Variables& right)
+{
+    std::vector<ComparedKey> keys;
+    keys.reserve(std::size_t(left.size()));
+    for (auto it = left.cbegin(); it != left.cend(); ++it) {
+        const auto match = right.constFind(it.key());
+        keys.push_back(
+            {it.key(), it.key(), &it.value(), match == right.cend() ? nullptr : &match.value()});
+    }
+    for (auto it = right.cbegin(); it != right.cend(); ++it) {
+        if (!left.contains(it.key())) {
+            keys.push_back({it.key(), it.key(), nullptr, &it.value()});
+        }
+    }
+    return keys;
+}
+
 // Each key of both sides once, matched by canonical equivalence; a key keeps its left spelling.
+// In no order: a caller sorts what it keeps of them, which is mostly far fewer.
 // The pairs point into both tables, so the caller keeps them alive while it reads the pairs;
 // temporaries are refused, since they would die before a range-for over the pairs begins.
 std::vector<ComparedKey> pairKeys(const Variables& left, const Variables& right)
 {
+    if (allTriviallyCanonical(left) && allTriviallyCanonical(right)) {
+        return pairSpelledKeys(left, right);
+    }
     QHash<QString, ComparedKey> byCanonical;
     for (auto it = left.cbegin(); it != left.cend(); ++it) {
         const QString canonicalKey = TextRules::canonical(it.key());
@@ -63,9 +91,7 @@ std::vector<ComparedKey> pairKeys(const Variables& left, const Variables& right)
         }
         entry.right = &it.value();
     }
-    std::vector<ComparedKey> keys(byCanonical.cbegin(), byCanonical.cend());
-    sortInKeyOrder(keys);
-    return keys;
+    return std::vector<ComparedKey>(byCanonical.cbegin(), byCanonical.cend());
 }
 std::vector<ComparedKey> pairKeys(const Variables&& left, const Variables& right) = delete;
 std::vector<ComparedKey> pairKeys(const Variables& left, const Variables&& right) = delete;
@@ -220,11 +246,17 @@ QList<KeyDiff> diff(const QString& left, const QString& right)
 {
     const Variables leftVariables = parse(left);
     const Variables rightVariables = parse(right);
-    QList<KeyDiff> diffs;
-    for (const ComparedKey& key : pairKeys(leftVariables, rightVariables)) {
-        if (const auto change = changeOf(key)) {
-            diffs.append({key.key, *change});
+    std::vector<ComparedKey> changed;
+    for (ComparedKey& key : pairKeys(leftVariables, rightVariables)) {
+        if (changeOf(key)) {
+            changed.push_back(std::move(key));
         }
+    }
+    sortInKeyOrder(changed);
+    QList<KeyDiff> diffs;
+    diffs.reserve(qsizetype(changed.size()));
+    for (const ComparedKey& key : changed) {
+        diffs.append({key.key, *changeOf(key)});
     }
     return diffs;
 }
@@ -233,11 +265,16 @@ QStringList missingKeys(const QString& declaring, const QString& profile)
 {
     const Variables declared = definedKeys(declaring);
     const Variables defined = definedKeys(profile);
-    QStringList missing;
-    for (const ComparedKey& key : pairKeys(declared, defined)) {
+    std::vector<ComparedKey> undefined;
+    for (ComparedKey& key : pairKeys(declared, defined)) {
         if (!key.right) {
-            missing.append(key.key);
+            undefined.push_back(std::move(key));
         }
+    }
+    sortInKeyOrder(undefined);
+    QStringList missing;
+    for (const ComparedKey& key : undefined) {
+        missing.append(key.key);
     }
     return missing;
 }

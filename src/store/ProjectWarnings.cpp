@@ -35,10 +35,10 @@ struct EnvFileState
     bool unreadable = false;
 };
 
-EnvFileState readEnvFile(const QString& folder)
+EnvFileState envFileState(const QString& folder, std::optional<QString> text)
 {
     const QString path = EnvFile::envPath(folder);
-    EnvFileState state{EnvFile::readText(path)};
+    EnvFileState state{std::move(text)};
     if (!state.text) {
         // lstat, so that a link to nothing or to a directory counts: a switch replaces the link.
         // A directory itself is left out: no switch can replace it, so none loses anything.
@@ -47,6 +47,11 @@ EnvFileState readEnvFile(const QString& folder)
             ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && !S_ISDIR(entry.st_mode);
     }
     return state;
+}
+
+EnvFileState readEnvFile(const QString& folder)
+{
+    return envFileState(folder, EnvFile::readText(EnvFile::envPath(folder)));
 }
 
 bool hasListedActive(const Project& project)
@@ -217,6 +222,16 @@ bool ProjectWarnings::envIgnoredByGit(const Project& project) const
 QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
                                                 KeyringState keyring) const
 {
+    QHash<QUuid, std::optional<QString>> envTexts;
+    for (const Project& project : projects)
+        envTexts.insert(project.id, EnvFile::readText(EnvFile::envPath(project.path)));
+    return compute(projects, keyring, envTexts);
+}
+
+QHash<QUuid, Warnings>
+ProjectWarnings::compute(const QList<Project>& projects, KeyringState keyring,
+                         const QHash<QUuid, std::optional<QString>>& envTexts) const
+{
     // git runs on a worker thread, all checks at once, while this thread reads the files and
     // the stored texts.
     QStringList gitFolders;
@@ -228,13 +243,10 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
         [git = GitQueries(m_gitProgram), gitFolders] { return git.askAboutEnv(gitFolders); });
 
     QHash<QUuid, Warnings> result;
-    QHash<QUuid, std::optional<QString>> envTexts;
     for (const Project& project : projects) {
-        EnvFileState env = readEnvFile(project.path);
         Warnings entry;
-        entry.unreadable = env.unreadable;
+        entry.unreadable = envFileState(project.path, envTexts.value(project.id)).unreadable;
         result.insert(project.id, entry);
-        envTexts.insert(project.id, std::move(env.text));
     }
     if (keyring == KeyringState::open) {
         addTextWarnings(projects, envTexts, result);

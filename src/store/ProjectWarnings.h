@@ -25,6 +25,10 @@ public:
     // is asked once per repository, the repositories side by side; this returns when every
     // result is in.
     QHash<QUuid, Warnings> compute(const QList<Project>& projects, KeyringState keyring) const;
+    // The same from the texts of the projects' .env files as EnvFile::readText gave them, for a
+    // caller that reads them for more: a large .env is then read once.
+    QHash<QUuid, Warnings> compute(const QList<Project>& projects, KeyringState keyring,
+                                   const QHash<QUuid, std::optional<QString>>& envTexts) const;
 
     // .env holds a text that is not the active profile's stored text; false while the keyring
     // cannot tell.
