@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The body of run.sh, inside the private keyring session (HOME is a throwaway folder there).
+# With a command after the quorvel path, that command runs in the project instead of the
+# timings, with QUORVEL, QUORVEL_BENCH_LOOKUP (the matching secret-tool lookup) set: for another
+# timer, or for strace and LD_DEBUG.
 set -euo pipefail
 quorvel=$1
+shift
 id=7D444840-9DC0-11D1-B245-5FFDCE74FAD2
 project="$HOME/api"
 mkdir -p "$project" "$XDG_CONFIG_HOME/com.quorvel.app"
@@ -27,6 +31,10 @@ cd "$project"
 # As a project is: a git work tree that ignores .env, which holds the active profile's text.
 git init -q . && echo .env > .gitignore && cp "$profile" .env
 "$quorvel" run staging -- /bin/true
+if [ $# -gt 0 ]; then
+  export QUORVEL="$quorvel" QUORVEL_BENCH_LOOKUP="secret-tool lookup service com.quorvel.app account $id/staging"
+  exec "$@"
+fi
 results="$HOME/results.json"
 hyperfine --warmup 10 --runs ${QUORVEL_BENCH_RUNS:-200} --shell=none --export-json "$results" \
   -n "quorvel run" "$quorvel run staging -- /bin/true" \

@@ -44,6 +44,22 @@ bool nameIsActivatable(GDBusConnection* bus)
     return found;
 }
 
+// GIO drops its shared session connection with the last reference, and the next g_bus_get then
+// connects and authenticates anew: the keyring read that follows the check, and each question
+// the store asks the bus, would pay that again. One reference kept for the process lets them
+// all share the connection the check made.
+void keepConnected(GDBusConnection* bus)
+{
+    static GDBusConnection* kept = nullptr;
+    if (kept == bus) {
+        g_object_unref(bus);
+        return;
+    }
+    if (kept)
+        g_object_unref(kept);
+    kept = bus;
+}
+
 } // namespace
 
 KeyringAbsence findKeyringAbsence()
@@ -56,6 +72,6 @@ KeyringAbsence findKeyringAbsence()
         return KeyringAbsence::noSessionBus;
     }
     const bool present = nameHasOwner(bus) || nameIsActivatable(bus);
-    g_object_unref(bus);
+    keepConnected(bus);
     return present ? KeyringAbsence::none : KeyringAbsence::noSecretService;
 }
