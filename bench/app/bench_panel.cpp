@@ -77,14 +77,19 @@ private:
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     }
 
-    void openStore(int projectCount)
+    // Hands back how long the panel took to build, every row included: the application does
+    // that once, at its start.
+    double openStore(int projectCount)
     {
         m_view.reset();
         m_store.reset();
         m_store = std::make_unique<Store>(
             m_projects.mid(0, projectCount),
             testStoreServices(m_root.filePath(u"config-%1"_s.arg(projectCount))));
+        QElapsedTimer timer;
+        timer.start();
         m_view = std::make_unique<MenuView>(*m_store, 360, 460);
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
 
     // What the application does when the panel is about to show, then the first paint.
@@ -99,6 +104,7 @@ private:
     static void addRows()
     {
         QTest::addColumn<int>("projectCount");
+        QTest::addRow("5 projects") << 5;
         QTest::addRow("20 projects") << 20;
         QTest::addRow("100 projects") << 100;
     }
@@ -136,7 +142,7 @@ private Q_SLOTS:
     void clickToFirstPaint()
     {
         QFETCH(int, projectCount);
-        openStore(projectCount);
+        const double building = openStore(projectCount);
         std::vector<double> times;
         std::vector<double> processorTimes;
         for (int i = 0; i < openings; ++i) {
@@ -152,6 +158,10 @@ private Q_SLOTS:
             m_view->hide();
         }
         qInfo("main thread's processor time: %.1f ms", median(processorTimes));
+        // The median hides what the user notices most: the first opening, which lays out and
+        // shows every row for the first time, and the slowest one.
+        qInfo("building the panel: %.1f ms; first opening: %.1f ms; slowest of %d: %.1f ms",
+              building, times.front(), openings, *std::max_element(times.cbegin(), times.cend()));
         QTest::setBenchmarkResult(median(times), QTest::WalltimeMilliseconds);
     }
 
