@@ -874,10 +874,11 @@ private Q_SLOTS:
             rows.append(row(u"p%1"_s.arg(i, 2, 10, QChar(u'0'))));
 
         writeFile(dir(u"p03/.env"_s), "A=1\nEDITED=1\n");
-        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
-        QVERIFY(refreshed.wait(10000));
-        QVERIFY(row(u"p03"_s)->findChild<QWidget*>(u"saveToActiveButton"_s)->isVisible());
+        // A refresh under way when the file was written announces first what it found before;
+        // the one after it finds the edit.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            row(u"p03"_s)->findChild<QWidget*>(u"saveToActiveButton"_s)->isVisible(), 10000);
         m_store->setLaunchAtLogin(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
