@@ -48,6 +48,12 @@ ElsewhereBanner::ElsewhereBanner(QWidget* parent) : QFrame(parent)
     m_detail->setWordWrap(true);
     words->addWidget(m_detail);
     row->addLayout(words, 1);
+    // Under the words, not beside them: beside them the buttons leave the words too narrow a
+    // column at the window's smallest width, and the detail is cut off.
+    auto* choices = new QHBoxLayout;
+    choices->setContentsMargins(0, 6, 0, 0);
+    choices->addStretch(1);
+    words->addLayout(choices);
 
     m_keepAsNew =
         addChoice(u"Keep as New Profile\u2026"_s, u"keepAsNewButton"_s, Choice::keepAsNew);
@@ -56,7 +62,7 @@ ElsewhereBanner::ElsewhereBanner(QWidget* parent) : QFrame(parent)
     m_compare = addChoice(u"Compare\u2026"_s, u"compareElsewhereButton"_s, Choice::compare);
     m_discard = addChoice(u"Discard My Text"_s, u"discardTextButton"_s, Choice::discard);
     for (QPushButton* button : {m_keepAsNew, m_keepMine, m_keepTheirs, m_compare, m_discard})
-        row->addWidget(button, 0, Qt::AlignVCenter);
+        choices->addWidget(button);
     hide();
 }
 
