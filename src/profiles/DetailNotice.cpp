@@ -55,6 +55,12 @@ void DetailNotice::setTexts(const QString& title, const QString& detail)
     m_detail->setText(detail);
 }
 
+void DetailNotice::nameTexts(const QString& title, const QString& detail)
+{
+    m_title->setObjectName(title);
+    m_detail->setObjectName(detail);
+}
+
 void DetailNotice::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -17,6 +17,8 @@ public:
 
 protected:
     void setTexts(const QString& title, const QString& detail);
+    // The object names of the title and the detail, "noticeTitle" and "noticeDetail" unless set.
+    void nameTexts(const QString& title, const QString& detail);
     QPushButton* button() const { return m_button; }
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QFrame>
+#include "DetailNotice.h"
 
 // Stands above a text that the last session ended with, unsaved: the user saves it as any
 // edit, or discards it, which forgets the kept copy.
-class DraftBanner : public QFrame
+class DraftBanner : public DetailNotice
 {
     Q_OBJECT
 
@@ -13,7 +13,4 @@ public:
 
 Q_SIGNALS:
     void discardRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
