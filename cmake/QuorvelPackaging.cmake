@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 
 set(QUORVEL_PACKAGE_MAINTAINER "Quorvel developers <maintainers@quorvel.invalid>" CACHE STRING
   "The maintainer named in the package and its changelog")
-# The module is private to the executable. Under the multiarch folder, as Debian keeps them, and
+# The modules are private to the executable. Under the multiarch folder, as Debian keeps them, and
 # not directly under lib/, where CPack would add calls of ldconfig that Debian replaced by triggers.
 if(CMAKE_LIBRARY_ARCHITECTURE)
   set(QUORVEL_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/quorvel)
@@ -14,23 +14,24 @@ endif()
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${PROJECT_BINARY_DIR}/packaging)
 
-# The executable of the build folder finds its module beside itself; the installed one finds it
-# in the private library folder. Only main.cpp and the launcher are built a second time for it.
+# The executable of the build folder finds its modules beside itself; the installed one finds
+# them in the private library folder. Only main.cpp, the launcher and the module folder are built
+# a second time for it.
 # It is a real file in bin, never a link to the private folder, since the launch-at-login entry
 # names the path of the running executable with links resolved.
 file(RELATIVE_PATH installed_module_folder /${CMAKE_INSTALL_BINDIR} /${QUORVEL_PRIVATE_LIBDIR})
-add_executable(quorvel_installed src/main.cpp src/app/AppLauncher.cpp)
-target_include_directories(quorvel_installed PRIVATE src/app)
+add_executable(quorvel_installed src/main.cpp src/app/AppLauncher.cpp src/platform/ModuleFolder.cpp)
+target_include_directories(quorvel_installed PRIVATE src/app src/platform)
 target_compile_definitions(quorvel_installed PRIVATE
-  QUORVEL_APP_MODULE_FOLDER="${installed_module_folder}")
+  QUORVEL_MODULE_FOLDER="${installed_module_folder}")
 target_link_libraries(quorvel_installed PRIVATE quorvel_cli quorvel_warnings ${CMAKE_DL_LIBS})
 set_target_properties(quorvel_installed PROPERTIES OUTPUT_NAME quorvel
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/installed)
-add_dependencies(quorvel_installed quorvel-app)
+add_dependencies(quorvel_installed quorvel-app quorvel-desktop)
 
 install(TARGETS quorvel_installed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # dlopen needs no execute bit, and Debian asks for none on a shared object.
-install(TARGETS quorvel-app LIBRARY DESTINATION ${QUORVEL_PRIVATE_LIBDIR}
+install(TARGETS quorvel-app quorvel-desktop LIBRARY DESTINATION ${QUORVEL_PRIVATE_LIBDIR}
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 add_subdirectory(tools/render-app-icons)
@@ -82,7 +83,7 @@ file(WRITE ${generated}/conffiles "/etc/pam.d/quorvel\n")
 # What the package holds. CPack builds only this before it installs (scripts/package.sh builds it
 # first), not the tests and benchmarks that "all" would bring.
 add_custom_target(package-contents
-  DEPENDS quorvel_installed quorvel-app app-icons packaging-texts)
+  DEPENDS quorvel_installed quorvel-app quorvel-desktop app-icons packaging-texts)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CPACK_GENERATOR DEB)

@@ -20,7 +20,7 @@ profile="$HOME/staging.env"
     case $((i % 4)) in
       0) echo "export VAR_$i=\"value with blanks $i\"" ;;
       1) echo "VAR_$i=postgres://user:pw@db.internal:5432/app_$i" ;;
-      2) echo "VAR_$i='single quoted $i' # note" ;;
+      2) echo "# note on $i" && echo "VAR_$i='single quoted $i'" ;;
       3) echo "VAR_$i=$i" ;;
     esac
   done

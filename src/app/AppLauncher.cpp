@@ -1,8 +1,8 @@
 #include "AppLauncher.h"
 
 #include "AppModule.h"
+#include "ModuleFolder.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,17 +149,6 @@ std::string displayVariables()
     return set.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : set + " can't be reached";
 }
 
-// The folder of the executable itself, symbolic links to it resolved.
-std::string executableFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return ".";
-    const std::string executable(path, static_cast<size_t>(length));
-    return executable.substr(0, executable.rfind('/'));
-}
-
 int fail(const std::string& message)
 {
     const std::string line = "quorvel: " + message + '\n';
@@ -174,8 +163,7 @@ int launchApplication(int argc, char* argv[])
     if (!hasUsableDisplay(argc, argv))
         return fail("no display to show the tray on (" + displayVariables() +
                     "); start Quorvel in your desktop session, or run a command: quorvel help");
-    const std::string modulePath =
-        executableFolder() + '/' + QUORVEL_APP_MODULE_FOLDER + '/' + appModuleFileName;
+    const std::string modulePath = privateModulePath(appModuleFileName);
     void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return fail(std::string("cannot load the tray application: ") + ::dlerror());

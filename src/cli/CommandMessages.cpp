@@ -1,8 +1,9 @@
 #include "CommandMessages.h"
 
 #include "ControlEscapes.h"
+#include "DesktopModuleLoader.h"
+#include "DesktopServices.h"
 #include "EnvFile.h"
-#include "KeyringAbsence.h"
 #include "RegularFile.h"
 #include "XdgPreferenceStore.h"
 
@@ -182,7 +183,7 @@ QString keyringMessage(KeyringState state)
 
 std::optional<QString> keyringAbsenceMessage()
 {
-    switch (findKeyringAbsence()) {
+    switch (desktopServices().keyringAbsence()) {
     case KeyringAbsence::none:
         return std::nullopt;
     case KeyringAbsence::noSessionBus:

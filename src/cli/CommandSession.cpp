@@ -3,9 +3,8 @@
 #include "CommandLine.h"
 #include "CommandMessages.h"
 #include "ControlEscapes.h"
-#include "GioTrash.h"
-#include "LibsecretSecretStore.h"
-#include "PamPresenceCheck.h"
+#include "DesktopModuleLoader.h"
+#include "DesktopServices.h"
 #include "PlatformWords.h"
 #include "TerminalConversation.h"
 #include "XdgAutostartLoginItem.h"
@@ -22,15 +21,15 @@ std::unique_ptr<Store> makeStore()
 {
     StoreServices services;
     services.preferences = std::make_unique<XdgPreferenceStore>();
-    services.secrets = std::make_unique<LibsecretSecretStore>();
+    services.secrets = desktopServices().secretStore();
     // No watcher and no warnings: the command is over before anything it could see change
     // matters, and nobody sees warnings it would compute after each change.
     services.computesWarnings = false;
     services.loginItem =
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
-    services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
+    services.presence = std::make_unique<PresencePrompt>(desktopServices().presenceCheck(),
                                                          std::make_unique<TerminalConversation>());
-    services.trash = std::make_unique<GioTrash>();
+    services.trash = desktopServices().trash();
     PersistedProjects persisted = loadPersistedProjects(*services.preferences);
     return std::make_unique<Store>(std::move(services), std::move(persisted));
 }

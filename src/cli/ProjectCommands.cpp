@@ -7,10 +7,11 @@
 #include "CommandTable.h"
 #include "ControlEscapes.h"
 #include "DeferredTermination.h"
+#include "DesktopModuleLoader.h"
+#include "DesktopServices.h"
 #include "Disagreements.h"
 #include "DotEnv.h"
 #include "EnvFile.h"
-#include "LibsecretSecretStore.h"
 #include "PlatformWords.h"
 #include "ProfileFiles.h"
 #include "ProjectList.h"
@@ -509,7 +510,8 @@ QCoro::Task<int> statusCommand(QStringList words)
 
     // Without a keyring nothing is asked of it, so no library prints its own complaint.
     const std::optional<QString> absent = keyringAbsenceMessage();
-    LibsecretSecretStore secrets;
+    const std::unique_ptr<SecretStore> secretStore = desktopServices().secretStore();
+    SecretStore& secrets = *secretStore;
     const KeyringState keyring = absent ? KeyringState::unreachable : secrets.state();
     const ProjectWarnings projectWarnings(secrets, StoreServices().gitProgram);
     // Each .env is read once, for the warnings and for the other programs' readings; those take

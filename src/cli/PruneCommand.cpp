@@ -4,7 +4,8 @@
 #include "CommandLine.h"
 #include "CommandMessages.h"
 #include "CommandTable.h"
-#include "LibsecretSecretStore.h"
+#include "DesktopModuleLoader.h"
+#include "DesktopServices.h"
 #include "OrphanTexts.h"
 #include "TerminalQuestion.h"
 #include "UuidText.h"
@@ -78,7 +79,8 @@ QCoro::Task<int> pruneCommand(QStringList words)
         co_return fail(*absent);
 
     XdgPreferenceStore preferences;
-    LibsecretSecretStore secrets;
+    const std::unique_ptr<SecretStore> secretStore = desktopServices().secretStore();
+    SecretStore& secrets = *secretStore;
     // A locked keyring may hide items: nothing is deleted from what only part of it shows.
     const KeyringState keyring = secrets.state();
     if (keyring != KeyringState::open)

@@ -5,9 +5,9 @@
 #include "CommandLine.h"
 #include "CommandMessages.h"
 #include "ControlEscapes.h"
+#include "DesktopModuleLoader.h"
+#include "DesktopServices.h"
 #include "DotEnv.h"
-#include "LibsecretSecretStore.h"
-#include "PamPresenceCheck.h"
 #include "PlatformWords.h"
 #include "ProfileStorage.h"
 #include "TerminalConversation.h"
@@ -58,9 +58,8 @@ void closeOwnDescriptorsOnExec(const std::unordered_set<int>& inherited)
 
 PresenceOutcome confirmPresence(const QString& reason)
 {
-    PamPresenceCheck check;
     TerminalConversation conversation;
-    return check.confirm(reason, conversation);
+    return desktopServices().presenceCheck()->confirm(reason, conversation);
 }
 
 // A wrong password and a prompt that was called off (or that had no terminal to appear on) are
@@ -206,8 +205,8 @@ int runCommand(int argc, char* argv[])
     // Before the keyring library is used, so that it never gets to print its own complaint.
     if (const std::optional<QString> absent = keyringAbsenceMessage())
         return fail(*absent);
-    LibsecretSecretStore secrets;
-    const ProfileRead read = ProfileStorage::readProfile(secrets, *project, profile);
+    const std::unique_ptr<SecretStore> secrets = desktopServices().secretStore();
+    const ProfileRead read = ProfileStorage::readProfile(*secrets, *project, profile);
     if (read.keyring != KeyringState::open)
         return fail(keyringMessage(read.keyring));
     if (read.isNotText())

@@ -8,6 +8,3 @@ enum class KeyringAbsence
     noSessionBus,    // no session bus can be reached: a console, an SSH login, a container
     noSecretService, // the bus is there, but nothing on it offers or can start a Secret Service
 };
-
-// Asks the session bus once; quiet on every failure, so no library writes to the terminal.
-KeyringAbsence findKeyringAbsence();

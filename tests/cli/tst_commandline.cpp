@@ -540,6 +540,45 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 0);
     }
 
+    // A command loads only the libraries it uses: the keyring's and the password check's come
+    // with the first command that needs them, the graphical ones with the tray alone.
+    void librariesLoaded_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<QStringList>("notLoaded");
+        const QStringList desktop{u"libsecret-1.so"_s, u"libgio-2.0.so"_s, u"libpam.so"_s};
+        const QStringList graphical{u"libQt6Gui.so"_s, u"libQt6Widgets.so"_s};
+        QTest::addRow("list") << QStringList{u"list"_s} << QStringList{u"libQt6Core.so"_s}
+                              << desktop + graphical;
+        QTest::addRow("help") << QStringList{u"help"_s} << QStringList{u"libQt6Core.so"_s}
+                              << desktop + graphical;
+        QTest::addRow("run") << QStringList{u"run"_s, u"default"_s, u"--"_s, u"/bin/true"_s}
+                             << desktop << graphical;
+    }
+
+    void librariesLoaded()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, loaded);
+        QFETCH(QStringList, notLoaded);
+        const Project project = addProject(u"libraries"_s, {u"default"_s}, u"default"_s);
+        storeText(project, u"default"_s, u"A=1\n"_s);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LD_DEBUG"_s, u"files"_s);
+        const Outcome outcome = quorvel(arguments, project.path, environment);
+        QCOMPARE(outcome.status, 0);
+        const QString trace = QString::fromUtf8(outcome.err);
+        const auto wasLoaded = [&trace](const QString& library) {
+            return trace.contains(QRegularExpression(
+                u"file=\\S*"_s + QRegularExpression::escape(library) + u"\\S* \\["_s));
+        };
+        for (const QString& library : loaded)
+            QVERIFY2(wasLoaded(library), qPrintable(library + u" was not loaded"_s));
+        for (const QString& library : notLoaded)
+            QVERIFY2(!wasLoaded(library), qPrintable(library + u" was loaded"_s));
+    }
+
     // A "--" before the profile ends quorvel's options; the one after it still separates the
     // command.
     void runWithSeparatorBeforeTheProfile_data()

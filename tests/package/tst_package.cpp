@@ -48,8 +48,8 @@ QString projectVersion()
         .captured(1);
 }
 
-const QString privateModule =
-    u"/usr/lib/"_s + QString::fromUtf8(TestPaths::multiarch) + u"/quorvel/quorvel-app.so"_s;
+const QString privateFolder =
+    u"/usr/lib/"_s + QString::fromUtf8(TestPaths::multiarch) + u"/quorvel/"_s;
 
 } // namespace
 
@@ -105,7 +105,8 @@ private Q_SLOTS:
         const QString icons = u"/usr/share/icons/hicolor/"_s;
         const QList<std::pair<QString, QString>> files{
             {u"/usr/bin/quorvel"_s, u"-rwxr-xr-x"_s},
-            {privateModule, u"-rw-r--r--"_s},
+            {privateFolder + u"quorvel-app.so"_s, u"-rw-r--r--"_s},
+            {privateFolder + u"quorvel-desktop.so"_s, u"-rw-r--r--"_s},
             {u"/usr/share/applications/com.quorvel.app.desktop"_s, u"-rw-r--r--"_s},
             {icons + u"scalable/apps/com.quorvel.app.svg"_s, u"-rw-r--r--"_s},
             {u"/usr/share/metainfo/com.quorvel.app.metainfo.xml"_s, u"-rw-r--r--"_s},
@@ -243,6 +244,9 @@ private Q_SLOTS:
         QTest::addRow("help") << QStringList{u"help"_s} << QByteArray("usage: quorvel list ");
         QTest::addRow("--version")
             << QStringList{u"--version"_s} << "quorvel " + m_version.toUtf8() + '\n';
+        // Asks the keyring, which only the desktop module of the private folder can.
+        QTest::addRow("prune") << QStringList{u"prune"_s}
+                               << QByteArray("Every stored text belongs to a project");
     }
 
     void unpackedBinaryAnswers()

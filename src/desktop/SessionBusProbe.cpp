@@ -1,4 +1,4 @@
-#include "KeyringAbsence.h"
+#include "SessionBusProbe.h"
 
 #include <gio/gio.h>
 

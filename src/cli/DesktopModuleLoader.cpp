@@ -1,0 +1,41 @@
+#include "DesktopModuleLoader.h"
+
+#include "DesktopModule.h"
+#include "ModuleFolder.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void failToLoad(const char* reason)
+{
+    const std::string line =
+        std::string("quorvel: cannot load the keyring and password services: ") + reason + '\n';
+    std::fputs(line.c_str(), stderr);
+    // Nothing of the command has been done yet that an orderly exit would finish, and the
+    // application objects on the stack must not be torn down behind their owners.
+    ::_exit(1);
+}
+
+DesktopServices& loadDesktopServices()
+{
+    const std::string path = privateModulePath(desktopModuleFileName);
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        failToLoad(::dlerror());
+    const auto entry = reinterpret_cast<DesktopModuleEntry>(::dlsym(module, desktopModuleEntry));
+    if (!entry)
+        failToLoad(::dlerror());
+    return *entry();
+}
+
+} // namespace
+
+DesktopServices& desktopServices()
+{
+    static DesktopServices& services = loadDesktopServices();
+    return services;
+}

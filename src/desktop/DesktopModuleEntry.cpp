@@ -1,0 +1,8 @@
+#include "DesktopModule.h"
+#include "LinkedDesktopServices.h"
+
+DesktopServices* quorvelDesktopServices()
+{
+    static LinkedDesktopServices services;
+    return &services;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "DesktopServices.h"
+
+// The desktop services of this build: the Secret Service through libsecret, PAM, GIO's trash.
+class LinkedDesktopServices : public DesktopServices
+{
+public:
+    std::unique_ptr<SecretStore> secretStore() override;
+    std::unique_ptr<PresenceCheck> presenceCheck() override;
+    std::unique_ptr<Trash> trash() override;
+    KeyringAbsence keyringAbsence() override;
+};
