@@ -2,7 +2,8 @@
 # Times what `quorvel run` and `quorvel list` cost in front of a command, inside a private
 # keyring session, against one `secret-tool lookup` of the same item (a single keyring read:
 # the floor for this job) and against python-dotenv's runner; and `quorvel status` and
-# `quorvel export` of the same profile against `quorvel run`.
+# `quorvel export` of the same profile against `quorvel run`; and a program that only starts Qt
+# Core, the floor of every command.
 # Usage: bench/cli/run.sh [BUILD_DIR [COMMAND ...]]      (build first: scripts/build.sh)
 # With a COMMAND, the project is set up the same way and COMMAND runs in it instead of the
 # timings (see measure.sh); bench/cli/startup.sh uses that to show where the time goes.
