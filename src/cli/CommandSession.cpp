@@ -1,11 +1,12 @@
 #include "CommandSession.h"
 
-#include "CommandLine.h"
 #include "CommandMessages.h"
+#include "CommandOutput.h"
 #include "ControlEscapes.h"
 #include "DesktopModuleLoader.h"
 #include "DesktopServices.h"
 #include "PlatformWords.h"
+#include "ProjectLookup.h"
 #include "TerminalConversation.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"

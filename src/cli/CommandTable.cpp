@@ -1,6 +1,5 @@
 #include "CommandTable.h"
 
-#include "CommandLine.h"
 #include "EditCommand.h"
 #include "ExportCommand.h"
 #include "LintCommand.h"
@@ -8,147 +7,25 @@
 #include "ProjectCommands.h"
 #include "PruneCommand.h"
 
-#include <algorithm>
 #include <cstring>
-
-using namespace Qt::StringLiterals;
-
-namespace {
-
-// Where help starts each description, as the first two lines of the usage have it.
-constexpr qsizetype descriptionColumn = 42;
-const QString helpIndent = u"       "_s;
-
-// Optimal string alignment distance: insertions, deletions, substitutions and swaps of two
-// neighbouring letters, each one step. "stauts" is one step from "status".
-qsizetype editDistance(const QString& from, const QString& to)
-{
-    const qsizetype rows = from.size() + 1;
-    const qsizetype columns = to.size() + 1;
-    QList<qsizetype> steps(rows * columns);
-    const auto at = [&](qsizetype row, qsizetype column) -> qsizetype& {
-        return steps[row * columns + column];
-    };
-    for (qsizetype row = 0; row < rows; ++row)
-        at(row, 0) = row;
-    for (qsizetype column = 0; column < columns; ++column)
-        at(0, column) = column;
-    for (qsizetype row = 1; row < rows; ++row) {
-        for (qsizetype column = 1; column < columns; ++column) {
-            const qsizetype substitution = from[row - 1] == to[column - 1] ? 0 : 1;
-            qsizetype best = std::min({at(row - 1, column) + 1, at(row, column - 1) + 1,
-                                       at(row - 1, column - 1) + substitution});
-            if (row > 1 && column > 1 && from[row - 1] == to[column - 2] &&
-                from[row - 2] == to[column - 1])
-                best = std::min(best, at(row - 2, column - 2) + 1);
-            at(row, column) = best;
-        }
-    }
-    return at(rows - 1, columns - 1);
-}
-
-QStringList everyWordTyped()
-{
-    QStringList words;
-    for (const CommandEntry& entry : commandTable())
-        words.append(QString::fromUtf8(entry.word));
-    words.append({u"help"_s, u"--help"_s, u"-h"_s, u"--version"_s, u"-V"_s});
-    return words;
-}
-
-} // namespace
 
 const QList<CommandEntry>& commandTable()
 {
     static const QList<CommandEntry> table{
-        {"list", "list", "", nullptr},
-        {"run", "run <profile> -- <cmd\u2026>", "", nullptr},
-        {"add", "add [<folder>]", "make the folder (default: this one) a project", &addCommand},
-        {"remove", "remove [--yes]",
-         "forget this project and delete its profiles from the keyring; .env stays",
-         &removeCommand},
-        {"switch", "switch <profile>",
-         "write the profile to .env; --save-edits or --discard-edits for edits in .env",
-         &switchCommand},
-        {"status", "status [--all]",
-         "what needs attention here (--all: in every project); exit 3 when anything does",
-         &statusCommand},
-        {"prune", "prune [--yes]", "delete the keyring texts that no project lists", &pruneCommand},
-        {"trash", "trash [--yes]",
-         "move the profile files left beside this project to the Trash; .env stays", &trashCommand},
-        {"diff", "diff <profile> [<other>]",
-         "keys that differ from the other profile (default: .env); exit 3 when any do",
-         &diffCommand},
-        {"lint", "lint [<profile>]",
-         "lines other programs read otherwise (default: .env); exit 3 when any do", &lintCommand},
-        {"edit", "edit <profile>",
-         "change it in your editor; --keep-edits or --discard-edits for edits in .env; "
-         "--from-file <f> starts from a text edit kept",
-         &editCommand},
-        {"export", "export <p> [--format <f>]",
-         "the profile's variables for eval; --format sh (default), fish, json or dotenv; "
-         "--stamp prints a file that direnv can watch for its changes",
-         &exportCommand},
-        {"new", "new <name> [--from <p>]",
-         "a new profile, a copy of the active one (or of --from); --from-env keeps .env's text "
-         "when no profile is active",
-         &newCommand},
-        {"rename", "rename <profile> <name>", "give the profile another name", &renameCommand},
-        {"delete", "delete <profile> [--yes]", "delete the profile from the keyring",
-         &deleteCommand},
-        {"protect", "protect <profile>", "ask for the password before it is shown or used",
-         &protectCommand},
-        {"unprotect", "unprotect <profile>", "stop asking for the password (asks for it once)",
-         &unprotectCommand},
+        {"add", &addCommand},       {"remove", &removeCommand},   {"switch", &switchCommand},
+        {"status", &statusCommand}, {"prune", &pruneCommand},     {"trash", &trashCommand},
+        {"diff", &diffCommand},     {"lint", &lintCommand},       {"edit", &editCommand},
+        {"export", &exportCommand}, {"new", &newCommand},         {"rename", &renameCommand},
+        {"delete", &deleteCommand}, {"protect", &protectCommand}, {"unprotect", &unprotectCommand},
     };
     return table;
 }
 
-const CommandEntry* findCommand(const char* word)
+TerminalCommand findCommand(const char* word)
 {
     for (const CommandEntry& entry : commandTable()) {
         if (std::strcmp(entry.word, word) == 0)
-            return &entry;
+            return entry.run;
     }
     return nullptr;
-}
-
-std::optional<QString> closestCommandWord(const QString& typed)
-{
-    constexpr qsizetype farthest = 2;
-    const QString folded = typed.toLower();
-    std::optional<QString> closest;
-    qsizetype closestDistance = farthest + 1;
-    for (const QString& word : everyWordTyped()) {
-        const qsizetype distance = editDistance(folded, word.toLower());
-        // A word of two letters is reached from almost anything in two steps: that is no guess.
-        if (distance < closestDistance && distance < word.size()) {
-            closest = word;
-            closestDistance = distance;
-        }
-    }
-    return closest;
-}
-
-QString helpText()
-{
-    QString text = usageText();
-    for (const CommandEntry& entry : commandTable()) {
-        if (!entry.run)
-            continue;
-        const QString synopsis = helpIndent + u"quorvel "_s + QString::fromUtf8(entry.synopsis);
-        text += u'\n' + synopsis.leftJustified(descriptionColumn - 1) + u' ' +
-                QString::fromUtf8(entry.description);
-    }
-    text += u'\n' + (helpIndent + u"quorvel help"_s).leftJustified(descriptionColumn) +
-            u"this list; man quorvel tells more"_s;
-    return text;
-}
-
-int usageFailure(const char* word, const QString& why)
-{
-    const CommandEntry* entry = findCommand(word);
-    const QString synopsis = entry ? QString::fromUtf8(entry->synopsis) : QString::fromUtf8(word);
-    return fail(u"quorvel "_s + QString::fromUtf8(word) + u": "_s + why + u" (usage: quorvel "_s +
-                synopsis + u")"_s);
 }

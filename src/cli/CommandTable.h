@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QString>
+#include <QList>
 #include <QStringList>
-#include <optional>
 
 // A command that works on the store: it gets the words typed after its name and answers the
 // exit status once it is done, questions on the terminal included.
@@ -12,23 +11,12 @@ using TerminalCommand = QCoro::Task<int> (*)(QStringList words);
 struct CommandEntry
 {
     const char* word;
-    // How it is typed, after "quorvel ", and what it does, as help shows them.
-    const char* synopsis;
-    const char* description;
-    TerminalCommand run; // null for the commands that need no store: list and run
+    TerminalCommand run;
 };
 
-// Every command in the order help lists them.
+// Every command that works on the store, in the order help lists them; list and run need no
+// store and are not among them.
 const QList<CommandEntry>& commandTable();
-const CommandEntry* findCommand(const char* word);
 
-// The command word, help word or version word that the mistyped word most likely meant: the
-// nearest within two typed letters (a swap of neighbours counts as one, case is ignored); none
-// when nothing is that near.
-std::optional<QString> closestCommandWord(const QString& typed);
-
-// Every command, one line each, as help prints it.
-QString helpText();
-
-// A command's words did not make sense: one line saying why and how it is typed; returns 1.
-int usageFailure(const char* word, const QString& why);
+// The command typed as the word; none for any other word.
+TerminalCommand findCommand(const char* word);

@@ -2,10 +2,11 @@
 
 #include "CallerSignals.h"
 #include "CommandArguments.h"
-#include "CommandLine.h"
 #include "CommandMessages.h"
+#include "CommandOutput.h"
 #include "CommandSession.h"
-#include "CommandTable.h"
+#include "CommandStart.h"
+#include "CommandUsage.h"
 #include "ControlEscapes.h"
 #include "EditorRun.h"
 #include "EditorSignals.h"
@@ -239,17 +240,17 @@ QCoro::Task<int> editCommand(QStringList words)
     const CallerSignals callerSignals;
     const CommandArguments arguments(words,
                                      {{u"--keep-edits"_s, u"--discard-edits"_s}, {fromFileOption}});
-    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
-        co_return usageFailure("edit", *misuse);
+    const std::optional<QString> named = namedProfile("edit", arguments);
+    if (!named)
+        co_return 1;
     const EnvChoice choice{arguments.has(u"--keep-edits"_s), arguments.has(u"--discard-edits"_s)};
     if (choice.keepEdits && choice.discardEdits)
         co_return usageFailure("edit", u"--keep-edits or --discard-edits, not both"_s);
-    const QString profile = arguments.positional().constFirst();
+    const QString profile = *named;
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    const std::unique_ptr<CommandSession> session = openProfileSession(profile);
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     Store& store = session->store();
     const Project project = *session->currentProject();
     // Asked before the editor opens, so that no one types a text that cannot be saved.
@@ -266,6 +267,7 @@ QCoro::Task<int> editCommand(QStringList words)
     const std::optional<QString>& original = read.text;
     if (!original)
         co_return session->failWith(noProfileMessage(profile, project));
+    QString failure;
     const std::optional<QByteArray> startBytes = editorBytes(arguments, *original, failure);
     if (!startBytes)
         co_return fail(failure);

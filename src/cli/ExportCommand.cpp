@@ -1,10 +1,11 @@
 #include "ExportCommand.h"
 
 #include "CommandArguments.h"
-#include "CommandLine.h"
 #include "CommandMessages.h"
+#include "CommandOutput.h"
 #include "CommandSession.h"
-#include "CommandTable.h"
+#include "CommandStart.h"
+#include "CommandUsage.h"
 #include "ControlEscapes.h"
 #include "DotEnv.h"
 #include "ExportFormat.h"
@@ -22,10 +23,9 @@ namespace {
 // before it loads the profile, so that a load that fails is tried again once it changes.
 int printStamp(const QString& profile)
 {
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    const std::unique_ptr<CommandSession> session = openProjectSession();
     if (!session)
-        return fail(failure);
+        return 1;
     const Project project = *session->currentProject();
     if (!project.profiles.contains(profile))
         return fail(noProfileMessage(profile, project));
@@ -45,21 +45,21 @@ int printStamp(const QString& profile)
 QCoro::Task<int> exportCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--stamp"_s}, {u"--format"_s}});
-    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
-        co_return usageFailure("export", *misuse);
+    const std::optional<QString> named = namedProfile("export", arguments);
+    if (!named)
+        co_return 1;
     const QString formatName = arguments.value(u"--format"_s).value_or(u"sh"_s);
     const std::optional<ExportFormat> format = exportFormatNamed(formatName);
     if (!format)
         co_return usageFailure("export", u"no format "_s + quotedName(formatName) +
                                              u"; sh, fish, json or dotenv"_s);
-    const QString profile = arguments.positional().constFirst();
+    const QString profile = *named;
     if (arguments.has(u"--stamp"_s))
         co_return printStamp(profile);
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    const std::unique_ptr<CommandSession> session = openProfileSession(profile);
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     const std::optional<QString> text = co_await session->readAllowedText(profile, u"export"_s);
     if (!text)
         co_return 1;

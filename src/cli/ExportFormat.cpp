@@ -92,7 +92,8 @@ ExportedVariables shellExport(const Variables& variables, ExportFormat format)
             exported.warnings.append(skipped(name, u"a shell variable can't hold a NUL"_s));
         } else if (!isShellName(name)) {
             exported.warnings.append(skipped(name, u"not a shell variable name"_s));
-        } else if (ShellOwnVariables::isOwnedByShell(name, format)) {
+        } else if (format == ExportFormat::sh ? ShellOwnVariables::isOwnedBySh(name)
+                                              : ShellOwnVariables::isOwnedByFish(name)) {
             exported.warnings.append(skipped(name, format == ExportFormat::sh
                                                        ? u"bash, zsh or dash uses it itself"_s
                                                        : u"fish uses it itself"_s));

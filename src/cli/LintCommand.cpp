@@ -1,12 +1,14 @@
 #include "LintCommand.h"
 
 #include "CommandArguments.h"
-#include "CommandLine.h"
+#include "CommandOutput.h"
 #include "CommandSession.h"
-#include "CommandTable.h"
+#include "CommandStart.h"
+#include "CommandUsage.h"
 #include "ControlEscapes.h"
 #include "Disagreements.h"
 #include "EnvFile.h"
+#include "ProjectLookup.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,10 +46,9 @@ int lintEnv()
 
 QCoro::Task<int> lintProfile(QString profile)
 {
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    const std::unique_ptr<CommandSession> session = openProfileSession(profile);
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     const std::optional<QString> text = co_await session->readAllowedText(profile, u"check"_s);
     co_return text ? printDisagreements(*text) : 1;
 }

@@ -1,10 +1,11 @@
 #include "ProfileCommands.h"
 
 #include "CommandArguments.h"
-#include "CommandLine.h"
 #include "CommandMessages.h"
+#include "CommandOutput.h"
 #include "CommandSession.h"
-#include "CommandTable.h"
+#include "CommandStart.h"
+#include "CommandUsage.h"
 #include "ControlEscapes.h"
 #include "EnvFile.h"
 #include "PlatformWords.h"
@@ -115,10 +116,9 @@ QCoro::Task<int> newCommand(QStringList words)
         co_return usageFailure("new", u"--from and --from-env exclude each other"_s);
     const QString name = typedName(arguments.positional().constFirst());
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    const std::unique_ptr<CommandSession> session = openProjectSession();
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     Store& store = session->store();
     const Project project = *session->currentProject();
     if (const std::optional<QString> refusal = nameRefusal(name, project))
@@ -163,10 +163,9 @@ QCoro::Task<int> renameCommand(QStringList words)
     const QString oldName = arguments.positional()[0];
     const QString newName = typedName(arguments.positional()[1]);
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(oldName, failure);
+    const std::unique_ptr<CommandSession> session = openProfileSession(oldName);
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     const Project project = *session->currentProject();
     if (const std::optional<QString> refusal = nameRefusal(newName, project, oldName))
         co_return fail(*refusal);
@@ -181,14 +180,14 @@ QCoro::Task<int> renameCommand(QStringList words)
 QCoro::Task<int> deleteCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
-        co_return usageFailure("delete", *misuse);
-    const QString profile = arguments.positional().constFirst();
+    const std::optional<QString> named = namedProfile("delete", arguments);
+    if (!named)
+        co_return 1;
+    const QString profile = *named;
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    const std::unique_ptr<CommandSession> session = openProfileSession(profile);
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     Store& store = session->store();
     const Project project = *session->currentProject();
     if (!arguments.has(u"--yes"_s)) {
@@ -213,14 +212,14 @@ QCoro::Task<int> deleteCommand(QStringList words)
 QCoro::Task<int> protectCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
-        co_return usageFailure("protect", *misuse);
-    const QString profile = arguments.positional().constFirst();
+    const std::optional<QString> named = namedProfile("protect", arguments);
+    if (!named)
+        co_return 1;
+    const QString profile = *named;
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    const std::unique_ptr<CommandSession> session = openProfileSession(profile);
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     const Project project = *session->currentProject();
     if (!project.isProtected(profile) && !session->store().setProtected(true, profile, project.id))
         co_return session->failWith(profileOfProject(profile, project) +
@@ -233,14 +232,14 @@ QCoro::Task<int> protectCommand(QStringList words)
 QCoro::Task<int> unprotectCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
-        co_return usageFailure("unprotect", *misuse);
-    const QString profile = arguments.positional().constFirst();
+    const std::optional<QString> named = namedProfile("unprotect", arguments);
+    if (!named)
+        co_return 1;
+    const QString profile = *named;
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    const std::unique_ptr<CommandSession> session = openProfileSession(profile);
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     Store& store = session->store();
     const Project project = *session->currentProject();
     if (project.isProtected(profile)) {

@@ -1,10 +1,11 @@
 #include "ProjectCommands.h"
 
 #include "CommandArguments.h"
-#include "CommandLine.h"
 #include "CommandMessages.h"
+#include "CommandOutput.h"
 #include "CommandSession.h"
-#include "CommandTable.h"
+#include "CommandStart.h"
+#include "CommandUsage.h"
 #include "ControlEscapes.h"
 #include "DeferredTermination.h"
 #include "DesktopModuleLoader.h"
@@ -15,6 +16,7 @@
 #include "PlatformWords.h"
 #include "ProfileFiles.h"
 #include "ProjectList.h"
+#include "ProjectLookup.h"
 #include "ProjectWarnings.h"
 #include "PruneCommand.h"
 #include "TerminalQuestion.h"
@@ -356,10 +358,9 @@ QCoro::Task<int> trashCommand(QStringList words)
     if (const std::optional<QString> misuse = arguments.misuse(
             0, 0, u"moves the files of the project you are in, and takes no name"_s))
         co_return usageFailure("trash", *misuse);
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    const std::unique_ptr<CommandSession> session = openProjectSession();
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     // Without the stored texts no file can be told a copy.
     if (const std::optional<QString> problem = session->keyringProblem())
         co_return fail(*problem);
@@ -389,10 +390,9 @@ QCoro::Task<int> removeCommand(QStringList words)
     if (const std::optional<QString> misuse =
             arguments.misuse(0, 0, u"removes the project you are in, and takes no name"_s))
         co_return usageFailure("remove", *misuse);
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    const std::unique_ptr<CommandSession> session = openProjectSession();
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     const Project project = *session->currentProject();
     const QString name = escapeControls(project.name);
 
@@ -418,18 +418,18 @@ QCoro::Task<int> removeCommand(QStringList words)
 QCoro::Task<int> switchCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--save-edits"_s, u"--discard-edits"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s))
-        co_return usageFailure("switch", *misuse);
+    const std::optional<QString> named = namedProfile("switch", arguments);
+    if (!named)
+        co_return 1;
     const bool saveEdits = arguments.has(u"--save-edits"_s);
     const bool discardEdits = arguments.has(u"--discard-edits"_s);
     if (saveEdits && discardEdits)
         co_return usageFailure("switch", u"--save-edits or --discard-edits, not both"_s);
-    const QString profile = arguments.positional().constFirst();
+    const QString profile = *named;
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
+    const std::unique_ptr<CommandSession> session = openProfileSession(profile);
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     Store& store = session->store();
     const Project project = *session->currentProject();
 
@@ -559,10 +559,9 @@ QCoro::Task<int> diffCommand(QStringList words)
         co_return usageFailure("diff", *misuse);
     const QStringList& names = arguments.positional();
 
-    QString failure;
-    const std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
+    const std::unique_ptr<CommandSession> session = openProjectSession();
     if (!session)
-        co_return fail(failure);
+        co_return 1;
     const Project project = *session->currentProject();
     for (const QString& name : names) {
         if (!project.profiles.contains(name))

@@ -1,9 +1,9 @@
 #include "PruneCommand.h"
 
 #include "CommandArguments.h"
-#include "CommandLine.h"
 #include "CommandMessages.h"
-#include "CommandTable.h"
+#include "CommandOutput.h"
+#include "CommandUsage.h"
 #include "DesktopModuleLoader.h"
 #include "DesktopServices.h"
 #include "OrphanTexts.h"

@@ -2,14 +2,16 @@
 
 #include "CallerSignals.h"
 #include "CommandEnvironment.h"
-#include "CommandLine.h"
 #include "CommandMessages.h"
+#include "CommandOutput.h"
+#include "CommandUsage.h"
 #include "ControlEscapes.h"
 #include "DesktopModuleLoader.h"
 #include "DesktopServices.h"
 #include "DotEnv.h"
 #include "PlatformWords.h"
 #include "ProfileStorage.h"
+#include "ProjectLookup.h"
 #include "TerminalConversation.h"
 
 #include <algorithm>

@@ -216,19 +216,15 @@ bool hasPrefix(const QString& name, const QStringList& prefixes)
 
 namespace ShellOwnVariables {
 
-bool isOwnedByShell(const QString& name, ExportFormat format)
+bool isOwnedBySh(const QString& name)
 {
-    switch (format) {
-    case ExportFormat::sh:
-        return posixNames.contains(name) || bashNames.contains(name) || zshNames.contains(name) ||
-               hasPrefix(name, shPrefixes);
-    case ExportFormat::fish:
-        return fishNames.contains(name) || hasPrefix(name, fishPrefixes);
-    case ExportFormat::json:
-    case ExportFormat::dotenv:
-        break;
-    }
-    return false;
+    return posixNames.contains(name) || bashNames.contains(name) || zshNames.contains(name) ||
+           hasPrefix(name, shPrefixes);
+}
+
+bool isOwnedByFish(const QString& name)
+{
+    return fishNames.contains(name) || hasPrefix(name, fishPrefixes);
 }
 
 } // namespace ShellOwnVariables

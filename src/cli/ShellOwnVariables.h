@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ExportFormat.h"
-
 #include <QString>
 
 // The names a shell sets, keeps read-only or acts on for itself. Handed to the shell by an
@@ -10,8 +8,9 @@
 // which is no shell reading them for itself.
 namespace ShellOwnVariables {
 
-// For the sh format the names of bash, zsh and dash together: the text does not know which of
-// them evaluates it.
-bool isOwnedByShell(const QString& name, ExportFormat format);
+// The names of bash, zsh and dash together: a text for sh does not know which of them evaluates
+// it.
+bool isOwnedBySh(const QString& name);
+bool isOwnedByFish(const QString& name);
 
 } // namespace ShellOwnVariables
