@@ -4,27 +4,17 @@
 #include "Selection.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class ElsewhereNotice;
-class EnvNotKeptNotice;
+class DetailColumn;
 class ProfileDrafts;
 class ProfileEditor;
 class ProfileNameDialog;
-class ProjectFilterField;
-class QLabel;
 class QMessageBox;
-class QScrollArea;
 class QSplitterHandle;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
-class SectionHeader;
-class SidebarNavigation;
-class SidebarRow;
+class SidebarColumn;
 class Store;
 
 // The profiles window: a sidebar with a section per project and a row per profile, and beside
@@ -67,17 +57,8 @@ private:
         quitting,
     };
 
-    QWidget* makeSidebarColumn();
-    QWidget* makeDetailColumn();
-    QWidget* makeDetailPane();
-
+    void connectColumns();
     void showProjects();
-    void updateSidebar();
-    SectionHeader* headerFor(const Project& project);
-    SidebarRow* rowFor(const Project& project, const QString& profile);
-    void dropGoneLines(const QSet<QUuid>& projects, const QSet<Selection>& rows);
-    void placeLines(const QList<QWidget*>& lines);
-    void orderFocus(const QList<QWidget*>& lines);
     void applyColours();
     void showDetail();
     // The notice of a .env that holds text no profile has, for the chosen profile's project.
@@ -113,11 +94,7 @@ private:
     // detail pane, each time to where the keyboard last was in it; Control+F filters projects.
     void installPaneKeys();
     void focusOtherPane();
-    void focusSidebar();
-    void focusDetail();
-    void openFilter();
-    void closeFilter();
-    void applyFilter();
+    void revealProject(const QUuid& projectId);
 
     void requestNewProfile(QUuid projectId);
     void requestRename(const Selection& row);
@@ -158,27 +135,9 @@ private:
     std::optional<Departure> m_departure;
     std::optional<Selection> m_nextSelection;
 
-    QWidget* m_sidebarColumn = nullptr;
+    SidebarColumn* m_sidebar = nullptr;
     QSplitterHandle* m_divider = nullptr;
-    QToolButton* m_addProjectButton = nullptr;
-    ProjectFilterField* m_filter = nullptr;
-    QLabel* m_noMatch = nullptr;
-    QScrollArea* m_sidebar = nullptr;
-    SidebarNavigation* m_navigation = nullptr;
-    QVBoxLayout* m_lines = nullptr;
-    // Every line of the sidebar, in the order of the store's projects and profiles.
-    QList<QWidget*> m_order;
-    QHash<QUuid, SectionHeader*> m_headers;
-    QHash<Selection, SidebarRow*> m_rows;
-    QWidget* m_detailColumn = nullptr;
-    // Where the keyboard last was in each pane: where F6 brings it back to.
-    QPointer<QWidget> m_sidebarFocus;
-    QPointer<QWidget> m_detailFocus;
-    QStackedWidget* m_detail = nullptr;
-    ElsewhereNotice* m_notice = nullptr;
-    EnvNotKeptNotice* m_envNotice = nullptr;
-    QWidget* m_selectProfilePlaceholder = nullptr;
-    QWidget* m_noProjectsPlaceholder = nullptr;
+    DetailColumn* m_detail = nullptr;
     QPointer<ProfileEditor> m_editor;
     Selection m_editorSelection;
 };
