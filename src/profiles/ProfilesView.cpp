@@ -2,19 +2,19 @@
 
 #include "AddProjectPanel.h"
 #include "Alert.h"
-#include "AwaitedDialog.h"
 #include "DetailColumn.h"
 #include "DisplayName.h"
-#include "EditorQuestions.h"
 #include "EnvTextKeeping.h"
 #include "FileManagerReveal.h"
 #include "InterfaceStyle.h"
+#include "NewProfileFlow.h"
 #include "ProfileDrafts.h"
 #include "ProfileEditor.h"
 #include "ProfileNameDialog.h"
-#include "ProfileNames.h"
+#include "ProfileNaming.h"
 #include "ProjectActions.h"
 #include "RefusalText.h"
+#include "RenameFlow.h"
 #include "RetiredWidget.h"
 #include "SidebarColumn.h"
 #include "Store.h"
@@ -28,45 +28,6 @@
 #include <QSplitter>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// White space and line breaks are no part of a name.
-QString typedName(const QString& typed)
-{
-    return typed.trimmed();
-}
-
-ProfileNameDialog* refusingUnusableNames(ProfileNameDialog* dialog, const Store& store,
-                                         QUuid projectId, const QString& renamed = {})
-{
-    dialog->refuseUnusableNames(store, projectId, renamed);
-    return dialog;
-}
-
-// Tells that the answer to a name dialog was not acted on, and why.
-void tellNothingDone(const QString& objectName, const QString& title, const QString& why,
-                     QWidget* parent)
-{
-    Alert::answer(Alert::make(objectName, QMessageBox::Information, title, why,
-                              {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent));
-}
-
-// Opens the dialog over its window and waits for it to close, without an event loop of its
-// own: the name typed when it was accepted, none when it was cancelled or went.
-QCoro::Task<std::optional<QString>> acceptedName(ProfileNameDialog* dialog)
-{
-    QPointer<ProfileNameDialog> guarded = dialog;
-    const std::optional<int> result = co_await awaitDialog(dialog);
-    if (!guarded)
-        co_return std::nullopt;
-    guarded->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return guarded->name();
-}
-
-} // namespace
 
 ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
     : QWidget(parent), m_store(store), m_drafts(drafts)
@@ -93,6 +54,11 @@ ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
+
+    m_newProfile = new NewProfileFlow(m_store, this);
+    connect(m_newProfile, &NewProfileFlow::created, this, &ProfilesView::requestSelection);
+    m_rename = new RenameFlow(m_store, this);
+    connect(m_rename, &RenameFlow::nameChosen, this, &ProfilesView::renameProfile);
 
     applyColours();
     connectColumns();
@@ -129,8 +95,8 @@ void ProfilesView::connectColumns()
     connect(m_sidebar, &SidebarColumn::addProjectRequested, this,
             [this] { showAddProjectPanel(m_store); });
     connect(m_sidebar, &SidebarColumn::rowChosen, this, &ProfilesView::choose);
-    connect(m_sidebar, &SidebarColumn::renameRequested, this, &ProfilesView::requestRename);
-    connect(m_sidebar, &SidebarColumn::newProfileRequested, this, &ProfilesView::requestNewProfile);
+    connect(m_sidebar, &SidebarColumn::renameRequested, m_rename, &RenameFlow::start);
+    connect(m_sidebar, &SidebarColumn::newProfileRequested, m_newProfile, &NewProfileFlow::start);
     connect(m_sidebar, &SidebarColumn::revealRequested, this, &ProfilesView::revealProject);
     connect(m_sidebar, &SidebarColumn::removeRequested, this, &ProfilesView::requestRemoval);
     connect(m_detail, &DetailColumn::addProjectRequested, this,
@@ -194,18 +160,6 @@ void ProfilesView::showDetail()
     setWindowTitle(DisplayName::oneLine(project->name));
 }
 
-namespace {
-
-std::optional<QByteArray> storedBytes(Store& store, const QUuid& projectId, const QString& profile)
-{
-    const ProfileRead read = store.readProfile(projectId, profile);
-    if (read.keyring != KeyringState::open || !read.text)
-        return std::nullopt;
-    return read.text->toUtf8();
-}
-
-} // namespace
-
 bool ProfilesView::followRenamedProfile()
 {
     // An editor without edits follows too, as it follows a text stored elsewhere; one that has
@@ -219,7 +173,8 @@ bool ProfilesView::followRenamedProfile()
     const QString& profile = m_editorSelection.profile;
     const std::optional<QByteArray>& basis = m_editor->storedBasis();
     // Still there with the text the editor started from: nothing was renamed away from it.
-    if (now->profiles.contains(profile) && storedBytes(m_store, now->id, profile) == basis)
+    if (now->profiles.contains(profile) &&
+        ProfileNaming::storedBytes(m_store, now->id, profile) == basis)
         return false;
     // A rename is told by its result: a name gone, and a name new in this change of the list
     // that holds exactly the text the editor started from. Anything less certain is no rename:
@@ -232,7 +187,7 @@ bool ProfilesView::followRenamedProfile()
     if (!nameGone)
         return false;
     for (const QString& name : now->profiles) {
-        if (!before.contains(name) && storedBytes(m_store, now->id, name) == basis)
+        if (!before.contains(name) && ProfileNaming::storedBytes(m_store, now->id, name) == basis)
             renamedTo.append(name);
     }
     if (renamedTo.size() != 1)
@@ -300,7 +255,7 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     QPointer<ProfilesView> self = this;
     const QPointer<ProfileEditor> editor = m_editor;
     m_namingKeptText = true;
-    ProfileNameDialog* dialog = refusingUnusableNames(
+    ProfileNameDialog* dialog = ProfileNaming::refusingUnusableNames(
         ProfileNameDialog::forKeptText(project->name, this), m_store, project->id);
     QPointer<ProfileNameDialog> guarded = dialog;
     const std::optional<int> result = co_await awaitDialog(dialog);
@@ -310,7 +265,7 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     if (!guarded || result != QDialog::Accepted)
         co_return;
     guarded->deleteLater();
-    const QString name = typedName(guarded->name());
+    const QString name = ProfileNaming::typedName(guarded->name());
     // Looked at again: the editor, its project and the name as they are now.
     if (!editor || editor != m_editor || !editor->isDeletedElsewhere() ||
         !m_store.isValidProfileName(name, project->id))
@@ -544,152 +499,19 @@ void ProfilesView::revealProject(const QUuid& projectId)
         revealInFileManager(now->path);
 }
 
-void ProfilesView::requestNewProfile(QUuid projectId)
+void ProfilesView::renameProfile(const Selection& renaming, const QString& newName,
+                                 const QString& projectName)
 {
-    const std::optional<Project> project = m_store.project(projectId);
-    if (m_newProfileFor || !project)
-        return;
-    m_newProfileFor = project;
-    askForNewProfile(
-        refusingUnusableNames(ProfileNameDialog::forNewProfile(this), m_store, project->id));
-}
-
-QCoro::Task<> ProfilesView::askForNewProfile(ProfileNameDialog* dialog)
-{
-    QPointer<ProfilesView> self = this;
-    const std::optional<QString> typed = co_await acceptedName(dialog);
-    if (!self)
-        co_return;
-    // Still set while the copy waits for the user's presence: one new profile at a time.
-    if (typed)
-        co_await createProfile(*typed);
-    if (self)
-        m_newProfileFor.reset();
-}
-
-QCoro::Task<> ProfilesView::createProfile(QString typed)
-{
-    const QString name = typedName(typed);
-    if (!m_newProfileFor)
-        co_return;
-    // The store's current copy, not the one from when the dialog opened: a profile the panel
-    // added meanwhile must not be overwritten, and the copy starts from what is active now.
-    const QString projectName = m_newProfileFor->name;
-    const QUuid projectId = m_newProfileFor->id;
-    std::optional<Project> project = m_store.project(projectId);
-    if (!project || !isFreeName(name, *project)) {
-        tellNothingCreated(projectId, projectName, name);
-        co_return;
-    }
-    if (project->active && project->isProtected(*project->active)) {
-        // A copy would show a protected text to whoever opens it, so making one asks as
-        // showing it does.
-        QPointer<ProfilesView> self = this;
-        const std::optional<QString> source = project->active;
-        const bool allowed = co_await m_store.authorizeProfile(*source, project->id, u"copy"_s);
-        if (!self || !allowed)
-            co_return;
-        // The answer is about that profile as the copy's source, and a name still free.
-        project = m_store.project(projectId);
-        if (project && project->active != source) {
-            tellNothingDone(u"nothingCreatedAlert"_s, u"Nothing was created"_s,
-                            u"Another profile was made active while you were asked; nothing "
-                            u"was copied."_s,
-                            this);
-            co_return;
-        }
-        if (!project || !isFreeName(name, *project)) {
-            tellNothingCreated(projectId, projectName, name);
-            co_return;
-        }
-    }
-    QString text;
-    if (project->active)
-        text = m_store.readProfile(project->id, *project->active).text.value_or(QString());
-    if (m_store.saveProfile(text, name, project->id))
-        requestSelection(Selection{project->id, name});
-    else
-        tellNothingCreated(projectId, projectName, name);
-}
-
-void ProfilesView::tellNothingCreated(const QUuid& projectId, const QString& projectName,
-                                      const QString& name)
-{
-    const std::optional<Project> project = m_store.project(projectId);
-    QString why;
-    if (!project) {
-        why = DisplayName::oneLine(projectName) + u" was removed meanwhile."_s;
-    } else if (const std::optional<ProfileNames::Refusal> refusal =
-                   ProfileNames::refusal(name, project->profiles)) {
-        why = ProfileNameDialog::reason(*refusal, name, project->name) +
-              u" It was taken elsewhere meanwhile."_s;
-    } else if (m_newProfileFor && m_newProfileFor->profiles.contains(name)) {
-        why = u"\u201C"_s + DisplayName::oneLine(name) +
-              u"\u201D was a profile when you were asked, and went elsewhere meanwhile."_s;
-    } else {
-        why = RefusalText::forNewProfile(m_store, projectId, projectName, name);
-    }
-    tellNothingDone(u"nothingCreatedAlert"_s, u"Nothing was created"_s, why, this);
-}
-
-bool ProfilesView::isFreeName(const QString& name, const Project& project) const
-{
-    return m_newProfileFor && !m_newProfileFor->profiles.contains(name) &&
-           m_store.isValidProfileName(name, project.id);
-}
-
-void ProfilesView::requestRename(const Selection& row)
-{
-    if (m_renaming)
-        return;
-    m_renaming = row;
-    m_renamingBasis = storedBytes(m_store, row.projectID, row.profile);
-    if (const std::optional<Project> project = m_store.project(row.projectID))
-        m_renamingProjectName = project->name;
-    askForNewName(refusingUnusableNames(ProfileNameDialog::forRename(row.profile, this), m_store,
-                                        row.projectID, row.profile));
-}
-
-QCoro::Task<> ProfilesView::askForNewName(ProfileNameDialog* dialog)
-{
-    QPointer<ProfilesView> self = this;
-    const std::optional<QString> typed = co_await acceptedName(dialog);
-    if (!self)
-        co_return;
-    if (typed)
-        renameProfile(*typed);
-    m_renaming.reset();
-}
-
-void ProfilesView::renameProfile(const QString& typed)
-{
-    const QString newName = typedName(typed);
-    if (!m_renaming)
-        return;
-    const Selection renaming = *m_renaming;
-    // The name may stand for another profile now, renamed or changed by another process while
-    // the dialog was open: the new name was meant for the one asked about.
-    if (const std::optional<Project> now = m_store.project(renaming.projectID)) {
-        const bool gone = !now->profiles.contains(renaming.profile);
-        const ProfileRead read = m_store.readProfile(renaming.projectID, renaming.profile);
-        const std::optional<QByteArray> bytes =
-            read.text ? std::optional(read.text->toUtf8()) : std::nullopt;
-        const bool changed =
-            !gone && read.keyring == KeyringState::open && bytes != m_renamingBasis;
-        if (gone || changed) {
-            Alert::answer(EditorQuestions::nothingRenamed(renaming.profile, gone, this));
-            return;
-        }
-    }
     const Selection renamed{renaming.projectID, newName};
     const bool wasSelected = m_selection == renaming;
     // Retired by the rename, the editor lives on until the event loop has it deleted.
     const QPointer<ProfileEditor> previous = wasSelected ? m_editor : nullptr;
     if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID)) {
-        tellNothingDone(u"nothingRenamedAlert"_s, u"Nothing was renamed"_s,
-                        RefusalText::forRename(m_store, renaming.projectID, m_renamingProjectName,
-                                               renaming.profile, newName),
-                        this);
+        ProfileNaming::tellNothingDone(u"nothingRenamedAlert"_s, u"Nothing was renamed"_s,
+                                       RefusalText::forRename(m_store, renaming.projectID,
+                                                              projectName, renaming.profile,
+                                                              newName),
+                                       this);
         return;
     }
     if (!wasSelected)

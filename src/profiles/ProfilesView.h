@@ -9,11 +9,12 @@
 #include <optional>
 
 class DetailColumn;
+class NewProfileFlow;
 class ProfileDrafts;
 class ProfileEditor;
-class ProfileNameDialog;
 class QMessageBox;
 class QSplitterHandle;
+class RenameFlow;
 class SidebarColumn;
 class Store;
 
@@ -96,31 +97,19 @@ private:
     void focusOtherPane();
     void revealProject(const QUuid& projectId);
 
-    void requestNewProfile(QUuid projectId);
-    void requestRename(const Selection& row);
     QCoro::Task<> requestRemoval(QUuid projectId);
-    QCoro::Task<> askForNewProfile(ProfileNameDialog* dialog);
-    QCoro::Task<> askForNewName(ProfileNameDialog* dialog);
-    QCoro::Task<> createProfile(QString typed);
-    // Whether a new profile may take the name: none of the project's profiles has it, now or
-    // when the dialog opened.
-    bool isFreeName(const QString& name, const Project& project) const;
-    // Says why no profile of that name came into being.
-    void tellNothingCreated(const QUuid& projectId, const QString& projectName,
-                            const QString& name);
-    void renameProfile(const QString& typed);
+    // The editor of a renamed profile follows it to its new name, unsaved text and all.
+    void renameProfile(const Selection& renaming, const QString& newName,
+                       const QString& projectName);
 
     Store& m_store;
     ProfileDrafts* m_drafts = nullptr;
     // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
     // come back in the same project, it is shown again.
     std::optional<Selection> m_selection;
-    // Set exactly while the dialog of the same purpose is open.
-    std::optional<Project> m_newProfileFor;
-    std::optional<Selection> m_renaming;
-    // The stored text of the profile the rename dialog was opened for: what the new name is for.
-    std::optional<QByteArray> m_renamingBasis;
-    QString m_renamingProjectName; // for telling that it went meanwhile
+    NewProfileFlow* m_newProfile = nullptr;
+    RenameFlow* m_rename = nullptr;
+    // Set exactly while the question of the project's removal is open.
     std::optional<QUuid> m_removing;
     QPointer<QMessageBox> m_unsavedQuestion;
     // What the open question about unsaved text asked about: the editor's profile and the
