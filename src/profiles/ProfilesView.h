@@ -19,10 +19,9 @@ class SidebarColumn;
 class Store;
 
 // The profiles window: a sidebar with a section per project and a row per profile, and beside
-// it the editor of the chosen profile or a placeholder. It follows the store: whenever the
-// projects change, the rows that changed are brought in line in place, keyed by project and
-// profile, so that focus, hover and the scroll position stay; it changes the projects only
-// through the store.
+// it the editor of the chosen profile or a placeholder. It follows the store, handing the
+// projects to the sidebar whenever they change, and decides what is chosen, which editor is
+// shown and when unsaved text is in the way; it changes the projects only through the store.
 class ProfilesView : public QWidget
 {
     Q_OBJECT

@@ -26,8 +26,8 @@ public:
     void start(const Selection& profile);
 
 Q_SIGNALS:
-    // Sent while the rename is still under way: a second request is passed over until it returns.
-    // The project's name, as it was when asked, is for telling that it went meanwhile.
+    // The rename counts as under way until the receiver returns: a request meanwhile is passed
+    // over. The project's name, as it was when asked, is for telling that it went meanwhile.
     void nameChosen(const Selection& profile, const QString& newName, const QString& projectName);
 
 private:
