@@ -4,34 +4,24 @@
 #include "Selection.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class ElsewhereNotice;
-class EnvNotKeptNotice;
+class DetailColumn;
+class NewProfileFlow;
 class ProfileDrafts;
 class ProfileEditor;
-class ProfileNameDialog;
-class ProjectFilterField;
-class QLabel;
 class QMessageBox;
-class QScrollArea;
 class QSplitterHandle;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
-class SectionHeader;
-class SidebarNavigation;
-class SidebarRow;
+class RenameFlow;
+class SidebarColumn;
 class Store;
 
 // The profiles window: a sidebar with a section per project and a row per profile, and beside
-// it the editor of the chosen profile or a placeholder. It follows the store: whenever the
-// projects change, the rows that changed are brought in line in place, keyed by project and
-// profile, so that focus, hover and the scroll position stay; it changes the projects only
-// through the store.
+// it the editor of the chosen profile or a placeholder. It follows the store, handing the
+// projects to the sidebar whenever they change, and decides what is chosen, which editor is
+// shown and when unsaved text is in the way; it changes the projects only through the store.
 class ProfilesView : public QWidget
 {
     Q_OBJECT
@@ -67,17 +57,8 @@ private:
         quitting,
     };
 
-    QWidget* makeSidebarColumn();
-    QWidget* makeDetailColumn();
-    QWidget* makeDetailPane();
-
+    void connectColumns();
     void showProjects();
-    void updateSidebar();
-    SectionHeader* headerFor(const Project& project);
-    SidebarRow* rowFor(const Project& project, const QString& profile);
-    void dropGoneLines(const QSet<QUuid>& projects, const QSet<Selection>& rows);
-    void placeLines(const QList<QWidget*>& lines);
-    void orderFocus(const QList<QWidget*>& lines);
     void applyColours();
     void showDetail();
     // The notice of a .env that holds text no profile has, for the chosen profile's project.
@@ -113,37 +94,21 @@ private:
     // detail pane, each time to where the keyboard last was in it; Control+F filters projects.
     void installPaneKeys();
     void focusOtherPane();
-    void focusSidebar();
-    void focusDetail();
-    void openFilter();
-    void closeFilter();
-    void applyFilter();
+    void revealProject(const QUuid& projectId);
 
-    void requestNewProfile(QUuid projectId);
-    void requestRename(const Selection& row);
     QCoro::Task<> requestRemoval(QUuid projectId);
-    QCoro::Task<> askForNewProfile(ProfileNameDialog* dialog);
-    QCoro::Task<> askForNewName(ProfileNameDialog* dialog);
-    QCoro::Task<> createProfile(QString typed);
-    // Whether a new profile may take the name: none of the project's profiles has it, now or
-    // when the dialog opened.
-    bool isFreeName(const QString& name, const Project& project) const;
-    // Says why no profile of that name came into being.
-    void tellNothingCreated(const QUuid& projectId, const QString& projectName,
-                            const QString& name);
-    void renameProfile(const QString& typed);
+    // The editor of a renamed profile follows it to its new name, unsaved text and all.
+    void renameProfile(const Selection& renaming, const QString& newName,
+                       const QString& projectName);
 
     Store& m_store;
     ProfileDrafts* m_drafts = nullptr;
     // The profile chosen in the sidebar. It outlives its profile: should a profile of that name
     // come back in the same project, it is shown again.
     std::optional<Selection> m_selection;
-    // Set exactly while the dialog of the same purpose is open.
-    std::optional<Project> m_newProfileFor;
-    std::optional<Selection> m_renaming;
-    // The stored text of the profile the rename dialog was opened for: what the new name is for.
-    std::optional<QByteArray> m_renamingBasis;
-    QString m_renamingProjectName; // for telling that it went meanwhile
+    NewProfileFlow* m_newProfile = nullptr;
+    RenameFlow* m_rename = nullptr;
+    // Set exactly while the question of the project's removal is open.
     std::optional<QUuid> m_removing;
     QPointer<QMessageBox> m_unsavedQuestion;
     // What the open question about unsaved text asked about: the editor's profile and the
@@ -158,27 +123,9 @@ private:
     std::optional<Departure> m_departure;
     std::optional<Selection> m_nextSelection;
 
-    QWidget* m_sidebarColumn = nullptr;
+    SidebarColumn* m_sidebar = nullptr;
     QSplitterHandle* m_divider = nullptr;
-    QToolButton* m_addProjectButton = nullptr;
-    ProjectFilterField* m_filter = nullptr;
-    QLabel* m_noMatch = nullptr;
-    QScrollArea* m_sidebar = nullptr;
-    SidebarNavigation* m_navigation = nullptr;
-    QVBoxLayout* m_lines = nullptr;
-    // Every line of the sidebar, in the order of the store's projects and profiles.
-    QList<QWidget*> m_order;
-    QHash<QUuid, SectionHeader*> m_headers;
-    QHash<Selection, SidebarRow*> m_rows;
-    QWidget* m_detailColumn = nullptr;
-    // Where the keyboard last was in each pane: where F6 brings it back to.
-    QPointer<QWidget> m_sidebarFocus;
-    QPointer<QWidget> m_detailFocus;
-    QStackedWidget* m_detail = nullptr;
-    ElsewhereNotice* m_notice = nullptr;
-    EnvNotKeptNotice* m_envNotice = nullptr;
-    QWidget* m_selectProfilePlaceholder = nullptr;
-    QWidget* m_noProjectsPlaceholder = nullptr;
+    DetailColumn* m_detail = nullptr;
     QPointer<ProfileEditor> m_editor;
     Selection m_editorSelection;
 };
