@@ -64,10 +64,12 @@ std::optional<Shell::Command> Shell::readCommand()
             }
             return command;
         }
+        // 2.3 Token Recognition: blanks between words are discarded.
         if (c == ' ' || c == '\t') {
             m_lexer.take();
             continue;
         }
+        // 2.9.3 Lists: a newline ends the command, as ";" does.
         if (c == '\n') {
             m_lexer.take();
             if (command.begin < 0) {
@@ -75,20 +77,27 @@ std::optional<Shell::Command> Shell::readCommand()
             }
             return command;
         }
+        // 2.2.1 Escape Character (Backslash): a backslash-newline joins the lines.
         if (c == '\\' && joinsLines()) {
             continue;
         }
+        // 2.3 Token Recognition: a "#" where a word would begin starts a comment to the end of the
+        // line.
         if (c == commentStart) {
             skipComment();
             command.comment = command.begin >= 0;
             continue;
         }
+        // 2.9.3 Lists: Sequential Lists
         if (c == commandSeparator) {
             return endedBySeparator(command);
         }
+        // 2.9.3 Lists: Asynchronous Lists
         if (c == backgroundOperator) {
             return endedByBackground(command);
         }
+        // 2.7 Redirection, 2.9.2 Pipelines, 2.9.4 Compound Commands and the other lists: not
+        // modelled.
         if (among(operatorCharacters, c)) {
             return failWith(Failure::notModelled, command);
         }
@@ -118,6 +127,7 @@ std::optional<Shell::Command> Shell::endedBySeparator(const Command& command)
 std::optional<Shell::Command> Shell::endedByBackground(Command command)
 {
     m_lexer.take();
+    // 2.9.3 Lists: AND Lists
     if (m_lexer.peek() == backgroundOperator) {
         return failWith(Failure::notModelled, command);
     }
@@ -162,6 +172,8 @@ std::optional<QString> Shell::assignedName(int index) const
     }
     const QString& text = w.parts.front().text;
     const qsizetype equals = text.indexOf(u'=');
+    // 2.10.2 Shell Grammar Rules, rule 7: a word before the command name is an assignment when
+    // what precedes its first "=" is a valid name.
     if (equals <= 0 || !isName(QStringView(text).first(equals))) {
         return std::nullopt;
     }
@@ -185,6 +197,7 @@ void Shell::execute(Command command)
            assignedName(command.words[firstCommandWord])) {
         ++firstCommandWord;
     }
+    // 2.9.1 Simple Commands: with no command name, the assignments change the shell itself.
     if (firstCommandWord == command.words.size()) {
         assignAll(command, command.words.size());
         setAssignmentStatus(command);
@@ -202,6 +215,7 @@ bool Shell::startsCommandWell(Command& command)
         return true;
     }
     const QString& text = first.parts.front().text;
+    // 2.9.2 Pipelines: "!" inverts the exit status.
     if (text == u"!") {
         command.negated = true;
         command.words.erase(command.words.begin());
@@ -211,6 +225,7 @@ bool Shell::startsCommandWell(Command& command)
         }
         return startsCommandWell(command);
     }
+    // 2.4 Reserved Words begin compound commands.
     if (listed(reservedWords, text)) {
         failAt(Failure::notModelled, command.begin);
         return false;
@@ -233,6 +248,7 @@ void Shell::runInBackground(const Command& command)
         entry.rules |= ReadingRule::command;
         m_reading.entries.append(std::move(entry));
     }
+    // 2.9.3 Lists: an asynchronous list runs in a subshell, so nothing it does reaches this one.
     if (firstCommandWord == 0) {
         ReadEntry entry = commandEntry(command);
         entry.rules |= ReadingRule::command;
@@ -285,6 +301,8 @@ void Shell::markExpanded(int index, ReadEntry& entry)
 
 void Shell::assign(const QString& name, const QString& value, ReadEntry entry)
 {
+    // 2.8.1 Consequences of Shell Errors: assigning a readonly variable is a variable assignment
+    // error, and the shell exits.
     if (m_readonly.contains(name)) {
         failAt(Failure::expansion, entry.start);
         return;
@@ -373,11 +391,13 @@ void Shell::runCommand(const Command& command, std::size_t firstCommandWord)
         return;
     }
     const QString name = first.value(0);
+    // 2.9.1 Simple Commands: a command word that expands to no field leaves no command name.
     if (first.isEmpty() && firstCommandWord + 1 == command.words.size()) {
         assignAll(command, firstCommandWord);
         setAssignmentStatus(command);
         return;
     }
+    // 2.14 Special Built-In Utilities: export and readonly
     if (listed(declarationBuiltins, name) && first.size() == 1) {
         declare(command, firstCommandWord, name == u"readonly");
         return;
@@ -399,11 +419,14 @@ void Shell::runCommand(const Command& command, std::size_t firstCommandWord)
         failAt(Failure::notModelled, command.begin);
         return;
     }
+    // 2.14 Special Built-In Utilities: the assignments before one stay in the shell.
     if (listed(keepingBuiltins, commandName)) {
         assignAll(command, firstCommandWord);
         setStatus(command, 0);
         return;
     }
+    // 2.9.1 Simple Commands: the assignments before any other command are its own; a command
+    // that PATH cannot find exits with 127 (2.8.2 Exit Status for Commands).
     runNotKept(command, firstCommandWord);
     const bool isTrue = commandName == trueBuiltin;
     const bool isFalse = commandName == falseBuiltin;
@@ -594,6 +617,7 @@ QStringList Shell::split(const Expanded& expanded) const
     bool inField = false;
     for (qsizetype i = 0; i < expanded.text.size(); ++i) {
         const QChar c = expanded.text[i];
+        // 2.6.5 Field Splitting: IFS characters that an expansion made end a field.
         if (expanded.splittable[std::size_t(i)] && separators.contains(c)) {
             if (inField) {
                 result.append(field);
@@ -605,6 +629,7 @@ QStringList Shell::split(const Expanded& expanded) const
         field += c;
         inField = true;
     }
+    // 2.6.5 Field Splitting: a word that was quoted stays one field, even an empty one.
     if (inField || (result.isEmpty() && expanded.quoted)) {
         result.append(field);
     }
@@ -645,6 +670,8 @@ QString Shell::withTildes(const QString& text, bool assignment, bool wordStart, 
     qsizetype i = 0;
     bool atStart = wordStart;
     while (i < text.size()) {
+        // 2.6.1 Tilde Expansion: only a "~" alone before "/" (or ":" in an assignment) is
+        // modelled; "~user" stays as written.
         if (atStart && text[i] == u'~') {
             qsizetype end = i + 1;
             while (end < text.size() && text[end] != u'/' && !(assignment && text[end] == u':')) {
@@ -669,6 +696,7 @@ QString Shell::withTildes(const QString& text, bool assignment, bool wordStart, 
 
 std::optional<QString> Shell::lookup(const QString& name) const
 {
+    // 2.5.2 Special Parameters
     if (name.size() == 1 && !isNameStart(name[0].unicode())) {
         const char16_t c = name[0].unicode();
         if (c == u'?') {
@@ -686,6 +714,7 @@ std::optional<QString> Shell::lookup(const QString& name) const
         }
         return std::nullopt;
     }
+    // 2.5.1 Positional Parameters: the sourcing shell has none.
     if (isDigit(name[0].unicode())) {
         return name == u"0" ? std::optional(QStringLiteral("sh")) : std::nullopt;
     }
@@ -717,23 +746,28 @@ void Shell::expandParameter(const Part& part, Expanded& expanded, qsizetype at)
     const bool present = value && !(part.colon && value->isEmpty());
     const bool splittable = !part.quoted;
     switch (part.op) {
+    // 2.6.2 Parameter Expansion: ${parameter}
     case Operator::none:
         appendText(expanded, value.value_or(QString()), splittable);
         if (part.colon) {
             expandWord(part.word, expanded, at);
         }
         return;
+    // 2.6.2 Parameter Expansion: Use Default Values
     case Operator::useDefault:
         present ? appendText(expanded, *value, splittable) : expandWord(part.word, expanded, at);
         return;
+    // 2.6.2 Parameter Expansion: Use Alternative Value
     case Operator::useAlternative:
         if (present) {
             expandWord(part.word, expanded, at);
         }
         return;
+    // 2.6.2 Parameter Expansion: Assign Default Values
     case Operator::assignDefault:
         appendText(expanded, present ? *value : assignDefault(part, at), splittable);
         return;
+    // 2.6.2 Parameter Expansion: Indicate Error if Null or Unset; the shell exits.
     case Operator::failIfUnset:
         if (!present) {
             failAt(Failure::expansion, at);
@@ -741,10 +775,12 @@ void Shell::expandParameter(const Part& part, Expanded& expanded, qsizetype at)
         }
         appendText(expanded, *value, splittable);
         return;
+    // 2.6.2 Parameter Expansion: String Length, counted in bytes as the modelled shell does
     case Operator::length:
         appendText(expanded, QString::number(value.value_or(QString()).toUtf8().size()),
                    splittable);
         return;
+    // 2.6.2 Parameter Expansion: Remove Smallest or Largest Prefix or Suffix Pattern
     case Operator::trimSmallestPrefix:
     case Operator::trimLargestPrefix:
     case Operator::trimSmallestSuffix:
@@ -786,6 +822,7 @@ QString Shell::trimmed(const Part& part, const QString& value, qsizetype at)
         const bool glob =
             !piece.quoted && !piece.parameter &&
             (piece.text.contains(u'*') || piece.text.contains(u'?') || piece.text.contains(u'['));
+        // 2.13 Pattern Matching Notation: a pattern with special characters is not modelled.
         if (glob || piece.parameter) {
             failAt(Failure::notModelled, at);
             return {};
@@ -819,6 +856,7 @@ ReadEntry Shell::failureEntry() const
     entry.key = m_failureKey.isEmpty() ? keyOfLineAt(entry.start) : m_failureKey;
     entry.outcome = ReadOutcome::error;
     switch (m_failure) {
+    // 2.8.1 Consequences of Shell Errors: a syntax error makes the shell exit.
     case Failure::syntax:
         entry.rules = ReadingRule::multiLine;
         break;

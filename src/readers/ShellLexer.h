@@ -17,7 +17,8 @@ public:
     int peek();
     int take();
 
-    // As take(), with every backslash-newline pair before the character skipped.
+    // As take(), with every backslash-newline pair before the character skipped: 2.2.1 Escape
+    // Character (Backslash) makes such a pair a line continuation, even inside a name.
     int takeJoined();
 
 private:

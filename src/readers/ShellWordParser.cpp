@@ -13,6 +13,8 @@ int ShellWordParser::readTopWord()
     for (;;) {
         const qsizetype before = m_lexer.position();
         const int c = m_lexer.take();
+        // 2.3 Token Recognition: an unquoted blank, line break or operator character delimits the
+        // word.
         if (c == endOfText || c == '\n' || isBlank(c) || isOperator(c)) {
             m_lexer.rewind(before);
             break;
@@ -52,14 +54,19 @@ bool ShellWordParser::fail(Failure failure)
 bool ShellWordParser::readCharacter(int index, int c, bool nested)
 {
     switch (c) {
+    // 2.2.2 Single-Quotes
     case '\'':
         return readSingleQuoted(index);
+    // 2.2.3 Double-Quotes
     case '"':
         return readDoubleQuoted(index, nested);
+    // 2.2.1 Escape Character (Backslash)
     case '\\':
         return readEscape(index);
+    // 2.6 Word Expansions: parameter expansion or command substitution
     case '$':
         return readDollar(index, false);
+    // 2.6.3 Command Substitution, the backquoted form
     case '`':
         return readBackquoted(index);
     default:
@@ -82,6 +89,7 @@ bool ShellWordParser::readSingleQuoted(int index)
     noteQuote(index);
     for (;;) {
         const int c = m_lexer.take();
+        // 2.2.2 Single-Quotes: nothing ends the quote but another one; left open, a syntax error.
         if (c == endOfText) {
             return fail(Failure::syntax);
         }
@@ -102,16 +110,19 @@ bool ShellWordParser::readDoubleQuoted(int index, bool nested)
             return fail(Failure::syntax);
         case '"':
             return true;
+        // 2.2.3 Double-Quotes: the backslash keeps its meaning only before a few characters.
         case '\\':
             if (!readDoubleQuotedEscape(index, nested)) {
                 return false;
             }
             break;
+        // 2.2.3 Double-Quotes: "$" keeps its meaning, expansions happen inside.
         case '$':
             if (!readDollar(index, true)) {
                 return false;
             }
             break;
+        // 2.2.3 Double-Quotes: the backquote keeps its meaning.
         case '`':
             if (!readBackquoted(index)) {
                 return false;
@@ -129,6 +140,7 @@ bool ShellWordParser::readDoubleQuotedEscape(int index, bool nested)
     if (c == endOfText) {
         return fail(Failure::syntax);
     }
+    // 2.2.3 Double-Quotes: a backslash-newline is removed, a line continuation.
     if (c == '\n') {
         word(index).escape = true;
         return true;
@@ -146,11 +158,14 @@ bool ShellWordParser::readDoubleQuotedEscape(int index, bool nested)
 bool ShellWordParser::readEscape(int index)
 {
     const int c = m_lexer.take();
+    // 2.2.1 Escape Character (Backslash): with nothing after it, the backslash stays.
     if (c == endOfText) {
         append(index, u'\\', false);
         return true;
     }
     word(index).escape = true;
+    // 2.2.1 Escape Character (Backslash): the character after it is quoted, but a newline is
+    // removed with it, a line continuation.
     if (c != '\n') {
         append(index, QChar(char16_t(c)), true);
     }
@@ -161,19 +176,23 @@ bool ShellWordParser::readDollar(int index, bool inDoubleQuotes)
 {
     const qsizetype before = m_lexer.position();
     const int c = m_lexer.takeJoined();
+    // 2.6.4 Arithmetic Expansion starts with "$((" and is not modelled; 2.6.3 Command Substitution.
     if (c == '(') {
         return m_lexer.peek() == '(' ? fail(Failure::notModelled) : readCommandSubstitution(index);
     }
+    // 2.6.2 Parameter Expansion, the braced form
     if (c == '{') {
         return readBraced(index, inDoubleQuotes);
     }
     Part part;
     part.parameter = true;
     part.quoted = inDoubleQuotes;
+    // 2.5 Parameters and Variables: the longest name that follows
     if (isNameStart(c)) {
         part.text += QChar(char16_t(c));
         readNameRest(part.text);
     } else if (isSpecialParameter(c)) {
+        // 2.5.2 Special Parameters, and a single-digit 2.5.1 Positional Parameter
         part.text += QChar(char16_t(c));
     } else {
         m_lexer.rewind(before);
@@ -270,6 +289,7 @@ bool ShellWordParser::readBracedName(Part& part)
         qsizetype beforeSpecial = beforeC;
         beforeC = m_lexer.position();
         c = m_lexer.takeJoined();
+        // 2.6.2 Parameter Expansion: ${#parameter}, String Length
         if (!length && special == '#') {
             length = true;
             if (isNameCharacter(c)) {
@@ -304,6 +324,7 @@ bool ShellWordParser::readBracedName(Part& part)
 
 bool ShellWordParser::readOperator(Part& part, int c)
 {
+    // 2.6.2 Parameter Expansion: with the colon, a parameter that is null counts as unset too.
     if (c == ':') {
         part.colon = true;
         c = m_lexer.takeJoined();
@@ -312,18 +333,24 @@ bool ShellWordParser::readOperator(Part& part, int c)
     case '}':
         part.op = Operator::none;
         return true;
+    // 2.6.2 Parameter Expansion: Use Default Values
     case '-':
         part.op = Operator::useDefault;
         return true;
+    // 2.6.2 Parameter Expansion: Assign Default Values
     case '=':
         part.op = Operator::assignDefault;
         return true;
+    // 2.6.2 Parameter Expansion: Use Alternative Value
     case '+':
         part.op = Operator::useAlternative;
         return true;
+    // 2.6.2 Parameter Expansion: Indicate Error if Null or Unset
     case '?':
         part.op = Operator::failIfUnset;
         return true;
+    // 2.6.2 Parameter Expansion: Remove Smallest or Largest Prefix or Suffix Pattern; these take no
+    // colon.
     case '#':
     case '%':
         if (part.colon) {
@@ -420,6 +447,7 @@ bool ShellWordParser::readBackquoted(int index)
         if (c == '`') {
             break;
         }
+        // 2.6.3 Command Substitution: inside backquotes a backslash quotes the character after it.
         if (c == '\\') {
             c = m_lexer.take();
             if (c == endOfText) {
@@ -441,12 +469,14 @@ bool ShellWordParser::readCommandSubstitution(int index)
         if (c == endOfText) {
             return fail(Failure::syntax);
         }
+        // 2.6.3 Command Substitution: the "$(" form ends at the ")" that pairs with it.
         if (c == '(') {
             ++depth;
         } else if (c == ')' && --depth == 0) {
             break;
         }
         command += QChar(char16_t(c));
+        // 2.2 Quoting hides a parenthesis from that search.
         if (c == '\\' || c == '\'' || c == '"') {
             if (!readHidden(c, command)) {
                 return false;
@@ -496,6 +526,7 @@ bool ShellWordParser::printsNothing(const QString& commands)
         return false;
     }
     for (const QStringView line : QStringView(commands).split(u'\n')) {
+        // 2.9.1 Simple Commands: a built-in is found before PATH is searched, and may print.
         if (isBuiltinOrReserved(firstWord(line))) {
             return false;
         }
