@@ -30,7 +30,8 @@ inline constexpr QStringView escapedInDoubleQuotes = u"$`\"\\";
 // Expansion: $NAME, ${NAME}, ${NAME-w} ${NAME:-w} ${NAME=w} ${NAME:=w} ${NAME+w} ${NAME:+w}
 // ${NAME?w} ${NAME:?w} (an error: the shell exits), ${#NAME} (length in bytes),
 // ${NAME#w} ${NAME##w} ${NAME%w} ${NAME%%w} with literal patterns. "~" at the start of a value or
-// after ":" in it is $HOME. The special parameters the sourcing shell shows:
+// after ":" in it is $HOME. The special parameters the sourcing shell shows (2.5.2 Special
+// Parameters):
 struct SpecialParameter
 {
     char16_t name;
@@ -45,10 +46,10 @@ inline constexpr QStringView specialParameterNames = u"!#$*-?@0123456789";
 inline constexpr const char16_t* shellVariables[][2] = {{u"IFS", u" \t\n"}, {u"OPTIND", u"1"}};
 // Commands: PATH leads nowhere, so any word that is not a builtin is "not found" (status 127)
 // and its assignments vanish with it. Builtins that a random line could hit:
-inline constexpr QStringView declarationBuiltins[] = {u"export",
-                                                      u"readonly"}; // assign their arguments
-inline constexpr QStringView keepingBuiltins[] = {
-    u":"};                                            // special: keep the assignments before them
+// Assign their arguments; 2.14 Special Built-In Utilities.
+inline constexpr QStringView declarationBuiltins[] = {u"export", u"readonly"};
+// Special built-ins too: the assignments before them stay.
+inline constexpr QStringView keepingBuiltins[] = {u":"};
 inline constexpr QStringView trueBuiltin = u"true";   // status 0; the assignments before it vanish
 inline constexpr QStringView falseBuiltin = u"false"; // status 1; the same
 // A command substitution, `…` or "$(…)", whose command is plain words that are no builtin prints
@@ -57,6 +58,7 @@ inline constexpr QStringView falseBuiltin = u"false"; // status 1; the same
 // Not modelled, read as a failure of the whole text: the operators above, "$((", reserved words
 // at the start of a command (but "!"), other builtins, patterns with "*", "?" or "[" in trims, a
 // command word or a field made with a value unknown. "~user" stays as written.
+// 2.4 Reserved Words
 inline constexpr QStringView reservedWords[] = {u"{",    u"}",    u"case", u"do",    u"done",
                                                 u"elif", u"else", u"esac", u"fi",    u"for",
                                                 u"if",   u"in",   u"then", u"until", u"while"};

@@ -5,6 +5,7 @@
 
 namespace DotEnv::ShellModel {
 
+// Why the shell stops reading the text: it exits there, or the model cannot follow it further.
 enum class Failure
 {
     none,
@@ -14,6 +15,7 @@ enum class Failure
     notModelled, // a construct this model does not follow
 };
 
+// The forms of 2.6.2 Parameter Expansion.
 enum class Operator
 {
     none, // $NAME, ${NAME}
@@ -29,6 +31,7 @@ enum class Operator
     bad, // a form the shell reports as a bad substitution when it expands it
 };
 
+// A stretch of a word: literal text, quoted or not, or a parameter to expand.
 struct Part
 {
     QString text; // literal text, or the parameter's name
@@ -39,6 +42,7 @@ struct Part
     int word = -1; // the word inside ${…}, an index into the word pool
 };
 
+// A word as the word parser read it, with what the shell needs to know of how it was written.
 struct Word
 {
     std::vector<Part> parts;
