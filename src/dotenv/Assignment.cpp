@@ -2,7 +2,6 @@
 
 #include "CharacterView.h"
 #include "TextRules.h"
-#include "ValueQuoting.h"
 
 namespace DotEnv::Assignment {
 
@@ -50,9 +49,28 @@ std::optional<Parts> read(QStringView line)
     return Parts{key, valueOf(split->afterEquals)};
 }
 
+bool isQuoted(QStringView value)
+{
+    if (value.size() < 2) {
+        return false;
+    }
+    const QChar first = value.front();
+    if (first != u'"' && first != u'\'') {
+        return false;
+    }
+    const CharacterView characters(value);
+    return characters.startsWith(QStringView(&first, 1)) &&
+           characters.endsWith(QStringView(&first, 1));
+}
+
+QStringView unquoted(QStringView value)
+{
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
+}
+
 QStringView valueOf(QStringView afterEquals)
 {
-    return ValueQuoting::unquoted(TextRules::trimmed(afterEquals));
+    return unquoted(TextRules::trimmed(afterEquals));
 }
 
 std::optional<QStringView> definedKey(QStringView line)

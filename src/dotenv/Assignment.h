@@ -16,6 +16,11 @@ struct Parts
 // with an empty key.
 std::optional<Parts> read(QStringView line);
 
+// At least two characters, the first a single or double quote and the last the same quote.
+bool isQuoted(QStringView value);
+// The value without its pair of outer quotes, or the value itself when it has none.
+QStringView unquoted(QStringView value);
+
 // The value a line assigns, read from the text after its "=": trimmed, outer quotes removed.
 QStringView valueOf(QStringView afterEquals);
 

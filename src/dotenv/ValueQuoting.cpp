@@ -1,6 +1,6 @@
 #include "ValueQuoting.h"
 
-#include "CharacterView.h"
+#include "Assignment.h"
 #include "Disagreements.h"
 #include "DotEnv.h"
 #include "TextRules.h"
@@ -108,29 +108,10 @@ bool readAlikeEverywhere(const QString& form, const QString& value)
 
 } // namespace
 
-bool isQuoted(QStringView value)
-{
-    if (value.size() < 2) {
-        return false;
-    }
-    const QChar first = value.front();
-    if (first != u'"' && first != u'\'') {
-        return false;
-    }
-    const CharacterView characters(value);
-    return characters.startsWith(QStringView(&first, 1)) &&
-           characters.endsWith(QStringView(&first, 1));
-}
-
-QStringView unquoted(QStringView value)
-{
-    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
-}
-
 QString quoted(QStringView value)
 {
     // An already quoted value that holds a line break is escaped like any other such value.
-    if (isQuoted(value) && !TextRules::containsNewline(value)) {
+    if (Assignment::isQuoted(value) && !TextRules::containsNewline(value)) {
         return value.toString();
     }
     // The rules' form unless another one is read as the value by every program: only the value
