@@ -1,6 +1,7 @@
 #include "InlineActionButton.h"
 
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -21,13 +22,14 @@ InlineActionButton::InlineActionButton(const QString& text, Look look, QWidget* 
 
 int InlineActionButton::padding() const
 {
-    return m_look == Look::quiet ? 8 : 12;
+    return m_look == Look::quiet ? Spacing::regular : Spacing::wide;
 }
 
 QSize InlineActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int height = metrics.height() + (m_look == Look::quiet ? 4 : 8);
+    const int above = m_look == Look::quiet ? Spacing::hairline : Spacing::tight;
+    const int height = metrics.height() + 2 * above;
     // Rounded up: the text must fit the width that elidedText() measures unrounded.
     const int advance = qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
     return {advance + 2 * padding(), height};

@@ -3,6 +3,7 @@
 #include "DisplayName.h"
 #include "HoverFade.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -11,11 +12,11 @@
 namespace {
 
 constexpr int rowHeight = 30;
-constexpr int padding = 8;
+constexpr int padding = Spacing::regular;
 constexpr int iconColumn = 20;
 constexpr int symbolSize = 15;
-constexpr int gap = 10;
-constexpr int minimumGap = 12;
+constexpr int gap = Spacing::roomy;
+constexpr int minimumGap = Spacing::wide;
 constexpr int trailingSymbolSize = 11;
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "KeyringStateText.h"
 #include "MenuRowLabel.h"
 #include "ProjectRow.h"
+#include "Spacing.h"
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
@@ -171,8 +172,8 @@ QWidget* MenuView::makeHeader()
     auto* header = new QWidget;
     header->setObjectName(u"header"_s);
     auto* layout = new QHBoxLayout(header);
-    layout->setContentsMargins(14, 10, 14, 10);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Spacing::broad, Spacing::roomy, Spacing::broad, Spacing::roomy);
+    layout->setSpacing(Spacing::regular);
     m_appMark = new QLabel;
     m_appMark->setObjectName(u"appMark"_s);
     layout->addWidget(m_appMark);
@@ -197,8 +198,8 @@ QWidget* MenuView::makeKeyringLine()
     m_keyringLine = new QWidget;
     m_keyringLine->setObjectName(u"keyringLine"_s);
     auto* layout = new QHBoxLayout(m_keyringLine);
-    layout->setContentsMargins(14, 0, 14, 8);
-    layout->setSpacing(6);
+    layout->setContentsMargins(Spacing::broad, 0, Spacing::broad, Spacing::regular);
+    layout->setSpacing(Spacing::close);
     m_keyringText = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
@@ -236,7 +237,7 @@ QWidget* MenuView::makeProjectListLine()
     line->setText(damage ? projectListText(*damage) : QString());
     line->setObjectName(u"projectListLine"_s);
     line->setWordWrap(true);
-    line->setContentsMargins(14, 0, 14, 8);
+    line->setContentsMargins(Spacing::broad, 0, Spacing::broad, Spacing::regular);
     line->setVisible(damage.has_value());
     return line;
 }
@@ -247,7 +248,7 @@ QWidget* MenuView::makeEmptyState()
     empty->setObjectName(u"emptyState"_s);
     auto* layout = new QVBoxLayout(empty);
     layout->setContentsMargins(28, 24, 28, 24);
-    layout->setSpacing(10);
+    layout->setSpacing(Spacing::roomy);
     m_emptySymbol = new QLabel;
     m_emptySymbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_emptySymbol);
@@ -261,7 +262,7 @@ QWidget* MenuView::makeEmptyState()
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
-    layout->addSpacing(2);
+    layout->addSpacing(Spacing::hairline);
     m_emptyAddButton =
         new InlineActionButton(u"Add Project\u2026"_s, InlineActionButton::Look::prominent);
     m_emptyAddButton->setObjectName(u"emptyStateAddButton"_s);
@@ -284,7 +285,8 @@ QWidget* MenuView::makeProjectList()
     m_listContent = new QWidget;
     m_listContent->setObjectName(u"projectListContent"_s);
     m_listLayout = new QVBoxLayout(m_listContent);
-    m_listLayout->setContentsMargins(6, 6, 6, 6);
+    m_listLayout->setContentsMargins(Spacing::close, Spacing::close, Spacing::close,
+                                     Spacing::close);
     m_listLayout->setSpacing(0);
     m_list->setWidget(m_listContent);
     // A row whose content changed (a warning, a wrapped line) asks for a new layout: the list
@@ -309,7 +311,7 @@ QWidget* MenuView::makeFooter()
     auto* footer = new QWidget;
     footer->setObjectName(u"footer"_s);
     auto* layout = new QVBoxLayout(footer);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(Spacing::close, Spacing::close, Spacing::close, Spacing::close);
     layout->setSpacing(0);
 
     MenuRowLabel* add = addFooterRow(layout, u"addProjectRow"_s, u"Add Project\u2026"_s, u"plus"_s);
@@ -322,7 +324,8 @@ QWidget* MenuView::makeFooter()
 
     auto* dividerFrame = new QWidget;
     auto* dividerLayout = new QVBoxLayout(dividerFrame);
-    dividerLayout->setContentsMargins(8, 4, 8, 4);
+    dividerLayout->setContentsMargins(Spacing::regular, Spacing::tight, Spacing::regular,
+                                      Spacing::tight);
     dividerLayout->addWidget(new Divider);
     layout->addWidget(dividerFrame);
 

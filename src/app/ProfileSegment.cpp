@@ -4,6 +4,7 @@
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
+#include "Spacing.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,9 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int padding = 8;
+constexpr int padding = Spacing::regular;
 constexpr int dotSize = 6;
-constexpr int gap = 5;
+constexpr int gap = Spacing::snug;
 constexpr int lockSize = 8;
 constexpr int segmentHeight = 24;
 

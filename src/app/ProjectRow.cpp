@@ -14,6 +14,7 @@
 #include "ProfileFilesTrash.h"
 #include "ProjectActions.h"
 #include "SegmentGrid.h"
+#include "Spacing.h"
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
@@ -103,16 +104,16 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
             [this] { ProfileFilesTrash::askAndMove(&m_store, m_project.id); });
 
     auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(6);
+    nameLine->setSpacing(Spacing::close);
     nameLine->addWidget(m_name, 0, Qt::AlignBaseline);
     nameLine->addWidget(m_path, 1, Qt::AlignBaseline);
-    nameLine->addSpacing(4);
+    nameLine->addSpacing(Spacing::tight);
     nameLine->addWidget(m_revealButton, 0, Qt::AlignVCenter);
     nameLine->addWidget(m_removeButton, 0, Qt::AlignVCenter);
 
     auto* warningLayout = new QVBoxLayout(m_warnings);
     warningLayout->setContentsMargins(0, 0, 0, 0);
-    warningLayout->setSpacing(5);
+    warningLayout->setSpacing(Spacing::snug);
     const auto orange = &InterfaceStyle::orange;
     const auto red = &InterfaceStyle::red;
     // No "Save to" here: there is no text to save.
@@ -135,8 +136,8 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     m_filesOnDiskLine->setObjectName(u"filesOnDiskLine"_s);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Spacing::roomy, Spacing::roomy, Spacing::roomy, Spacing::roomy);
+    layout->setSpacing(Spacing::regular);
     layout->addLayout(nameLine);
     layout->addWidget(m_grid);
     layout->addWidget(m_noProfiles);

@@ -4,6 +4,7 @@
 #include "ProfileSegment.h"
 #include "Project.h"
 #include "ReducedMotion.h"
+#include "Spacing.h"
 
 #include <QHash>
 #include <QPainter>
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int maximumColumns = 3;
-constexpr int margin = 2;
+constexpr int margin = Spacing::hairline;
 constexpr int cellHeight = 24;
 constexpr int minimumCellWidth = 10;
 

@@ -2,6 +2,7 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "SymbolIcons.h"
 #include "Tone.h"
 
@@ -21,7 +22,7 @@ WarningLine::WarningLine(const QString& symbol, Tint tint, QWidget* trailing, QW
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(Spacing::close);
 
     m_icon->setAlignment(Qt::AlignTop);
     showSymbol();
@@ -36,7 +37,7 @@ WarningLine::WarningLine(const QString& symbol, Tint tint, QWidget* trailing, QW
     layout->addWidget(m_text, 1, Qt::AlignTop);
 
     if (trailing) {
-        layout->addSpacing(4);
+        layout->addSpacing(Spacing::tight);
         layout->addWidget(trailing, 0, Qt::AlignTop);
     }
 }

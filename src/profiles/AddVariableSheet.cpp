@@ -3,6 +3,7 @@
 #include "Disagreements.h"
 #include "DotEnv.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "SymbolIcons.h"
 #include "Tone.h"
 
@@ -31,8 +32,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int sheetWidth = 420;
-constexpr int sheetMargin = 20;
-constexpr int previewPadding = 10;
+constexpr int sheetMargin = Spacing::sheetEdge;
+constexpr int previewPadding = Spacing::roomy;
 // The sheet's width is fixed, so the preview's text width is known before it is laid out.
 constexpr int previewTextWidth = sheetWidth - 2 * sheetMargin - 2 * previewPadding;
 constexpr int previewRadius = 8;
@@ -110,13 +111,13 @@ AddVariableSheet::AddVariableSheet(const QSet<QString>& existingKeys, QWidget* p
     title->setObjectName(u"addVariableTitle"_s);
 
     auto* previewStack = new QVBoxLayout;
-    previewStack->setSpacing(6);
+    previewStack->setSpacing(Spacing::close);
     previewStack->addWidget(preview());
     previewStack->addLayout(noteRow());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(sheetMargin, sheetMargin, sheetMargin, sheetMargin);
-    layout->setSpacing(14);
+    layout->setSpacing(Spacing::broad);
     // The sheet follows its content's height (the value field grows, the note comes and goes);
     // its width is held by the preview's.
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -233,7 +234,7 @@ QLayout* AddVariableSheet::noteRow()
     m_note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(5);
+    row->setSpacing(Spacing::snug);
     row->addWidget(m_noteSymbol, 0, Qt::AlignTop);
     row->addWidget(m_note, 1);
     return row;

@@ -2,6 +2,7 @@
 
 #include "CompareModel.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "SymbolIcons.h"
 
 #include <QAbstractItemView>
@@ -13,16 +14,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int rowPadding = 12;
+constexpr int rowPadding = Spacing::wide;
 constexpr int rowVerticalPadding = 7;
-constexpr int rowSpacing = 2;
+constexpr int rowSpacing = Spacing::hairline;
 constexpr int rowRadius = 7;
-constexpr int keyTagSpacing = 8;
+constexpr int keyTagSpacing = Spacing::regular;
 // The tag's own measures: padding, its symbol's size and the gap before the text.
-constexpr int tagPadding = 8;
-constexpr int tagVerticalPadding = 3;
+constexpr int tagPadding = Spacing::regular;
+constexpr int tagVerticalPadding = Spacing::sliver;
 constexpr int tagSymbolSize = 10;
-constexpr int tagSymbolSpacing = 4;
+constexpr int tagSymbolSpacing = Spacing::tight;
 
 QFont tagFont()
 {

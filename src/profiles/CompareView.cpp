@@ -3,6 +3,7 @@
 #include "CompareModel.h"
 #include "CompareRowDelegate.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QHBoxLayout>
@@ -17,12 +18,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int sheetWidth = 460;
-constexpr int headerMargin = 20;
-constexpr int headerSpacing = 8;
+constexpr int headerMargin = Spacing::sheetEdge;
+constexpr int headerSpacing = Spacing::regular;
 constexpr int arrowSize = 11;
 constexpr int bodyMinimumHeight = 140;
 constexpr int bodyMaximumHeight = 320;
-constexpr int bodyPadding = 12;
+constexpr int bodyPadding = Spacing::wide;
 
 QLabel* symbolLabel(QStringView symbol, int size, Tone::Colour tone, QWidget* parent)
 {
@@ -99,7 +100,7 @@ QLayout* CompareView::header(const QString& left, const QString& right, int coun
     rightLabel->setObjectName(u"compareRight"_s);
 
     auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(headerMargin, 18, headerMargin, 12);
+    layout->setContentsMargins(headerMargin, Spacing::sheetTop, headerMargin, Spacing::wide);
     layout->setSpacing(headerSpacing);
     layout->addWidget(leftLabel, 0, Qt::AlignVCenter);
     layout->addWidget(
@@ -164,7 +165,7 @@ QWidget* CompareView::identicalPanel()
     panel->setObjectName(u"identicalPanel"_s);
     panel->setMinimumHeight(bodyMinimumHeight);
     auto* layout = new QVBoxLayout(panel);
-    layout->setSpacing(8);
+    layout->setSpacing(Spacing::regular);
     layout->addStretch(1);
     layout->addWidget(symbolLabel(u"checkmark.circle.fill", 26, identicalTone, panel), 0,
                       Qt::AlignHCenter);
@@ -179,8 +180,9 @@ QWidget* CompareView::identicalPanel()
 QLayout* CompareView::footer()
 {
     auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(20, 12, 20, 12);
-    layout->setSpacing(6);
+    layout->setContentsMargins(Spacing::sheetEdge, Spacing::wide, Spacing::sheetEdge,
+                               Spacing::wide);
+    layout->setSpacing(Spacing::close);
     layout->addWidget(symbolLabel(u"eye.slash", 11, InterfaceStyle::secondary, this), 0,
                       Qt::AlignVCenter);
     QLabel* note = Tone::label(u"Values are never shown"_s, InterfaceStyle::font(11),

@@ -1,6 +1,7 @@
 #include "DetailNotice.h"
 
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QHBoxLayout>
@@ -24,15 +25,15 @@ DetailNotice::DetailNotice(const QString& symbol, const QString& buttonText, QWi
     : QFrame(parent)
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(Spacing::wide, Spacing::roomy, Spacing::wide, Spacing::roomy);
+    row->setSpacing(Spacing::roomy);
     auto* mark = new QLabel;
     mark->setFixedSize(18, 18);
     Tone::keepSymbol(mark, symbol, 14, noticeSymbolTone);
     row->addWidget(mark, 0, Qt::AlignTop);
 
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Spacing::hairline);
     m_title = Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
     m_title->setObjectName(u"noticeTitle"_s);
     m_title->setWordWrap(true);

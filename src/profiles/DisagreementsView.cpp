@@ -4,6 +4,7 @@
 #include "Disagreements.h"
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QAccessible>
@@ -112,8 +113,9 @@ DisagreementsView::DisagreementsView(const QList<Disagreement>& disagreements, Q
     setAccessibleDescription(reason->text());
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Spacing::section, Spacing::section, Spacing::section,
+                               Spacing::section);
+    layout->setSpacing(Spacing::wide);
     layout->addWidget(title);
     layout->addWidget(reason);
     layout->addWidget(list(disagreements));

@@ -2,6 +2,7 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int dotSize = 6;
-constexpr int gap = 5;
+constexpr int gap = Spacing::snug;
 
 } // namespace
 

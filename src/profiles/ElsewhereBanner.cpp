@@ -2,6 +2,7 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QHBoxLayout>
@@ -30,15 +31,15 @@ ElsewhereBanner::ElsewhereBanner(QWidget* parent) : QFrame(parent)
 {
     setObjectName(u"elsewhereBanner"_s);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(Spacing::wide, Spacing::roomy, Spacing::wide, Spacing::roomy);
+    row->setSpacing(Spacing::roomy);
     m_symbol = new QLabel;
     m_symbol->setFixedSize(18, 18);
     Tone::keepSymbol(m_symbol, u"exclamationmark.triangle.fill", 14, warningOrange);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
 
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Spacing::hairline);
     m_title = Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
     m_title->setObjectName(u"elsewhereTitle"_s);
     m_title->setWordWrap(true);
@@ -51,7 +52,7 @@ ElsewhereBanner::ElsewhereBanner(QWidget* parent) : QFrame(parent)
     // Under the words, not beside them: beside them the buttons leave the words too narrow a
     // column at the window's smallest width, and the detail is cut off.
     auto* choices = new QHBoxLayout;
-    choices->setContentsMargins(0, 6, 0, 0);
+    choices->setContentsMargins(0, Spacing::close, 0, 0);
     choices->addStretch(1);
     words->addLayout(choices);
 

@@ -3,6 +3,7 @@
 #include "EnvHighlighter.h"
 #include "InterfaceStyle.h"
 #include "LineMarkArea.h"
+#include "Spacing.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -175,7 +176,7 @@ EnvTextView::EnvTextView(QWidget* parent) : QPlainTextEdit(parent)
     textFont.setWeight(QFont::Normal);
     setFont(textFont);
     // The document margin pads all four sides alike; the viewport adds the rest vertically.
-    document()->setDocumentMargin(6);
+    document()->setDocumentMargin(Spacing::close);
     m_lineMarkArea = new LineMarkArea(this);
     placeLineMarkArea();
     // The marks scroll with their lines.
@@ -337,7 +338,7 @@ int EnvTextView::lineMarkAreaWidth() const
 
 void EnvTextView::placeLineMarkArea()
 {
-    constexpr int verticalMargin = 4;
+    constexpr int verticalMargin = Spacing::tight;
     // The document margin pads all four sides alike; the viewport adds the rest vertically, and
     // the marks have a strip of their own on the left, kept when there are none, so that the
     // text stays in place as they come and go.

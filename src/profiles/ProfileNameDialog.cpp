@@ -2,6 +2,7 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "Store.h"
 #include "Tone.h"
 
@@ -56,8 +57,9 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     setWindowTitle(texts.title);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 16);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Spacing::sheetEdge, Spacing::sheetTop, Spacing::sheetEdge,
+                               Spacing::section);
+    layout->setSpacing(Spacing::regular);
     QLabel* title = Tone::label(texts.title, InterfaceStyle::font(13, QFont::Bold),
                                 InterfaceStyle::primary, this);
     title->setObjectName(u"titleLabel"_s);
@@ -73,7 +75,7 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     m_field->setObjectName(u"nameField"_s);
     m_field->setPlaceholderText(texts.placeholder);
     m_field->setMinimumWidth(240);
-    layout->addSpacing(4);
+    layout->addSpacing(Spacing::tight);
     layout->addWidget(m_field);
 
     m_refusalLabel = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
@@ -90,7 +92,7 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     cancel->setObjectName(u"cancelButton"_s);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addSpacing(6);
+    layout->addSpacing(Spacing::close);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -1,6 +1,7 @@
 #include "QuoteFixesView.h"
 
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QEvent>
@@ -87,8 +88,9 @@ QuoteFixesView::QuoteFixesView(const QList<QuoteFix>& fixes, QWidget* parent) : 
     buttons->addWidget(m_fixAll);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Spacing::section, Spacing::section, Spacing::section,
+                               Spacing::section);
+    layout->setSpacing(Spacing::wide);
     layout->addWidget(title);
     layout->addWidget(reason);
     layout->addWidget(list(fixes));
@@ -100,7 +102,7 @@ QWidget* QuoteFixesView::list(const QList<QuoteFix>& fixes)
     auto* content = new QWidget;
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    rows->setSpacing(Spacing::regular);
     for (const QuoteFix& fix : fixes)
         rows->addWidget(row(fix));
     rows->addStretch(1);
@@ -125,8 +127,9 @@ QWidget* QuoteFixesView::row(const QuoteFix& fix)
     QFont struck = monospaced(11);
     struck.setStrikeOut(true);
     auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(2);
+    layout->setContentsMargins(Spacing::regular, Spacing::regular, Spacing::regular,
+                               Spacing::regular);
+    layout->setSpacing(Spacing::hairline);
     layout->addWidget(
         line(u"quoteFixBefore"_s, fix.before, struck, InterfaceStyle::secondary, row));
     layout->addWidget(

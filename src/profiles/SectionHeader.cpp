@@ -6,6 +6,7 @@
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
 #include "Project.h"
+#include "Spacing.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
 #include "Tone.h"
@@ -61,10 +62,10 @@ SectionHeader::SectionHeader(const Project& project, QWidget* parent)
     });
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 4, 4, 0);
-    layout->setSpacing(2);
+    layout->setContentsMargins(Spacing::roomy, Spacing::tight, Spacing::tight, 0);
+    layout->setSpacing(Spacing::hairline);
     layout->addWidget(m_label, 1, Qt::AlignVCenter);
-    layout->addSpacing(4);
+    layout->addSpacing(Spacing::tight);
     layout->addWidget(m_newProfileButton, 0, Qt::AlignVCenter);
     layout->addWidget(m_menuButton, 0, Qt::AlignVCenter);
     setProject(project);

@@ -4,6 +4,7 @@
 #include "InterfaceStyle.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
+#include "Spacing.h"
 #include "SymbolIcons.h"
 
 #include <QAccessible>
@@ -20,13 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int margin = 10;
-constexpr int spacing = 8;
+constexpr int margin = Spacing::roomy;
+constexpr int spacing = Spacing::regular;
 constexpr int dotSize = 10;
 constexpr int lockSize = 10;
-constexpr int minimumGap = 4;
+constexpr int minimumGap = Spacing::tight;
 constexpr int rowHeight = 26;
-constexpr int highlightInset = 6;
+constexpr int highlightInset = Spacing::close;
 
 QString accessibleLabel(const QString& name, bool isActive, bool isProtected)
 {

@@ -3,6 +3,7 @@
 #include "DisplayName.h"
 #include "ElidedLabel.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ StatusLabel::StatusLabel(QWidget* parent)
     Tone::keepText(m_title, InterfaceStyle::secondary);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(Spacing::tight);
     layout->addWidget(m_symbol);
     layout->addWidget(m_title);
 }

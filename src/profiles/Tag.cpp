@@ -2,6 +2,7 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "SymbolIcons.h"
 
 #include <QEvent>
@@ -32,8 +33,9 @@ Tag::Tag(const QString& text, QStringView symbol, const QColor& tint, QWidget* p
     m_icon->setVisible(!m_icon->pixmap().isNull());
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 3, 8, 3);
-    layout->setSpacing(4);
+    layout->setContentsMargins(Spacing::regular, Spacing::sliver, Spacing::regular,
+                               Spacing::sliver);
+    layout->setSpacing(Spacing::tight);
     layout->addWidget(m_icon, 0, Qt::AlignVCenter);
     layout->addWidget(m_text, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

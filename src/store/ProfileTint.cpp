@@ -1,5 +1,7 @@
 #include "ProfileTint.h"
 
+#include "ProductionProfile.h"
+
 #include <array>
 
 namespace {
@@ -21,10 +23,11 @@ bool containsAny(const QString& name, std::initializer_list<const char16_t*> par
     return false;
 }
 
-TintClass tintClass(const QString& lowered)
+TintClass tintClass(const QString& profile)
 {
-    if (containsAny(lowered, {u"prod", u"live", u"master"}))
+    if (isProductionProfileName(profile))
         return TintClass::red;
+    const QString lowered = profile.toLower();
     if (containsAny(lowered, {u"stag", u"qa", u"test", u"uat", u"preview", u"beta", u"demo"}))
         return TintClass::orange;
     if (containsAny(lowered, {u"local", u"dev", u"default"}))
@@ -38,10 +41,9 @@ ProfileTint profileTint(const QString& profile)
 {
     static constexpr std::array<ProfileTint, 3> palette{
         {{0.36, 0.89, 1.00}, {0.44, 0.48, 1.00}, {0.71, 0.36, 1.00}}};
-    const QString lowered = profile.toLower();
-    switch (tintClass(lowered)) {
+    switch (tintClass(profile)) {
     case TintClass::red:
-        return {1.00, 0.35, 0.37};
+        return productionTint();
     case TintClass::orange:
         return {0.96, 0.65, 0.14};
     case TintClass::green:
@@ -50,9 +52,14 @@ ProfileTint profileTint(const QString& profile)
         break;
     }
     unsigned long long sum = 0;
-    for (const char32_t scalar : lowered.toUcs4())
+    for (const char32_t scalar : profile.toLower().toUcs4())
         sum += scalar;
     return palette[sum % palette.size()];
+}
+
+ProfileTint productionTint()
+{
+    return {1.00, 0.35, 0.37};
 }
 
 std::optional<QString> mostSevereProfile(const QStringList& profiles)
@@ -60,9 +67,9 @@ std::optional<QString> mostSevereProfile(const QStringList& profiles)
     if (profiles.isEmpty())
         return std::nullopt;
     const QString* chosen = &profiles.first();
-    TintClass chosenClass = tintClass(chosen->toLower());
+    TintClass chosenClass = tintClass(*chosen);
     for (const QString& profile : profiles) {
-        const TintClass candidate = tintClass(profile.toLower());
+        const TintClass candidate = tintClass(profile);
         if (candidate > chosenClass) {
             chosen = &profile;
             chosenClass = candidate;

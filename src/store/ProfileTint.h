@@ -16,5 +16,7 @@ struct ProfileTint
 };
 
 ProfileTint profileTint(const QString& profile);
+// The red that every production name (isProductionProfileName) gets.
+ProfileTint productionTint();
 // The first name of the highest severity (red, then orange, palette, green); none when empty.
 std::optional<QString> mostSevereProfile(const QStringList& profiles);

@@ -1,5 +1,6 @@
 #include "Project.h"
 
+#include "ProductionProfile.h"
 #include "UuidText.h"
 
 #include <QHashFunctions>
@@ -11,7 +12,7 @@ QString Project::idText() const
 
 bool Project::isProtectedByName(const QString& profile)
 {
-    return profile.toLower().contains(u"prod");
+    return isProtectedByDefaultName(profile);
 }
 
 QSet<QString> Project::effectiveProtected() const

@@ -9,10 +9,10 @@
 
 // One managed folder and its profiles. A plain value, identified by `id`.
 //
-// A profile whose lower-cased name contains "prod" is protected unless the user turned its
-// protection off; any other is protected only when the user turned it on. Only those choices
-// are kept, so the rule goes on holding for profiles made or renamed later. Each choice is kept
-// in one form only (a name the rule protects is never "turned on"), so two projects that
+// A profile whose name alone protects it (isProtectedByDefaultName) is protected unless the user
+// turned its protection off; any other is protected only when the user turned it on. Only those
+// choices are kept, so the rule goes on holding for profiles made or renamed later. Each choice is
+// kept in one form only (a name the rule protects is never "turned on"), so two projects that
 // protect the same names are equal.
 struct Project
 {

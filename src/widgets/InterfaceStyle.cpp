@@ -1,5 +1,6 @@
 #include "InterfaceStyle.h"
 
+#include "ProductionProfile.h"
 #include "ProfileTint.h"
 
 #include <QApplication>
@@ -137,20 +138,28 @@ QColor green()
     return QColor::fromRgbF(0.2f, 0.78f, 0.35f);
 }
 
+namespace {
+
+QColor colourOf(const ProfileTint& components)
+{
+    return QColor::fromRgbF(float(components.red), float(components.green), float(components.blue));
+}
+
+} // namespace
+
 QColor red()
 {
-    return tint(QStringLiteral("prod"));
+    return colourOf(productionTint());
 }
 
 QColor tint(const QString& profile)
 {
-    const ProfileTint components = profileTint(profile);
-    return QColor::fromRgbF(float(components.red), float(components.green), float(components.blue));
+    return colourOf(profileTint(profile));
 }
 
 bool isRedClass(const QString& profile)
 {
-    return tint(profile).rgb() == red().rgb();
+    return isProductionProfileName(profile);
 }
 
 QColor withOpacity(QColor colour, qreal opacity)

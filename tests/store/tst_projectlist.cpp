@@ -1,5 +1,6 @@
 // The project record, its stored form, the fallback order of the stored list, and the facts
 // derived from profile names.
+#include "ProductionProfile.h"
 #include "ProfileTint.h"
 #include "ProjectList.h"
 #include "RegularFile.h"
@@ -680,6 +681,48 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         QFETCH(ProfileTint, expected);
         QCOMPARE(profileTint(profile), expected);
+    }
+
+    // The red of production and the protection given unasked read different words in a name:
+    // each row says what the name gets from the tint, the default protection and the ranking.
+    void productionNames_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("drawnAsProduction");
+        QTest::addColumn<bool>("protectedUnasked");
+        QTest::addRow("production") << u"production"_s << true << true;
+        QTest::addRow("Prod-EU mixed case") << u"Prod-EU"_s << true << true;
+        QTest::addRow("preprod") << u"preprod"_s << true << true;
+        QTest::addRow("nonprod") << u"nonprod"_s << true << true;
+        QTest::addRow("prod-qa") << u"prod-qa"_s << true << true;
+        QTest::addRow("PRODUCTION upper case") << u"PRODUCTION"_s << true << true;
+        QTest::addRow("prd lacks the word") << u"prd"_s << false << false;
+        QTest::addRow("live, red only") << u"live"_s << true << false;
+        QTest::addRow("LIVE upper case, red only") << u"LIVE"_s << true << false;
+        QTest::addRow("golive, red only") << u"golive"_s << true << false;
+        QTest::addRow("delivery holds live, red only") << u"delivery"_s << true << false;
+        QTest::addRow("master, red only") << u"master"_s << true << false;
+        QTest::addRow("Master-EU, red only") << u"Master-EU"_s << true << false;
+        QTest::addRow("staging") << u"staging"_s << false << false;
+        QTest::addRow("main") << u"main"_s << false << false;
+        QTest::addRow("empty name") << QString() << false << false;
+    }
+
+    void productionNames()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, drawnAsProduction);
+        QFETCH(bool, protectedUnasked);
+        QCOMPARE(isProductionProfileName(profile), drawnAsProduction);
+        QCOMPARE(profileTint(profile) == productionTint(), drawnAsProduction);
+        // Beside a staging profile, only a production name ranks higher.
+        QCOMPARE(mostSevereProfile({u"staging"_s, profile}),
+                 std::optional(drawnAsProduction ? profile : u"staging"_s));
+        QCOMPARE(isProtectedByDefaultName(profile), protectedUnasked);
+        Project project = sampleProject();
+        project.profiles = {u"default"_s, profile};
+        QCOMPARE(project.isProtected(profile), protectedUnasked);
+        QCOMPARE(Project::isProtectedByName(profile), protectedUnasked);
     }
 
     void mostSevere_data()
