@@ -466,6 +466,7 @@ private Q_SLOTS:
         QMenu* menu = openSettingsMenu();
         QVERIFY(menu);
         QCOMPARE(actionTexts(*menu), QStringList{u"Launch at Login"_s});
+        saveScreenshot(menu, u"panel-settings-menu"_s);
         menu->close();
     }
 
@@ -520,6 +521,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(actionTexts(*menu),
                  (QStringList{u"Launch at Login"_s, u"Check for Updates\u2026"_s}));
+        saveScreenshot(menu, u"panel-settings-menu-platform-item"_s);
         menu->close();
 
         platform->offered.clear();
