@@ -4,7 +4,6 @@
 #include "ApplicationAccessible.h"
 #include "FreedMemory.h"
 #include "InlineActionButton.h"
-#include "InstallCommand.h"
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
 #include "MenuRowLabel.h"
@@ -14,7 +13,6 @@
 #include "SymbolIcons.h"
 #include "TildePath.h"
 #include "Tone.h"
-#include "Updater.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -112,8 +110,10 @@ int attentionCount(const Store& store)
 
 } // namespace
 
-MenuView::MenuView(Store& store, int width, int maxListHeight, QWidget* parent)
-    : QWidget(parent), m_store(store), m_maxListHeight(maxListHeight)
+MenuView::MenuView(Store& store, int width, int maxListHeight,
+                   std::unique_ptr<PlatformSettingsItems> platformItems, QWidget* parent)
+    : QWidget(parent), m_store(store), m_platformItems(std::move(platformItems)),
+      m_maxListHeight(maxListHeight)
 {
     installPanelAccessible();
     setObjectName(u"menuView"_s);
@@ -352,16 +352,18 @@ void MenuView::openSettingsMenu()
     launch->setChecked(m_store.launchAtLogin());
     connect(launch, &QAction::triggered, this,
             [this] { m_store.setLaunchAtLogin(!m_store.launchAtLogin()); });
-    QAction* copy = menu->addAction(symbolIcon(u"terminal"),
-                                    u"Copy \u201Cquorvel\u201D Command-Line Install Command"_s,
-                                    this, [] { copyInstallCommand(); });
-    copy->setObjectName(u"copyInstallCommandAction"_s);
-    if (Updater::isConfigured()) {
-        QAction* update = menu->addAction(symbolIcon(u"arrow.triangle.2.circlepath"),
-                                          u"Check for Updates\u2026"_s);
-        update->setObjectName(u"checkForUpdatesAction"_s);
-    }
+    addPlatformSettingsItems(*menu);
     menu->popup(m_settingsRow->mapToGlobal(QPoint(m_settingsRow->width(), 0)));
+}
+
+void MenuView::addPlatformSettingsItems(QMenu& menu)
+{
+    if (!m_platformItems)
+        return;
+    for (const SettingsMenuItem& item : m_platformItems->items()) {
+        QAction* action = menu.addAction(symbolIcon(item.symbol), item.text, this, item.trigger);
+        action->setObjectName(item.objectName);
+    }
 }
 
 // Pictures drawn in palette colours are drawn again when the palette changes: a switch between

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "PlatformSettingsItems.h"
+
 #include <QHash>
 #include <QList>
 #include <QUuid>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -23,7 +27,10 @@ class MenuView : public QWidget
     Q_OBJECT
 
 public:
-    MenuView(Store& store, int width, int maxListHeight, QWidget* parent = nullptr);
+    // The platform's settings items, if it has any, join the panel's own in the settings menu.
+    MenuView(Store& store, int width, int maxListHeight,
+             std::unique_ptr<PlatformSettingsItems> platformItems = nullptr,
+             QWidget* parent = nullptr);
     ~MenuView() override;
 
     // "1 needs attention", "3 need attention"; empty for none.
@@ -51,6 +58,7 @@ private:
     MenuRowLabel* addFooterRow(QLayout* layout, const QString& objectName, const QString& title,
                                const QString& symbol, const QString& trailingText = {});
     void openSettingsMenu();
+    void addPlatformSettingsItems(QMenu& menu);
     void showPaletteColours();
     void showProjects();
     void showAttention();
@@ -61,6 +69,7 @@ private:
     void keepInView(QWidget* focused);
 
     Store& m_store;
+    std::unique_ptr<PlatformSettingsItems> m_platformItems;
     int m_maxListHeight;
     QLabel* m_appMark = nullptr;
     QLabel* m_badge = nullptr;

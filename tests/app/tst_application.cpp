@@ -1,9 +1,7 @@
-// The tray application's frame: the mark, the tray label that follows a real store, the install
-// command, the update configuration, the profiles window opened from the panel, and the real
-// executable's start as a user meets it.
+// The tray application's frame: the mark, the tray label that follows a real store, the profiles
+// window opened from the panel, and the real executable's start as a user meets it.
 #include "AppMark.h"
 #include "EnvTextView.h"
-#include "InstallCommand.h"
 #include "MenuBarLabel.h"
 #include "MenuView.h"
 #include "ProfileSegment.h"
@@ -19,7 +17,6 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestStoreServices.h"
-#include "Updater.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
 
@@ -166,57 +163,6 @@ private Q_SLOTS:
         QCOMPARE(attention.accessibleName(), u"Quorvel, needs attention"_s);
         QVERIFY(!attention.icon(markColour).isNull());
     }
-
-    void installCommand_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("command");
-        QTest::addRow("plain path, quoted all the same")
-            << u"/opt/quorvel/quorvel"_s
-            << u"sudo mkdir -p /usr/local/bin && sudo ln -sf '/opt/quorvel/quorvel' "
-               "/usr/local/bin/quorvel"_s;
-        QTest::addRow("a single quote and a blank")
-            << u"/home/o'neil/my apps/quorvel"_s
-            << u"sudo mkdir -p /usr/local/bin && sudo ln -sf '/home/o'\\''neil/my apps/quorvel' "
-               "/usr/local/bin/quorvel"_s;
-    }
-
-    // The command is run by a real shell: the link it would make names the path exactly.
-    void installCommand()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, command);
-        QCOMPARE(::installCommand(path), command);
-        const QString linkArguments = command.section(u" && "_s, 1).mid(u"sudo ln -sf "_s.size());
-        QProcess shell;
-        shell.start(u"sh"_s, {u"-c"_s, u"printf '%s\\n' "_s + linkArguments});
-        QVERIFY(shell.waitForFinished(5000));
-        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
-                 path + u"\n/usr/local/bin/quorvel\n"_s);
-    }
-
-    void updaterConfiguration_data()
-    {
-        QTest::addColumn<QString>("feed");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("configured");
-        QTest::addRow("https and a key") << u"https://example.org/feed.xml"_s << u"k3y"_s << true;
-        QTest::addRow("blanks trimmed") << u"  https://example.org/f  "_s << u" k3y\n"_s << true;
-        QTest::addRow("http") << u"http://example.org/feed.xml"_s << u"k3y"_s << false;
-        QTest::addRow("no key") << u"https://example.org/feed.xml"_s << u"   "_s << false;
-        QTest::addRow("no feed") << QString() << u"k3y"_s << false;
-        QTest::addRow("not a URL") << u"https://exa mple.org/"_s << u"k3y"_s << false;
-    }
-
-    void updaterConfiguration()
-    {
-        QFETCH(QString, feed);
-        QFETCH(QString, key);
-        QFETCH(bool, configured);
-        QCOMPARE(Updater::isConfigured(feed, key), configured);
-    }
-
-    void defaultBuildHasNoUpdates() { QVERIFY(!Updater::isConfigured()); }
 
     // Qt would abort with a core and lines of its own; the user gets one line and status 1,
     // whatever is missing.

@@ -3,10 +3,10 @@
 // buttons. Set QUORVEL_SCREENSHOTS to a folder to keep pictures of the states checked here.
 #include "Contrast.h"
 #include "DisplayName.h"
-#include "InstallCommand.h"
 #include "MenuView.h"
 #include "OpenWindow.h"
 #include "PamPresenceCheck.h"
+#include "PlatformSettingsItems.h"
 #include "PresenceDialog.h"
 #include "ProfileSegment.h"
 #include "ProfileStorage.h"
@@ -23,7 +23,6 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -67,6 +66,23 @@ void collectAccessibleNames(QAccessibleInterface* node,
     names.insert(node->role(), node->text(QAccessible::Name));
     for (int i = 0; i < node->childCount(); ++i)
         collectAccessibleNames(node->child(i), names);
+}
+
+// Settings items as a platform offers them; a test changes the offer between two openings.
+class OfferedSettingsItems : public PlatformSettingsItems
+{
+public:
+    QList<SettingsMenuItem> offered;
+
+    QList<SettingsMenuItem> items() override { return offered; }
+};
+
+QStringList actionTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts.append(action->text());
+    return texts;
 }
 
 bool runGit(const QString& folder, const QStringList& arguments)
@@ -443,15 +459,76 @@ private Q_SLOTS:
         QCOMPARE(quitRequested.size(), 2);
     }
 
-    void settingsMenuWithoutUpdates()
+    // The package manager installs and updates the program: the menu holds the panel's own
+    // settings and nothing else.
+    void settingsMenuOfAPanelWithoutPlatformItems()
     {
         QMenu* menu = openSettingsMenu();
         QVERIFY(menu);
-        QStringList items;
-        for (const QAction* action : menu->actions())
-            items.append(action->text());
-        QCOMPARE(items, (QStringList{u"Launch at Login"_s,
-                                     u"Copy \u201Cquorvel\u201D Command-Line Install Command"_s}));
+        QCOMPARE(actionTexts(*menu), QStringList{u"Launch at Login"_s});
+        saveScreenshot(menu, u"panel-settings-menu"_s);
+        menu->close();
+    }
+
+    void platformSettingsItems_data()
+    {
+        QTest::addColumn<QStringList>("offered");
+        QTest::addRow("none offered") << QStringList();
+        QTest::addRow("one") << QStringList{u"Check for Updates\u2026"_s};
+        QTest::addRow("two, in the order offered")
+            << QStringList{u"Copy Install Command"_s, u"Check for Updates\u2026"_s};
+    }
+
+    // What a platform offers comes below the panel's own settings, each item doing its own work.
+    void platformSettingsItems()
+    {
+        QFETCH(QStringList, offered);
+        auto items = std::make_unique<OfferedSettingsItems>();
+        QStringList triggered;
+        for (qsizetype i = 0; i < offered.size(); ++i) {
+            const QString text = offered[i];
+            items->offered.append({u"platformItem%1"_s.arg(i), u"terminal"_s, text,
+                                   [&triggered, text] { triggered.append(text); }});
+        }
+        m_view = std::make_unique<MenuView>(*m_store, 360, 460, std::move(items));
+        m_view->show();
+
+        QMenu* menu = openSettingsMenu();
+        QVERIFY(menu);
+        QCOMPARE(actionTexts(*menu), QStringList{u"Launch at Login"_s} + offered);
+        for (qsizetype i = 0; i < offered.size(); ++i) {
+            QAction* action = menu->findChild<QAction*>(u"platformItem%1"_s.arg(i));
+            QVERIFY(action);
+            QVERIFY(!action->icon().isNull());
+            action->trigger();
+        }
+        menu->close();
+        QCOMPARE(triggered, offered);
+        QVERIFY(!m_store->launchAtLogin());
+    }
+
+    // The platform is asked again at each opening: an item it no longer offers is gone.
+    void platformSettingsItemsFollowThePlatform()
+    {
+        auto items = std::make_unique<OfferedSettingsItems>();
+        OfferedSettingsItems* platform = items.get();
+        platform->offered.append({u"checkForUpdatesAction"_s, u"arrow.triangle.2.circlepath"_s,
+                                  u"Check for Updates\u2026"_s, [] {}});
+        m_view = std::make_unique<MenuView>(*m_store, 360, 460, std::move(items));
+        m_view->show();
+
+        QMenu* menu = openSettingsMenu();
+        QVERIFY(menu);
+        QCOMPARE(actionTexts(*menu),
+                 (QStringList{u"Launch at Login"_s, u"Check for Updates\u2026"_s}));
+        saveScreenshot(menu, u"panel-settings-menu-platform-item"_s);
+        menu->close();
+
+        platform->offered.clear();
+        menu = openSettingsMenu();
+        QVERIFY(menu);
+        QCOMPARE(actionTexts(*menu), QStringList{u"Launch at Login"_s});
+        QVERIFY(!menu->findChild<QAction*>(u"checkForUpdatesAction"_s));
         menu->close();
     }
 
@@ -473,17 +550,6 @@ private Q_SLOTS:
         QMenu* menu = openSettingsMenu();
         QVERIFY(!menu->findChild<QAction*>(u"launchAtLoginAction"_s)->isChecked());
         menu->close();
-    }
-
-    void installCommandGoesToTheClipboard()
-    {
-        QGuiApplication::clipboard()->clear();
-        QMenu* menu = openSettingsMenu();
-        QVERIFY(menu);
-        menu->findChild<QAction*>(u"copyInstallCommandAction"_s)->trigger();
-        menu->close();
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 installCommand(QCoreApplication::applicationFilePath()));
     }
 
     // What a screen reader is given: the accessibility tree Qt hands to AT-SPI. Every control
