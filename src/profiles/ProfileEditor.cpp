@@ -3,7 +3,6 @@
 #include "ActionQuestions.h"
 #include "AddVariableSheet.h"
 #include "Alert.h"
-#include "ApplicationAccessible.h"
 #include "AwaitedProfile.h"
 #include "CompareView.h"
 #include "DisagreementFinder.h"
@@ -11,39 +10,31 @@
 #include "DisagreementsView.h"
 #include "DisplayName.h"
 #include "DotEnv.h"
-#include "DotLabelStyle.h"
 #include "DraftBanner.h"
+#include "EditorHeader.h"
 #include "EditorQuestions.h"
-#include "ElidedLabel.h"
+#include "EditorStatusLine.h"
+#include "EditorToolbar.h"
 #include "ElsewhereNotice.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
-#include "KeyringStateText.h"
+#include "KeyringPanel.h"
+#include "LockPanel.h"
 #include "PlainToolTip.h"
-#include "PlatformWords.h"
 #include "ProjectActions.h"
 #include "QuoteFixesView.h"
-#include "StatusLabel.h"
 #include "Store.h"
-#include "SymbolIcons.h"
-#include "Tag.h"
-#include "TildePath.h"
-#include "Tone.h"
 #include "Utf8.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFrame>
 #include <QLinearGradient>
 #include <QMap>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -95,54 +86,6 @@ bool isStillBasis(const ProfileRead& read, const std::optional<QByteArray>& basi
     return read.keyring == KeyringState::open && storedBytes(read) == basis;
 }
 
-QToolButton* toolButton(const QString& text, QStringView symbol, const QString& toolTip,
-                        const QString& objectName)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setText(text);
-    button->setIcon(symbolIcon(symbol));
-    button->setToolTip(toolTip);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    return button;
-}
-
-// A plain button of the status line in the warnings' orange, which takes Return as well as Space
-// once a keyboard user has tabbed to it.
-QToolButton* statusButton(const QString& toolTip, const QString& objectName)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setFont(InterfaceStyle::font(11));
-    button->setToolTip(toolTip);
-    // Its words are the whole message: the labels beside it give way first.
-    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), button);
-        shortcut->setContext(Qt::WidgetShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
-    }
-    return button;
-}
-
-void colourStatusButton(QToolButton* button, QStringView symbol)
-{
-    const QColor orange = InterfaceStyle::orange();
-    button->setIcon(tintedSymbol(symbol, 12, orange, button->devicePixelRatioF()));
-    button->setStyleSheet(u"color: %1;"_s.arg(InterfaceStyle::css(orange)));
-}
-
-// An open menu is announced and found by the name of the button that opened it.
-void nameMenu(QMenu* menu, const QString& name)
-{
-    ApplicationAccessible::install();
-    menu->setTitle(name);
-    menu->setAccessibleName(name);
-}
-
 // What the mark beside a line says: for each key on it, who reads it otherwise and why.
 QMap<int, QString> lineNotes(const QList<Disagreement>& disagreements)
 {
@@ -166,7 +109,9 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildHeader());
+    m_toolbar = new EditorToolbar(m_profile);
+    m_header = new EditorHeader(m_profile, m_toolbar);
+    layout->addWidget(m_header);
     m_banner = new ElsewhereBanner;
     connect(m_banner, &ElsewhereBanner::chosen, this, &ProfileEditor::chooseAfterChange);
     auto* bannerBox = new QVBoxLayout;
@@ -181,13 +126,14 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     bannerBox->addWidget(m_draftBanner);
     layout->addLayout(bannerBox);
     m_body = new QStackedWidget;
-    m_lockPanel = buildLockPanel();
-    m_keyringPanel = buildKeyringPanel();
+    m_lockPanel = new LockPanel;
+    m_keyringPanel = new KeyringPanel;
     m_editingArea = buildEditingArea();
     m_body->addWidget(m_lockPanel);
     m_body->addWidget(m_keyringPanel);
     m_body->addWidget(m_editingArea);
     layout->addWidget(m_body, 1);
+    connectParts();
 
     m_disagreementFinder = new DisagreementFinder(this);
     connect(m_disagreementFinder, &DisagreementFinder::found, this,
@@ -228,10 +174,6 @@ void ProfileEditor::applyColours()
     // Keys are words to read: a pale profile colour gives them a deeper shade of itself.
     m_textView->setAccent(readableOn(
         tint(m_profile), over(boxFill, palette().color(QPalette::Window)), textContrast));
-    m_lockSymbol->setStyleSheet(
-        u"background: %1; border-radius: 28px;"_s.arg(css(withOpacity(primary(this), 0.06))));
-    colourStatusButton(m_quoteButton, u"exclamationmark.triangle.fill");
-    colourStatusButton(m_disagreementButton, u"exclamationmark.circle.fill");
 }
 
 void ProfileEditor::setProject(const Project& project)
@@ -397,110 +339,20 @@ void ProfileEditor::continueFrom(const ProfileEditor& previous)
 
 // ---- Building
 
-QWidget* ProfileEditor::buildHeader()
+void ProfileEditor::connectParts()
 {
-    auto* header = new QWidget;
-    header->setObjectName(u"editorHeader"_s);
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 16);
-    column->setSpacing(0);
-    m_toolbar = buildToolbar();
-    column->addWidget(m_toolbar);
-
-    auto* titleBlock = new QVBoxLayout;
-    titleBlock->setContentsMargins(24, 20, 24, 0);
-    titleBlock->setSpacing(5);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    m_title = new ElidedLabel;
-    m_title->setObjectName(u"profileTitle"_s);
-    m_title->setFont(InterfaceStyle::font(24, QFont::Bold));
-    m_title->setName(m_profile);
-    // A long name is shortened; the tags stay beside it and in sight.
-    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
-    m_activeTag = new Tag(u"In .env"_s, u"checkmark", InterfaceStyle::tint(m_profile));
-    m_activeTag->setObjectName(u"activeTag"_s);
-    titleRow->addWidget(m_activeTag, 0, Qt::AlignVCenter);
-    m_protectedTag = new Tag(platformWords().protectedTag, u"lock.fill", QColor());
-    m_protectedTag->setObjectName(u"protectedTag"_s);
-    titleRow->addWidget(m_protectedTag, 0, Qt::AlignVCenter);
-    titleRow->addStretch(1);
-    titleBlock->addLayout(titleRow);
-    m_folder = new ElidedLabel;
-    m_folder->setFont(InterfaceStyle::font(12));
-    Tone::keepText(m_folder, InterfaceStyle::secondary);
-    m_folder->setObjectName(u"projectFolder"_s);
-    m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titleBlock->addWidget(m_folder);
-    column->addLayout(titleBlock);
-    return header;
-}
-
-QWidget* ProfileEditor::buildToolbar()
-{
-    auto* toolbar = new QWidget;
-    toolbar->setObjectName(u"editorToolbar"_s);
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(12, 8, 12, 0);
-    row->setSpacing(6);
-    row->addStretch(1);
-
-    m_addVariableButton = toolButton(
-        u"Add Variable"_s, u"plus",
-        u"Add a KEY=value line, quoted for you when the value needs it"_s, u"addVariableButton"_s);
-    connect(m_addVariableButton, &QToolButton::clicked, this, &ProfileEditor::showAddVariableSheet);
-    row->addWidget(m_addVariableButton);
-
-    m_compareButton = toolButton(u"Compare"_s, u"arrow.left.arrow.right",
-                                 u"Which keys differ from another profile"_s, u"compareButton"_s);
-    m_compareMenu = new QMenu(m_compareButton);
-    m_compareMenu->setObjectName(u"compareMenu"_s);
-    nameMenu(m_compareMenu, m_compareButton->text());
-    m_compareButton->setMenu(m_compareMenu);
-    m_compareButton->setPopupMode(QToolButton::InstantPopup);
-    row->addWidget(m_compareButton);
-
-    QToolButton* more =
-        toolButton(u"More"_s, u"ellipsis.circle", platformWords().moreTooltip, u"moreButton"_s);
-    auto* moreMenu = new QMenu(more);
-    moreMenu->setObjectName(u"moreMenu"_s);
-    nameMenu(moreMenu, more->text());
-    m_protectAction = moreMenu->addAction(platformWords().requireProtection);
-    m_protectAction->setObjectName(u"requireProtectionAction"_s);
-    m_protectAction->setCheckable(true);
-    connect(m_protectAction, &QAction::triggered, this, [this](bool on) {
-        if (on) {
-            m_protectingHere = true;
-            m_store.setProtected(true, m_profile, m_project.id);
-            m_protectingHere = false;
-        } else
-            turnProtectionOff();
-    });
-    moreMenu->addSeparator();
-    QAction* remove = moreMenu->addAction(u"Delete Profile\u2026"_s);
-    remove->setObjectName(u"deleteProfileAction"_s);
-    connect(remove, &QAction::triggered, this, [this] { askToDelete(); });
-    more->setMenu(moreMenu);
-    more->setPopupMode(QToolButton::InstantPopup);
-    row->addWidget(more);
-
-    m_switchButton = new QPushButton(u"Switch To"_s);
-    m_switchButton->setObjectName(u"switchToButton"_s);
-    m_switchButton->setToolTip(u"Writes this profile to .env, replacing what's there"_s);
-    m_switchButton->setAutoDefault(false);
+    connect(m_toolbar, &EditorToolbar::addVariableRequested, this,
+            &ProfileEditor::showAddVariableSheet);
+    connect(m_toolbar, &EditorToolbar::compareRequested, this,
+            [this](const QString& other) { compareWith(other); });
+    connect(m_toolbar, &EditorToolbar::protectionToggled, this, &ProfileEditor::setProtection);
+    connect(m_toolbar, &EditorToolbar::deleteRequested, this, [this] { askToDelete(); });
     // Unlocked in this editor already: no second presence check.
-    connect(m_switchButton, &QPushButton::clicked, this, [this] {
+    connect(m_toolbar, &EditorToolbar::switchRequested, this, [this] {
         ProjectActions::switchProfile(&m_store, m_project.id, m_profile,
                                       ProjectActions::Authorization::given);
     });
-    row->addWidget(m_switchButton);
-
-    m_saveButton = InterfaceStyle::prominentButton(u"Save"_s);
-    m_saveButton->setObjectName(u"saveButton"_s);
-    m_saveButton->setAutoDefault(false);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    row->addWidget(m_saveButton);
+    connect(m_toolbar, &EditorToolbar::saveRequested, this, [this] { save(); });
     // The whole window's: the keyboard may be in the sidebar while the text waits to be saved.
     // Only the editor in sight answers it; the others are hidden.
     auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
@@ -510,64 +362,13 @@ QWidget* ProfileEditor::buildToolbar()
             m_elsewhere != Elsewhere::deleted)
             save();
     });
-    return toolbar;
-}
-
-QWidget* ProfileEditor::buildLockPanel()
-{
-    auto* panel = new QWidget;
-    panel->setObjectName(u"lockPanel"_s);
-    auto* column = new QVBoxLayout(panel);
-    column->setSpacing(12);
-    column->addStretch(1);
-    m_lockSymbol = new QLabel;
-    m_lockSymbol->setObjectName(u"lockSymbol"_s);
-    m_lockSymbol->setFixedSize(56, 56);
-    m_lockSymbol->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_lockSymbol, 0, Qt::AlignHCenter);
-    Tone::keepSymbol(m_lockSymbol, u"lock.fill", 26, InterfaceStyle::secondary);
-    column->addWidget(Tone::label(u"This profile is protected"_s,
-                                  InterfaceStyle::font(14, QFont::DemiBold),
-                                  InterfaceStyle::primary),
-                      0, Qt::AlignHCenter);
-    column->addWidget(Tone::label(platformWords().protectionExplanation, InterfaceStyle::font(12),
-                                  InterfaceStyle::secondary),
-                      0, Qt::AlignHCenter);
-    column->addSpacing(4);
-    QPushButton* unlockButton = InterfaceStyle::prominentButton(platformWords().unlockButton);
-    unlockButton->setObjectName(u"unlockProfileButton"_s);
-    connect(unlockButton, &QPushButton::clicked, this, [this] { unlock(); });
-    // The default action: outside a dialog a default button does not answer Return by itself.
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), panel);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, unlockButton, &QPushButton::click);
-    }
-    column->addWidget(unlockButton, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return panel;
-}
-
-QWidget* ProfileEditor::buildKeyringPanel()
-{
-    auto* panel = new QWidget;
-    panel->setObjectName(u"keyringPanel"_s);
-    auto* column = new QVBoxLayout(panel);
-    column->setSpacing(12);
-    column->addStretch(1);
-    m_keyringText =
-        Tone::label({}, InterfaceStyle::font(13, QFont::Medium), InterfaceStyle::primary);
-    m_keyringText->setObjectName(u"keyringText"_s);
-    m_keyringText->setWordWrap(true);
-    m_keyringText->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_keyringText);
-    m_unlockKeyringButton = new QPushButton(u"Unlock"_s);
-    m_unlockKeyringButton->setObjectName(u"unlockKeyringButton"_s);
-    connect(m_unlockKeyringButton, &QPushButton::clicked, this,
+    connect(m_lockPanel, &LockPanel::unlockRequested, this, [this] { unlock(); });
+    connect(m_keyringPanel, &KeyringPanel::unlockKeyringRequested, this,
             [this] { m_store.unlockKeyring(); });
-    column->addWidget(m_unlockKeyringButton, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return panel;
+    connect(m_statusLine, &EditorStatusLine::quoteFixesRequested, this,
+            &ProfileEditor::showQuoteFixes);
+    connect(m_statusLine, &EditorStatusLine::disagreementsRequested, this,
+            &ProfileEditor::showDisagreementList);
 }
 
 QWidget* ProfileEditor::buildEditingArea()
@@ -592,43 +393,9 @@ QWidget* ProfileEditor::buildEditingArea()
     });
     boxLayout->addWidget(m_textView);
     column->addWidget(box, 1);
-    column->addWidget(buildStatusLine());
+    m_statusLine = new EditorStatusLine;
+    column->addWidget(m_statusLine);
     return area;
-}
-
-QWidget* ProfileEditor::buildStatusLine()
-{
-    auto* line = new QWidget;
-    line->setObjectName(u"statusLine"_s);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(4, 10, 4, 10);
-    row->setSpacing(14);
-    m_variableCount = new StatusLabel;
-    m_variableCount->setObjectName(u"variableCount"_s);
-    row->addWidget(m_variableCount);
-    m_storage = new StatusLabel;
-    m_storage->setObjectName(u"storageLabel"_s);
-    row->addWidget(m_storage);
-    row->addStretch(1);
-
-    m_disagreementButton = statusButton(
-        u"Other programs that load .env files read these lines otherwise than quorvel run"_s,
-        u"disagreementButton"_s);
-    m_disagreementButton->setVisible(false);
-    connect(m_disagreementButton, &QToolButton::clicked, this,
-            &ProfileEditor::showDisagreementList);
-    row->addWidget(m_disagreementButton);
-
-    m_quoteButton = statusButton(
-        u"Spaces in an unquoted value: shells and some loaders stop at the first space"_s,
-        u"quoteButton"_s);
-    connect(m_quoteButton, &QToolButton::clicked, this, &ProfileEditor::showQuoteFixes);
-    row->addWidget(m_quoteButton);
-
-    m_unsavedLabel = new DotLabelStyle(u"Unsaved changes"_s);
-    m_unsavedLabel->setObjectName(u"unsavedLabel"_s);
-    row->addWidget(m_unsavedLabel);
-    return line;
 }
 
 // ---- State
@@ -887,6 +654,17 @@ QCoro::Task<> ProfileEditor::unlock()
     load(true);
 }
 
+void ProfileEditor::setProtection(bool on)
+{
+    if (!on) {
+        turnProtectionOff();
+        return;
+    }
+    m_protectingHere = true;
+    m_store.setProtected(true, m_profile, m_project.id);
+    m_protectingHere = false;
+}
+
 QCoro::Task<> ProfileEditor::turnProtectionOff()
 {
     QPointer<ProfileEditor> self = this;
@@ -967,10 +745,7 @@ void ProfileEditor::showQuoteFixes()
         replaceText(DotEnv::apply(fixes, m_text));
         popover->close();
     });
-    popover->adjustSize();
-    const QPoint anchor = m_quoteButton->mapToGlobal(QPoint(m_quoteButton->width(), 0));
-    popover->move(anchor - QPoint(popover->width(), popover->height() + 4));
-    popover->show();
+    m_statusLine->popUpAbove(EditorStatusLine::Warning::quotes, popover);
 }
 
 void ProfileEditor::showDisagreementList()
@@ -983,11 +758,7 @@ void ProfileEditor::showDisagreementList()
         m_textView->moveCursorToLine(line);
         m_textView->setFocus();
     });
-    popover->adjustSize();
-    const QPoint anchor =
-        m_disagreementButton->mapToGlobal(QPoint(m_disagreementButton->width(), 0));
-    popover->move(anchor - QPoint(popover->width(), popover->height() + 4));
-    popover->show();
+    m_statusLine->popUpAbove(EditorStatusLine::Warning::disagreements, popover);
 }
 
 // ---- Showing
@@ -1016,39 +787,25 @@ void ProfileEditor::showState()
         load();
         return;
     }
-    if (m_unreadable) {
-        const bool locked = m_store.keyringState() == KeyringState::locked;
-        m_keyringText->setText(keyringStateText(m_store.keyringState()));
-        m_unlockKeyringButton->setVisible(locked);
-    }
+    if (m_unreadable)
+        m_keyringPanel->showKeyringState(m_store.keyringState());
     showToolbar();
     showStatusLine();
 }
 
 void ProfileEditor::showHeader()
 {
-    m_activeTag->setVisible(isActive());
-    m_protectedTag->setVisible(m_project.isProtected(m_profile));
-    m_folder->setName(tildePath(m_project.path));
+    m_header->setActive(isActive());
+    m_header->setProtected(m_project.isProtected(m_profile));
+    m_header->showFolder(m_project.path);
 }
 
 void ProfileEditor::showToolbar()
 {
-    m_compareMenu->clear();
-    m_compareMenu->addSection(u"Compare with"_s);
-    for (const QString& other : std::as_const(m_project.profiles)) {
-        if (other == m_profile)
-            continue;
-        QAction* item = m_compareMenu->addAction(DisplayName::oneLine(other));
-        connect(item, &QAction::triggered, this, [this, other] { compareWith(other); });
-    }
-    m_compareButton->setVisible(m_project.profiles.size() > 1);
-    m_protectAction->setChecked(m_project.isProtected(m_profile));
-    m_switchButton->setVisible(!isActive());
-    // Deleting, protecting and renaming stay: they take the bytes as they are.
-    m_addVariableButton->setEnabled(!m_notText);
-    m_compareButton->setEnabled(!m_notText);
-    m_switchButton->setEnabled(!m_notText);
+    m_toolbar->showProfiles(m_project.profiles);
+    m_toolbar->setProtected(m_project.isProtected(m_profile));
+    m_toolbar->setActive(isActive());
+    m_toolbar->setNotText(m_notText);
 }
 
 void ProfileEditor::showStatusLine()
@@ -1059,34 +816,26 @@ void ProfileEditor::showStatusLine()
     m_textView->setPlaceholderText(
         m_notText ? notText + u": its stored bytes are not UTF-8. They stay as they are."_s
                   : QString());
-    const qsizetype variables = DotEnv::keys(m_text).size();
     if (m_notText)
-        m_variableCount->setContent(notText, u"exclamationmark.triangle.fill");
+        m_statusLine->showNotText(notText);
     else
-        m_variableCount->setContent(variables == 1 ? u"1 variable"_s
-                                                   : QString::number(variables) + u" variables"_s,
-                                    u"list.bullet", StatusLabel::Shortening::never);
+        m_statusLine->showVariableCount(DotEnv::keys(m_text).size());
     if (m_elsewhere == Elsewhere::deleted)
-        m_storage->setContent(u"Not stored anywhere"_s, u"exclamationmark.triangle.fill");
+        m_statusLine->showStorage(EditorStatusLine::Storage::nowhere);
     else if (isActive())
-        m_storage->setContent(u"Saving also updates .env"_s, u"doc.text");
+        m_statusLine->showStorage(EditorStatusLine::Storage::envFile);
     else
-        m_storage->setContent(u"Stored in your "_s + platformWords().secretStore, u"key");
-    const qsizetype fixes = DotEnv::quoteFixes(m_text).size();
-    m_quoteButton->setVisible(fixes > 0);
-    m_quoteButton->setText(fixes == 1 ? u"1 value needs quotes"_s
-                                      : QString::number(fixes) + u" values need quotes"_s);
-    m_unsavedLabel->setVisible(isUnsaved());
-    m_saveButton->setEnabled(isUnsaved());
+        m_statusLine->showStorage(EditorStatusLine::Storage::keyring);
+    m_statusLine->showQuoteFixes(DotEnv::quoteFixes(m_text).size());
+    m_statusLine->setUnsaved(isUnsaved());
+    m_toolbar->setUnsaved(isUnsaved());
     m_disagreementFinder->find(m_text);
 }
 
 void ProfileEditor::showDisagreements()
 {
     const QList<Disagreement>& disagreements = m_disagreementFinder->disagreements();
-    const int lines = DotEnv::Disagreements::lineCount(disagreements);
-    m_disagreementButton->setVisible(lines > 0);
-    m_disagreementButton->setText(DotEnv::Disagreements::lineCountText(lines));
+    m_statusLine->showDisagreeingLines(DotEnv::Disagreements::lineCount(disagreements));
     m_textView->setLineNotes(lineNotes(disagreements));
 }
 

@@ -14,21 +14,17 @@
 #include <optional>
 
 class DisagreementFinder;
-class DotLabelStyle;
 class DraftBanner;
-class ElidedLabel;
+class EditorHeader;
+class EditorStatusLine;
+class EditorToolbar;
 class ElsewhereNotice;
 class EnvTextView;
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
+class KeyringPanel;
+class LockPanel;
 class QStackedWidget;
-class QToolButton;
 class QTimer;
-class StatusLabel;
 class Store;
-class Tag;
 struct ProfileRead;
 
 // One profile of one project in the profiles window: its name, tags and folder over a band in
@@ -103,12 +99,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QWidget* buildHeader();
-    QWidget* buildToolbar();
-    QWidget* buildLockPanel();
-    QWidget* buildKeyringPanel();
     QWidget* buildEditingArea();
-    QWidget* buildStatusLine();
+    void connectParts();
 
     void applyColours();
     bool isLocked() const;
@@ -138,6 +130,7 @@ private:
     void revisionChanged();
     void keyringStateChanged();
     QCoro::Task<> unlock();
+    void setProtection(bool on);
     QCoro::Task<> turnProtectionOff();
     QCoro::Task<> compareWith(QString other);
     void showComparison(const QString& other);
@@ -192,32 +185,16 @@ private:
     // can never write an empty text over the stored one.
     std::optional<KeyringState> m_unreadable;
 
-    ElidedLabel* m_title = nullptr;
-    Tag* m_activeTag = nullptr;
-    Tag* m_protectedTag = nullptr;
-    ElidedLabel* m_folder = nullptr;
-    QLabel* m_lockSymbol = nullptr;
+    EditorHeader* m_header = nullptr;
+    EditorToolbar* m_toolbar = nullptr;
     QWidget* m_textBox = nullptr;
     QStackedWidget* m_body = nullptr;
-    QWidget* m_lockPanel = nullptr;
-    QWidget* m_keyringPanel = nullptr;
-    QLabel* m_keyringText = nullptr;
-    QPushButton* m_unlockKeyringButton = nullptr;
+    LockPanel* m_lockPanel = nullptr;
+    KeyringPanel* m_keyringPanel = nullptr;
     QWidget* m_editingArea = nullptr;
-    QWidget* m_toolbar = nullptr;
-    QToolButton* m_addVariableButton = nullptr;
-    QToolButton* m_compareButton = nullptr;
-    QMenu* m_compareMenu = nullptr;
-    QAction* m_protectAction = nullptr;
-    QPushButton* m_switchButton = nullptr;
-    QPushButton* m_saveButton = nullptr;
     EnvTextView* m_textView = nullptr;
-    StatusLabel* m_variableCount = nullptr;
-    StatusLabel* m_storage = nullptr;
-    QToolButton* m_quoteButton = nullptr;
-    QToolButton* m_disagreementButton = nullptr;
+    EditorStatusLine* m_statusLine = nullptr;
     DisagreementFinder* m_disagreementFinder = nullptr;
-    DotLabelStyle* m_unsavedLabel = nullptr;
     ElsewhereBanner* m_banner = nullptr;
     QPointer<ElsewhereNotice> m_notice;
     DraftBanner* m_draftBanner = nullptr;
