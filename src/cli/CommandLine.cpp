@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "CliLog.h"
 #include "CommandMessages.h"
 #include "CommandTable.h"
 #include "ControlEscapes.h"
@@ -150,6 +151,36 @@ int runInEventLoop(int argc, char* argv[], TerminalCommand command)
     return status.value_or(1);
 }
 
+// The word as typed when it names a command, never anything else the user typed: a mistyped
+// first word may be a secret pasted into the wrong place.
+QByteArray commandName(const char* word)
+{
+    if (findCommand(word) ||
+        isOneOf(word, {"list", "run", "help", "--help", "-h", "--version", "-V"}))
+        return QByteArray(word);
+    return QByteArrayLiteral("(not a command word)");
+}
+
+std::optional<int> dispatch(int argc, char* argv[])
+{
+    if (const CommandEntry* entry = findCommand(argv[1]); entry && entry->run)
+        return checkedOutput(runInEventLoop(argc, argv, entry->run));
+    if (isApplicationOption(argv[1]))
+        return std::nullopt;
+    if (!isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
+        return unknownCommand(argv[1]);
+    if (isOneOf(argv[1], {"--version", "-V"})) {
+        printLine(u"quorvel "_s + QStringLiteral(QUORVEL_VERSION));
+        return checkedOutput(0);
+    }
+    if (std::strcmp(argv[1], "list") == 0)
+        return checkedOutput(listProfiles());
+    if (std::strcmp(argv[1], "run") == 0)
+        return runCommand(argc - 2, argv + 2);
+    printLine(helpText());
+    return checkedOutput(0);
+}
+
 } // namespace
 
 void printLine(const QString& line)
@@ -239,20 +270,12 @@ std::optional<int> handleCommandLine(int argc, char* argv[])
 {
     if (argc < 2)
         return std::nullopt;
-    if (const CommandEntry* entry = findCommand(argv[1]); entry && entry->run)
-        return checkedOutput(runInEventLoop(argc, argv, entry->run));
-    if (isApplicationOption(argv[1]))
-        return std::nullopt;
-    if (!isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
-        return unknownCommand(argv[1]);
-    if (isOneOf(argv[1], {"--version", "-V"})) {
-        printLine(u"quorvel "_s + QStringLiteral(QUORVEL_VERSION));
-        return checkedOutput(0);
-    }
-    if (std::strcmp(argv[1], "list") == 0)
-        return checkedOutput(listProfiles());
-    if (std::strcmp(argv[1], "run") == 0)
-        return runCommand(argc - 2, argv + 2);
-    printLine(helpText());
-    return checkedOutput(0);
+    const QByteArray name = commandName(argv[1]);
+    qCDebug(cliLog, "command line: first word %s", name.constData());
+    const std::optional<int> status = dispatch(argc, argv);
+    if (status)
+        qCDebug(cliLog, "command %s ended with status %d", name.constData(), *status);
+    else
+        qCDebug(cliLog, "no command: the application starts");
+    return status;
 }

@@ -21,6 +21,7 @@
 #include "KeyringStateText.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
+#include "ProfilesLog.h"
 #include "ProjectActions.h"
 #include "QuoteFixesView.h"
 #include "StatusLabel.h"
@@ -56,6 +57,22 @@ constexpr int lookAgainInterval = 1500; // milliseconds
 
 using ActionQuestions::fittedName;
 using ActionQuestions::quotedName;
+
+const char* saveResultName(GuardedSave::Result result, bool asksAboutEnv)
+{
+    switch (result) {
+    case GuardedSave::Result::saved:
+        return "saved";
+    case GuardedSave::Result::failed:
+        return "the keyring did not store it";
+    case GuardedSave::Result::listBusy:
+        return "the project list was busy";
+    case GuardedSave::Result::refused:
+        return asksAboutEnv ? "waits for an answer about the edits in .env"
+                            : "refused, the stored text changed meanwhile";
+    }
+    return "unknown";
+}
 
 // After the presence prompt: the profile it was for went, or took another name, while the
 // user answered. Then nothing is done, and the notice says why; true when so.
@@ -711,6 +728,8 @@ QCoro::Task<bool> ProfileEditor::save()
         if (!self)
             co_return false;
         m_saving = false;
+        qCDebug(profilesLog, "the editor's save of %s: %s", qPrintable(m_profile),
+                saveResultName(save.result, asksAboutEnv));
         if (save.result == GuardedSave::Result::saved) {
             m_saved = text;
             m_basis = text.toUtf8();
