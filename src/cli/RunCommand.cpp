@@ -233,7 +233,7 @@ int runCommand(int argc, char* argv[])
     closeOwnDescriptorsOnExec(inherited);
     callerSignals.restore();
     qCDebug(cliLog, "run: replacing this process with the command, %lld variables of %s added",
-            qlonglong(variables.size()), qPrintable(profile));
+            qlonglong(variables.size()), qPrintable(escapeControls(profile)));
     execute(command, environment);
     const int error = errno;
     if (error == E2BIG)

@@ -1,5 +1,6 @@
 #include "InotifyFileWatcher.h"
 
+#include "ControlEscapes.h"
 #include "PlatformLog.h"
 
 #include <QDir>
@@ -249,7 +250,8 @@ bool InotifyFileWatcher::isRelevant(const inotify_event& event, const char* name
     }
     const bool relevant = event.len > 0 && m_isRelevantName(QFile::decodeName(name));
     if (relevant)
-        qCDebug(platformLog, "folder watcher: %s changed (mask 0x%x)", name, event.mask);
+        qCDebug(platformLog, "folder watcher: %s changed (mask 0x%x)",
+                qPrintable(escapeControls(QFile::decodeName(name))), event.mask);
     return relevant;
 }
 

@@ -1,5 +1,6 @@
 #include "LibsecretSecretStore.h"
 
+#include "ControlEscapes.h"
 #include "PlatformLog.h"
 
 // The search and batch-read calls are declared only with this.
@@ -355,7 +356,7 @@ bool LibsecretSecretStore::unlock()
 SecretRead LibsecretSecretStore::read(const QString& service, const QString& account)
 {
     const SecretRead found = findSecret(service, account);
-    qCDebug(platformLog, "keyring: read of %s: %s, keyring %s", qPrintable(account),
+    qCDebug(platformLog, "keyring: read of %s: %s, keyring %s", qPrintable(escapeControls(account)),
             found.secret ? "found" : "nothing found", stateName(found.keyring));
     return found;
 }
@@ -387,7 +388,7 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
     // Storing into a locked keyring would bring up the unlock prompt and wait for it.
     if (!connection || state() != KeyringState::open) {
         qCDebug(platformLog, "keyring: write of %s refused: the keyring is not open",
-                qPrintable(account));
+                qPrintable(escapeControls(account)));
         return false;
     }
     const Attributes attributes(service, account);
@@ -401,9 +402,9 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
     secret_value_unref(value);
     const bool written = stored && !holder.error;
     if (written)
-        qCDebug(platformLog, "keyring: write of %s succeeded", qPrintable(account));
+        qCDebug(platformLog, "keyring: write of %s succeeded", qPrintable(escapeControls(account)));
     else
-        qCDebug(platformLog, "keyring: write of %s failed: %s", qPrintable(account),
+        qCDebug(platformLog, "keyring: write of %s failed: %s", qPrintable(escapeControls(account)),
                 errorText(holder.error));
     return written;
 }
@@ -411,7 +412,7 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
 bool LibsecretSecretStore::remove(const QString& service, const QString& account)
 {
     const bool removed = removeItems(service, account);
-    qCDebug(platformLog, "keyring: removal of %s %s", qPrintable(account),
+    qCDebug(platformLog, "keyring: removal of %s %s", qPrintable(escapeControls(account)),
             removed ? "left no item" : "failed");
     return removed;
 }

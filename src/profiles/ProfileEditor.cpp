@@ -6,6 +6,7 @@
 #include "ApplicationAccessible.h"
 #include "AwaitedProfile.h"
 #include "CompareView.h"
+#include "ControlEscapes.h"
 #include "DisagreementFinder.h"
 #include "Disagreements.h"
 #include "DisagreementsView.h"
@@ -728,7 +729,7 @@ QCoro::Task<bool> ProfileEditor::save()
         if (!self)
             co_return false;
         m_saving = false;
-        qCDebug(profilesLog, "the editor's save of %s: %s", qPrintable(m_profile),
+        qCDebug(profilesLog, "the editor's save of %s: %s", qPrintable(escapeControls(m_profile)),
                 saveResultName(save.result, asksAboutEnv));
         if (save.result == GuardedSave::Result::saved) {
             m_saved = text;

@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "ControlEscapes.h"
 #include "DotEnv.h"
 #include "EnvFile.h"
 #include "OrphanTexts.h"
@@ -411,7 +412,7 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
                          : SwitchOutcome::failed;
         }).value_or(SwitchOutcome::listBusy);
     qCDebug(storeLog, "switch of project %s to %s: %s", qPrintable(projectId.toString()),
-            qPrintable(profile), switchOutcomeName(outcome));
+            qPrintable(escapeControls(profile)), switchOutcomeName(outcome));
     return outcome;
 }
 
@@ -591,7 +592,7 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
     const bool saved = underTurn([&](Changes& changes) {
                            return saveHoldingTurn(text, profile, projectId, envFile, changes);
                        }).value_or(false);
-    qCDebug(storeLog, "save of %s in project %s %s", qPrintable(profile),
+    qCDebug(storeLog, "save of %s in project %s %s", qPrintable(escapeControls(profile)),
             qPrintable(projectId.toString()), saved ? "succeeded" : "failed");
     return saved;
 }
