@@ -7,8 +7,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${QUORVEL_BUILD_DIR:-$top/build}}
 cd "$top"
 
-mapfile -t sources < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
-  'bench/*.cpp' 'bench/*.h')
+# The tracked files; in a copy of the tree that is no git work tree, every such file there.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+    'bench/*.cpp' 'bench/*.h')
+else
+  mapfile -t sources < <(find src tests bench -path tests/readers/node_modules -prune -o \
+    -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+fi
 clang-format --dry-run --Werror "${sources[@]}"
 
 # The database is the compiler's, g++: clang does not know its coroutine switch and one of its
