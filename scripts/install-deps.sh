@@ -8,6 +8,8 @@ packages=(
   # a compiler cache and a faster linker: a second build of the same code, in any folder, takes
   # minutes instead of a quarter of an hour
   ccache mold
+  # the style check: formatting, and clang-tidy with its parallel runner over the compile database
+  clang-format clang-tidy
   qt6-base-dev qcoro-qt6-dev libsecret-1-dev libpam0g-dev
   libsecret-tools gnome-keyring dbus libglib2.0-bin
   # the symbols of the interface: GNOME's icon theme, drawn through Qt's SVG icon engine

@@ -45,6 +45,13 @@ run_tests() {
 }
 
 "$top/scripts/build.sh" -DQUORVEL_UNITY_BUILD=ON
+# The style check reads the ordinary build's compile database; it runs beside the sanitized build
+# and the tests, which mostly wait, and its report comes last.
+logs=$(mktemp -d)
+style=""
+trap 'kill "$style" 2>/dev/null || true; rm -rf "$logs"' EXIT
+"$top/scripts/check-style.sh" "$build" >"$logs/style" 2>&1 &
+style=$!
 # Once more with the address and undefined-behaviour sanitizers, so that a read of freed memory or
 # undefined behaviour fails a test even where the ordinary build happens to survive it. Optimised
 # for debugging (-Og) with line tables only: it compiles in half the time of -O2 and -g,
@@ -60,8 +67,6 @@ QUORVEL_BUILD_DIR=$sanitized "$top/scripts/build.sh" \
 # code and are left out there:
 # - tst_pamfile checks the packaged PAM file with pamtester, a program of the system's;
 # - tst_keyringsession checks the test keyring session that tests/isolate.sh sets up.
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
 run_tests "$build" >"$logs/ordinary" 2>&1 &
 ordinary=$!
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -77,5 +82,15 @@ sanitized_status=0
 wait "$sanitized_tests" || sanitized_status=$?
 echo "== The sanitized build's tests"
 cat "$logs/sanitized"
+style_status=0
+wait "$style" || style_status=$?
+style=""
+echo "== The style check"
+if [ "$style_status" -eq 0 ]; then
+  echo "clang-format and clang-tidy found nothing"
+else
+  cat "$logs/style"
+fi
 [ "$ordinary_status" -eq 0 ] || exit "$ordinary_status"
-exit "$sanitized_status"
+[ "$sanitized_status" -eq 0 ] || exit "$sanitized_status"
+exit "$style_status"

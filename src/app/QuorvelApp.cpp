@@ -1,6 +1,7 @@
 #include "QuorvelApp.h"
 
 #include "AddProjectPanel.h"
+#include "AppLog.h"
 #include "GioTrash.h"
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
@@ -58,6 +59,7 @@ QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, std::unique_ptr<ProfileDraf
     // Fresh warnings every time the panel opens: it shows the last known ones at once and the
     // fresh ones when they are computed. Its size before it is placed.
     connect(m_popup.get(), &TrayPopup::aboutToShow, this, [this] {
+        qCDebug(appLog, "the panel opens");
         m_store->refreshWarnings();
         m_panel->adjustSize();
     });
@@ -122,6 +124,7 @@ void QuorvelApp::showProfilesWindow()
         connect(m_profilesWindow, &ProfilesView::readyToQuit, qApp, &QCoreApplication::quit);
         m_profilesWindow->resize(760, 480);
     }
+    qCDebug(appLog, "the profiles window is shown");
     m_profilesWindow->show();
     m_profilesWindow->raise();
     m_profilesWindow->activateWindow();
@@ -155,6 +158,7 @@ int runQuorvelApp(int argc, char* argv[])
 
     SingleInstance instance(instanceLockPath());
     if (!instance.becomeInstance()) {
+        qCDebug(appLog, "another instance runs: handing the request over to it");
         SingleInstance::handOver();
         std::fputs("Quorvel is already running.\n", stdout);
         return 0;
@@ -170,5 +174,8 @@ int runQuorvelApp(int argc, char* argv[])
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &app,
                      &QuorvelApp::keepUnsavedText);
     QObject::connect(&instance, &SingleInstance::showPanelRequested, &app, &QuorvelApp::showPanel);
-    return QApplication::exec();
+    qCDebug(appLog, "the application runs as this user's instance");
+    const int status = QApplication::exec();
+    qCDebug(appLog, "the application ends with status %d", status);
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "CliLog.h"
 #include "CommandMessages.h"
 #include "CommandOutput.h"
 #include "CommandTable.h"
@@ -86,12 +87,18 @@ int runInEventLoop(int argc, char* argv[], TerminalCommand command)
     return status.value_or(1);
 }
 
-} // namespace
-
-std::optional<int> handleCommandLine(int argc, char* argv[])
+// The word as typed when it names a command, never anything else the user typed: a mistyped
+// first word may be a secret pasted into the wrong place.
+QByteArray commandName(const char* word)
 {
-    if (argc < 2)
-        return std::nullopt;
+    if (findCommand(word) ||
+        isOneOf(word, {"list", "run", "help", "--help", "-h", "--version", "-V"}))
+        return QByteArray(word);
+    return QByteArrayLiteral("(not a command word)");
+}
+
+std::optional<int> dispatch(int argc, char* argv[])
+{
     if (const TerminalCommand command = findCommand(argv[1]))
         return checkedOutput(runInEventLoop(argc, argv, command));
     if (isApplicationOption(argv[1]))
@@ -108,4 +115,20 @@ std::optional<int> handleCommandLine(int argc, char* argv[])
         return runCommand(argc - 2, argv + 2);
     printLine(helpText());
     return checkedOutput(0);
+}
+
+} // namespace
+
+std::optional<int> handleCommandLine(int argc, char* argv[])
+{
+    if (argc < 2)
+        return std::nullopt;
+    const QByteArray name = commandName(argv[1]);
+    qCDebug(cliLog, "command line: first word %s", name.constData());
+    const std::optional<int> status = dispatch(argc, argv);
+    if (status)
+        qCDebug(cliLog, "command %s ended with status %d", name.constData(), *status);
+    else
+        qCDebug(cliLog, "no command: the application starts");
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "RunCommand.h"
 
 #include "CallerSignals.h"
+#include "CliLog.h"
 #include "CommandEnvironment.h"
 #include "CommandMessages.h"
 #include "CommandOutput.h"
@@ -232,6 +233,8 @@ int runCommand(int argc, char* argv[])
         return fail(*refusal);
     closeOwnDescriptorsOnExec(inherited);
     callerSignals.restore();
+    qCDebug(cliLog, "run: replacing this process with the command, %lld variables of %s added",
+            qlonglong(variables.size()), qPrintable(escapeControls(profile)));
     execute(command, environment);
     const int error = errno;
     if (error == E2BIG)

@@ -1,5 +1,8 @@
 #include "LibsecretSecretStore.h"
 
+#include "ControlEscapes.h"
+#include "PlatformLog.h"
+
 // The search and batch-read calls are declared only with this.
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
@@ -45,6 +48,24 @@ private:
 };
 
 constexpr const char* secretsName = "org.freedesktop.secrets";
+
+const char* stateName(KeyringState state)
+{
+    switch (state) {
+    case KeyringState::open:
+        return "open";
+    case KeyringState::locked:
+        return "locked";
+    case KeyringState::unreachable:
+        return "unreachable";
+    }
+    return "unknown";
+}
+
+const char* errorText(const GError* error)
+{
+    return error ? error->message : "no error given";
+}
 
 // The unique name of the daemon that owns the service's name now, empty when none does; none
 // without a session bus. Asking the bus itself never starts a daemon.
@@ -268,18 +289,23 @@ void LibsecretSecretStore::connect()
     ErrorHolder holder;
     m_service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr,
                                          &holder.error);
-    if (!m_service)
+    if (!m_service) {
+        qCDebug(platformLog, "keyring: no connection to the Secret Service: %s",
+                errorText(holder.error));
         return;
+    }
     gchar* owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(m_service));
     m_owner = QByteArray(owner);
     g_free(owner);
     m_lostDaemon = false;
+    qCDebug(platformLog, "keyring: connected to the Secret Service at %s", m_owner.constData());
 }
 
 void LibsecretSecretStore::disconnect()
 {
     if (!m_service)
         return;
+    qCDebug(platformLog, "keyring: the Secret Service at %s went away", m_owner.constData());
     g_object_unref(m_service);
     m_service = nullptr;
     m_owner.clear();
@@ -287,6 +313,13 @@ void LibsecretSecretStore::disconnect()
 }
 
 KeyringState LibsecretSecretStore::state()
+{
+    const KeyringState found = currentState();
+    qCDebug(platformLog, "keyring: state %s", stateName(found));
+    return found;
+}
+
+KeyringState LibsecretSecretStore::currentState()
 {
     const Connection connection = service();
     if (!connection)
@@ -315,10 +348,20 @@ bool LibsecretSecretStore::unlock()
     secret_service_unlock_dbus_paths_sync(connection.get(), paths, nullptr, &unlocked,
                                           &holder.error);
     g_strfreev(unlocked);
-    return state() == KeyringState::open;
+    const bool opened = state() == KeyringState::open;
+    qCDebug(platformLog, "keyring: unlock %s", opened ? "succeeded" : "failed");
+    return opened;
 }
 
 SecretRead LibsecretSecretStore::read(const QString& service, const QString& account)
+{
+    const SecretRead found = findSecret(service, account);
+    qCDebug(platformLog, "keyring: read of %s: %s, keyring %s", qPrintable(escapeControls(account)),
+            found.secret ? "found" : "nothing found", stateName(found.keyring));
+    return found;
+}
+
+SecretRead LibsecretSecretStore::findSecret(const QString& service, const QString& account)
 {
     const Connection connection = this->service();
     if (!connection)
@@ -343,8 +386,11 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
 {
     const Connection connection = this->service();
     // Storing into a locked keyring would bring up the unlock prompt and wait for it.
-    if (!connection || state() != KeyringState::open)
+    if (!connection || state() != KeyringState::open) {
+        qCDebug(platformLog, "keyring: write of %s refused: the keyring is not open",
+                qPrintable(escapeControls(account)));
         return false;
+    }
     const Attributes attributes(service, account);
     // The label names the item for keyring managers; it holds no secret.
     const QByteArray label = QStringLiteral("Quorvel profile %1").arg(account).toUtf8();
@@ -354,10 +400,24 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
                                                       SECRET_COLLECTION_DEFAULT, label.constData(),
                                                       value, nullptr, &holder.error);
     secret_value_unref(value);
-    return stored && !holder.error;
+    const bool written = stored && !holder.error;
+    if (written)
+        qCDebug(platformLog, "keyring: write of %s succeeded", qPrintable(escapeControls(account)));
+    else
+        qCDebug(platformLog, "keyring: write of %s failed: %s", qPrintable(escapeControls(account)),
+                errorText(holder.error));
+    return written;
 }
 
 bool LibsecretSecretStore::remove(const QString& service, const QString& account)
+{
+    const bool removed = removeItems(service, account);
+    qCDebug(platformLog, "keyring: removal of %s %s", qPrintable(escapeControls(account)),
+            removed ? "left no item" : "failed");
+    return removed;
+}
+
+bool LibsecretSecretStore::removeItems(const QString& service, const QString& account)
 {
     const Connection connection = this->service();
     if (!connection)
@@ -379,6 +439,15 @@ bool LibsecretSecretStore::remove(const QString& service, const QString& account
 }
 
 QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service,
+                                                          const QSet<QString>& accounts)
+{
+    const QHash<QString, QByteArray> secrets = findMany(service, accounts);
+    qCDebug(platformLog, "keyring: read %lld of %lld items in one go", qlonglong(secrets.size()),
+            qlonglong(accounts.size()));
+    return secrets;
+}
+
+QHash<QString, QByteArray> LibsecretSecretStore::findMany(const QString& service,
                                                           const QSet<QString>& accounts)
 {
     QHash<QString, QByteArray> secrets;
@@ -411,6 +480,16 @@ QHash<QString, QByteArray> LibsecretSecretStore::readMany(const QString& service
 }
 
 std::optional<QStringList> LibsecretSecretStore::accounts(const QString& service)
+{
+    const std::optional<QStringList> found = listAccounts(service);
+    if (found)
+        qCDebug(platformLog, "keyring: %lld accounts listed", qlonglong(found->size()));
+    else
+        qCDebug(platformLog, "keyring: the accounts could not be listed");
+    return found;
+}
+
+std::optional<QStringList> LibsecretSecretStore::listAccounts(const QString& service)
 {
     const Connection connection = this->service();
     if (!connection)

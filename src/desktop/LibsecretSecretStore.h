@@ -43,6 +43,13 @@ private:
     // it from this store.
     using Connection = std::unique_ptr<SecretService, Release>;
 
+    // The work of the public calls, which add only the line a person debugging reads.
+    KeyringState currentState();
+    SecretRead findSecret(const QString& service, const QString& account);
+    bool removeItems(const QString& service, const QString& account);
+    QHash<QString, QByteArray> findMany(const QString& service, const QSet<QString>& accounts);
+    std::optional<QStringList> listAccounts(const QString& service);
+
     // The connection to the service's current owner; null when there is none.
     Connection service();
     void connect();

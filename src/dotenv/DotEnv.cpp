@@ -1,6 +1,7 @@
 #include "DotEnv.h"
 
 #include "Assignment.h"
+#include "DotEnvLog.h"
 #include "KeyTable.h"
 #include "QuoteFixRules.h"
 #include "TextRules.h"
@@ -233,12 +234,17 @@ QString apply(const QList<QuoteFix>& fixes, const QString& text)
 {
     QList<QStringView> lines = QStringView(text).split(u'\n');
     qsizetype size = text.size();
+    qsizetype applied = 0;
     for (const QuoteFix& fix : fixes) {
         if (fix.line >= 0 && fix.line < lines.size() && lines[fix.line] == fix.before) {
             lines[fix.line] = fix.after;
             size += fix.after.size() - fix.before.size();
+            ++applied;
         }
     }
+    // A fix whose line no longer reads as it did is left out; this says it happened.
+    qCDebug(dotenvLog, "quote fixes: %lld of %lld applied", qlonglong(applied),
+            qlonglong(fixes.size()));
     return joinedLines(lines, size);
 }
 

@@ -1,5 +1,8 @@
 #include "InotifyFileWatcher.h"
 
+#include "ControlEscapes.h"
+#include "PlatformLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,7 +113,10 @@ InotifyFileWatcher::InotifyFileWatcher(NameFilter isRelevantName, QObject* paren
     using namespace std::chrono_literals;
     m_batch.setSingleShot(true);
     m_batch.setInterval(300ms);
-    connect(&m_batch, &QTimer::timeout, this, &FileWatcher::changed);
+    connect(&m_batch, &QTimer::timeout, this, [this] {
+        qCDebug(platformLog, "folder watcher: reporting a change");
+        Q_EMIT changed();
+    });
 }
 
 InotifyFileWatcher::~InotifyFileWatcher()
@@ -121,6 +127,7 @@ InotifyFileWatcher::~InotifyFileWatcher()
 void InotifyFileWatcher::watch(const QStringList& folders)
 {
     const QStringList listed = cleanedFolders(folders);
+    qCDebug(platformLog, "folder watcher: watching %lld folders", qlonglong(listed.size()));
     if (listed.isEmpty()) {
         // Closing the instance discards its unread events, so removed folders go quiet at once.
         close();
@@ -138,8 +145,10 @@ void InotifyFileWatcher::watch(const QStringList& folders)
 bool InotifyFileWatcher::open()
 {
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        qCDebug(platformLog, "folder watcher: no inotify instance: %s", std::strerror(errno));
         return false;
+    }
     m_fd = fd;
     m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &InotifyFileWatcher::readEvents);
@@ -228,14 +237,22 @@ void InotifyFileWatcher::readEvents()
 
 bool InotifyFileWatcher::isRelevant(const inotify_event& event, const char* name) const
 {
-    if (event.mask & IN_Q_OVERFLOW)
+    if (event.mask & IN_Q_OVERFLOW) {
+        qCDebug(platformLog, "folder watcher: events were lost");
         return true;
+    }
     if (!m_reporting.contains(event.wd))
         return false;
     // A dotenv file in the folder goes with it.
-    if (event.mask & folderGone)
+    if (event.mask & folderGone) {
+        qCDebug(platformLog, "folder watcher: a watched folder went away (mask 0x%x)", event.mask);
         return true;
-    return event.len > 0 && m_isRelevantName(QFile::decodeName(name));
+    }
+    const bool relevant = event.len > 0 && m_isRelevantName(QFile::decodeName(name));
+    if (relevant)
+        qCDebug(platformLog, "folder watcher: %s changed (mask 0x%x)",
+                qPrintable(escapeControls(QFile::decodeName(name))), event.mask);
+    return relevant;
 }
 
 bool InotifyFileWatcher::requiresFollowing(const inotify_event& event, const char* name) const

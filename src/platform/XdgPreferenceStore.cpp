@@ -1,6 +1,7 @@
 #include "XdgPreferenceStore.h"
 
 #include "InotifyFileWatcher.h"
+#include "PlatformLog.h"
 #include "RegularFile.h"
 
 #include <QDateTime>
@@ -13,10 +14,12 @@
 #include <QThread>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -78,13 +81,22 @@ std::optional<QString> copyHolding(const QString& namePrefix, const QString& fol
 class FlockPreferenceLock : public PreferenceLock
 {
 public:
-    explicit FlockPreferenceLock(int descriptor) : m_descriptor(descriptor) {}
-    ~FlockPreferenceLock() override { ::close(m_descriptor); }
+    FlockPreferenceLock(int descriptor, QByteArray path)
+        : m_descriptor(descriptor), m_path(std::move(path))
+    {
+        qCDebug(platformLog, "took the turn at %s", m_path.constData());
+    }
+    ~FlockPreferenceLock() override
+    {
+        ::close(m_descriptor);
+        qCDebug(platformLog, "gave back the turn at %s", m_path.constData());
+    }
     FlockPreferenceLock(const FlockPreferenceLock&) = delete;
     FlockPreferenceLock& operator=(const FlockPreferenceLock&) = delete;
 
 private:
     int m_descriptor;
+    QByteArray m_path;
 };
 
 // Polled rather than blocking, so that a writer stopped while it holds the lock (a terminal
@@ -185,13 +197,16 @@ std::unique_ptr<PreferenceLock> XdgPreferenceStore::lock(const QString& applicat
     const QByteArray path = QFile::encodeName(filePath(applicationId, key) + u".lock"_s);
     const int descriptor =
         ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        qCDebug(platformLog, "cannot open %s: %s", path.constData(), std::strerror(errno));
         return nullptr;
+    }
     if (!takeTurn(descriptor)) {
+        qCDebug(platformLog, "did not get the turn at %s", path.constData());
         ::close(descriptor);
         return nullptr;
     }
-    return std::make_unique<FlockPreferenceLock>(descriptor);
+    return std::make_unique<FlockPreferenceLock>(descriptor, path);
 }
 
 std::unique_ptr<FileWatcher> XdgPreferenceStore::valueWatcher(const QString& applicationId,

@@ -5,6 +5,7 @@
 #include "Alert.h"
 #include "AwaitedProfile.h"
 #include "CompareView.h"
+#include "ControlEscapes.h"
 #include "DisagreementFinder.h"
 #include "Disagreements.h"
 #include "DisagreementsView.h"
@@ -21,6 +22,8 @@
 #include "KeyringPanel.h"
 #include "LockPanel.h"
 #include "PlainToolTip.h"
+#include "PlatformWords.h"
+#include "ProfilesLog.h"
 #include "ProjectActions.h"
 #include "QuoteFixesView.h"
 #include "Store.h"
@@ -47,6 +50,22 @@ constexpr int lookAgainInterval = 1500; // milliseconds
 
 using ActionQuestions::fittedName;
 using ActionQuestions::quotedName;
+
+const char* saveResultName(GuardedSave::Result result, bool asksAboutEnv)
+{
+    switch (result) {
+    case GuardedSave::Result::saved:
+        return "saved";
+    case GuardedSave::Result::failed:
+        return "the keyring did not store it";
+    case GuardedSave::Result::listBusy:
+        return "the project list was busy";
+    case GuardedSave::Result::refused:
+        return asksAboutEnv ? "waits for an answer about the edits in .env"
+                            : "refused, the stored text changed meanwhile";
+    }
+    return "unknown";
+}
 
 // After the presence prompt: the profile it was for went, or took another name, while the
 // user answered. Then nothing is done, and the notice says why; true when so.
@@ -478,6 +497,8 @@ QCoro::Task<bool> ProfileEditor::save()
         if (!self)
             co_return false;
         m_saving = false;
+        qCDebug(profilesLog, "the editor's save of %s: %s", qPrintable(escapeControls(m_profile)),
+                saveResultName(save.result, asksAboutEnv));
         if (save.result == GuardedSave::Result::saved) {
             m_saved = text;
             m_basis = text.toUtf8();

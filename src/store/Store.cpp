@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "ControlEscapes.h"
 #include "DotEnv.h"
 #include "EnvFile.h"
 #include "OrphanTexts.h"
@@ -9,6 +10,7 @@
 #include "ProjectList.h"
 #include "ProjectListMerge.h"
 #include "ProjectWarnings.h"
+#include "StoreLog.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -28,6 +30,23 @@ QString folderPath(const QString& folder)
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
+}
+
+const char* switchOutcomeName(SwitchOutcome outcome)
+{
+    switch (outcome) {
+    case SwitchOutcome::switched:
+        return "switched";
+    case SwitchOutcome::unsavedEdits:
+        return "refused, .env holds edits";
+    case SwitchOutcome::failed:
+        return "failed";
+    case SwitchOutcome::changedMeanwhile:
+        return "refused, changed meanwhile";
+    case SwitchOutcome::listBusy:
+        return "refused, the project list was busy";
+    }
+    return "unknown";
 }
 
 } // namespace
@@ -280,8 +299,11 @@ auto Store::underTurn(Work work) -> std::optional<decltype(work(std::declval<Cha
     std::optional<decltype(work(changes))> result;
     {
         const std::unique_ptr<PreferenceLock> turn = ProjectList::lock(*m_services.preferences);
-        if (!turn)
+        if (!turn) {
+            qCDebug(storeLog, "the project list's turn could not be had; nothing was done");
             return std::nullopt;
+        }
+        qCDebug(storeLog, "holding the project list's turn");
         changes = readStoredList();
         result = work(changes);
     }
@@ -383,12 +405,15 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
 {
     if (!indexOfProject(projectId))
         return SwitchOutcome::failed;
-    return underTurn([&](Changes& changes) {
-               const std::optional<qsizetype> index = indexOfProject(projectId);
-               return index ? switchHoldingTurn(profile, *index, edits, seen, changes)
-                            : SwitchOutcome::failed;
-           })
-        .value_or(SwitchOutcome::listBusy);
+    const SwitchOutcome outcome =
+        underTurn([&](Changes& changes) {
+            const std::optional<qsizetype> index = indexOfProject(projectId);
+            return index ? switchHoldingTurn(profile, *index, edits, seen, changes)
+                         : SwitchOutcome::failed;
+        }).value_or(SwitchOutcome::listBusy);
+    qCDebug(storeLog, "switch of project %s to %s: %s", qPrintable(projectId.toString()),
+            qPrintable(escapeControls(profile)), switchOutcomeName(outcome));
+    return outcome;
 }
 
 EnvBasis Store::envBasis(const QUuid& projectId) const
@@ -564,10 +589,12 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
     m_lastRefusal.reset();
     if (!indexOfProject(projectId))
         return false;
-    return underTurn([&](Changes& changes) {
-               return saveHoldingTurn(text, profile, projectId, envFile, changes);
-           })
-        .value_or(false);
+    const bool saved = underTurn([&](Changes& changes) {
+                           return saveHoldingTurn(text, profile, projectId, envFile, changes);
+                       }).value_or(false);
+    qCDebug(storeLog, "save of %s in project %s %s", qPrintable(escapeControls(profile)),
+            qPrintable(projectId.toString()), saved ? "succeeded" : "failed");
+    return saved;
 }
 
 bool Store::saveHoldingTurn(const QString& text, const QString& profile, const QUuid& projectId,
@@ -945,6 +972,7 @@ Store::Changes Store::writeProjectList()
     // A list that could not be read whole is never rewritten: whatever could not be read would
     // be gone from it. The copy is for the user who mends it.
     if (stored.damage) {
+        qCDebug(storeLog, "the stored project list is damaged; it is kept as it is");
         stored.damage->keptCopy = ProjectList::keepUnreadableCopy(preferences).value_or(QString());
         m_listWriteFailure = ProjectListWriteFailure{stored.damage};
     } else if (saveProjects(preferences, merged.projects, merged.unknownMembers)) {
@@ -954,6 +982,7 @@ Store::Changes Store::writeProjectList()
         recordNewFolders();
         return adopted;
     } else {
+        qCDebug(storeLog, "the project list could not be written");
         m_listWriteFailure = ProjectListWriteFailure{};
     }
     stored.damage.reset();

@@ -1,6 +1,7 @@
 #include "Alert.h"
 
 #include "AwaitedDialog.h"
+#include "WidgetsLog.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -34,6 +35,8 @@ QMessageBox* make(const QString& objectName, QMessageBox::Icon icon, const QStri
 QCoro::Task<QString> answer(QMessageBox* alert)
 {
     QPointer<QMessageBox> box = alert;
+    const QString asked = alert->objectName();
+    qCDebug(widgetsLog, "alert %s asks", qPrintable(asked));
     const std::optional<int> result = co_await awaitDialog(alert);
     QString chosen;
     if (result && box) {
@@ -42,6 +45,8 @@ QCoro::Task<QString> answer(QMessageBox* alert)
     }
     if (box)
         box->deleteLater();
+    qCDebug(widgetsLog, "alert %s answered: %s", qPrintable(asked),
+            chosen.isEmpty() ? "no button" : qPrintable(chosen));
     co_return chosen;
 }
 

@@ -1,0 +1,4 @@
+#include "PlatformLog.h"
+
+// Debug and info lines are for a person who asks for them; warnings still show.
+Q_LOGGING_CATEGORY(platformLog, "quorvel.platform", QtWarningMsg)

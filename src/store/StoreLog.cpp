@@ -1,0 +1,4 @@
+#include "StoreLog.h"
+
+// Debug and info lines are for a person who asks for them; warnings still show.
+Q_LOGGING_CATEGORY(storeLog, "quorvel.store", QtWarningMsg)
