@@ -160,8 +160,10 @@ private Q_SLOTS:
         qInfo("main thread's processor time: %.1f ms", median(processorTimes));
         // The median hides what the user notices most: the first opening, which lays out and
         // shows every row for the first time, and the slowest one.
-        qInfo("building the panel: %.1f ms; first opening: %.1f ms; slowest of %d: %.1f ms",
-              building, times.front(), openings, *std::max_element(times.cbegin(), times.cend()));
+        qInfo("building the panel: %.1f ms; first opening: %.1f ms (%.1f ms of processor); "
+              "slowest of %d: %.1f ms",
+              building, times.front(), processorTimes.front(), openings,
+              *std::max_element(times.cbegin(), times.cend()));
         QTest::setBenchmarkResult(median(times), QTest::WalltimeMilliseconds);
     }
 

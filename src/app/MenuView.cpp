@@ -14,6 +14,7 @@
 #include "TildePath.h"
 #include "Tone.h"
 #include "Updater.h"
+#include "WrappedTextSizes.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -112,7 +113,8 @@ int attentionCount(const Store& store)
 } // namespace
 
 MenuView::MenuView(Store& store, int width, int maxListHeight, QWidget* parent)
-    : QWidget(parent), m_store(store), m_maxListHeight(maxListHeight)
+    : QWidget(parent), m_store(store), m_maxListHeight(maxListHeight),
+      m_textSizes(std::make_shared<WrappedTextSizes>())
 {
     installPanelAccessible();
     setObjectName(u"menuView"_s);
@@ -411,7 +413,7 @@ void MenuView::showProjects()
     for (const Project& project : projects) {
         ProjectRow* row = m_rows.take(project.id);
         if (!row) {
-            row = new ProjectRow(m_store, m_listContent);
+            row = new ProjectRow(m_store, m_textSizes, m_listContent);
             // Widgets added to a panel that is already shown stay hidden until shown.
             row->show();
         }

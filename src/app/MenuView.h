@@ -4,6 +4,7 @@
 #include <QList>
 #include <QUuid>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -12,6 +13,7 @@ class QVBoxLayout;
 class MenuRowLabel;
 class ProjectRow;
 class Store;
+class WrappedTextSizes;
 struct ProjectListDamage;
 
 // The panel of the tray item: a header with the attention badge, the projects (or an empty
@@ -73,6 +75,7 @@ private:
     QScrollArea* m_list = nullptr;
     QWidget* m_listContent = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
+    std::shared_ptr<WrappedTextSizes> m_textSizes;
     QHash<QUuid, ProjectRow*> m_rows;
     QList<QWidget*> m_dividers;
     QList<QWidget*> m_footerRows;
