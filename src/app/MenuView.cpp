@@ -465,6 +465,11 @@ void MenuView::orderTabs()
     for (const Project& project : m_store.projects())
         order += m_rows.value(project.id)->tabStops();
     order += m_footerRows;
+    // Held weakly: a widget deleted and another made at its address is a change.
+    const QList<QPointer<QWidget>> held(order.cbegin(), order.cend());
+    if (held == m_tabOrder)
+        return;
+    m_tabOrder = held;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 #include <memory>
@@ -79,5 +80,7 @@ private:
     QHash<QUuid, ProjectRow*> m_rows;
     QList<QWidget*> m_dividers;
     QList<QWidget*> m_footerRows;
+    // The Tab order last set: a refresh that leaves it alone sets nothing.
+    QList<QPointer<QWidget>> m_tabOrder;
     MenuRowLabel* m_settingsRow = nullptr;
 };

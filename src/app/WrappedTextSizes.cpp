@@ -22,8 +22,8 @@ int layoutOf(const QLabel& label)
 QSize WrappedTextSizes::size(const QLabel& label, Measure which, int width,
                              const std::function<QSize()>& measure)
 {
-    const Key key{label.font().key(), label.text(), label.logicalDpiY(),
-                  int(which),         width,        layoutOf(label)};
+    const Key key{label.font(), label.text(), label.logicalDpiY(),
+                  int(which),   width,        layoutOf(label)};
     const auto known = m_sizes.constFind(key);
     if (known != m_sizes.cend())
         return *known;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QSize>
 #include <QString>
@@ -27,7 +28,7 @@ public:
 private:
     struct Key
     {
-        QString font;
+        QFont font;
         QString text;
         int dpi = 0;
         int which = 0;
