@@ -22,6 +22,23 @@
 // thread it waits for none. The main thread's own work then grows little with the projects; its
 // wall time with 100 projects is longer than its work because the 100 git checks it started
 // share the two cores with it.
+//
+// The first opening lays out and shows every row for the first time. Measured on a shared
+// 15-core machine under heavy load (load average 30 to 100), RelWithDebInfo build, the old and
+// the new panel run in turn three times each, two calls of every row a run: median ms of the
+// six first openings, the main thread's processor time in brackets, and the slowest opening of
+// the six runs:
+//                                   5 projects       100 projects    slowest at 100
+//   every warning text measured by every row's own label (before)
+//     first opening                 6.6 (3.7)        36.8 (30.0)     94.7
+//     building the panel            9                58
+//   warning texts measured once for all rows, paths refitted only on a new width, the Tab
+//   order set only when it changed (now)
+//     first opening                 3.1 (2.8)        15.8 (14.4)     45.2
+//     building the panel            6                38
+// The first call of a run pays for loading the fonts; at 5 projects the second call's first
+// opening takes 1.8 ms (1.6). What remains at 100 projects is the showing itself: every row's
+// widgets get their first move, resize and show events and their layouts run once.
 #include "MenuView.h"
 #include "Store.h"
 #include "TestStoreServices.h"
