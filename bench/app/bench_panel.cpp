@@ -24,20 +24,19 @@
 // share the two cores with it.
 //
 // The first opening lays out and shows every row for the first time. Measured on a shared
-// 15-core machine under heavy load (load average 30 to 100), RelWithDebInfo build, the old and
-// the new panel run in turn three times each, two calls of every row a run: median ms of the
-// six first openings, the main thread's processor time in brackets, and the slowest opening of
-// the six runs:
+// 15-core machine (load average 9 to 17), RelWithDebInfo build, the old and the new panel run in
+// turn three times each, every row called twice a run: median ms of the six first openings, the
+// main thread's processor time in brackets, and the slowest of all openings at 100 projects:
 //                                   5 projects       100 projects    slowest at 100
 //   every warning text measured by every row's own label (before)
-//     first opening                 6.6 (3.7)        36.8 (30.0)     94.7
-//     building the panel            9                58
+//     first opening                 3.7 (3.3)        30.0 (29.1)     48.6
+//     building the panel            6                54
 //   warning texts measured once for all rows, paths refitted only on a new width, the Tab
 //   order set only when it changed (now)
-//     first opening                 3.1 (2.8)        15.8 (14.4)     45.2
+//     first opening                 3.7 (3.0)        18.1 (16.7)     21.8
 //     building the panel            6                38
-// The first call of a run pays for loading the fonts; at 5 projects the second call's first
-// opening takes 1.8 ms (1.6). What remains at 100 projects is the showing itself: every row's
+// The first call of a run pays for loading the fonts: at 5 projects the second call's first
+// opening takes 1.6-3.5 ms. What remains at 100 projects is the showing itself: every row's
 // widgets get their first move, resize and show events and their layouts run once.
 #include "MenuView.h"
 #include "Store.h"
