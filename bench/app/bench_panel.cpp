@@ -22,6 +22,22 @@
 // thread it waits for none. The main thread's own work then grows little with the projects; its
 // wall time with 100 projects is longer than its work because the 100 git checks it started
 // share the two cores with it.
+//
+// The first opening lays out and shows every row for the first time. Measured on a shared
+// 15-core machine (load average 9 to 17), RelWithDebInfo build, the old and the new panel run in
+// turn three times each, every row called twice a run: median ms of the six first openings, the
+// main thread's processor time in brackets, and the slowest of all openings at 100 projects:
+//                                   5 projects       100 projects    slowest at 100
+//   every warning text measured by every row's own label (before)
+//     first opening                 3.7 (3.3)        30.0 (29.1)     48.6
+//     building the panel            6                54
+//   warning texts measured once for all rows, paths refitted only on a new width, the Tab
+//   order set only when it changed (now)
+//     first opening                 3.7 (3.0)        18.1 (16.7)     21.8
+//     building the panel            6                38
+// The first call of a run pays for loading the fonts: at 5 projects the second call's first
+// opening takes 1.6-3.5 ms. What remains at 100 projects is the showing itself: every row's
+// widgets get their first move, resize and show events and their layouts run once.
 #include "MenuView.h"
 #include "Store.h"
 #include "TestStoreServices.h"
@@ -160,8 +176,10 @@ private Q_SLOTS:
         qInfo("main thread's processor time: %.1f ms", median(processorTimes));
         // The median hides what the user notices most: the first opening, which lays out and
         // shows every row for the first time, and the slowest one.
-        qInfo("building the panel: %.1f ms; first opening: %.1f ms; slowest of %d: %.1f ms",
-              building, times.front(), openings, *std::max_element(times.cbegin(), times.cend()));
+        qInfo("building the panel: %.1f ms; first opening: %.1f ms (%.1f ms of processor); "
+              "slowest of %d: %.1f ms",
+              building, times.front(), processorTimes.front(), openings,
+              *std::max_element(times.cbegin(), times.cend()));
         QTest::setBenchmarkResult(median(times), QTest::WalltimeMilliseconds);
     }
 

@@ -13,6 +13,7 @@
 #include "SymbolIcons.h"
 #include "TildePath.h"
 #include "Tone.h"
+#include "WrappedTextSizes.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -113,7 +114,7 @@ int attentionCount(const Store& store)
 MenuView::MenuView(Store& store, int width, int maxListHeight,
                    std::unique_ptr<PlatformSettingsItems> platformItems, QWidget* parent)
     : QWidget(parent), m_store(store), m_platformItems(std::move(platformItems)),
-      m_maxListHeight(maxListHeight)
+      m_maxListHeight(maxListHeight), m_textSizes(std::make_shared<WrappedTextSizes>())
 {
     installPanelAccessible();
     setObjectName(u"menuView"_s);
@@ -416,7 +417,7 @@ void MenuView::showProjects()
     for (const Project& project : projects) {
         ProjectRow* row = m_rows.take(project.id);
         if (!row) {
-            row = new ProjectRow(m_store, m_listContent);
+            row = new ProjectRow(m_store, m_textSizes, m_listContent);
             // Widgets added to a panel that is already shown stay hidden until shown.
             row->show();
         }
@@ -468,6 +469,11 @@ void MenuView::orderTabs()
     for (const Project& project : m_store.projects())
         order += m_rows.value(project.id)->tabStops();
     order += m_footerRows;
+    // Held weakly: a widget deleted and another made at its address is a change.
+    const QList<QPointer<QWidget>> held(order.cbegin(), order.cend());
+    if (held == m_tabOrder)
+        return;
+    m_tabOrder = held;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

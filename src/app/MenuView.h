@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 #include <memory>
@@ -16,6 +17,7 @@ class QVBoxLayout;
 class MenuRowLabel;
 class ProjectRow;
 class Store;
+class WrappedTextSizes;
 struct ProjectListDamage;
 
 // The panel of the tray item: a header with the attention badge, the projects (or an empty
@@ -82,8 +84,11 @@ private:
     QScrollArea* m_list = nullptr;
     QWidget* m_listContent = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
+    std::shared_ptr<WrappedTextSizes> m_textSizes;
     QHash<QUuid, ProjectRow*> m_rows;
     QList<QWidget*> m_dividers;
     QList<QWidget*> m_footerRows;
+    // The Tab order last set: a refresh that leaves it alone sets nothing.
+    QList<QPointer<QWidget>> m_tabOrder;
     MenuRowLabel* m_settingsRow = nullptr;
 };

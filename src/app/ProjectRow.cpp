@@ -20,6 +20,7 @@
 #include "TildePath.h"
 #include "Tone.h"
 #include "WarningLine.h"
+#include "WrappedTextLabel.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
@@ -68,9 +69,9 @@ QString endOfPath(const QString& path, const QFontMetrics& metrics, int width)
 
 } // namespace
 
-ProjectRow::ProjectRow(Store& store, QWidget* parent)
-    : QWidget(parent), m_store(store), m_hover(new HoverFade(this)),
-      m_name(new ElidedLabel({}, this)),
+ProjectRow::ProjectRow(Store& store, std::shared_ptr<WrappedTextSizes> textSizes, QWidget* parent)
+    : QWidget(parent), m_store(store), m_textSizes(std::move(textSizes)),
+      m_hover(new HoverFade(this)), m_name(new ElidedLabel({}, this)),
       // Secondary, not tertiary: small thin glyphs in the faintest tone fall short of a readable
       // contrast on a light window.
       m_path(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this)),
@@ -78,8 +79,7 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
                                       u"folder"_s, this)),
       m_removeButton(
           makeActionButton(u"removeButton"_s, u"Remove Project\u2026"_s, u"trash"_s, this)),
-      m_grid(new SegmentGrid(this)),
-      m_noProfiles(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this)),
+      m_grid(new SegmentGrid(this)), m_noProfiles(new WrappedTextLabel(m_textSizes, this)),
       m_warnings(new QWidget(this)), m_saveButton(new InlineActionButton(QString())),
       m_keepEnvButton(new InlineActionButton(u"Keep as Profile\u2026"_s)),
       m_trashButton(new InlineActionButton(u"Move to Trash\u2026"_s))
@@ -91,8 +91,9 @@ ProjectRow::ProjectRow(Store& store, QWidget* parent)
     m_path->setMinimumWidth(72);
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_noProfiles->setObjectName(u"noProfiles"_s);
+    m_noProfiles->setFont(InterfaceStyle::font(11));
+    Tone::keepText(m_noProfiles, InterfaceStyle::secondary);
     m_noProfiles->setText(u"No profiles yet. Add one in Edit Profiles."_s);
-    m_noProfiles->setWordWrap(true);
     m_saveButton->setObjectName(u"saveToActiveButton"_s);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { ProjectActions::saveEnvEdits(&m_store, m_project.id); });
@@ -159,7 +160,7 @@ WarningLine* ProjectRow::addWarningLine(const QString& symbol, QColor (*tint)(),
                                         const QString& text, const QString& toolTip,
                                         QWidget* trailing)
 {
-    auto* line = new WarningLine(symbol, tint, trailing, m_warnings);
+    auto* line = new WarningLine(symbol, tint, m_textSizes, trailing, m_warnings);
     line->setText(text);
     line->setToolTip(toolTip);
     line->hide();
@@ -197,12 +198,18 @@ QList<QWidget*> ProjectRow::tabStops() const
 
 void ProjectRow::showPath()
 {
+    const int width = m_path->width() - 2;
+    if (m_fittedWidth == width && m_fittedPath == m_project.path && m_fittedFont == m_path->font())
+        return;
+    m_fittedWidth = width;
+    m_fittedPath = m_project.path;
+    m_fittedFont = m_path->font();
     const QString path = tildePath(m_project.path);
     m_path->setToolTip(plainToolTip(DisplayName::oneLine(m_project.path)));
     m_path->setAccessibleName(DisplayName::spoken(path));
     // Said in place of the tooltip, which may be markup.
     m_path->setAccessibleDescription(DisplayName::spoken(m_project.path));
-    m_path->setText(endOfPath(path, m_path->fontMetrics(), m_path->width() - 2));
+    m_path->setText(endOfPath(path, m_path->fontMetrics(), width));
 }
 
 void ProjectRow::showWarnings(const Warnings& warnings)

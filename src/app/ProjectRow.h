@@ -3,7 +3,10 @@
 #include "Project.h"
 #include "Warnings.h"
 
+#include <QFont>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 class ElidedLabel;
 class HoverFade;
@@ -13,6 +16,7 @@ class QLabel;
 class SegmentGrid;
 class Store;
 class WarningLine;
+class WrappedTextSizes;
 
 // One project in the panel: its name and folder, a segment per profile, and a line per
 // warning. A click on a segment switches the project's .env. Reveal and remove show under the
@@ -24,7 +28,9 @@ class ProjectRow : public QWidget
     Q_OBJECT
 
 public:
-    ProjectRow(Store& store, QWidget* parent = nullptr);
+    // Rows share `textSizes`: most warnings read the same in every row.
+    ProjectRow(Store& store, std::shared_ptr<WrappedTextSizes> textSizes,
+               QWidget* parent = nullptr);
 
     // Shows the project as it is now, changing only what changed: a lit segment slides when
     // the active profile changed, and focus and hover stay where they are.
@@ -49,6 +55,7 @@ private:
     void reveal();
 
     Store& m_store;
+    std::shared_ptr<WrappedTextSizes> m_textSizes;
     Project m_project;
     Warnings m_warningsShown;
     bool m_isShown = false;
@@ -56,6 +63,10 @@ private:
     HoverFade* m_hover;
     ElidedLabel* m_name;
     QLabel* m_path;
+    // What the path label was last fitted to: a resize that leaves its width alone refits nothing.
+    QString m_fittedPath;
+    QFont m_fittedFont;
+    std::optional<int> m_fittedWidth;
     IconButton* m_revealButton;
     IconButton* m_removeButton;
     SegmentGrid* m_grid;

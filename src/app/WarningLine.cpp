@@ -5,6 +5,7 @@
 #include "Spacing.h"
 #include "SymbolIcons.h"
 #include "Tone.h"
+#include "WrappedTextLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,10 +17,14 @@ constexpr int symbolSize = 11;
 
 } // namespace
 
-WarningLine::WarningLine(const QString& symbol, Tint tint, QWidget* trailing, QWidget* parent)
+WarningLine::WarningLine(const QString& symbol, Tint tint,
+                         std::shared_ptr<WrappedTextSizes> textSizes, QWidget* trailing,
+                         QWidget* parent)
     : QWidget(parent), m_symbol(symbol), m_tint(tint), m_icon(new QLabel(this)),
-      m_text(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this))
+      m_text(new WrappedTextLabel(std::move(textSizes), this))
 {
+    m_text->setFont(InterfaceStyle::font(11));
+    Tone::keepText(m_text, InterfaceStyle::secondary);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Spacing::close);
@@ -29,7 +34,6 @@ WarningLine::WarningLine(const QString& symbol, Tint tint, QWidget* trailing, QW
     layout->addWidget(m_icon, 0, Qt::AlignTop);
 
     m_text->setObjectName(QStringLiteral("warningText"));
-    m_text->setWordWrap(true);
     // A long word is cut off at the row's edge instead of widening the row.
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // At most two lines; what does not fit is cut off.

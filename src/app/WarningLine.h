@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
+class WrappedTextSizes;
 
 // One warning of a project row: a symbol in the warning's colour, the text in at most two
 // lines, and an optional trailing widget (an inline action). A row keeps its lines and changes
@@ -16,8 +18,9 @@ public:
     // The warning's colour, asked again when the palette changes.
     using Tint = QColor (*)();
 
-    WarningLine(const QString& symbol, Tint tint, QWidget* trailing = nullptr,
-                QWidget* parent = nullptr);
+    // Lines share `textSizes`, so that a text shown in many rows is measured once.
+    WarningLine(const QString& symbol, Tint tint, std::shared_ptr<WrappedTextSizes> textSizes,
+                QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     QString text() const;
     void setText(const QString& text);
