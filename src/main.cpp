@@ -13,8 +13,9 @@ int main(int argc, char* argv[])
     ::prctl(PR_SET_DUMPABLE, 0);
 
     // The command line is decided before any application object exists.
-    if (const std::optional<int> status = handleCommandLine(argc, argv))
+    if (const std::optional<int> status = handleCommandLine(argc, argv)) {
         return *status;
+    }
 
     return launchApplication(argc, argv);
 }

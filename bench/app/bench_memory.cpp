@@ -37,8 +37,9 @@ constexpr int compareKeys = 10'000;
 double residentMegabytes()
 {
     QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
+    if (!statm.open(QIODevice::ReadOnly)) {
         return 0;
+    }
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() < 2 ? 0 : fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
@@ -74,8 +75,9 @@ bool writeFile(const QString& path, const QByteArray& content)
 bool makeProject(const QString& folder)
 {
     QDir().mkpath(folder);
-    if (QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, folder}) != 0)
+    if (QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, folder}) != 0) {
         return false;
+    }
     return writeFile(folder + u"/.env"_s, "DATABASE_URL=x\nAPI_KEY=abc\n") &&
            writeFile(folder + u"/.env.staging"_s, "DATABASE_URL=y\nAPI_KEY=def\n") &&
            writeFile(folder + u"/.env.production"_s, "DATABASE_URL=z\n") &&
@@ -95,10 +97,12 @@ std::pair<QByteArray, QByteArray> comparedTexts(int count)
     QByteArray right;
     for (int i = 0; i < count; ++i) {
         const QByteArray key = "SERVICE_" + QByteArray::number(i) + "_ENDPOINT_URL";
-        if (i % 5 != 1)
+        if (i % 5 != 1) {
             left += key + "=https://left.example/" + QByteArray::number(i) + '\n';
-        if (i % 5 != 2)
+        }
+        if (i % 5 != 2) {
             right += key + "=https://right.example/" + QByteArray::number(i) + '\n';
+        }
     }
     return {left, right};
 }
@@ -106,8 +110,9 @@ std::pair<QByteArray, QByteArray> comparedTexts(int count)
 QWidget* panel()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == u"menuView")
+        if (widget->objectName() == u"menuView") {
             return widget;
+        }
     }
     return nullptr;
 }
@@ -119,8 +124,9 @@ public:
     void add(std::function<void()> step) { m_steps.push_back(std::move(step)); }
     void repeat(int times, const std::function<void()>& step)
     {
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
             add(step);
+        }
     }
     void run()
     {
@@ -165,8 +171,9 @@ int main(int argc, char* argv[])
             return 1;
         }
         store->addProject(folder);
-        if (i % 3 == 0)
+        if (i % 3 == 0) {
             editByHand(folder);
+        }
     }
     const QString compared = root.filePath(u"compared"_s);
     QDir().mkpath(compared);
@@ -213,8 +220,9 @@ int main(int argc, char* argv[])
     steps.add([&] {
         auto* menu = editor->findChild<QMenu*>(u"compareMenu"_s);
         for (QAction* action : menu->actions()) {
-            if (action->text() != u"staging")
+            if (action->text() != u"staging") {
                 continue;
+            }
             QElapsedTimer timer;
             timer.start();
             action->trigger();
@@ -227,8 +235,9 @@ int main(int argc, char* argv[])
     steps.add([&] {
         closing.start();
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == u"compareView" && widget->isVisible())
+            if (widget->objectName() == u"compareView" && widget->isVisible()) {
                 widget->findChild<QAbstractButton*>(u"doneButton"_s)->click();
+            }
         }
     });
     // Deleted in the next turn of the loop.

@@ -128,8 +128,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1")
+        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1") {
             QSKIP("run inside scripts/with-test-keyring.sh: it stores profile texts");
+        }
         Store setup(QList<Project>{}, testStoreServices(m_root.filePath(u"config"_s)));
         for (int i = 0; i < 100; ++i) {
             const QString folder = m_root.filePath(u"project-%1"_s.arg(i));
@@ -139,8 +140,9 @@ private Q_SLOTS:
                  {std::pair{u"/.env"_s, QByteArray("DATABASE_URL=x\nAPI_KEY=abc\n")},
                   std::pair{u"/.env.staging"_s, QByteArray("DATABASE_URL=y\nAPI_KEY=def\n")},
                   std::pair{u"/.env.production"_s, QByteArray("DATABASE_URL=z\n")},
-                  std::pair{u"/.env.example"_s, QByteArray("DATABASE_URL=\nAPI_KEY=\nDSN=\n")}})
+                  std::pair{u"/.env.example"_s, QByteArray("DATABASE_URL=\nAPI_KEY=\nDSN=\n")}}) {
                 QVERIFY(writeFile(folder + name, text));
+            }
             setup.addProject(folder);
         }
         m_projects = setup.projects();

@@ -21,8 +21,9 @@ QString profile(int shift)
     QString text;
     for (int i = 0; i < keyCount; ++i) {
         // Every tenth key is only in one text, the others differ in their values.
-        if (i % 10 == shift)
+        if (i % 10 == shift) {
             continue;
+        }
         text += u"SERVICE_%1_CONNECTION_URL=postgres://user:secret-%2@db-%1.example.com:5432/"
                 "database_%1?sslmode=require\n"_s.arg(i)
                     .arg(shift);
@@ -34,11 +35,13 @@ QString profile(int shift)
 qint64 residentKiB()
 {
     QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
+    if (!status.open(QIODevice::ReadOnly)) {
         return -1;
+    }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
+        if (line.startsWith("VmRSS:")) {
             return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
     }
     return -1;
 }

@@ -90,9 +90,10 @@ private Q_SLOTS:
         });
         connect(m_finder.get(), &DisagreementFinder::found, this, [this] {
             QMap<int, QString> notes;
-            for (const Disagreement& disagreement : m_finder->disagreements())
+            for (const Disagreement& disagreement : m_finder->disagreements()) {
                 notes[disagreement.line] = disagreement.key + u" is read otherwise by "_s +
                                            DotEnv::Disagreements::readerNames(disagreement.readers);
+            }
             m_disagreements = notes.size();
             m_view->setLineNotes(notes);
         });

@@ -42,21 +42,25 @@ private:
     static bool addProjects(Store& store, const QString& root, bool ownRepositories)
     {
         QDir().mkpath(root);
-        if (!ownRepositories && QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, root}) != 0)
+        if (!ownRepositories && QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, root}) != 0) {
             return false;
+        }
         for (int i = 0; i < 50; ++i) {
             const QString folder = root + u"/project-%1"_s.arg(i);
             QDir().mkpath(folder);
-            if (ownRepositories && QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, folder}) != 0)
+            if (ownRepositories && QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, folder}) != 0) {
                 return false;
+            }
             QFile env(folder + u"/.env"_s);
-            if (!env.open(QIODevice::WriteOnly))
+            if (!env.open(QIODevice::WriteOnly)) {
                 return false;
+            }
             env.write("DATABASE_URL=postgres://localhost/app\nAPI_KEY=abc\nDEBUG=1\n");
             env.close();
             QFile example(folder + u"/.env.example"_s);
-            if (!example.open(QIODevice::WriteOnly))
+            if (!example.open(QIODevice::WriteOnly)) {
                 return false;
+            }
             example.write("DATABASE_URL=\nAPI_KEY=\nDEBUG=\nSENTRY_DSN=\n");
             example.close();
             store.addProject(folder);
@@ -69,8 +73,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1")
+        if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") != u"1") {
             QSKIP("run inside scripts/with-test-keyring.sh: it stores profile texts");
+        }
         m_ownRepositories = makeStore(u"config-own"_s);
         QVERIFY(addProjects(*m_ownRepositories, m_root.filePath(u"own"_s), true));
         m_oneRepository = makeStore(u"config-one"_s);

@@ -27,16 +27,18 @@ std::vector<std::string> requestedPlatforms(int argc, char* argv[])
 {
     std::string requested = environmentValue("QT_QPA_PLATFORM");
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
             requested = argv[i + 1];
+        }
     }
     std::vector<std::string> platforms;
     size_t start = 0;
     while (start <= requested.size()) {
         const size_t end = std::min(requested.find(';', start), requested.size());
         const std::string entry = requested.substr(start, end - start);
-        if (!entry.empty())
+        if (!entry.empty()) {
             platforms.push_back(entry.substr(0, entry.find(':')));
+        }
         start = end + 1;
     }
     return platforms;
@@ -46,8 +48,9 @@ std::vector<std::string> requestedPlatforms(int argc, char* argv[])
 std::vector<std::string> defaultPlatforms()
 {
     if (!environmentValue("WAYLAND_DISPLAY").empty() ||
-        environmentValue("XDG_SESSION_TYPE") == "wayland")
+        environmentValue("XDG_SESSION_TYPE") == "wayland") {
         return {"wayland", "xcb"};
+    }
     return {"xcb"};
 }
 
@@ -55,11 +58,13 @@ std::vector<std::string> defaultPlatforms()
 // would get: no server, a refused authorisation and a malformed name all fail here too.
 bool canConnectToX11()
 {
-    if (environmentValue("DISPLAY").empty())
+    if (environmentValue("DISPLAY").empty()) {
         return false;
+    }
     void* library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
+    if (!library) {
         return false;
+    }
     using Connect = void* (*)(const char*, int*);
     using HasError = int (*)(void*);
     using Disconnect = void (*)(void*);
@@ -70,8 +75,9 @@ bool canConnectToX11()
     if (connect && hasError && disconnect) {
         void* connection = connect(nullptr, nullptr);
         connected = connection && hasError(connection) == 0;
-        if (connection)
+        if (connection) {
             disconnect(connection);
+        }
     }
     ::dlclose(library);
     return connected;
@@ -81,23 +87,28 @@ bool canConnectToX11()
 // XDG_RUNTIME_DIR, or at the absolute path WAYLAND_DISPLAY gives.
 bool canConnectToWayland()
 {
-    if (!environmentValue("WAYLAND_SOCKET").empty())
+    if (!environmentValue("WAYLAND_SOCKET").empty()) {
         return true;
+    }
     std::string name = environmentValue("WAYLAND_DISPLAY");
-    if (name.empty())
+    if (name.empty()) {
         name = "wayland-0";
+    }
     const std::string runtimeFolder = environmentValue("XDG_RUNTIME_DIR");
-    if (name.front() != '/' && runtimeFolder.empty())
+    if (name.front() != '/' && runtimeFolder.empty()) {
         return false;
+    }
     const std::string path = name.front() == '/' ? name : runtimeFolder + '/' + name;
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    if (path.size() >= sizeof address.sun_path) {
         return false;
+    }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return false;
+    }
     const bool connected =
         ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(descriptor);
@@ -109,13 +120,15 @@ bool canConnectToWayland()
 bool hasUsableDisplay(int argc, char* argv[])
 {
     std::vector<std::string> platforms = requestedPlatforms(argc, argv);
-    if (platforms.empty())
+    if (platforms.empty()) {
         platforms = defaultPlatforms();
+    }
     for (const std::string& platform : platforms) {
         if (platform == "xcb"                 ? canConnectToX11()
             : platform.starts_with("wayland") ? canConnectToWayland()
-                                              : true)
+                                              : true) {
             return true;
+        }
     }
     return false;
 }
@@ -142,8 +155,9 @@ std::string displayVariables()
     std::string set;
     for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
         const std::string value = environmentValue(variable);
-        if (value.empty())
+        if (value.empty()) {
             continue;
+        }
         set += (set.empty() ? "" : " and ") + std::string(variable) + '=' + shownValue(value);
     }
     return set.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : set + " can't be reached";
@@ -160,15 +174,18 @@ int fail(const std::string& message)
 
 int launchApplication(int argc, char* argv[])
 {
-    if (!hasUsableDisplay(argc, argv))
+    if (!hasUsableDisplay(argc, argv)) {
         return fail("no display to show the tray on (" + displayVariables() +
                     "); start Quorvel in your desktop session, or run a command: quorvel help");
+    }
     const std::string modulePath = privateModulePath(appModuleFileName);
     void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
+    if (!module) {
         return fail(std::string("cannot load the tray application: ") + ::dlerror());
+    }
     const auto entry = reinterpret_cast<AppModuleEntry>(::dlsym(module, appModuleEntry));
-    if (!entry)
+    if (!entry) {
         return fail(std::string("cannot start the tray application: ") + ::dlerror());
+    }
     return entry(argc, argv);
 }

@@ -20,8 +20,9 @@ HoverFade::HoverFade(QWidget* widget) : QObject(widget), m_widget(widget)
 
 void HoverFade::setHovered(bool hovered)
 {
-    if (m_hovered == hovered)
+    if (m_hovered == hovered) {
         return;
+    }
     m_hovered = hovered;
     m_fade.stop();
     if (isAnimated()) {
@@ -38,10 +39,11 @@ void HoverFade::setHovered(bool hovered)
 bool HoverFade::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_widget) {
-        if (event->type() == QEvent::HoverEnter)
+        if (event->type() == QEvent::HoverEnter) {
             setHovered(true);
-        else if (event->type() == QEvent::HoverLeave)
+        } else if (event->type() == QEvent::HoverLeave) {
             setHovered(false);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -61,8 +61,9 @@ void InlineActionButton::paintEvent(QPaintEvent*)
         fill = isDown() ? accent.darker(115) : accent;
         label = palette().color(QPalette::HighlightedText);
     }
-    if (!isEnabled())
+    if (!isEnabled()) {
         label = InterfaceStyle::tertiary(this);
+    }
     painter.fillPath(path, fill);
     if (hasFocus()) {
         painter.setPen(QPen(m_look == Look::quiet ? accent : ink, 1.5));

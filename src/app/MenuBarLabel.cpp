@@ -17,27 +17,32 @@ constexpr int trayPixelSizes[] = {16, 22, 24, 32, 48, 64};
 
 QString MenuBarLabel::accessibleName() const
 {
-    if (needsAttention)
+    if (needsAttention) {
         return u"Quorvel, needs attention"_s;
-    if (mostSevereActive)
+    }
+    if (mostSevereActive) {
         return u"Quorvel, "_s + *mostSevereActive + u" active"_s;
+    }
     return u"Quorvel"_s;
 }
 
 std::optional<QColor> MenuBarLabel::tint() const
 {
-    if (!mostSevereActive)
+    if (!mostSevereActive) {
         return std::nullopt;
+    }
     return InterfaceStyle::tint(*mostSevereActive);
 }
 
 QIcon MenuBarLabel::icon(const QColor& markColour) const
 {
-    if (needsAttention)
+    if (needsAttention) {
         return symbolIcon(u"exclamationmark.triangle.fill");
+    }
     QIcon icon;
-    for (const int pixels : trayPixelSizes)
+    for (const int pixels : trayPixelSizes) {
         icon.addPixmap(appMarkPixmap(pixels, 1.0, markColour, tint()));
+    }
     return icon;
 }
 
@@ -45,8 +50,9 @@ MenuBarLabel menuBarLabel(const Store& store)
 {
     QStringList activeProfiles;
     for (const Project& project : store.projects()) {
-        if (project.active)
+        if (project.active) {
             activeProfiles.append(*project.active);
+        }
     }
     return {store.hasWarnings(), mostSevereProfile(activeProfiles)};
 }

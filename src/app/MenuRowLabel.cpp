@@ -52,10 +52,11 @@ QSize MenuRowLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
     int width = padding + iconColumn + gap + metrics.horizontalAdvance(text()) + minimumGap;
-    if (!m_trailingText.isEmpty())
+    if (!m_trailingText.isEmpty()) {
         width += metrics.horizontalAdvance(m_trailingText);
-    else if (!m_trailingSymbol.isNull())
+    } else if (!m_trailingSymbol.isNull()) {
         width += trailingSymbolSize;
+    }
     return {width + padding, rowHeight};
 }
 

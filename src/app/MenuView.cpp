@@ -65,8 +65,9 @@ QKeySequence quitShortcut()
 // A screen reader announces the panel as a window of its own, not as an anonymous filler.
 QAccessibleInterface* panelAccessible(const QString& className, QObject* object)
 {
-    if (className != u"MenuView" || !object || !object->isWidgetType())
+    if (className != u"MenuView" || !object || !object->isWidgetType()) {
         return nullptr;
+    }
     auto* panel = static_cast<QWidget*>(object);
     return new QAccessibleWidget(panel,
                                  panel->isWindow() ? QAccessible::Window : QAccessible::Grouping);
@@ -75,8 +76,9 @@ QAccessibleInterface* panelAccessible(const QString& className, QObject* object)
 void installPanelAccessible()
 {
     static bool installed = false;
-    if (!installed)
+    if (!installed) {
         QAccessible::installFactory(panelAccessible);
+    }
     installed = true;
     // The panel's menus are popups, which the application does not list by itself.
     ApplicationAccessible::install();
@@ -104,8 +106,9 @@ QColor markColour(const QWidget* widget)
 int attentionCount(const Store& store)
 {
     int count = 0;
-    for (const Warnings& warnings : store.warnings())
+    for (const Warnings& warnings : store.warnings()) {
         count += warnings.isEmpty() ? 0 : 1;
+    }
     return count;
 }
 
@@ -161,10 +164,12 @@ MenuView::~MenuView()
 
 QString MenuView::attentionText(int count)
 {
-    if (count <= 0)
+    if (count <= 0) {
         return {};
-    if (count == 1)
+    }
+    if (count == 1) {
         return u"1 needs attention"_s;
+    }
     return QString::number(count) + u" need attention"_s;
 }
 
@@ -215,17 +220,19 @@ QWidget* MenuView::makeKeyringLine()
 QString MenuView::projectListText(const ProjectListDamage& damage)
 {
     QString unread;
-    if (damage.isWhollyUnreadable)
+    if (damage.isWhollyUnreadable) {
         unread = u"The project list couldn't be read"_s;
-    else if (damage.skippedEntries == 1)
+    } else if (damage.skippedEntries == 1) {
         unread = u"1 project couldn't be read"_s;
-    else if (damage.skippedEntries > 1)
+    } else if (damage.skippedEntries > 1) {
         unread = QString::number(damage.skippedEntries) + u" projects couldn't be read"_s;
-    else
+    } else {
         unread = u"Part of the project list couldn't be read"_s;
-    if (damage.keptCopy.isEmpty())
+    }
+    if (damage.keptCopy.isEmpty()) {
         return unread + u", and no copy of the list could be kept: changes to the project list "
                         u"won't be saved."_s;
+    }
     return unread + u"; the original list was kept in "_s + tildePath(damage.keptCopy);
 }
 
@@ -359,8 +366,9 @@ void MenuView::openSettingsMenu()
 
 void MenuView::addPlatformSettingsItems(QMenu& menu)
 {
-    if (!m_platformItems)
+    if (!m_platformItems) {
         return;
+    }
     for (const SettingsMenuItem& item : m_platformItems->items()) {
         QAction* action = menu.addAction(symbolIcon(item.symbol), item.text, this, item.trigger);
         action->setObjectName(item.objectName);
@@ -372,8 +380,9 @@ void MenuView::addPlatformSettingsItems(QMenu& menu)
 void MenuView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         showPaletteColours();
+    }
 }
 
 void MenuView::showPaletteColours()
@@ -438,24 +447,30 @@ void MenuView::placeRows()
 {
     const QList<Project>& projects = m_store.projects();
     const qsizetype dividers = qMax(qsizetype(0), projects.size() - 1);
-    while (m_dividers.size() < dividers)
+    while (m_dividers.size() < dividers) {
         m_dividers.append(new Divider(10, m_listContent));
-    while (m_dividers.size() > dividers)
+    }
+    while (m_dividers.size() > dividers) {
         delete m_dividers.takeLast();
+    }
     QList<QWidget*> wanted;
     for (qsizetype i = 0; i < projects.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             wanted.append(m_dividers[i - 1]);
+        }
         wanted.append(m_rows.value(projects[i].id));
     }
 
     QList<QWidget*> placed;
-    for (int i = 0; i < m_listLayout->count(); ++i)
+    for (int i = 0; i < m_listLayout->count(); ++i) {
         placed.append(m_listLayout->itemAt(i)->widget());
-    if (placed == wanted)
+    }
+    if (placed == wanted) {
         return;
-    while (QLayoutItem* item = m_listLayout->takeAt(0))
+    }
+    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
         delete item;
+    }
     for (QWidget* widget : std::as_const(wanted)) {
         m_listLayout->addWidget(widget);
         widget->show();
@@ -466,16 +481,19 @@ void MenuView::placeRows()
 void MenuView::orderTabs()
 {
     QList<QWidget*> order{m_unlockButton, m_emptyAddButton};
-    for (const Project& project : m_store.projects())
+    for (const Project& project : m_store.projects()) {
         order += m_rows.value(project.id)->tabStops();
+    }
     order += m_footerRows;
     // Held weakly: a widget deleted and another made at its address is a change.
     const QList<QPointer<QWidget>> held(order.cbegin(), order.cend());
-    if (held == m_tabOrder)
+    if (held == m_tabOrder) {
         return;
+    }
     m_tabOrder = held;
-    for (qsizetype i = 1; i < order.size(); ++i)
+    for (qsizetype i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 void MenuView::fitListHeight()
@@ -491,15 +509,17 @@ void MenuView::fitListHeight()
 
 bool MenuView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_listContent && event->type() == QEvent::LayoutRequest)
+    if (watched == m_listContent && event->type() == QEvent::LayoutRequest) {
         QMetaObject::invokeMethod(this, &MenuView::fitListHeight, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void MenuView::keepInView(QWidget* focused)
 {
-    if (focused && m_listContent->isAncestorOf(focused))
+    if (focused && m_listContent->isAncestorOf(focused)) {
         m_list->ensureWidgetVisible(focused, 0, 6);
+    }
 }
 
 // Every opening reads the active profiles and refreshes the rows; what that took is handed back

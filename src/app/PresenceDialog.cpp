@@ -119,14 +119,16 @@ void PresenceDialog::askLater(const QString& prompt, bool echo, Answer answer)
     answerWith(std::nullopt);
     m_answer = std::move(answer);
     showQuestion(prompt, echo);
-    if (!isVisible())
+    if (!isVisible()) {
         show();
+    }
 }
 
 void PresenceDialog::tell(const QString& message, bool isError)
 {
-    if (m_cancelled)
+    if (m_cancelled) {
         return;
+    }
     QLabel* line = plainLabel(isError ? u"errorLabel"_s : u"infoLabel"_s, this);
     if (isError) {
         QPalette palette = line->palette();
@@ -135,8 +137,9 @@ void PresenceDialog::tell(const QString& message, bool isError)
     }
     line->setText(message);
     m_messages->addWidget(line);
-    while (m_messages->count() > kMaxMessages)
+    while (m_messages->count() > kMaxMessages) {
         removeMessage(0);
+    }
     adjustSize();
 }
 
@@ -162,8 +165,9 @@ void PresenceDialog::reject()
 
 void PresenceDialog::submit()
 {
-    if (!m_answer)
+    if (!m_answer) {
         return;
+    }
     QLineEdit* field = m_textField->isHidden() ? m_passwordField : m_textField;
     QString text = field->text();
     // Cleared before it is handed on: the field then no longer shares the text, and the
@@ -178,8 +182,9 @@ void PresenceDialog::submit()
 void PresenceDialog::answerWith(std::optional<QString> answer)
 {
     Answer waiting = std::exchange(m_answer, nullptr);
-    if (waiting)
+    if (waiting) {
         waiting(std::move(answer));
+    }
 }
 
 void PresenceDialog::showQuestion(const QString& prompt, bool echo)
@@ -211,8 +216,9 @@ void PresenceDialog::hideQuestion()
 
 void PresenceDialog::clearMessages()
 {
-    while (m_messages->count() > 0)
+    while (m_messages->count() > 0) {
         removeMessage(0);
+    }
 }
 
 void PresenceDialog::removeMessage(int index)

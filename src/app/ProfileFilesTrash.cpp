@@ -22,16 +22,18 @@ QStringList namesOf(const QList<ProfileFileOnDisk>& files, bool onlyDiffering,
 {
     QStringList names;
     for (const ProfileFileOnDisk& file : files) {
-        if (!onlyDiffering || file.text == ProfileFileOnDisk::Text::differs)
+        if (!onlyDiffering || file.text == ProfileFileOnDisk::Text::differs) {
             names.append(nameOf(file, shownAs));
+        }
     }
     return names;
 }
 
 QString sentenceList(const QStringList& names)
 {
-    if (names.size() <= 1)
+    if (names.size() <= 1) {
         return names.value(0);
+    }
     return names.mid(0, names.size() - 1).join(u", "_s) + u" and "_s + names.constLast();
 }
 
@@ -45,25 +47,30 @@ QString informativeText(const QList<ProfileFileOnDisk>& files)
                    u" to the Trash, from where a file manager can put "_s +
                    (one ? u"it"_s : u"them"_s) + u" back; .env stays."_s;
     const QStringList differing = namesOf(files, true);
-    if (!differing.isEmpty())
+    if (!differing.isEmpty()) {
         text += u"\n\n"_s + sentenceList(differing) +
                 (differing.size() == 1 ? u" is"_s : u" are"_s) +
                 u" not the same as the stored text."_s;
+    }
     return text;
 }
 
 QString failureText(const TrashedProfileFiles& trashed)
 {
-    if (trashed.result == TrashedProfileFiles::Result::gone)
+    if (trashed.result == TrashedProfileFiles::Result::gone) {
         return u"The project is no longer listed; nothing was moved."_s;
-    if (trashed.result == TrashedProfileFiles::Result::listBusy)
+    }
+    if (trashed.result == TrashedProfileFiles::Result::listBusy) {
         return u"Another Quorvel process kept the project list busy; nothing was moved."_s;
+    }
     QStringList lines;
-    for (const QString& fileName : trashed.changed)
+    for (const QString& fileName : trashed.changed) {
         lines.append(DisplayName::oneLine(fileName) +
                      u" changed since you were asked; it stays where it is."_s);
-    for (const auto& [fileName, reason] : trashed.failed)
+    }
+    for (const auto& [fileName, reason] : trashed.failed) {
         lines.append(DisplayName::oneLine(fileName) + u": "_s + DisplayName::oneLine(reason));
+    }
     return lines.join(u'\n');
 }
 
@@ -93,8 +100,9 @@ namespace ProfileFilesTrash {
 
 QString warningText(const QList<ProfileFileOnDisk>& files, Names names)
 {
-    if (files.size() == 1)
+    if (files.size() == 1) {
         return nameOf(files.constFirst(), names) + u" is still on disk"_s;
+    }
     return QString::number(files.size()) + u" profile files still on disk"_s;
 }
 
@@ -104,9 +112,10 @@ QString warningToolTip(const QList<ProfileFileOnDisk>& files, Names names)
                    u"these files: "_s +
                    sentenceList(namesOf(files, false, names)) + u'.';
     const QStringList differing = namesOf(files, true, names);
-    if (!differing.isEmpty())
+    if (!differing.isEmpty()) {
         text += u' ' + sentenceList(differing) + (differing.size() == 1 ? u" is"_s : u" are"_s) +
                 u" not the same as the stored text."_s;
+    }
     return text;
 }
 
@@ -114,16 +123,19 @@ QCoro::Task<> askAndMove(Store* store, QUuid projectId)
 {
     const std::optional<Project> project = store->project(projectId);
     const QList<ProfileFileOnDisk> files = store->warnings().value(projectId).filesOnDisk;
-    if (!project || files.isEmpty())
+    if (!project || files.isEmpty()) {
         co_return;
+    }
     const QString choice = co_await Alert::answer(trashQuestion(*project, files));
-    if (choice != u"trashButton")
+    if (choice != u"trashButton") {
         co_return;
+    }
     // The store moves only what is still as the question named it.
     const TrashedProfileFiles trashed = store->trashProfileFiles(projectId, files);
     if (trashed.result == TrashedProfileFiles::Result::done && trashed.changed.isEmpty() &&
-        trashed.failed.isEmpty())
+        trashed.failed.isEmpty()) {
         co_return;
+    }
     co_await Alert::answer(failureAlert(trashed));
 }
 

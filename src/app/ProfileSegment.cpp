@@ -36,17 +36,19 @@ ProfileSegment::ProfileSegment(const QString& name, QWidget* parent)
 
 void ProfileSegment::showState(bool isActive, bool isProtected)
 {
-    if (!toolTip().isEmpty() && isActive == m_active && isProtected == m_protected)
+    if (!toolTip().isEmpty() && isActive == m_active && isProtected == m_protected) {
         return;
+    }
     m_active = isActive;
     m_protected = isProtected;
     const QString shown = DisplayName::oneLine(m_name);
-    if (isActive)
+    if (isActive) {
         setToolTip(plainToolTip(shown + u" is in .env"_s));
-    else
+    } else {
         setToolTip(
             plainToolTip(u"Switch .env to "_s + shown +
                          (isProtected ? platformWords().protectedSegmentSuffix : QString())));
+    }
     setAccessibleName(DisplayName::spoken(isActive ? m_name + u", active"_s : m_name));
     // Said in place of the tooltip, which may be markup.
     setAccessibleDescription(DisplayName::spoken(
@@ -60,8 +62,9 @@ void ProfileSegment::showState(bool isActive, bool isProtected)
 int ProfileSegment::contentWidth(const QString& shownName) const
 {
     int width = dotSize + gap + QFontMetrics(font()).horizontalAdvance(shownName);
-    if (m_protected)
+    if (m_protected) {
         width += gap + lockSize;
+    }
     return width;
 }
 
@@ -101,8 +104,9 @@ QColor ProfileSegment::ground() const
     using namespace InterfaceStyle;
     const QColor window = palette().color(QPalette::Window);
     const QColor grid = over(withOpacity(primary(this), 0.055 + 0.07), window);
-    if (!m_active)
+    if (!m_active) {
         return grid;
+    }
     return isDark(this) ? over(QColor(255, 255, 255, 41), grid) : QColor(Qt::white);
 }
 

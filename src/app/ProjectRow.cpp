@@ -52,17 +52,20 @@ IconButton* makeActionButton(const QString& objectName, const QString& title, co
 // marks are measured, not the characters they stand for.
 QString endOfPath(const QString& path, const QFontMetrics& metrics, int width)
 {
-    if (metrics.horizontalAdvance(DisplayName::oneLine(path)) <= width)
+    if (metrics.horizontalAdvance(DisplayName::oneLine(path)) <= width) {
         return DisplayName::oneLine(path);
+    }
     const QString ellipsis(QChar(0x2026));
     qsizetype fits = 0;
     qsizetype tooLong = path.size();
     while (tooLong - fits > 1) {
         const qsizetype middle = (fits + tooLong) / 2;
-        if (metrics.horizontalAdvance(ellipsis + DisplayName::oneLine(path.right(middle))) <= width)
+        if (metrics.horizontalAdvance(ellipsis + DisplayName::oneLine(path.right(middle))) <=
+            width) {
             fits = middle;
-        else
+        } else {
             tooLong = middle;
+        }
     }
     return ellipsis + DisplayName::oneLine(path.right(fits));
 }
@@ -148,8 +151,9 @@ ProjectRow::ProjectRow(Store& store, std::shared_ptr<WrappedTextSizes> textSizes
         m_hovered = hovered;
         showActions();
     });
-    for (IconButton* button : {m_revealButton, m_removeButton})
+    for (IconButton* button : {m_revealButton, m_removeButton}) {
         connect(button, &IconButton::focusChanged, this, &ProjectRow::showActions);
+    }
     connect(m_grid, &SegmentGrid::segmentClicked, this, &ProjectRow::requestSwitch);
     connect(m_revealButton, &IconButton::clicked, this, &ProjectRow::reveal);
     connect(m_removeButton, &IconButton::clicked, this, &ProjectRow::requestRemoval);
@@ -170,8 +174,9 @@ WarningLine* ProjectRow::addWarningLine(const QString& symbol, QColor (*tint)(),
 
 void ProjectRow::showProject(const Project& project, const Warnings& warnings)
 {
-    if (m_isShown && project == m_project && warnings == m_warningsShown)
+    if (m_isShown && project == m_project && warnings == m_warningsShown) {
         return;
+    }
     const bool warningsChange =
         !m_isShown || warnings != m_warningsShown || project.active != m_project.active;
     m_isShown = true;
@@ -183,8 +188,9 @@ void ProjectRow::showProject(const Project& project, const Warnings& warnings)
     m_grid->setVisible(!project.profiles.isEmpty());
     m_noProfiles->setVisible(project.profiles.isEmpty());
     m_grid->showProfiles(project);
-    if (warningsChange)
+    if (warningsChange) {
         showWarnings(warnings);
+    }
 }
 
 QList<QWidget*> ProjectRow::tabStops() const
@@ -199,8 +205,10 @@ QList<QWidget*> ProjectRow::tabStops() const
 void ProjectRow::showPath()
 {
     const int width = m_path->width() - 2;
-    if (m_fittedWidth == width && m_fittedPath == m_project.path && m_fittedFont == m_path->font())
+    if (m_fittedWidth == width && m_fittedPath == m_project.path &&
+        m_fittedFont == m_path->font()) {
         return;
+    }
     m_fittedWidth = width;
     m_fittedPath = m_project.path;
     m_fittedFont = m_path->font();
@@ -255,14 +263,16 @@ void ProjectRow::showSaveButton()
 void ProjectRow::showActions()
 {
     const bool shown = m_hovered || m_revealButton->hasFocus() || m_removeButton->hasFocus();
-    for (IconButton* button : {m_revealButton, m_removeButton})
+    for (IconButton* button : {m_revealButton, m_removeButton}) {
         static_cast<QGraphicsOpacityEffect*>(button->graphicsEffect())->setOpacity(shown ? 1 : 0);
+    }
 }
 
 void ProjectRow::paintEvent(QPaintEvent*)
 {
-    if (m_hover->level() <= 0)
+    if (m_hover->level() <= 0) {
         return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;

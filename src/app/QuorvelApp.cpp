@@ -40,8 +40,9 @@ constexpr int maxListHeight = 460;
 QString instanceLockPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         folder = QDir::tempPath();
+    }
     return folder + u"/com.quorvel.app.lock"_s;
 }
 
@@ -53,8 +54,9 @@ QuorvelApp::QuorvelApp(std::unique_ptr<Store> store, std::unique_ptr<ProfileDraf
       m_panel(std::make_unique<MenuView>(*m_store, panelWidth, maxListHeight)),
       m_popup(std::make_unique<TrayPopup>(*m_panel, m_trayIcon))
 {
-    for (auto changed : {&Store::projectsChanged, &Store::warningsChanged})
+    for (auto changed : {&Store::projectsChanged, &Store::warningsChanged}) {
         connect(m_store.get(), changed, this, &QuorvelApp::showLabel);
+    }
     showLabel();
     // Fresh warnings every time the panel opens: it shows the last known ones at once and the
     // fresh ones when they are computed. Its size before it is placed.
@@ -103,17 +105,19 @@ void QuorvelApp::showPanel()
 
 void QuorvelApp::keepUnsavedText()
 {
-    if (m_profilesWindow)
+    if (m_profilesWindow) {
         m_profilesWindow->keepUnsavedText();
+    }
 }
 
 void QuorvelApp::quit()
 {
     // Text typed into the profiles window and not saved gets its question first.
-    if (m_profilesWindow && m_profilesWindow->isVisible())
+    if (m_profilesWindow && m_profilesWindow->isVisible()) {
         m_profilesWindow->requestQuit();
-    else
+    } else {
         QCoreApplication::quit();
+    }
 }
 
 void QuorvelApp::showProfilesWindow()
@@ -133,8 +137,9 @@ void QuorvelApp::showProfilesWindow()
 void QuorvelApp::showLabel()
 {
     const MenuBarLabel label = menuBarLabel(*m_store);
-    if (m_label == label)
+    if (m_label == label) {
         return;
+    }
     m_label = label;
     m_trayIcon.setIcon(label.icon(QApplication::palette().color(QPalette::WindowText)));
     m_trayIcon.setToolTip(label.accessibleName());
@@ -152,9 +157,10 @@ int runQuorvelApp(int argc, char* argv[])
     // nothing is asked: quit() would let the profiles window refuse to close over unsaved text,
     // and nobody is there to answer at logout.
     TerminationSignals termination;
-    if (termination.install())
+    if (termination.install()) {
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &application,
                          [] { QCoreApplication::exit(0); });
+    }
 
     SingleInstance instance(instanceLockPath());
     if (!instance.becomeInstance()) {

@@ -16,8 +16,9 @@ namespace {
 // The portal wraps the value in one variant, some versions in two.
 QVariant unwrapped(QVariant value)
 {
-    while (value.canConvert<QDBusVariant>())
+    while (value.canConvert<QDBusVariant>()) {
         value = value.value<QDBusVariant>().variant();
+    }
     return value;
 }
 
@@ -96,21 +97,25 @@ void readDesktopSetting(QObject* context, std::function<void(bool reduced)> answ
 
 void startReading()
 {
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
         return;
+    }
     const int reading = ++readings();
     readDesktopSetting(QCoreApplication::instance(), [reading](bool reduced) {
-        if (reading == readings())
+        if (reading == readings()) {
             desktopAnswer() = reduced;
+        }
     });
 }
 
 bool isOn()
 {
-    if (qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION"))
+    if (qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION")) {
         return true;
-    if (readings() == 0)
+    }
+    if (readings() == 0) {
         startReading();
+    }
     return desktopAnswer().value_or(false);
 }
 

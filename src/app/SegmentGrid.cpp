@@ -81,8 +81,9 @@ void SegmentGrid::showProfiles(const Project& project)
 ProfileSegment* SegmentGrid::takeOrMakeSegment(const QString& name)
 {
     for (qsizetype i = 0; i < m_segments.size(); ++i) {
-        if (m_segments[i]->name() == name)
+        if (m_segments[i]->name() == name) {
             return m_segments.takeAt(i);
+        }
     }
     auto* segment = new ProfileSegment(name, this);
     connect(segment, &ProfileSegment::clicked, this, [this, name] { Q_EMIT segmentClicked(name); });
@@ -109,8 +110,9 @@ int SegmentGrid::rowCount() const
 QSize SegmentGrid::sizeHint() const
 {
     int widest = minimumCellWidth;
-    for (const ProfileSegment* segment : m_segments)
+    for (const ProfileSegment* segment : m_segments) {
         widest = qMax(widest, segment->sizeHint().width());
+    }
     return {2 * margin + columnCount() * widest, 2 * margin + rowCount() * cellHeight};
 }
 
@@ -137,8 +139,9 @@ void SegmentGrid::placeSegments()
 QRect SegmentGrid::activeSegmentRect() const
 {
     for (const ProfileSegment* segment : m_segments) {
-        if (segment->isActive())
+        if (segment->isActive()) {
             return segment->geometry();
+        }
     }
     return {};
 }

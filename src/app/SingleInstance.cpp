@@ -25,8 +25,9 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::becomeInstance()
 {
-    if (!m_lock.tryLock())
+    if (!m_lock.tryLock()) {
         return false;
+    }
     offerHandOver();
     return true;
 }
@@ -34,8 +35,9 @@ bool SingleInstance::becomeInstance()
 bool SingleInstance::handOver()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
         return false;
+    }
     const QDBusMessage call =
         QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, u"ShowPanel"_s);
     return bus.call(call, QDBus::Block, handOverTimeoutMs).type() == QDBusMessage::ReplyMessage;
@@ -51,10 +53,13 @@ void SingleInstance::offerHandOver()
     // Without a bus, or with the name taken on it, the lock still decides; a later start then
     // only says that Quorvel runs.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
         return;
-    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
+    }
+    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)) {
         return;
-    if (!bus.registerService(serviceName))
+    }
+    if (!bus.registerService(serviceName)) {
         bus.unregisterObject(objectPath);
+    }
 }

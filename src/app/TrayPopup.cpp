@@ -41,8 +41,9 @@ TrayPopup::TrayPopup(QWidget& panel, QSystemTrayIcon& trayIcon, QObject* parent)
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
                     if (state != Qt::ApplicationInactive || !m_panel.isVisible() ||
-                        m_panel.windowType() != Qt::Dialog)
+                        m_panel.windowType() != Qt::Dialog) {
                         return;
+                    }
                     m_panel.hide();
                     m_sinceFocusLost.start();
                 });
@@ -72,8 +73,9 @@ void TrayPopup::start()
 
 void TrayPopup::toggle()
 {
-    if (isWithin(m_sinceActivation, sameClickMs))
+    if (isWithin(m_sinceActivation, sameClickMs)) {
         return;
+    }
     m_sinceActivation.start();
     if (m_panel.isVisible()) {
         m_panel.hide();
@@ -81,8 +83,9 @@ void TrayPopup::toggle()
     }
     // On Wayland the click on the item first takes the focus away, which hid the panel: that
     // click closes it, as on X11.
-    if (isWithin(m_sinceFocusLost, sameClickMs))
+    if (isWithin(m_sinceFocusLost, sameClickMs)) {
         return;
+    }
     openAsPopup();
 }
 
@@ -92,14 +95,16 @@ void TrayPopup::showPanel()
         openAsWindow();
         return;
     }
-    if (!m_panel.isVisible())
+    if (!m_panel.isVisible()) {
         openAsPopup();
+    }
 }
 
 void TrayPopup::activate(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::Trigger)
+    if (reason == QSystemTrayIcon::Trigger) {
         toggle();
+    }
 }
 
 void TrayPopup::openAsPopup()
@@ -113,18 +118,21 @@ void TrayPopup::openAsPopup()
     }
     const QRect anchorRect = anchor();
     const QScreen* screen = QGuiApplication::screenAt(anchorRect.center());
-    if (!screen)
+    if (!screen) {
         screen = QGuiApplication::primaryScreen();
+    }
     setPanelFlags(Qt::Popup | Qt::FramelessWindowHint);
-    if (screen)
+    if (screen) {
         m_panel.move(placement(anchorRect, m_panel.size(), screen->availableGeometry()));
+    }
     m_panel.show();
 }
 
 void TrayPopup::openAsWindow()
 {
-    if (!m_panel.isVisible())
+    if (!m_panel.isVisible()) {
         Q_EMIT aboutToShow();
+    }
     setPanelFlags(Qt::Window);
     m_panel.show();
     m_panel.raise();
@@ -139,8 +147,9 @@ void TrayPopup::retryTray()
         m_trayIcon.show();
         return;
     }
-    if (m_trayTries >= trayTries)
+    if (m_trayTries >= trayTries) {
         m_trayRetry.stop();
+    }
 }
 
 void TrayPopup::setPanelFlags(Qt::WindowFlags flags)
@@ -148,8 +157,9 @@ void TrayPopup::setPanelFlags(Qt::WindowFlags flags)
     // Changing the flags hides a visible window and makes a new native one: only when needed.
     const Qt::WindowFlags decisive =
         Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
-    if ((m_panel.windowFlags() & decisive) != flags)
+    if ((m_panel.windowFlags() & decisive) != flags) {
         m_panel.setWindowFlags(flags);
+    }
 }
 
 QRect TrayPopup::anchor() const
@@ -157,7 +167,8 @@ QRect TrayPopup::anchor() const
     // Only the embedded tray item knows its place; a StatusNotifierItem host never says it, but
     // the pointer is on the item when it is clicked.
     const QRect icon = m_trayIcon.geometry();
-    if (icon.isValid())
+    if (icon.isValid()) {
         return icon;
+    }
     return {QCursor::pos(), QSize(1, 1)};
 }

@@ -66,8 +66,9 @@ void WarningLine::setSpokenText(const QString& text)
 void WarningLine::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::PaletteChange) {
         showSymbol();
+    }
 }
 
 // The symbol recoloured in the warning's tint, whatever colours the icon theme gave it.

@@ -25,10 +25,12 @@ QSize WrappedTextSizes::size(const QLabel& label, Measure which, int width,
     const Key key{label.font(), label.text(), label.logicalDpiY(),
                   int(which),   width,        layoutOf(label)};
     const auto known = m_sizes.constFind(key);
-    if (known != m_sizes.cend())
+    if (known != m_sizes.cend()) {
         return *known;
-    if (m_sizes.size() >= keptSizes)
+    }
+    if (m_sizes.size() >= keptSizes) {
         m_sizes.clear();
+    }
     const QSize measured = measure();
     m_sizes.insert(key, measured);
     return measured;

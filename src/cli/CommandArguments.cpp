@@ -18,10 +18,11 @@ CommandArguments::CommandArguments(const QStringList& words, const Options& opti
         } else if (options.flags.contains(word)) {
             m_given.insert(word, QString());
         } else if (options.withValues.contains(word)) {
-            if (i + 1 == words.size())
+            if (i + 1 == words.size()) {
                 m_error = escapeControls(word) + u" needs a value"_s;
-            else
+            } else {
                 m_given.insert(word, words[++i]);
+            }
         } else {
             m_error = u"unknown option "_s + escapeControls(word);
         }
@@ -33,28 +34,32 @@ CommandArguments::CommandArguments(const QStringList& words, const Options& opti
 void CommandArguments::takeJoinedValue(const QString& option, const QString& value,
                                        const Options& options)
 {
-    if (options.withValues.contains(option))
+    if (options.withValues.contains(option)) {
         m_given.insert(option, value);
-    else if (options.flags.contains(option))
+    } else if (options.flags.contains(option)) {
         m_error = escapeControls(option) + u" takes no value"_s;
-    else
+    } else {
         m_error = u"unknown option "_s + escapeControls(option);
+    }
 }
 
 std::optional<QString> CommandArguments::value(const QString& option) const
 {
     const auto found = m_given.constFind(option);
-    if (found == m_given.cend())
+    if (found == m_given.cend()) {
         return std::nullopt;
+    }
     return *found;
 }
 
 std::optional<QString> CommandArguments::misuse(qsizetype least, qsizetype most,
                                                 const QString& countWhy) const
 {
-    if (m_error)
+    if (m_error) {
         return m_error;
-    if (m_positional.size() < least || m_positional.size() > most)
+    }
+    if (m_positional.size() < least || m_positional.size() > most) {
         return countWhy;
+    }
     return std::nullopt;
 }

@@ -17,8 +17,9 @@ namespace {
 bool isOneOf(const char* word, std::initializer_list<const char*> words)
 {
     for (const char* candidate : words) {
-        if (std::strcmp(word, candidate) == 0)
+        if (std::strcmp(word, candidate) == 0) {
             return true;
+        }
     }
     return false;
 }
@@ -28,8 +29,9 @@ bool isOneOf(const char* word, std::initializer_list<const char*> words)
 // The desktop entries start it with no argument at all.
 bool isApplicationOption(const char* argument)
 {
-    if (argument[0] != '-')
+    if (argument[0] != '-') {
         return false;
+    }
     const char* option = argument[1] == '-' ? argument + 2 : argument + 1;
     return isOneOf(option, {"session",         "platform",    "platformpluginpath",
                             "platformtheme",   "plugin",      "display",
@@ -58,11 +60,13 @@ int listProfiles()
 {
     const std::optional<QString> damage = projectListReadProblem();
     const std::optional<Project> project = currentProject();
-    if (!project)
+    if (!project) {
         return fail(notInsideProjectMessage());
+    }
     printProfiles(*project);
-    if (damage)
+    if (damage) {
         printError(*damage);
+    }
     return 0;
 }
 
@@ -73,8 +77,9 @@ int runInEventLoop(int argc, char* argv[], TerminalCommand command)
     int applicationArgc = 1;
     const QCoreApplication application(applicationArgc, argv);
     QStringList words;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 2; i < argc; ++i) {
         words.append(QString::fromLocal8Bit(argv[i]));
+    }
 
     std::optional<int> status;
     QCoro::Task<int> running = command(std::move(words));
@@ -82,8 +87,9 @@ int runInEventLoop(int argc, char* argv[], TerminalCommand command)
         status = result;
         QCoreApplication::exit(result);
     });
-    if (!status)
+    if (!status) {
         QCoreApplication::exec();
+    }
     return status.value_or(1);
 }
 
@@ -92,27 +98,33 @@ int runInEventLoop(int argc, char* argv[], TerminalCommand command)
 QByteArray commandName(const char* word)
 {
     if (findCommand(word) ||
-        isOneOf(word, {"list", "run", "help", "--help", "-h", "--version", "-V"}))
+        isOneOf(word, {"list", "run", "help", "--help", "-h", "--version", "-V"})) {
         return QByteArray(word);
+    }
     return QByteArrayLiteral("(not a command word)");
 }
 
 std::optional<int> dispatch(int argc, char* argv[])
 {
-    if (const TerminalCommand command = findCommand(argv[1]))
+    if (const TerminalCommand command = findCommand(argv[1])) {
         return checkedOutput(runInEventLoop(argc, argv, command));
-    if (isApplicationOption(argv[1]))
+    }
+    if (isApplicationOption(argv[1])) {
         return std::nullopt;
-    if (!isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"}))
+    }
+    if (!isOneOf(argv[1], {"list", "run", "help", "--help", "-h", "--version", "-V"})) {
         return unknownCommand(argv[1]);
+    }
     if (isOneOf(argv[1], {"--version", "-V"})) {
         printLine(u"quorvel "_s + QStringLiteral(QUORVEL_VERSION));
         return checkedOutput(0);
     }
-    if (std::strcmp(argv[1], "list") == 0)
+    if (std::strcmp(argv[1], "list") == 0) {
         return checkedOutput(listProfiles());
-    if (std::strcmp(argv[1], "run") == 0)
+    }
+    if (std::strcmp(argv[1], "run") == 0) {
         return runCommand(argc - 2, argv + 2);
+    }
     printLine(helpText());
     return checkedOutput(0);
 }
@@ -121,14 +133,16 @@ std::optional<int> dispatch(int argc, char* argv[])
 
 std::optional<int> handleCommandLine(int argc, char* argv[])
 {
-    if (argc < 2)
+    if (argc < 2) {
         return std::nullopt;
+    }
     const QByteArray name = commandName(argv[1]);
     qCDebug(cliLog, "command line: first word %s", name.constData());
     const std::optional<int> status = dispatch(argc, argv);
-    if (status)
+    if (status) {
         qCDebug(cliLog, "command %s ended with status %d", name.constData(), *status);
-    else
+    } else {
         qCDebug(cliLog, "no command: the application starts");
+    }
     return status;
 }

@@ -40,11 +40,13 @@ QString projectCount(int count)
 
 QString damageText(const ProjectListDamage& damage)
 {
-    if (damage.isWhollyUnreadable)
+    if (damage.isWhollyUnreadable) {
         return u" isn't a readable project list"_s;
+    }
     const QString unread = projectCount(damage.skippedEntries) + u" in it can't be read"_s;
-    if (damage.isCutOff)
+    if (damage.isCutOff) {
         return damage.skippedEntries > 0 ? u" is cut off, and "_s + unread : u" is cut off"_s;
+    }
     return u": "_s + unread;
 }
 
@@ -52,38 +54,48 @@ QString damageText(const ProjectListDamage& damage)
 std::optional<QString> unreadableFileText()
 {
     const QFileInfo file(projectListPath());
-    if (!file.exists() && !file.isSymLink())
+    if (!file.exists() && !file.isSymLink()) {
         return std::nullopt;
-    if (!file.isFile())
+    }
+    if (!file.isFile()) {
         return u" is not a file"_s;
-    if (!file.isReadable())
+    }
+    if (!file.isReadable()) {
         return u" can't be read (no permission)"_s;
+    }
     return std::nullopt;
 }
 
 QString writeFailureCause()
 {
     const QFileInfo file(projectListPath());
-    if (file.exists() && !file.isFile())
+    if (file.exists() && !file.isFile()) {
         return u"something that is not a file stands in its place"_s;
+    }
     const QString folder = file.absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
         return u"no permission to write in "_s + escapeControls(folder);
+    }
     return u"the write failed"_s;
 }
 
 QString fileKind(mode_t mode)
 {
-    if (S_ISDIR(mode))
+    if (S_ISDIR(mode)) {
         return u"a folder"_s;
-    if (S_ISFIFO(mode))
+    }
+    if (S_ISFIFO(mode)) {
         return u"a named pipe"_s;
-    if (S_ISSOCK(mode))
+    }
+    if (S_ISSOCK(mode)) {
         return u"a socket"_s;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
         return u"a device"_s;
-    if (S_ISREG(mode))
+    }
+    if (S_ISREG(mode)) {
         return u"a file"_s;
+    }
     return u"not a file"_s;
 }
 
@@ -95,10 +107,12 @@ QString linkTarget(const QString& path)
 // A regular file that still does not read as text.
 QString regularFileProblem(const QString& path, const struct stat& status)
 {
-    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
         return u"no permission to read it"_s;
-    if (status.st_size > RegularFile::sizeLimit)
+    }
+    if (status.st_size > RegularFile::sizeLimit) {
         return u"it is larger than 16 MiB"_s;
+    }
     return u"it is not UTF-8 text"_s;
 }
 
@@ -107,23 +121,28 @@ QString regularFileProblem(const QString& path, const struct stat& status)
 std::optional<QString> envReadProblem(const QString& folder)
 {
     const QString path = EnvFile::envPath(folder);
-    if (EnvFile::readText(path))
+    if (EnvFile::readText(path)) {
         return std::nullopt;
+    }
     const QByteArray encoded = QFile::encodeName(path);
     struct stat entry = {};
-    if (::lstat(encoded.constData(), &entry) != 0)
+    if (::lstat(encoded.constData(), &entry) != 0) {
         return errno == ENOENT ? std::nullopt
                                : std::optional<QString>(u"no permission to look at it"_s);
+    }
     if (!S_ISLNK(entry.st_mode)) {
-        if (S_ISREG(entry.st_mode))
+        if (S_ISREG(entry.st_mode)) {
             return regularFileProblem(path, entry);
+        }
         return u"it is "_s + fileKind(entry.st_mode);
     }
     struct stat target = {};
-    if (::stat(encoded.constData(), &target) != 0)
+    if (::stat(encoded.constData(), &target) != 0) {
         return u"it is a link to nothing ("_s + linkTarget(path) + u")"_s;
-    if (S_ISREG(target.st_mode))
+    }
+    if (S_ISREG(target.st_mode)) {
         return regularFileProblem(path, target);
+    }
     return u"it is a link to "_s + fileKind(target.st_mode) + u" ("_s + linkTarget(path) + u")"_s;
 }
 
@@ -131,11 +150,13 @@ std::optional<QString> envWriteProblem(const QString& folder)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     struct stat status = {};
-    if (::stat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (::stat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         return u"its folder "_s + escapeControls(folder) + u" is gone"_s;
-    if (::access(encoded.constData(), W_OK | X_OK) != 0)
+    }
+    if (::access(encoded.constData(), W_OK | X_OK) != 0) {
         return u"no permission to write in "_s + escapeControls(folder) +
                (errno == EROFS ? u" (a read-only file system)"_s : QString());
+    }
     return std::nullopt;
 }
 
@@ -152,12 +173,14 @@ QString profileOfProject(const QString& profile, const Project& project)
 QString noProfileMessage(const QString& profile, const Project& project)
 {
     QStringList profiles;
-    for (const QString& name : project.profiles)
+    for (const QString& name : project.profiles) {
         profiles.append(escapeControls(name));
+    }
     const QString missing =
         u"No profile "_s + quotedName(profile) + u" in "_s + escapeControls(project.name);
-    if (profiles.isEmpty())
+    if (profiles.isEmpty()) {
         return missing + u"; it has no profiles yet."_s;
+    }
     return missing + u". Profiles: "_s + profiles.join(u", "_s);
 }
 
@@ -168,15 +191,17 @@ QString notTextMessage(const QString& profile)
 
 QString noTextMessage(const ProfileRead& read, const QString& profile, const Project& project)
 {
-    if (read.isNotText())
+    if (read.isNotText()) {
         return notTextMessage(profile) + u"; it was left as it is."_s;
+    }
     return noProfileMessage(profile, project);
 }
 
 QString keyringMessage(KeyringState state)
 {
-    if (state == KeyringState::locked)
+    if (state == KeyringState::locked) {
         return QStringLiteral("The keyring is locked; unlock it and try again.");
+    }
     return keyringAbsenceMessage().value_or(
         u"The keyring can't be reached; start it and try again."_s);
 }
@@ -201,21 +226,24 @@ std::optional<QString> projectListReadProblem()
 {
     const XdgPreferenceStore preferences;
     const std::optional<PersistedProjects> own = loadOwnProjects(preferences);
-    if (own && own->damage)
+    if (own && own->damage) {
         return theProjectList() + damageText(*own->damage) +
                (own->damage->isWhollyUnreadable
                     ? u"; no project is known."_s
                     : u"; only the projects it still holds whole are known."_s);
-    if (const std::optional<QString> unreadable = unreadableFileText())
+    }
+    if (const std::optional<QString> unreadable = unreadableFileText()) {
         return theProjectList() + *unreadable + u"; no project is known."_s;
+    }
     return std::nullopt;
 }
 
 QString projectListWriteFailureMessage(const ProjectListWriteFailure& failure)
 {
-    if (!failure.damage)
+    if (!failure.damage) {
         return theProjectList() + u" could not be written ("_s + writeFailureCause() +
                u"); nothing was changed."_s;
+    }
     const QString kept =
         failure.damage->keptCopy.isEmpty()
             ? u"no copy of it could be kept"_s

@@ -63,28 +63,33 @@ void printLine(const QString& line)
 void printText(const QByteArray& text)
 {
     // After a failed write nothing more is printed: a later line alone would mislead.
-    if (outputError != 0)
+    if (outputError != 0) {
         return;
+    }
     // Unbuffered, one write at a time: no write is left for exit to fail at unseen.
-    if (!writeToStandardOutput(text))
+    if (!writeToStandardOutput(text)) {
         outputError = errno != 0 ? errno : EIO;
+    }
 }
 
 void printProfiles(const Project& project)
 {
     printLine(escapeControls(project.name));
-    for (const QString& profile : project.profiles)
+    for (const QString& profile : project.profiles) {
         printLine((project.active == profile ? u"* "_s : u"  "_s) + escapeControls(profile));
+    }
 }
 
 // What the command did may have been done, but its output was lost: that is a failure. A
 // reader that stopped reading (head, a pager quit early) knows it did, so it is not told.
 int checkedOutput(int status)
 {
-    if (outputError == 0)
+    if (outputError == 0) {
         return status;
-    if (outputError != EPIPE)
+    }
+    if (outputError != EPIPE) {
         printError(u"quorvel: could not write the output: "_s +
                    QString::fromLocal8Bit(std::strerror(outputError)));
+    }
     return 1;
 }

@@ -71,8 +71,9 @@ std::unique_ptr<CommandSession> CommandSession::forCurrentProject(QString& failu
 std::unique_ptr<CommandSession> CommandSession::forProfile(const QString& profile, QString& failure)
 {
     std::unique_ptr<CommandSession> session = forCurrentProject(failure);
-    if (!session)
+    if (!session) {
         return nullptr;
+    }
     const Project project = *session->currentProject();
     if (!project.profiles.contains(profile)) {
         failure = noProfileMessage(profile, project);
@@ -100,22 +101,26 @@ QCoro::Task<std::optional<QString>> CommandSession::readAllowedText(QString prof
         co_return std::nullopt;
     }
     ProfileRead read = m_store->readProfile(project.id, profile);
-    if (!read.text)
+    if (!read.text) {
         failWith(noTextMessage(read, profile, project));
+    }
     co_return std::move(read.text);
 }
 
 std::optional<QString> CommandSession::keyringProblem() const
 {
     const KeyringState state = m_store->keyringState();
-    if (state == KeyringState::open)
+    if (state == KeyringState::open) {
         return std::nullopt;
+    }
     return keyringMessage(state);
 }
 
 int CommandSession::failWith(const QString& otherwise) const
 {
-    if (const std::optional<ProjectListWriteFailure>& unsaved = m_store->projectListWriteFailure())
+    if (const std::optional<ProjectListWriteFailure>& unsaved =
+            m_store->projectListWriteFailure()) {
         return fail(projectListWriteFailureMessage(*unsaved));
+    }
     return fail(keyringProblem().value_or(otherwise));
 }

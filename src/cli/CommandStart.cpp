@@ -18,8 +18,9 @@ std::unique_ptr<CommandSession> openProjectSession()
 {
     QString failure;
     std::unique_ptr<CommandSession> session = CommandSession::forCurrentProject(failure);
-    if (!session)
+    if (!session) {
         fail(failure);
+    }
     return session;
 }
 
@@ -27,7 +28,8 @@ std::unique_ptr<CommandSession> openProfileSession(const QString& profile)
 {
     QString failure;
     std::unique_ptr<CommandSession> session = CommandSession::forProfile(profile, failure);
-    if (!session)
+    if (!session) {
         fail(failure);
+    }
     return session;
 }

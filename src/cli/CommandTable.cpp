@@ -24,8 +24,9 @@ const QList<CommandEntry>& commandTable()
 TerminalCommand findCommand(const char* word)
 {
     for (const CommandEntry& entry : commandTable()) {
-        if (std::strcmp(entry.word, word) == 0)
+        if (std::strcmp(entry.word, word) == 0) {
             return entry.run;
+        }
     }
     return nullptr;
 }

@@ -24,18 +24,21 @@ qsizetype editDistance(const QString& from, const QString& to)
     const auto at = [&](qsizetype row, qsizetype column) -> qsizetype& {
         return steps[row * columns + column];
     };
-    for (qsizetype row = 0; row < rows; ++row)
+    for (qsizetype row = 0; row < rows; ++row) {
         at(row, 0) = row;
-    for (qsizetype column = 0; column < columns; ++column)
+    }
+    for (qsizetype column = 0; column < columns; ++column) {
         at(0, column) = column;
+    }
     for (qsizetype row = 1; row < rows; ++row) {
         for (qsizetype column = 1; column < columns; ++column) {
             const qsizetype substitution = from[row - 1] == to[column - 1] ? 0 : 1;
             qsizetype best = std::min({at(row - 1, column) + 1, at(row, column - 1) + 1,
                                        at(row - 1, column - 1) + substitution});
             if (row > 1 && column > 1 && from[row - 1] == to[column - 2] &&
-                from[row - 2] == to[column - 1])
+                from[row - 2] == to[column - 1]) {
                 best = std::min(best, at(row - 2, column - 2) + 1);
+            }
             at(row, column) = best;
         }
     }
@@ -45,8 +48,9 @@ qsizetype editDistance(const QString& from, const QString& to)
 QStringList everyWordTyped()
 {
     QStringList words;
-    for (const CommandUsage& usage : commandUsages())
+    for (const CommandUsage& usage : commandUsages()) {
         words.append(QString::fromUtf8(usage.word));
+    }
     words.append({u"help"_s, u"--help"_s, u"-h"_s, u"--version"_s, u"-V"_s});
     return words;
 }
@@ -54,8 +58,9 @@ QStringList everyWordTyped()
 const CommandUsage* usageOf(const char* word)
 {
     for (const CommandUsage& usage : commandUsages()) {
-        if (std::strcmp(usage.word, word) == 0)
+        if (std::strcmp(usage.word, word) == 0) {
             return &usage;
+        }
     }
     return nullptr;
 }
@@ -127,8 +132,9 @@ QString helpText()
 {
     QString text = usageText();
     for (const CommandUsage& usage : commandUsages()) {
-        if (std::strlen(usage.description) == 0)
+        if (std::strlen(usage.description) == 0) {
             continue;
+        }
         const QString synopsis = helpIndent + u"quorvel "_s + QString::fromUtf8(usage.synopsis);
         text += u'\n' + synopsis.leftJustified(descriptionColumn - 1) + u' ' +
                 QString::fromUtf8(usage.description);

@@ -11,8 +11,9 @@ volatile std::sig_atomic_t notedSignal = 0;
 
 void noteSignal(int number)
 {
-    if (notedSignal == 0)
+    if (notedSignal == 0) {
         notedSignal = number;
+    }
 }
 
 } // namespace
@@ -28,8 +29,9 @@ DeferredTermination::DeferredTermination()
     for (std::size_t i = 0; i < deferredSignals.size(); ++i) {
         struct sigaction& previous = m_previous[i];
         if (::sigaction(deferredSignals[i], nullptr, &previous) != 0 ||
-            previous.sa_handler == SIG_IGN)
+            previous.sa_handler == SIG_IGN) {
             continue;
+        }
         m_replaced[i] = ::sigaction(deferredSignals[i], &noting, nullptr) == 0;
     }
 }
@@ -41,16 +43,19 @@ DeferredTermination::~DeferredTermination()
 
 void DeferredTermination::release()
 {
-    if (m_released)
+    if (m_released) {
         return;
+    }
     m_released = true;
     for (std::size_t i = 0; i < deferredSignals.size(); ++i) {
-        if (m_replaced[i])
+        if (m_replaced[i]) {
             ::sigaction(deferredSignals[i], &m_previous[i], nullptr);
+        }
     }
     const int noted = notedSignal;
-    if (noted == 0)
+    if (noted == 0) {
         return;
+    }
     // What the command printed about the write is true, and is what its user reads last.
     std::fflush(stdout);
     ::raise(noted);

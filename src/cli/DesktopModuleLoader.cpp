@@ -24,11 +24,13 @@ DesktopServices& loadDesktopServices()
 {
     const std::string path = privateModulePath(desktopModuleFileName);
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
+    if (!module) {
         failToLoad(::dlerror());
+    }
     const auto entry = reinterpret_cast<DesktopModuleEntry>(::dlsym(module, desktopModuleEntry));
-    if (!entry)
+    if (!entry) {
         failToLoad(::dlerror());
+    }
     return *entry();
 }
 

@@ -49,8 +49,9 @@ QString envEditsRefusal(const Project& project)
 QString shellWord(const QString& word)
 {
     static const QRegularExpression plain(u"^[A-Za-z0-9_./:=+-]+$"_s);
-    if (plain.match(word).hasMatch())
+    if (plain.match(word).hasMatch()) {
         return word;
+    }
     return u"'"_s + QString(word).replace(u"'"_s, u"'\\''"_s) + u"'"_s;
 }
 
@@ -91,8 +92,9 @@ bool isUnchanged(const EditStart& start, const ProfileRead& stored)
 QString keptText(PrivateEditFolder& folder, const QByteArray& bytes, const QString& profile,
                  const QString& purpose)
 {
-    if (!folder.keep(bytes))
+    if (!folder.keep(bytes)) {
         return u" Your text could not be kept: its private folder could not be written."_s;
+    }
     const QString path = shellWord(folder.filePath());
     const QString name =
         profile.isNull() ? u"<profile>"_s
@@ -107,20 +109,24 @@ QString conflictLine(const GuardedSave& save, const EditStart& start, const Proj
 {
     const QString ofProject = profileOfProject(profile, project);
     const QString nothing = u"; nothing was saved."_s;
-    if (!save.project)
+    if (!save.project) {
         return escapeControls(project.name) + u" was removed elsewhere while you edited "_s +
                quotedName(profile) + nothing +
                keptText(folder, bytes, QString(), u"to save it into a profile"_s);
+    }
     if (!save.project->profiles.contains(profile) ||
-        (save.stored.keyring == KeyringState::open && !save.stored.text))
+        (save.stored.keyring == KeyringState::open && !save.stored.text)) {
         return ofProject + u" was deleted or renamed elsewhere while you edited it"_s + nothing +
                keptText(folder, bytes, QString(), u"to save it into a profile"_s);
-    if (save.stored.keyring != KeyringState::open)
+    }
+    if (save.stored.keyring != KeyringState::open) {
         return keyringMessage(save.stored.keyring) +
                keptText(folder, bytes, profile, u"then, to save it"_s);
-    if (!isUnchanged(start, save.stored))
+    }
+    if (!isUnchanged(start, save.stored)) {
         return ofProject + u" was changed elsewhere while you edited it"_s + nothing +
                keptText(folder, bytes, profile, u"to save it over that change"_s);
+    }
     return u"A profile of "_s + escapeControls(project.name) +
            u" was renamed elsewhere while you edited "_s + quotedName(profile) +
            u", so it may not be the same profile any more"_s + nothing +
@@ -156,25 +162,30 @@ int saveEdited(CommandSession& session, const EditStart& start, const Project& p
     const GuardedSave save = store.saveProfileIf(
         text, profile, project.id,
         [&](const Project& now, const ProfileRead& stored) -> std::optional<ActiveEnvFile> {
-            if (!isUnchanged(start, stored) || !isStillInPlace(start, now, profile))
+            if (!isUnchanged(start, stored) || !isStillInPlace(start, now, profile)) {
                 return std::nullopt;
+            }
             active = now.active == profile;
             envEdited = active && store.hasUnsavedEnvEdits(project.id);
             return envEdited && !choice.discardEdits ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
         });
-    if (save.result == GuardedSave::Result::refused)
+    if (save.result == GuardedSave::Result::refused) {
         return fail(conflictLine(save, start, project, profile, typed.folder, typed.bytes));
-    if (save.result == GuardedSave::Result::listBusy)
+    }
+    if (save.result == GuardedSave::Result::listBusy) {
         return fail(u"Another Quorvel process kept the project list busy; nothing was saved."_s +
                     keptText(typed.folder, typed.bytes, profile, u"to save it"_s));
-    if (save.result == GuardedSave::Result::failed)
+    }
+    if (save.result == GuardedSave::Result::failed) {
         return fail(session.keyringProblem().value_or(profileOfProject(profile, project) +
                                                       u" could not be saved."_s) +
                     keptText(typed.folder, typed.bytes, profile, u"to save it"_s));
-    if (envEdited && !choice.isMade())
+    }
+    if (envEdited && !choice.isMade()) {
         return fail(u"Saved "_s + profileOfProject(profile, project) + u"; "_s +
                     escapeControls(project.name) +
                     u"/.env was left as it is: it holds edits that no profile has."_s);
+    }
     const bool wroteEnv = active && !(envEdited && choice.keepEdits);
     printLine(
         u"Saved "_s + profileOfProject(profile, project) +
@@ -190,8 +201,9 @@ QString unsavedLine(const EditorRun& run, const EditStart& start, const QString&
                             ? u"quorvel edit: ended by "_s + signalName(run.endingSignal) +
                                   u" while the editor ran; "_s + *run.failure
                             : *run.failure;
-    if (!typed || typed->bytes == start.editorBytes)
+    if (!typed || typed->bytes == start.editorBytes) {
         return why;
+    }
     return why + keptText(typed->folder, typed->bytes, profile, u"to save it"_s);
 }
 
@@ -200,13 +212,15 @@ std::optional<QString> emptyTextRefusal(const Project& project, const QString& p
 {
     const std::optional<bool> agreed =
         askOnTerminal(u"Save an empty "_s + profileOfProject(profile, project) + u'?');
-    if (!agreed)
+    if (!agreed) {
         return u"quorvel edit: the editor left "_s + profileOfProject(profile, project) +
                u" empty, and there is no terminal to ask whether to save it so; nothing was "
                u"saved."_s;
-    if (!*agreed)
+    }
+    if (!*agreed) {
         return u"Nothing was saved; "_s + profileOfProject(profile, project) +
                u" stays as it was."_s;
+    }
     return std::nullopt;
 }
 
@@ -215,20 +229,23 @@ std::optional<QByteArray> editorBytes(const CommandArguments& arguments, const Q
                                       QString& failure)
 {
     const std::optional<QString> from = arguments.value(fromFileOption);
-    if (!from)
+    if (!from) {
         return storedText.toUtf8();
+    }
     std::optional<QByteArray> bytes = RegularFile::read(*from);
-    if (!bytes)
+    if (!bytes) {
         failure = u"quorvel edit: can't read "_s + escapeControls(*from) +
                   u" as a file; nothing was opened."_s;
+    }
     return bytes;
 }
 
 // The edit is over: a signal that asked for the end meanwhile ends this process now.
 int finished(const EditorSignals& editorSignals, int status)
 {
-    if (editorSignals.endingSignal() != 0)
+    if (editorSignals.endingSignal() != 0) {
         EditorSignals::endBy(editorSignals.endingSignal());
+    }
     return status;
 }
 
@@ -241,44 +258,53 @@ QCoro::Task<int> editCommand(QStringList words)
     const CommandArguments arguments(words,
                                      {{u"--keep-edits"_s, u"--discard-edits"_s}, {fromFileOption}});
     const std::optional<QString> named = namedProfile("edit", arguments);
-    if (!named)
+    if (!named) {
         co_return 1;
+    }
     const EnvChoice choice{arguments.has(u"--keep-edits"_s), arguments.has(u"--discard-edits"_s)};
-    if (choice.keepEdits && choice.discardEdits)
+    if (choice.keepEdits && choice.discardEdits) {
         co_return usageFailure("edit", u"--keep-edits or --discard-edits, not both"_s);
+    }
     const QString profile = *named;
 
     const std::unique_ptr<CommandSession> session = openProfileSession(profile);
-    if (!session)
+    if (!session) {
         co_return 1;
+    }
     Store& store = session->store();
     const Project project = *session->currentProject();
     // Asked before the editor opens, so that no one types a text that cannot be saved.
-    if (!choice.isMade() && project.active == profile && store.hasUnsavedEnvEdits(project.id))
+    if (!choice.isMade() && project.active == profile && store.hasUnsavedEnvEdits(project.id)) {
         co_return fail(envEditsRefusal(project));
+    }
 
     const bool authorized = co_await store.authorizeProfile(profile, project.id, u"edit"_s);
-    if (!authorized)
+    if (!authorized) {
         co_return fail(platformWords().presenceNotVerified);
+    }
     const ProfileRead read = store.readProfile(project.id, profile);
     // Bytes that are not UTF-8 cannot be handed over as text and saved back unchanged.
-    if (read.isNotText())
+    if (read.isNotText()) {
         co_return session->failWith(notTextMessage(profile) + u"; nothing was opened."_s);
+    }
     const std::optional<QString>& original = read.text;
-    if (!original)
+    if (!original) {
         co_return session->failWith(noProfileMessage(profile, project));
+    }
     QString failure;
     const std::optional<QByteArray> startBytes = editorBytes(arguments, *original, failure);
-    if (!startBytes)
+    if (!startBytes) {
         co_return fail(failure);
+    }
     const EditStart start{original->toUtf8(), project.profiles, *startBytes};
 
     // Before the folder exists: a signal then never leaves the text behind unsaid.
     const EditorSignals editorSignals;
     std::unique_ptr<PrivateEditFolder> folder =
         PrivateEditFolder::create(editedFileName(profile), start.editorBytes, failure);
-    if (!folder)
+    if (!folder) {
         co_return finished(editorSignals, fail(failure));
+    }
     const EditorRun run = co_await runEditor(folder->filePath(), callerSignals, editorSignals);
     const std::optional<QByteArray> bytes = folder->readFile();
     const std::optional<Typed> typed =
@@ -311,7 +337,8 @@ QCoro::Task<int> editCommand(QStringList words)
     }
     folder.reset();
     // A kept text that is now stored, or that the stored text already is, has done its work.
-    if (const std::optional<QString> from = arguments.value(fromFileOption); from && status == 0)
+    if (const std::optional<QString> from = arguments.value(fromFileOption); from && status == 0) {
         PrivateEditFolder::removeKept(*from);
+    }
     co_return finished(editorSignals, status);
 }

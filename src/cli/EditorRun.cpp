@@ -33,13 +33,15 @@ constexpr auto endCheckInterval = 20ms;
 std::optional<QString> selectedEditor()
 {
     QFile file(QDir::homePath() + u"/.selected_editor"_s);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
+    }
     static const QRegularExpression line(uR"re(^SELECTED_EDITOR="(/[A-Za-z0-9._+/-]+)"\s*$)re"_s,
                                          QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = line.match(QString::fromUtf8(file.read(64 * 1024)));
-    if (!match.hasMatch())
+    if (!match.hasMatch()) {
         return std::nullopt;
+    }
     return match.captured(1);
 }
 
@@ -50,14 +52,17 @@ QString editorCommand()
 {
     for (const char* variable : {"VISUAL", "EDITOR"}) {
         const QString chosen = qEnvironmentVariable(variable);
-        if (!chosen.trimmed().isEmpty())
+        if (!chosen.trimmed().isEmpty()) {
             return chosen;
+        }
     }
-    if (const std::optional<QString> selected = selectedEditor())
+    if (const std::optional<QString> selected = selectedEditor()) {
         return *selected;
+    }
     for (const QString& fallback : {u"editor"_s, u"sensible-editor"_s}) {
-        if (!QStandardPaths::findExecutable(fallback).isEmpty())
+        if (!QStandardPaths::findExecutable(fallback).isEmpty()) {
             return fallback;
+        }
     }
     return u"vi"_s;
 }
@@ -83,25 +88,30 @@ void startEditor(QProcess& editor, const QString& command, const QString& filePa
 // signal too (as vim and less do after Ctrl-C).
 std::optional<int> endingSignal(const QProcess& editor)
 {
-    if (editor.exitStatus() != QProcess::NormalExit)
+    if (editor.exitStatus() != QProcess::NormalExit) {
         return editor.exitCode();
+    }
     const int signo = editor.exitCode() - 128;
-    if (signo > 0 && signo < NSIG && ::sigabbrev_np(signo))
+    if (signo > 0 && signo < NSIG && ::sigabbrev_np(signo)) {
         return signo;
+    }
     return std::nullopt;
 }
 
 // Why the editor's run gave nothing to save; none when it ended well.
 std::optional<QString> editorFailure(const QProcess& editor)
 {
-    if (editor.error() == QProcess::FailedToStart)
+    if (editor.error() == QProcess::FailedToStart) {
         return u"quorvel edit: the editor could not be started; nothing was saved."_s;
-    if (const std::optional<int> signo = endingSignal(editor))
+    }
+    if (const std::optional<int> signo = endingSignal(editor)) {
         return u"quorvel edit: the editor was ended by "_s + signalName(*signo) +
                u"; nothing was saved."_s;
-    if (editor.exitCode() != 0)
+    }
+    if (editor.exitCode() != 0) {
         return u"quorvel edit: the editor exited with status "_s +
                QString::number(editor.exitCode()) + u"; nothing was saved."_s;
+    }
     return std::nullopt;
 }
 
@@ -155,8 +165,9 @@ QCoro::Task<EditorRun> runEditor(QString filePath, const CallerSignals& callerSi
     }
     co_await qCoro(editor).waitForFinished(-1);
     killer.stop();
-    if (endAsked)
+    if (endAsked) {
         endAsked->setEnabled(false);
+    }
     if (editorSignals.endingSignal() != 0) {
         co_await waitUntilEnded(ending);
         co_return EditorRun{u"nothing was saved."_s, editorSignals.endingSignal()};

@@ -15,8 +15,9 @@ int s_pipe[2] = {-1, -1};
 
 bool asksForEnd(int signo, const siginfo_t* info)
 {
-    if (signo == SIGTERM || signo == SIGHUP)
+    if (signo == SIGTERM || signo == SIGHUP) {
         return true;
+    }
     // The terminal's Ctrl-C comes from the kernel, to the editor as well: the editor's to act
     // on. A SIGINT that a process sent to this one alone is a request to stop.
     return signo == SIGINT && info != nullptr && info->si_code != SI_KERNEL;
@@ -24,11 +25,13 @@ bool asksForEnd(int signo, const siginfo_t* info)
 
 void onSignal(int signo, siginfo_t* info, void*)
 {
-    if (!asksForEnd(signo, info))
+    if (!asksForEnd(signo, info)) {
         return;
+    }
     const int savedErrno = errno;
-    if (s_endingSignal == 0)
+    if (s_endingSignal == 0) {
         s_endingSignal = signo;
+    }
     const char note = 'x';
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &note, 1);
     errno = savedErrno;
@@ -42,14 +45,17 @@ EditorSignals::EditorSignals()
     const bool noted = ::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) == 0;
     struct sigaction action = {};
     ::sigemptyset(&action.sa_mask);
-    for (const int signo : editorSignals)
+    for (const int signo : editorSignals) {
         ::sigaddset(&action.sa_mask, signo);
+    }
     action.sa_flags = SA_RESTART | SA_SIGINFO;
     action.sa_sigaction = &onSignal;
     for (std::size_t i = 0; i < editorSignals.size(); ++i) {
         const int signo = editorSignals[i];
-        if (::sigaction(signo, nullptr, &m_previous[i]) != 0 || m_previous[i].sa_handler == SIG_IGN)
+        if (::sigaction(signo, nullptr, &m_previous[i]) != 0 ||
+            m_previous[i].sa_handler == SIG_IGN) {
             continue;
+        }
         const bool ends = signo == SIGTERM || signo == SIGHUP;
         if (signo == SIGQUIT || !noted) {
             struct sigaction plain = {};
@@ -65,12 +71,14 @@ EditorSignals::EditorSignals()
 EditorSignals::~EditorSignals()
 {
     for (std::size_t i = 0; i < editorSignals.size(); ++i) {
-        if (m_changed[i])
+        if (m_changed[i]) {
             ::sigaction(editorSignals[i], &m_previous[i], nullptr);
+        }
     }
     for (int& end : s_pipe) {
-        if (end >= 0)
+        if (end >= 0) {
             ::close(end);
+        }
         end = -1;
     }
 }

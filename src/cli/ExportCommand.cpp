@@ -24,11 +24,13 @@ namespace {
 int printStamp(const QString& profile)
 {
     const std::unique_ptr<CommandSession> session = openProjectSession();
-    if (!session)
+    if (!session) {
         return 1;
+    }
     const Project project = *session->currentProject();
-    if (!project.profiles.contains(profile))
+    if (!project.profiles.contains(profile)) {
         return fail(noProfileMessage(profile, project));
+    }
     const std::optional<QString> stamp = ProfileStamps::ensure(project.id, profile);
     if (!stamp) {
         const int error = errno;
@@ -46,27 +48,33 @@ QCoro::Task<int> exportCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--stamp"_s}, {u"--format"_s}});
     const std::optional<QString> named = namedProfile("export", arguments);
-    if (!named)
+    if (!named) {
         co_return 1;
+    }
     const QString formatName = arguments.value(u"--format"_s).value_or(u"sh"_s);
     const std::optional<ExportFormat> format = exportFormatNamed(formatName);
-    if (!format)
+    if (!format) {
         co_return usageFailure("export", u"no format "_s + quotedName(formatName) +
                                              u"; sh, fish, json or dotenv"_s);
+    }
     const QString profile = *named;
-    if (arguments.has(u"--stamp"_s))
+    if (arguments.has(u"--stamp"_s)) {
         co_return printStamp(profile);
+    }
 
     const std::unique_ptr<CommandSession> session = openProfileSession(profile);
-    if (!session)
+    if (!session) {
         co_return 1;
+    }
     const std::optional<QString> text = co_await session->readAllowedText(profile, u"export"_s);
-    if (!text)
+    if (!text) {
         co_return 1;
+    }
 
     const ExportedVariables exported = exportVariables(DotEnv::parse(*text), *format);
-    for (const QString& warning : exported.warnings)
+    for (const QString& warning : exported.warnings) {
         fail(warning);
+    }
     // A failed write makes the command's status, as for every command's output.
     printText(exported.text);
     co_return 0;

@@ -18,14 +18,16 @@ using Variables = QHash<QString, QString>;
 
 bool isShellName(const QString& name)
 {
-    if (name.isEmpty())
+    if (name.isEmpty()) {
         return false;
+    }
     const auto isLetter = [](char16_t c) {
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
     };
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    if (!isLetter(name.front().unicode()))
+    if (!isLetter(name.front().unicode())) {
         return false;
+    }
     return std::all_of(name.begin(), name.end(),
                        [&](QChar c) { return isLetter(c.unicode()) || isDigit(c.unicode()); });
 }
@@ -113,8 +115,9 @@ ExportedVariables shellExport(const Variables& variables, ExportFormat format)
 ExportedVariables jsonExport(const Variables& variables)
 {
     QJsonObject object;
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
         object.insert(it.key(), it.value());
+    }
     return {QJsonDocument(object).toJson(QJsonDocument::Indented), {}};
 }
 
@@ -145,9 +148,10 @@ std::optional<WrittenValue> dotenvValue(const QString& name, const QString& valu
     const QHash<QString, QString> expected{{name, value}};
     for (const QString& form :
          {DotEnv::quote(value), value, u'\'' + value + u'\'', u'"' + value + u'"'}) {
-        if (DotEnv::parse(dotenvLine(name, form)) == expected)
+        if (DotEnv::parse(dotenvLine(name, form)) == expected) {
             return WrittenValue{
                 form, DotEnv::Disagreements::programsMisreading(u"KEY="_s + form, u"KEY"_s, value)};
+        }
     }
     return std::nullopt;
 }
@@ -168,9 +172,10 @@ ExportedVariables dotenvExport(const Variables& variables)
                                                    u"reads back the same"_s));
             continue;
         }
-        if (!written->misreading.isEmpty())
+        if (!written->misreading.isEmpty()) {
             exported.warnings.append(u"quorvel export: "_s + escapeControls(name) +
                                      u": read otherwise by "_s + written->misreading.join(u", "_s));
+        }
         text += dotenvLine(name, written->text) + u'\n';
     }
     exported.text = text.toUtf8();
@@ -181,14 +186,18 @@ ExportedVariables dotenvExport(const Variables& variables)
 
 std::optional<ExportFormat> exportFormatNamed(const QString& name)
 {
-    if (name == u"sh"_s)
+    if (name == u"sh"_s) {
         return ExportFormat::sh;
-    if (name == u"fish"_s)
+    }
+    if (name == u"fish"_s) {
         return ExportFormat::fish;
-    if (name == u"json"_s)
+    }
+    if (name == u"json"_s) {
         return ExportFormat::json;
-    if (name == u"dotenv"_s)
+    }
+    if (name == u"dotenv"_s) {
         return ExportFormat::dotenv;
+    }
     return std::nullopt;
 }
 

@@ -39,11 +39,13 @@ bool isBlank(QChar c)
 Words splitFirstWord(const QString& command)
 {
     qsizetype start = 0;
-    while (start < command.size() && isBlank(command[start]))
+    while (start < command.size() && isBlank(command[start])) {
         ++start;
+    }
     qsizetype end = start;
-    while (end < command.size() && !isBlank(command[end]))
+    while (end < command.size() && !isBlank(command[end])) {
         ++end;
+    }
     return {command.mid(start, end - start), command.mid(end)};
 }
 
@@ -55,14 +57,18 @@ QString baseName(const QString& word)
 // By the program's own name: vim.basic and vim.tiny are vim, emacs-nox and emacs-gtk emacs.
 QStringList optionsOfProgram(const QString& program)
 {
-    if (program == u"nvim"_s)
+    if (program == u"nvim"_s) {
         return nvimOptions;
-    if (program == u"vim"_s || program.startsWith(u"vim."_s))
+    }
+    if (program == u"vim"_s || program.startsWith(u"vim."_s)) {
         return vimOptions;
-    if (program == u"nano"_s)
+    }
+    if (program == u"nano"_s) {
         return nanoOptions;
-    if (program == u"emacs"_s || program.startsWith(u"emacs-"_s))
+    }
+    if (program == u"emacs"_s || program.startsWith(u"emacs-"_s)) {
         return emacsOptions;
+    }
     return {};
 }
 
@@ -71,8 +77,9 @@ QStringList optionsOfProgram(const QString& program)
 QStringList optionsFor(const QString& word)
 {
     const QString name = baseName(word);
-    if (name != u"vi"_s && name != u"editor"_s)
+    if (name != u"vi"_s && name != u"editor"_s) {
         return optionsOfProgram(name);
+    }
     const QString found = word.contains(u'/') ? word : QStandardPaths::findExecutable(word);
     return optionsOfProgram(baseName(QFileInfo(found).canonicalFilePath()));
 }
@@ -93,11 +100,13 @@ QString withoutSideFiles(const QString& command)
 {
     const Words words = splitFirstWord(command);
     const QStringList options = optionsFor(words.first);
-    if (options.isEmpty())
+    if (options.isEmpty()) {
         return command;
+    }
     QString started = words.first;
-    for (const QString& option : options)
+    for (const QString& option : options) {
         started += u' ' + shellQuoted(option);
+    }
     return started + words.rest;
 }
 

@@ -27,28 +27,32 @@ int printDisagreements(const QString& text)
                  DotEnv::Disagreements::readerNames(disagreement.readers) + u" ("_s +
                  DotEnv::Disagreements::causeText(disagreement) + u")\n"_s;
     }
-    if (!lines.isEmpty())
+    if (!lines.isEmpty()) {
         printText(lines.toUtf8());
+    }
     return disagreements.isEmpty() ? 0 : 3;
 }
 
 int lintEnv()
 {
     const std::optional<Project> project = currentProject();
-    if (!project)
+    if (!project) {
         return fail(notInsideProjectMessage());
+    }
     const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project->path));
-    if (!text)
+    if (!text) {
         return fail(escapeControls(project->name) +
                     u"/.env is missing or can't be read as text."_s);
+    }
     return printDisagreements(*text);
 }
 
 QCoro::Task<int> lintProfile(QString profile)
 {
     const std::unique_ptr<CommandSession> session = openProfileSession(profile);
-    if (!session)
+    if (!session) {
         co_return 1;
+    }
     const std::optional<QString> text = co_await session->readAllowedText(profile, u"check"_s);
     co_return text ? printDisagreements(*text) : 1;
 }
@@ -59,9 +63,11 @@ QCoro::Task<int> lintCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
     if (const std::optional<QString> misuse =
-            arguments.misuse(0, 1, u"takes one profile at most"_s))
+            arguments.misuse(0, 1, u"takes one profile at most"_s)) {
         co_return usageFailure("lint", *misuse);
-    if (arguments.positional().isEmpty())
+    }
+    if (arguments.positional().isEmpty()) {
         co_return lintEnv();
+    }
     co_return co_await lintProfile(arguments.positional().constFirst());
 }

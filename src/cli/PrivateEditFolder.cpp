@@ -30,8 +30,9 @@ bool writeNewFile(const QByteArray& path, const QByteArray& content)
 {
     const int descriptor =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return false;
+    }
     // The mode asked for at creation may have been narrowed by the umask, never widened; this
     // sets it exactly.
     const bool written = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, content);
@@ -54,8 +55,9 @@ bool removeSubfolder(int parent, const char* name, int depth)
     if (depth < deepestFolder) {
         constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int descriptor = ::openat(parent, name, flags);
-        if (descriptor < 0 && errno == EACCES && ::fchmodat(parent, name, 0700, 0) == 0)
+        if (descriptor < 0 && errno == EACCES && ::fchmodat(parent, name, 0700, 0) == 0) {
             descriptor = ::openat(parent, name, flags);
+        }
         if (descriptor >= 0) {
             removeEntriesAt(descriptor, depth + 1);
             ::close(descriptor);
@@ -66,8 +68,9 @@ bool removeSubfolder(int parent, const char* name, int depth)
 
 bool removeEntry(int folder, const char* name, int depth)
 {
-    if (::unlinkat(folder, name, 0) == 0)
+    if (::unlinkat(folder, name, 0) == 0) {
         return true;
+    }
     return errno == EISDIR && removeSubfolder(folder, name, depth);
 }
 
@@ -88,8 +91,9 @@ void removeEntriesAt(int folder, int depth)
             for (ssize_t offset = 0; offset < size;) {
                 const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
                 offset += entry->d_reclen;
-                if (isDots(entry->d_name))
+                if (isDots(entry->d_name)) {
                     continue;
+                }
                 empty = false;
                 removedAny = removeEntry(folder, entry->d_name, depth) || removedAny;
             }
@@ -100,8 +104,9 @@ void removeEntriesAt(int folder, int depth)
 void removeEntries(const char* folder)
 {
     const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return;
+    }
     removeEntriesAt(descriptor, 0);
     ::close(descriptor);
 }
@@ -112,8 +117,9 @@ PrivateEditFolder::PrivateEditFolder(QByteArray folder) : m_folder(std::move(fol
 
 PrivateEditFolder::~PrivateEditFolder()
 {
-    if (!m_kept)
+    if (!m_kept) {
         removeFolder(m_folder.constData());
+    }
 }
 
 std::unique_ptr<PrivateEditFolder>
@@ -145,8 +151,9 @@ std::optional<QByteArray> PrivateEditFolder::readFile() const
     struct stat status = {};
     // The editor may have left a link in the file's place; what it points to is not the text.
     if (::lstat(QFile::encodeName(m_filePath).constData(), &status) != 0 ||
-        !S_ISREG(status.st_mode))
+        !S_ISREG(status.st_mode)) {
         return std::nullopt;
+    }
     return RegularFile::read(m_filePath);
 }
 
@@ -169,8 +176,9 @@ bool PrivateEditFolder::isKeptFile(const QString& path)
 
 void PrivateEditFolder::removeKept(const QString& path)
 {
-    if (isKeptFile(path))
+    if (isKeptFile(path)) {
         removeFolder(QFile::encodeName(QFileInfo(path).absolutePath()).constData());
+    }
 }
 
 void PrivateEditFolder::removeFolder(const char* folder)
@@ -179,7 +187,8 @@ void PrivateEditFolder::removeFolder(const char* folder)
     // passes, until the folder itself can go.
     for (int pass = 0; pass < 3; ++pass) {
         removeEntries(folder);
-        if (::rmdir(folder) == 0 || errno != ENOTEMPTY)
+        if (::rmdir(folder) == 0 || errno != ENOTEMPTY) {
             return;
+        }
     }
 }

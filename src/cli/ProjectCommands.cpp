@@ -48,28 +48,32 @@ QString absoluteFolder(const QString& typed)
 std::optional<QString> tooWideFolderMessage(const QString& folder)
 {
     const QString resolved = resolvedPath(folder);
-    if (resolved == u"/"_s)
+    if (resolved == u"/"_s) {
         return u"quorvel add: / is the whole file system, not a project folder; nothing was "_s
                u"added."_s;
-    if (resolved == resolvedPath(QDir::homePath()))
+    }
+    if (resolved == resolvedPath(QDir::homePath())) {
         return u"quorvel add: "_s + escapeControls(folder) +
                u" is your home folder, not a project folder; nothing was added."_s;
+    }
     return std::nullopt;
 }
 
 std::optional<Project> projectAt(const QString& folder, const QList<Project>& projects)
 {
     const std::optional<Project> containing = containingProject(folder, projects);
-    if (containing && resolvedPath(containing->path) == resolvedPath(folder))
+    if (containing && resolvedPath(containing->path) == resolvedPath(folder)) {
         return containing;
+    }
     return std::nullopt;
 }
 
 std::optional<Project> projectWithPath(const QString& path, const QList<Project>& projects)
 {
     for (const Project& project : projects) {
-        if (project.path == path)
+        if (project.path == path) {
             return project;
+        }
     }
     return std::nullopt;
 }
@@ -78,11 +82,13 @@ std::optional<Project> projectWithPath(const QString& path, const QList<Project>
 // were none.
 std::optional<QString> foundAgainLine(const QStringList& profiles)
 {
-    if (profiles.isEmpty())
+    if (profiles.isEmpty()) {
         return std::nullopt;
+    }
     QStringList names;
-    for (const QString& profile : profiles)
+    for (const QString& profile : profiles) {
         names.append(escapeControls(profile));
+    }
     return u"Found "_s + profileCount(profiles.size()) + u" kept in the keyring: "_s +
            names.join(u", "_s) + u"."_s;
 }
@@ -91,9 +97,10 @@ std::optional<QString> foundAgainLine(const QStringList& profiles)
 QStringList leftOutLines(const Project& project)
 {
     QStringList lines;
-    for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project))
+    for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project)) {
         lines.append(u"Left out "_s + escapeControls(file.fileName) + u": "_s +
                      ProfileFiles::leftOutReason(file.why));
+    }
     return lines;
 }
 
@@ -131,19 +138,24 @@ int moveToTrash(CommandSession& session, const Project& project,
                 const QList<ProfileFileOnDisk>& files)
 {
     const TrashedProfileFiles trashed = session.store().trashProfileFiles(project.id, files);
-    if (trashed.result == TrashedProfileFiles::Result::gone)
+    if (trashed.result == TrashedProfileFiles::Result::gone) {
         return fail(u"Nothing was moved: "_s + escapeControls(project.name) +
                     u" is no longer a project."_s);
-    if (trashed.result == TrashedProfileFiles::Result::listBusy)
+    }
+    if (trashed.result == TrashedProfileFiles::Result::listBusy) {
         return fail(u"Another Quorvel process kept the project list busy; nothing was moved."_s);
-    for (const QString& fileName : trashed.moved)
+    }
+    for (const QString& fileName : trashed.moved) {
         printLine(u"Moved "_s + escapeControls(fileName) + u" to the Trash."_s);
-    for (const QString& fileName : trashed.changed)
+    }
+    for (const QString& fileName : trashed.changed) {
         printError(escapeControls(fileName) +
                    u" changed since it was looked at; it stays where it is."_s);
-    for (const auto& [fileName, reason] : trashed.failed)
+    }
+    for (const auto& [fileName, reason] : trashed.failed) {
         printError(u"Couldn't move "_s + escapeControls(fileName) + u" to the Trash ("_s +
                    escapeControls(reason) + u"); it stays where it is."_s);
+    }
     return trashed.changed.isEmpty() && trashed.failed.isEmpty() ? 0 : 1;
 }
 
@@ -152,8 +164,9 @@ int moveToTrash(CommandSession& session, const Project& project,
 int offerTrash(CommandSession& session, const Project& project)
 {
     const QList<ProfileFileOnDisk> files = profileFilesOf(session.store(), project);
-    if (files.isEmpty())
+    if (files.isEmpty()) {
         return 0;
+    }
     printLine(u"The keyring holds the texts now; "_s + filesOnDiskLine(files) + u"."_s);
     const std::optional<bool> agreed =
         ::isatty(STDIN_FILENO)
@@ -180,28 +193,33 @@ QStringList warningLines(const Project& project, const Warnings& warnings)
 {
     QStringList lines;
     const std::optional<QString> unreadable = envReadProblem(project.path);
-    if (unreadable)
+    if (unreadable) {
         lines.append(u"Can't read .env: "_s + *unreadable);
-    else if (warnings.unreadable)
+    } else if (warnings.unreadable) {
         lines.append(u"Can't read .env"_s);
-    else if (warnings.envNotKept)
+    } else if (warnings.envNotKept) {
         lines.append(u".env holds text no profile has; quorvel new <name> --from-env keeps it"_s);
-    else if (warnings.edited)
+    } else if (warnings.edited) {
         lines.append(u"Edited outside Quorvel"_s);
+    }
     if (!warnings.missing.isEmpty()) {
         QStringList keys;
-        for (const QString& key : warnings.missing)
+        for (const QString& key : warnings.missing) {
             keys.append(escapeControls(key));
+        }
         lines.append(u"Missing "_s + keys.join(u", "_s));
     }
-    if (warnings.tracked)
+    if (warnings.tracked) {
         lines.append(u".env is tracked by git"_s);
-    else if (warnings.notIgnored)
+    } else if (warnings.notIgnored) {
         lines.append(u".env isn't in .gitignore"_s);
-    if (!warnings.filesOnDisk.isEmpty())
+    }
+    if (!warnings.filesOnDisk.isEmpty()) {
         lines.append(filesOnDiskLine(warnings.filesOnDisk));
-    if (const std::optional<QString> unwritable = envWriteProblem(project.path))
+    }
+    if (const std::optional<QString> unwritable = envWriteProblem(project.path)) {
         lines.append(u"Can't write .env: "_s + *unwritable);
+    }
     return lines;
 }
 
@@ -209,8 +227,9 @@ QStringList warningLines(const Project& project, const Warnings& warnings)
 std::optional<QString> disagreementLine(const std::optional<QString>& text)
 {
     const int lines = text ? DotEnv::Disagreements::lineCount(DotEnv::Disagreements::of(*text)) : 0;
-    if (lines == 0)
+    if (lines == 0) {
         return std::nullopt;
+    }
     return DotEnv::Disagreements::lineCountText(lines);
 }
 
@@ -219,8 +238,9 @@ QHash<QUuid, std::optional<QString>>
 disagreementLines(const QHash<QUuid, std::optional<QString>>& envTexts)
 {
     QHash<QUuid, std::optional<QString>> lines;
-    for (auto it = envTexts.cbegin(); it != envTexts.cend(); ++it)
+    for (auto it = envTexts.cbegin(); it != envTexts.cend(); ++it) {
         lines.insert(it.key(), disagreementLine(it.value()));
+    }
     return lines;
 }
 
@@ -228,11 +248,13 @@ disagreementLines(const QHash<QUuid, std::optional<QString>>& envTexts)
 QStringList statusLines(const Project& project, const Warnings& warnings,
                         const std::optional<QString>& disagreements)
 {
-    if (!QFileInfo(project.path).isDir())
+    if (!QFileInfo(project.path).isDir()) {
         return {u"Folder "_s + escapeControls(project.path) + u" is gone"_s};
+    }
     QStringList lines = warningLines(project, warnings);
-    if (disagreements)
+    if (disagreements) {
         lines.append(*disagreements);
+    }
     return lines;
 }
 
@@ -254,8 +276,9 @@ QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
 QString writeFailureCause(const QString& folder)
 {
     std::optional<QString> cause = envWriteProblem(folder);
-    if (!cause && envIsFolder(folder))
+    if (!cause && envIsFolder(folder)) {
         cause = u"a folder stands in its place"_s;
+    }
     return cause ? u" ("_s + *cause + u")"_s : QString();
 }
 
@@ -281,15 +304,17 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
         break;
     }
     // Refused before .env's edits are looked at, whatever they are.
-    if (session.store().readProfile(projectId, profile).isNotText())
+    if (session.store().readProfile(projectId, profile).isNotText()) {
         return session.failWith(notTextMessage(profile) + u"; "_s + envName +
                                 u" was left as it is."_s);
+    }
     if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId)) {
         const std::optional<Project> current = session.store().project(projectId);
         if (current && current->active &&
-            session.store().readProfile(projectId, *current->active).isNotText())
+            session.store().readProfile(projectId, *current->active).isNotText()) {
             return session.failWith(notTextMessage(*current->active) +
                                     u"; .env's edits were not saved over it."_s);
+        }
         return session.failWith(envName + u" could not be saved"_s +
                                 writeFailureCause(project.path) + u"; nothing changed."_s);
     }
@@ -301,12 +326,15 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
 // open are told by the session, from what the store noted.
 QString removalRefusal(const std::optional<StoreRefusal>& refusal)
 {
-    if (refusal == StoreRefusal::notVerified)
+    if (refusal == StoreRefusal::notVerified) {
         return platformWords().presenceNotVerified;
-    if (refusal == StoreRefusal::listBusy)
+    }
+    if (refusal == StoreRefusal::listBusy) {
         return u"Another Quorvel process kept the project list busy; nothing was removed."_s;
-    if (refusal == StoreRefusal::keyringRefused)
+    }
+    if (refusal == StoreRefusal::keyringRefused) {
         return u"The keyring refused to delete a profile's text; nothing was removed."_s;
+    }
     return u"Nothing was removed: the project changed meanwhile."_s;
 }
 
@@ -315,18 +343,23 @@ QString removalRefusal(const std::optional<StoreRefusal>& refusal)
 QCoro::Task<int> addCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (const std::optional<QString> misuse = arguments.misuse(0, 1, u"one folder at a time"_s))
+    if (const std::optional<QString> misuse = arguments.misuse(0, 1, u"one folder at a time"_s)) {
         co_return usageFailure("add", *misuse);
+    }
     const QString folder = absoluteFolder(arguments.positional().value(0, QDir::currentPath()));
     const QFileInfo info(folder);
-    if (!info.exists())
+    if (!info.exists()) {
         co_return fail(u"No folder at "_s + escapeControls(folder) + u"."_s);
-    if (!info.isDir())
+    }
+    if (!info.isDir()) {
         co_return fail(escapeControls(folder) + u" is not a folder."_s);
-    if (const std::optional<QString> tooWide = tooWideFolderMessage(folder))
+    }
+    if (const std::optional<QString> tooWide = tooWideFolderMessage(folder)) {
         co_return fail(*tooWide);
-    if (const std::optional<QString> absent = keyringAbsenceMessage())
+    }
+    if (const std::optional<QString> absent = keyringAbsenceMessage()) {
         co_return fail(*absent);
+    }
 
     CommandSession session;
     if (const std::optional<Project> known = projectAt(folder, session.store().projects())) {
@@ -335,20 +368,25 @@ QCoro::Task<int> addCommand(QStringList words)
         co_return 0;
     }
     // Profiles that cannot go into the keyring would be left out without a word.
-    if (const std::optional<QString> problem = session.keyringProblem())
+    if (const std::optional<QString> problem = session.keyringProblem()) {
         co_return fail(*problem);
+    }
     const bool stored = session.store().addProject(folder);
-    if (!stored && session.store().lastRefusal() == StoreRefusal::listBusy)
+    if (!stored && session.store().lastRefusal() == StoreRefusal::listBusy) {
         co_return fail(u"Another Quorvel process kept the project list busy; nothing was "_s
                        u"added."_s);
+    }
     const std::optional<Project> added = projectWithPath(folder, session.store().projects());
-    if (!stored || !added)
+    if (!stored || !added) {
         co_return session.failWith(escapeControls(folder) + u" could not be added."_s);
+    }
     printProfiles(*added);
-    if (const std::optional<QString> found = foundAgainLine(session.store().foundAgainProfiles()))
+    if (const std::optional<QString> found = foundAgainLine(session.store().foundAgainProfiles())) {
         printLine(*found);
-    for (const QString& line : leftOutLines(*added))
+    }
+    for (const QString& line : leftOutLines(*added)) {
         printError(line);
+    }
     co_return offerTrash(session, *added);
 }
 
@@ -356,14 +394,17 @@ QCoro::Task<int> trashCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
     if (const std::optional<QString> misuse = arguments.misuse(
-            0, 0, u"moves the files of the project you are in, and takes no name"_s))
+            0, 0, u"moves the files of the project you are in, and takes no name"_s)) {
         co_return usageFailure("trash", *misuse);
+    }
     const std::unique_ptr<CommandSession> session = openProjectSession();
-    if (!session)
+    if (!session) {
         co_return 1;
+    }
     // Without the stored texts no file can be told a copy.
-    if (const std::optional<QString> problem = session->keyringProblem())
+    if (const std::optional<QString> problem = session->keyringProblem()) {
         co_return fail(*problem);
+    }
     const Project project = *session->currentProject();
     const QString name = escapeControls(project.name);
     const QList<ProfileFileOnDisk> files = profileFilesOf(session->store(), project);
@@ -375,11 +416,13 @@ QCoro::Task<int> trashCommand(QStringList words)
         const std::optional<bool> agreed =
             askOnTerminal(u"Move "_s + profileFileCount(files.size()) + u" of "_s + name +
                           u" to the Trash ("_s + fileNames(files) + u")? .env stays."_s);
-        if (!agreed)
+        if (!agreed) {
             co_return fail(u"quorvel trash: no terminal to ask on; add --yes to move "_s +
                            fileNames(files) + u" to the Trash without a question."_s);
-        if (!*agreed)
+        }
+        if (!*agreed) {
             co_return fail(u"Nothing was moved."_s);
+        }
     }
     co_return moveToTrash(*session, project, files);
 }
@@ -388,11 +431,13 @@ QCoro::Task<int> removeCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
     if (const std::optional<QString> misuse =
-            arguments.misuse(0, 0, u"removes the project you are in, and takes no name"_s))
+            arguments.misuse(0, 0, u"removes the project you are in, and takes no name"_s)) {
         co_return usageFailure("remove", *misuse);
+    }
     const std::unique_ptr<CommandSession> session = openProjectSession();
-    if (!session)
+    if (!session) {
         co_return 1;
+    }
     const Project project = *session->currentProject();
     const QString name = escapeControls(project.name);
 
@@ -400,17 +445,21 @@ QCoro::Task<int> removeCommand(QStringList words)
         const std::optional<bool> agreed =
             askOnTerminal(u"Remove "_s + name + u" and delete its "_s +
                           profileCount(project.profiles.size()) + u" from the keyring?"_s);
-        if (!agreed)
+        if (!agreed) {
             co_return fail(u"quorvel remove: no terminal to ask on; add --yes to remove "_s + name +
                            u" without a question."_s);
-        if (!*agreed)
+        }
+        if (!*agreed) {
             co_return fail(u"Nothing was removed."_s);
+        }
     }
-    if (const std::optional<QString> problem = session->keyringProblem())
+    if (const std::optional<QString> problem = session->keyringProblem()) {
         co_return fail(*problem);
+    }
     const bool removed = co_await session->store().removeProject(project.id);
-    if (!removed)
+    if (!removed) {
         co_return session->failWith(removalRefusal(session->store().lastRefusal()));
+    }
     printLine(u"Removed "_s + name + u"; its .env stays as it is."_s);
     co_return 0;
 }
@@ -419,17 +468,20 @@ QCoro::Task<int> switchCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--save-edits"_s, u"--discard-edits"_s}, {}});
     const std::optional<QString> named = namedProfile("switch", arguments);
-    if (!named)
+    if (!named) {
         co_return 1;
+    }
     const bool saveEdits = arguments.has(u"--save-edits"_s);
     const bool discardEdits = arguments.has(u"--discard-edits"_s);
-    if (saveEdits && discardEdits)
+    if (saveEdits && discardEdits) {
         co_return usageFailure("switch", u"--save-edits or --discard-edits, not both"_s);
+    }
     const QString profile = *named;
 
     const std::unique_ptr<CommandSession> session = openProfileSession(profile);
-    if (!session)
+    if (!session) {
         co_return 1;
+    }
     Store& store = session->store();
     const Project project = *session->currentProject();
 
@@ -439,8 +491,9 @@ QCoro::Task<int> switchCommand(QStringList words)
     const EnvBasis seen = store.envBasis(project.id);
     const bool edited = store.hasUnsavedEnvEdits(project.id);
     const std::optional<QString> unreadable = envReadProblem(project.path);
-    if (envIsFolder(project.path))
+    if (envIsFolder(project.path)) {
         co_return fail(envName + u" can't be replaced: it is a folder; nothing was switched."_s);
+    }
     if (!edited && project.active == profile) {
         printLine(quotedName(profile) + u" is already active in "_s + escapeControls(project.name) +
                   u"."_s);
@@ -448,9 +501,10 @@ QCoro::Task<int> switchCommand(QStringList words)
     }
     // What cannot be read holds no edits anyone made here; only --discard-edits, asked for
     // without being advised, replaces it.
-    if (unreadable && !discardEdits)
+    if (unreadable && !discardEdits) {
         co_return fail(envName + (saveEdits ? u" can't be saved: "_s : u" can't be read: "_s) +
                        *unreadable + u"; nothing was switched."_s);
+    }
     if (edited && !saveEdits && !discardEdits) {
         const QString keep = project.active ? u"--save-edits to keep them in "_s +
                                                   quotedName(*project.active) + u" first, or "_s
@@ -458,27 +512,31 @@ QCoro::Task<int> switchCommand(QStringList words)
         co_return fail(envName + u" holds edits that no profile has; add "_s + keep +
                        u"--discard-edits to replace them."_s);
     }
-    if (edited && saveEdits && !store.canSaveEnvEdits(project.id))
+    if (edited && saveEdits && !store.canSaveEnvEdits(project.id)) {
         co_return fail(envName + u" can't be saved: no profile is active to keep its edits; "_s
                                  u"nothing was switched."_s);
-    if (const std::optional<QString> unwritable = envWriteProblem(project.path))
+    }
+    if (const std::optional<QString> unwritable = envWriteProblem(project.path)) {
         co_return fail(envName + u" can't be written: "_s + *unwritable +
                        u"; nothing was switched."_s);
+    }
 
     // Keeping the edits writes them into the active profile, which may be protected.
     const bool savesIntoActive = edited && saveEdits;
     if (savesIntoActive) {
         const bool allowed = co_await store.authorizeProfile(
             *project.active, project.id, u"save "_s + project.name + u"/.env into"_s);
-        if (!allowed)
+        if (!allowed) {
             co_return fail(platformWords().presenceNotVerified);
+        }
     }
     // Switching to the profile that has just taken the edits writes back what the user allowed.
     if (!savesIntoActive || project.active != profile) {
         const bool authorized = co_await store.authorizeProfile(
             profile, project.id, u"switch "_s + project.name + u"/.env to"_s);
-        if (!authorized)
+        if (!authorized) {
             co_return fail(platformWords().presenceNotVerified);
+        }
     }
 
     const EnvEdits edits = saveEdits      ? EnvEdits::save
@@ -494,8 +552,9 @@ QCoro::Task<int> switchCommand(QStringList words)
 QCoro::Task<int> statusCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--all"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(0, 0, u"takes no name"_s))
+    if (const std::optional<QString> misuse = arguments.misuse(0, 0, u"takes no name"_s)) {
         co_return usageFailure("status", *misuse);
+    }
 
     const XdgPreferenceStore preferences;
     QList<Project> projects = loadPersistedProjects(preferences).projects;
@@ -503,8 +562,9 @@ QCoro::Task<int> statusCommand(QStringList words)
     const std::optional<QString> damage = projectListReadProblem();
     if (!arguments.has(u"--all"_s)) {
         const std::optional<Project> current = containingProject(QDir::currentPath(), projects);
-        if (!current)
+        if (!current) {
             co_return fail(notInsideProjectMessage());
+        }
         projects = {*current};
     }
 
@@ -518,8 +578,9 @@ QCoro::Task<int> statusCommand(QStringList words)
     // longest for a large text, and need nothing of the keyring or git, so they run meanwhile (or
     // after, where no thread starts).
     QHash<QUuid, std::optional<QString>> envTexts;
-    for (const Project& project : std::as_const(projects))
+    for (const Project& project : std::as_const(projects)) {
         envTexts.insert(project.id, EnvFile::readText(EnvFile::envPath(project.path)));
+    }
     std::future<QHash<QUuid, std::optional<QString>>> disagreements = std::async(
         std::launch::async | std::launch::deferred, disagreementLines, std::cref(envTexts));
     const QHash<QUuid, Warnings> warnings = projectWarnings.compute(projects, keyring, envTexts);
@@ -537,11 +598,13 @@ QCoro::Task<int> statusCommand(QStringList words)
             anything = true;
         }
     }
-    if (damage && arguments.has(u"--all"_s))
+    if (damage && arguments.has(u"--all"_s)) {
         co_return fail(*damage);
+    }
     // The one project asked about was read whole and checked: the damage is said, not failed on.
-    if (damage)
+    if (damage) {
         printError(*damage);
+    }
     if (arguments.has(u"--all"_s) && keyring == KeyringState::open) {
         if (const std::optional<QString> orphans = orphanTextsLine(secrets, preferences)) {
             printLine(*orphans);
@@ -555,26 +618,31 @@ QCoro::Task<int> diffCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
     if (const std::optional<QString> misuse =
-            arguments.misuse(1, 2, u"needs one profile, or two"_s))
+            arguments.misuse(1, 2, u"needs one profile, or two"_s)) {
         co_return usageFailure("diff", *misuse);
+    }
     const QStringList& names = arguments.positional();
 
     const std::unique_ptr<CommandSession> session = openProjectSession();
-    if (!session)
+    if (!session) {
         co_return 1;
+    }
     const Project project = *session->currentProject();
     for (const QString& name : names) {
-        if (!project.profiles.contains(name))
+        if (!project.profiles.contains(name)) {
             co_return fail(noProfileMessage(name, project));
+        }
     }
-    if (const std::optional<QString> problem = session->keyringProblem())
+    if (const std::optional<QString> problem = session->keyringProblem()) {
         co_return fail(*problem);
+    }
 
     QStringList texts;
     for (const QString& name : names) {
         const std::optional<QString> text = co_await session->readAllowedText(name, u"compare"_s);
-        if (!text)
+        if (!text) {
             co_return 1;
+        }
         texts.append(*text);
     }
     QString rightName = u".env"_s;
@@ -582,15 +650,17 @@ QCoro::Task<int> diffCommand(QStringList words)
         rightName = quotedName(names[1]);
     } else {
         const std::optional<QString> envText = EnvFile::readText(EnvFile::envPath(project.path));
-        if (!envText)
+        if (!envText) {
             co_return fail(escapeControls(project.name) +
                            u"/.env is missing or can't be read as text."_s);
+        }
         texts.append(*envText);
     }
 
     const QList<KeyDiff> diffs = DotEnv::diff(texts[0], texts[1]);
-    for (const KeyDiff& diff : diffs)
+    for (const KeyDiff& diff : diffs) {
         printLine(escapeControls(diff.key) + u'\t' +
                   diffKind(diff, quotedName(names[0]), rightName));
+    }
     co_return diffs.isEmpty() ? 0 : 3;
 }

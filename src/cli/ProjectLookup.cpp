@@ -24,8 +24,9 @@ bool currentFolderIsGone()
 
 bool folderContains(const QString& folder, const QString& directory)
 {
-    if (directory == folder)
+    if (directory == folder) {
         return true;
+    }
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     return directory.startsWith(prefix);
 }
@@ -35,8 +36,9 @@ bool folderContains(const QString& folder, const QString& directory)
 QString resolvedPath(const QString& path)
 {
     char resolved[PATH_MAX];
-    if (::realpath(QFile::encodeName(path).constData(), resolved))
+    if (::realpath(QFile::encodeName(path).constData(), resolved)) {
         return QFile::decodeName(resolved);
+    }
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
@@ -45,14 +47,17 @@ std::optional<Project> containingProject(const QString& directory, const QList<P
     const QString resolvedDirectory = resolvedPath(directory);
     const Project* innermost = nullptr;
     for (const Project& project : projects) {
-        if (!folderContains(resolvedPath(project.path), resolvedDirectory))
+        if (!folderContains(resolvedPath(project.path), resolvedDirectory)) {
             continue;
+        }
         // The longest stored path wins; on a tie the earlier project.
-        if (!innermost || project.path.size() > innermost->path.size())
+        if (!innermost || project.path.size() > innermost->path.size()) {
             innermost = &project;
+        }
     }
-    if (!innermost)
+    if (!innermost) {
         return std::nullopt;
+    }
     return *innermost;
 }
 
@@ -64,10 +69,12 @@ std::optional<Project> currentProject()
 
 QString notInsideProjectMessage()
 {
-    if (currentFolderIsGone())
+    if (currentFolderIsGone()) {
         return u"The folder you are in was deleted; change to a project folder and try again."_s;
-    if (const std::optional<QString> damage = projectListReadProblem())
+    }
+    if (const std::optional<QString> damage = projectListReadProblem()) {
         return *damage;
+    }
     return u"Not inside a Quorvel project. Add this folder with \u201Cquorvel add\u201D or "_s
            u"from the Quorvel menu."_s;
 }

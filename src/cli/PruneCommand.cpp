@@ -33,11 +33,13 @@ const QString listUnreadable =
 int reportRemoval(const OrphanTexts::Removal& removal, SecretStore& secrets)
 {
     using Result = OrphanTexts::Removal::Result;
-    if (removal.removed > 0 || removal.result == Result::done)
+    if (removal.removed > 0 || removal.result == Result::done) {
         printLine(u"Deleted "_s + storedTexts(removal.removed) + u"."_s);
-    if (removal.kept > 0)
+    }
+    if (removal.kept > 0) {
         printLine(storedTexts(removal.kept) + (removal.kept == 1 ? u" was"_s : u" were"_s) +
                   u" listed or gone by then, and stayed as they were."_s);
+    }
     switch (removal.result) {
     case Result::done:
         return 0;
@@ -59,11 +61,13 @@ int reportRemoval(const OrphanTexts::Removal& removal, SecretStore& secrets)
 std::optional<QString> orphanTextsLine(SecretStore& secrets, const PreferenceStore& preferences)
 {
     const std::optional<QList<Project>> projects = OrphanTexts::listedProjects(preferences);
-    if (!projects)
+    if (!projects) {
         return std::nullopt;
+    }
     const std::optional<QList<OrphanText>> orphans = OrphanTexts::find(secrets, *projects);
-    if (!orphans || orphans->isEmpty())
+    if (!orphans || orphans->isEmpty()) {
         return std::nullopt;
+    }
     const qsizetype count = orphans->size();
     return storedTexts(count) + (count == 1 ? u" belongs"_s : u" belong"_s) +
            u" to no project; remove "_s + (count == 1 ? u"it"_s : u"them"_s) +
@@ -73,40 +77,48 @@ std::optional<QString> orphanTextsLine(SecretStore& secrets, const PreferenceSto
 QCoro::Task<int> pruneCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(0, 0, u"takes no name"_s))
+    if (const std::optional<QString> misuse = arguments.misuse(0, 0, u"takes no name"_s)) {
         co_return usageFailure("prune", *misuse);
-    if (const std::optional<QString> absent = keyringAbsenceMessage())
+    }
+    if (const std::optional<QString> absent = keyringAbsenceMessage()) {
         co_return fail(*absent);
+    }
 
     XdgPreferenceStore preferences;
     const std::unique_ptr<SecretStore> secretStore = desktopServices().secretStore();
     SecretStore& secrets = *secretStore;
     // A locked keyring may hide items: nothing is deleted from what only part of it shows.
     const KeyringState keyring = secrets.state();
-    if (keyring != KeyringState::open)
+    if (keyring != KeyringState::open) {
         co_return fail(keyringMessage(keyring));
+    }
     const std::optional<QList<Project>> projects = OrphanTexts::listedProjects(preferences);
-    if (!projects)
+    if (!projects) {
         co_return fail(listUnreadable);
+    }
     const std::optional<QList<OrphanText>> orphans = OrphanTexts::find(secrets, *projects);
-    if (!orphans)
+    if (!orphans) {
         co_return fail(keyringMessage(secrets.state()));
+    }
     if (orphans->isEmpty()) {
         printLine(u"Every stored text belongs to a project; nothing to delete."_s);
         co_return 0;
     }
 
     printLine(storedTexts(orphans->size()) + u" that no project lists:"_s);
-    for (const OrphanText& orphan : *orphans)
+    for (const OrphanText& orphan : *orphans) {
         printLine(orphanLine(orphan));
+    }
     if (!arguments.has(u"--yes"_s)) {
         const std::optional<bool> agreed = askOnTerminal(
             u"Delete "_s + (orphans->size() == 1 ? u"it"_s : u"them"_s) + u" from the keyring?"_s);
-        if (!agreed)
+        if (!agreed) {
             co_return fail(u"quorvel prune: no terminal to ask on; add --yes to delete them "_s
                            u"without a question."_s);
-        if (!*agreed)
+        }
+        if (!*agreed) {
             co_return fail(u"Nothing was deleted."_s);
+        }
     }
     co_return reportRemoval(OrphanTexts::removeStillOrphaned(secrets, preferences, *orphans),
                             secrets);

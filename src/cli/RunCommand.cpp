@@ -34,14 +34,16 @@ std::unordered_set<int> openDescriptors()
 {
     std::unordered_set<int> descriptors;
     DIR* folder = ::opendir("/proc/self/fd");
-    if (!folder)
+    if (!folder) {
         return descriptors;
+    }
     const int own = ::dirfd(folder);
     while (const dirent* entry = ::readdir(folder)) {
         char* end = nullptr;
         const long descriptor = std::strtol(entry->d_name, &end, 10);
-        if (end != entry->d_name && *end == '\0' && descriptor != own)
+        if (end != entry->d_name && *end == '\0' && descriptor != own) {
             descriptors.insert(static_cast<int>(descriptor));
+        }
     }
     ::closedir(folder);
     return descriptors;
@@ -51,11 +53,13 @@ std::unordered_set<int> openDescriptors()
 void closeOwnDescriptorsOnExec(const std::unordered_set<int>& inherited)
 {
     for (const int descriptor : openDescriptors()) {
-        if (inherited.contains(descriptor))
+        if (inherited.contains(descriptor)) {
             continue;
+        }
         const int flags = ::fcntl(descriptor, F_GETFD);
-        if (flags >= 0)
+        if (flags >= 0) {
             ::fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+        }
     }
 }
 
@@ -87,8 +91,9 @@ ExecLimits execLimits()
     const auto perString = 32 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     std::size_t total = 6 * 1024 * 1024;
     rlimit stack = {};
-    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) {
         total = std::min<std::size_t>(total, stack.rlim_cur / 4);
+    }
     return {perString, std::max(total, perString)};
 }
 
@@ -96,8 +101,9 @@ ExecLimits execLimits()
 QString grouped(std::size_t number)
 {
     QString digits = QString::number(number);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
         digits.insert(at, u' ');
+    }
     return digits;
 }
 
@@ -117,8 +123,9 @@ std::optional<QString> sizeRefusal(char** command, char** entries,
     std::size_t largestValue = 0;
     for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
         // Left out of the environment, as CommandEnvironment has it.
-        if (it.key().contains(QChar(0)) || it.value().contains(QChar(0)))
+        if (it.key().contains(QChar(0)) || it.value().contains(QChar(0))) {
             continue;
+        }
         const auto name = static_cast<std::size_t>(it.key().toUtf8().size());
         const auto value = static_cast<std::size_t>(it.value().toUtf8().size());
         const std::size_t largest = nameSize + largestValue;
@@ -129,23 +136,27 @@ std::optional<QString> sizeRefusal(char** command, char** entries,
             largestValue = value;
         }
     }
-    if (!largestName.isEmpty() && nameSize + 1 + largestValue + 1 > limits.perString)
+    if (!largestName.isEmpty() && nameSize + 1 + largestValue + 1 > limits.perString) {
         return u"quorvel run: "_s + escapeControls(largestName) + u" is "_s +
                grouped(largestValue) + u" bytes, more than the "_s +
                grouped(limits.perString - nameSize - 2) +
                u" its value may have: the system passes at most "_s +
                grouped(limits.perString - 1) +
                u" bytes for one variable, its name included; nothing ran."_s;
+    }
 
     // The program's path is copied too; the one PATH finds is not known yet. Each argument
     // reached this process, so each fits alone.
     std::size_t total = execSize(command[0]);
-    for (char** word = command; *word; ++word)
+    for (char** word = command; *word; ++word) {
         total += execSize(*word) + sizeof(char*);
-    for (char** entry = entries; *entry; ++entry)
+    }
+    for (char** entry = entries; *entry; ++entry) {
         total += execSize(*entry) + sizeof(char*);
-    if (total <= limits.total)
+    }
+    if (total <= limits.total) {
         return std::nullopt;
+    }
     const QString largest = largestName.isEmpty() ? QString()
                                                   : u"; the largest variable of the profile is "_s +
                                                         escapeControls(largestName) + u" ("_s +
@@ -167,8 +178,9 @@ QString tooBigAfterAll()
 // PATH of this process, not the one it hands on, so that one has to be the command's too.
 void execute(char** command, CommandEnvironment& environment)
 {
-    if (const char* path = environment.value("PATH"))
+    if (const char* path = environment.value("PATH")) {
         ::setenv("PATH", path, 1);
+    }
     ::execvpe(command[0], command, environment.entries());
 }
 
@@ -178,15 +190,17 @@ int runCommand(int argc, char* argv[])
 {
     const CallerSignals callerSignals;
     const std::unordered_set<int> inherited = openDescriptors();
-    if (argc < 1)
+    if (argc < 1) {
         return fail(usageText());
+    }
 
     // run takes no options of its own: a "--" before the profile only ends quorvel's, as it
     // would before a profile called "-x" ("run -- -- cmd" runs cmd with the profile "--").
     if (std::strcmp(argv[0], "--") == 0) {
         ++argv;
-        if (--argc < 1)
+        if (--argc < 1) {
             return fail(usageText());
+        }
     }
     const QString profile = QString::fromLocal8Bit(argv[0]);
     char** command = argv + 1;
@@ -195,50 +209,60 @@ int runCommand(int argc, char* argv[])
         ++command;
         --commandSize;
     }
-    if (commandSize == 0)
+    if (commandSize == 0) {
         return fail(u"quorvel run "_s + escapeControls(profile) + u" needs a command\n\n"_s +
                     usageText());
+    }
 
     const std::optional<Project> project = currentProject();
-    if (!project)
+    if (!project) {
         return fail(notInsideProjectMessage());
-    if (!project->profiles.contains(profile))
+    }
+    if (!project->profiles.contains(profile)) {
         return fail(noProfileMessage(profile, *project));
+    }
 
     // Before the keyring library is used, so that it never gets to print its own complaint.
-    if (const std::optional<QString> absent = keyringAbsenceMessage())
+    if (const std::optional<QString> absent = keyringAbsenceMessage()) {
         return fail(*absent);
+    }
     const std::unique_ptr<SecretStore> secrets = desktopServices().secretStore();
     const ProfileRead read = ProfileStorage::readProfile(*secrets, *project, profile);
-    if (read.keyring != KeyringState::open)
+    if (read.keyring != KeyringState::open) {
         return fail(keyringMessage(read.keyring));
-    if (read.isNotText())
+    }
+    if (read.isNotText()) {
         return fail(notTextMessage(profile) + u"; nothing ran."_s);
-    if (!read.text)
+    }
+    if (!read.text) {
         return fail(noProfileMessage(profile, *project));
+    }
     const QString& text = *read.text;
 
     const QString program = QString::fromLocal8Bit(command[0]);
     if (project->isProtected(profile)) {
         const PresenceOutcome presence = confirmPresence(u"run "_s + program + u" with \u201C"_s +
                                                          profile + u"\u201D of "_s + project->name);
-        if (presence != PresenceOutcome::verified)
+        if (presence != PresenceOutcome::verified) {
             return fail(presenceRefusalMessage(presence));
+        }
     }
 
     const QHash<QString, QString> variables = DotEnv::parse(text);
     CommandEnvironment environment(environ, variables);
     if (const std::optional<QString> refusal =
-            sizeRefusal(command, environment.entries(), variables))
+            sizeRefusal(command, environment.entries(), variables)) {
         return fail(*refusal);
+    }
     closeOwnDescriptorsOnExec(inherited);
     callerSignals.restore();
     qCDebug(cliLog, "run: replacing this process with the command, %lld variables of %s added",
             qlonglong(variables.size()), qPrintable(escapeControls(profile)));
     execute(command, environment);
     const int error = errno;
-    if (error == E2BIG)
+    if (error == E2BIG) {
         return fail(tooBigAfterAll());
+    }
     return fail(u"quorvel: "_s + escapeControls(program) + u": "_s +
                 QString::fromLocal8Bit(std::strerror(error)));
 }

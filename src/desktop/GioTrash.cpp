@@ -11,10 +11,12 @@ Trash::Result GioTrash::moveToTrash(const QString& path)
     GError* error = nullptr;
     const bool moved = g_file_trash(file, nullptr, &error);
     g_object_unref(file);
-    if (moved)
+    if (moved) {
         return {true, {}};
+    }
     QString reason = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
-    if (error)
+    if (error) {
         g_error_free(error);
+    }
     return {false, reason};
 }

@@ -16,8 +16,9 @@ struct ErrorHolder
     GError* error = nullptr;
     ~ErrorHolder()
     {
-        if (error)
+        if (error) {
             g_error_free(error);
+        }
     }
 };
 
@@ -32,8 +33,9 @@ public:
           m_table(g_hash_table_new(g_str_hash, g_str_equal))
     {
         g_hash_table_insert(m_table, const_cast<char*>("service"), m_service.data());
-        if (account)
+        if (account) {
             g_hash_table_insert(m_table, const_cast<char*>("account"), m_account.data());
+        }
     }
     ~Attributes() { g_hash_table_unref(m_table); }
     Attributes(const Attributes&) = delete;
@@ -72,15 +74,17 @@ const char* errorText(const GError* error)
 std::optional<QByteArray> currentOwner()
 {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus)
+    if (!bus) {
         return std::nullopt;
+    }
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "GetNameOwner", g_variant_new("(s)", secretsName), G_VARIANT_TYPE("(s)"),
         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     g_object_unref(bus);
-    if (!reply)
+    if (!reply) {
         return QByteArray();
+    }
     const gchar* owner = nullptr;
     g_variant_get(reply, "(&s)", &owner);
     const QByteArray result(owner);
@@ -133,8 +137,9 @@ QHash<QByteArray, QString> accountsOfItems(SecretService* connection, gchar** pa
             },
             new Read{&reads, QByteArray(*path)});
     }
-    while (reads.pending > 0)
+    while (reads.pending > 0) {
         g_main_context_iteration(context, TRUE);
+    }
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
     return reads.accounts;
@@ -161,13 +166,15 @@ std::optional<bool> isLocked(SecretService* connection, const QByteArray& collec
         "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), G_VARIANT_TYPE("(v)"),
         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &holder.error);
-    if (!reply)
+    if (!reply) {
         return std::nullopt;
+    }
     GVariant* boxed = nullptr;
     g_variant_get(reply, "(v)", &boxed);
     std::optional<bool> locked;
-    if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN))
+    if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN)) {
         locked = g_variant_get_boolean(boxed);
+    }
     g_variant_unref(boxed);
     g_variant_unref(reply);
     return locked;
@@ -219,19 +226,22 @@ QHash<QByteArray, QByteArray> secretsOfItems(SecretService* connection, const gc
 {
     QHash<QByteArray, QByteArray> secrets;
     ErrorHolder holder;
-    if (!secret_service_ensure_session_sync(connection, nullptr, &holder.error))
+    if (!secret_service_ensure_session_sync(connection, nullptr, &holder.error)) {
         return secrets;
+    }
     const gchar* session = secret_service_get_session_dbus_path(connection);
-    if (!session)
+    if (!session) {
         return secrets;
+    }
     GDBusProxy* proxy = G_DBUS_PROXY(connection);
     GVariant* reply = g_dbus_connection_call_sync(
         g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy),
         g_dbus_proxy_get_object_path(proxy), "org.freedesktop.Secret.Service", "GetSecrets",
         g_variant_new("(^aoo)", paths, session), G_VARIANT_TYPE("(a{o(oayays)})"),
         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &holder.error);
-    if (!reply)
+    if (!reply) {
         return secrets;
+    }
     GVariant* items = g_variant_get_child_value(reply, 0);
     GVariantIter iterator;
     g_variant_iter_init(&iterator, items);
@@ -254,8 +264,9 @@ LibsecretSecretStore::LibsecretSecretStore() = default;
 
 LibsecretSecretStore::~LibsecretSecretStore()
 {
-    if (m_service)
+    if (m_service) {
         g_object_unref(m_service);
+    }
 }
 
 void LibsecretSecretStore::Release::operator()(SecretService* connection) const
@@ -271,14 +282,16 @@ LibsecretSecretStore::Connection LibsecretSecretStore::service()
         disconnect();
         return {};
     }
-    if (m_service && *owner != m_owner)
+    if (m_service && *owner != m_owner) {
         disconnect();
+    }
     // Tried again while it fails: the keyring daemon may start after the program, and the bus
     // starts it for the first connection. A daemon that went away is waited for instead:
     // otherwise every refresh in the background would start one, while the session may be
     // starting its own.
-    if (!m_service && (!m_lostDaemon || !owner->isEmpty()))
+    if (!m_service && (!m_lostDaemon || !owner->isEmpty())) {
         connect();
+    }
     return Connection(m_service ? static_cast<SecretService*>(g_object_ref(m_service)) : nullptr);
 }
 
@@ -303,8 +316,9 @@ void LibsecretSecretStore::connect()
 
 void LibsecretSecretStore::disconnect()
 {
-    if (!m_service)
+    if (!m_service) {
         return;
+    }
     qCDebug(platformLog, "keyring: the Secret Service at %s went away", m_owner.constData());
     g_object_unref(m_service);
     m_service = nullptr;
@@ -322,25 +336,30 @@ KeyringState LibsecretSecretStore::state()
 KeyringState LibsecretSecretStore::currentState()
 {
     const Connection connection = service();
-    if (!connection)
+    if (!connection) {
         return KeyringState::unreachable;
+    }
     const QByteArray collection = defaultCollection(connection.get());
-    if (collection.isEmpty() || collection == "/")
+    if (collection.isEmpty() || collection == "/") {
         return KeyringState::unreachable;
+    }
     const std::optional<bool> locked = isLocked(connection.get(), collection);
-    if (!locked)
+    if (!locked) {
         return KeyringState::unreachable;
+    }
     return *locked ? KeyringState::locked : KeyringState::open;
 }
 
 bool LibsecretSecretStore::unlock()
 {
     const Connection connection = service();
-    if (!connection)
+    if (!connection) {
         return false;
+    }
     const QByteArray collection = defaultCollection(connection.get());
-    if (collection.isEmpty() || collection == "/")
+    if (collection.isEmpty() || collection == "/") {
         return false;
+    }
     const gchar* paths[] = {collection.constData(), nullptr};
     ErrorHolder holder;
     gchar** unlocked = nullptr;
@@ -364,19 +383,23 @@ SecretRead LibsecretSecretStore::read(const QString& service, const QString& acc
 SecretRead LibsecretSecretStore::findSecret(const QString& service, const QString& account)
 {
     const Connection connection = this->service();
-    if (!connection)
+    if (!connection) {
         return {KeyringState::unreachable, std::nullopt};
+    }
     const ItemSearch search(connection.get(), Attributes(service, account));
-    if (!search.done())
+    if (!search.done()) {
         return {KeyringState::unreachable, std::nullopt};
+    }
     if (search.hasUnlocked()) {
         const gchar* const first[] = {search.unlocked()[0], nullptr};
         const QHash<QByteArray, QByteArray> secrets = secretsOfItems(connection.get(), first);
-        if (const auto found = secrets.constFind(first[0]); found != secrets.cend())
+        if (const auto found = secrets.constFind(first[0]); found != secrets.cend()) {
             return {KeyringState::open, *found};
+        }
     }
-    if (search.hasLocked())
+    if (search.hasLocked()) {
         return {KeyringState::locked, std::nullopt};
+    }
     // Nothing found: that means missing only where the keyring could have shown it.
     return {state(), std::nullopt};
 }
@@ -401,11 +424,12 @@ bool LibsecretSecretStore::write(const QString& service, const QString& account,
                                                       value, nullptr, &holder.error);
     secret_value_unref(value);
     const bool written = stored && !holder.error;
-    if (written)
+    if (written) {
         qCDebug(platformLog, "keyring: write of %s succeeded", qPrintable(escapeControls(account)));
-    else
+    } else {
         qCDebug(platformLog, "keyring: write of %s failed: %s", qPrintable(escapeControls(account)),
                 errorText(holder.error));
+    }
     return written;
 }
 
@@ -420,20 +444,24 @@ bool LibsecretSecretStore::remove(const QString& service, const QString& account
 bool LibsecretSecretStore::removeItems(const QString& service, const QString& account)
 {
     const Connection connection = this->service();
-    if (!connection)
+    if (!connection) {
         return false;
+    }
     const ItemSearch search(connection.get(), Attributes(service, account));
-    if (!search.done() || search.hasLocked())
+    if (!search.done() || search.hasLocked()) {
         return false;
+    }
     // Nothing found: nothing is left only where the keyring could have shown it.
-    if (!search.hasUnlocked())
+    if (!search.hasUnlocked()) {
         return state() == KeyringState::open;
+    }
     // Every matching item goes, also duplicates that other tools may have stored.
     for (gchar** path = search.unlocked(); path && *path; ++path) {
         ErrorHolder holder;
         if (!secret_service_delete_item_dbus_path_sync(connection.get(), *path, nullptr,
-                                                       &holder.error))
+                                                       &holder.error)) {
             return false;
+        }
     }
     return true;
 }
@@ -452,28 +480,33 @@ QHash<QString, QByteArray> LibsecretSecretStore::findMany(const QString& service
 {
     QHash<QString, QByteArray> secrets;
     const Connection connection = this->service();
-    if (!connection)
+    if (!connection) {
         return secrets;
+    }
     // Locked items are left out: reading one would ask to unlock it.
     const ItemSearch search(connection.get(), Attributes(service));
-    if (!search.done())
+    if (!search.done()) {
         return secrets;
+    }
     const QHash<QByteArray, QString> accountOfPath =
         accountsOfItems(connection.get(), search.unlocked());
     // Only the secrets asked for are fetched.
     std::vector<const gchar*> wanted;
     for (auto it = accountOfPath.cbegin(); it != accountOfPath.cend(); ++it) {
-        if (accounts.contains(it.value()))
+        if (accounts.contains(it.value())) {
             wanted.push_back(it.key().constData());
+        }
     }
-    if (wanted.empty())
+    if (wanted.empty()) {
         return secrets;
+    }
     wanted.push_back(nullptr);
     const QHash<QByteArray, QByteArray> values = secretsOfItems(connection.get(), wanted.data());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QString account = accountOfPath.value(it.key());
-        if (account.isNull() || secrets.contains(account))
+        if (account.isNull() || secrets.contains(account)) {
             continue;
+        }
         secrets.insert(account, it.value());
     }
     return secrets;
@@ -482,21 +515,24 @@ QHash<QString, QByteArray> LibsecretSecretStore::findMany(const QString& service
 std::optional<QStringList> LibsecretSecretStore::accounts(const QString& service)
 {
     const std::optional<QStringList> found = listAccounts(service);
-    if (found)
+    if (found) {
         qCDebug(platformLog, "keyring: %lld accounts listed", qlonglong(found->size()));
-    else
+    } else {
         qCDebug(platformLog, "keyring: the accounts could not be listed");
+    }
     return found;
 }
 
 std::optional<QStringList> LibsecretSecretStore::listAccounts(const QString& service)
 {
     const Connection connection = this->service();
-    if (!connection)
+    if (!connection) {
         return std::nullopt;
+    }
     const ItemSearch search(connection.get(), Attributes(service));
-    if (!search.done() || search.hasLocked() || state() != KeyringState::open)
+    if (!search.done() || search.hasLocked() || state() != KeyringState::open) {
         return std::nullopt;
+    }
     const QHash<QByteArray, QString> accountOfPath =
         accountsOfItems(connection.get(), search.unlocked());
     // Duplicates that other tools stored under one account are one account here.

@@ -14,28 +14,32 @@ namespace {
 std::optional<QByteArray> effectiveUserName()
 {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    if (size <= 0)
+    if (size <= 0) {
         size = 16384;
+    }
     std::vector<char> buffer(static_cast<std::size_t>(size));
     passwd entry{};
     passwd* found = nullptr;
     if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_name || !*found->pw_name)
+        !found->pw_name || !*found->pw_name) {
         return std::nullopt;
+    }
     return QByteArray(found->pw_name);
 }
 
 // Only an unshared buffer is ours to wipe; a shared one belongs to whoever else holds it.
 void wipe(QByteArray& bytes)
 {
-    if (!bytes.isEmpty() && bytes.isDetached())
+    if (!bytes.isEmpty() && bytes.isDetached()) {
         explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    }
 }
 
 void wipe(QString& text)
 {
-    if (!text.isEmpty() && text.isDetached())
+    if (!text.isEmpty() && text.isDetached()) {
         explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
 }
 
 void freeResponses(pam_response* responses, int count)
@@ -54,8 +58,9 @@ char* mallocCopy(const QByteArray& bytes)
 {
     const auto length = static_cast<std::size_t>(bytes.size());
     auto* copy = static_cast<char*>(std::malloc(length + 1));
-    if (!copy)
+    if (!copy) {
         return nullptr;
+    }
     std::memcpy(copy, bytes.constData(), length);
     copy[length] = '\0';
     return copy;
@@ -72,10 +77,12 @@ struct ConversationState
 
 int converse(int count, const pam_message** messages, pam_response** responses, void* data)
 {
-    if (responses)
+    if (responses) {
         *responses = nullptr;
-    if (count <= 0 || count > PAM_MAX_NUM_MSG || !messages || !data)
+    }
+    if (count <= 0 || count > PAM_MAX_NUM_MSG || !messages || !data) {
         return PAM_CONV_ERR;
+    }
 
     auto& state = *static_cast<ConversationState*>(data);
     PresenceConversation& conversation = state.conversation;
@@ -84,25 +91,29 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
     if (responses) {
         replies = static_cast<pam_response*>(
             std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
-        if (!replies)
+        if (!replies) {
             return PAM_BUF_ERR;
+        }
     }
     const auto fail = [&](int status) {
-        if (replies)
+        if (replies) {
             freeResponses(replies, count);
+        }
         return status;
     };
 
     for (int i = 0; i < count; ++i) {
         const pam_message* message = messages[i];
-        if (!message)
+        if (!message) {
             return fail(PAM_CONV_ERR);
+        }
         const QString text = QString::fromUtf8(message->msg ? message->msg : "");
         switch (message->msg_style) {
         case PAM_PROMPT_ECHO_OFF:
         case PAM_PROMPT_ECHO_ON: {
-            if (!replies)
+            if (!replies) {
                 return fail(PAM_CONV_ERR);
+            }
             std::optional<QString> answer =
                 conversation.ask(text, message->msg_style == PAM_PROMPT_ECHO_ON);
             if (!answer) {
@@ -113,8 +124,9 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
             wipe(*answer);
             replies[i].resp = mallocCopy(bytes);
             wipe(bytes);
-            if (!replies[i].resp)
+            if (!replies[i].resp) {
                 return fail(PAM_BUF_ERR);
+            }
             break;
         }
         case PAM_ERROR_MSG:
@@ -125,8 +137,9 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
             return fail(PAM_CONV_ERR);
         }
     }
-    if (responses)
+    if (responses) {
         *responses = replies;
+    }
     return PAM_SUCCESS;
 }
 
@@ -137,26 +150,31 @@ PamPresenceCheck::PamPresenceCheck(QString service) : m_service(std::move(servic
 PresenceOutcome PamPresenceCheck::confirm(const QString& reason, PresenceConversation& conversation)
 {
     const std::optional<QByteArray> user = effectiveUserName();
-    if (!user || m_service.isEmpty())
+    if (!user || m_service.isEmpty()) {
         return PresenceOutcome::failed;
-    if (!conversation.start(reason))
+    }
+    if (!conversation.start(reason)) {
         return PresenceOutcome::cancelled;
+    }
 
     ConversationState state{conversation};
     const pam_conv conv{&converse, &state};
     pam_handle_t* handle = nullptr;
     int status = pam_start(m_service.toUtf8().constData(), user->constData(), &conv, &handle);
     if (status != PAM_SUCCESS) {
-        if (handle)
+        if (handle) {
             pam_end(handle, status);
+        }
         return PresenceOutcome::failed;
     }
     // An account without a password would otherwise pass without anyone typing anything.
     status = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
-    if (status == PAM_SUCCESS)
+    if (status == PAM_SUCCESS) {
         status = pam_acct_mgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
+    }
     pam_end(handle, status);
-    if (status == PAM_SUCCESS)
+    if (status == PAM_SUCCESS) {
         return PresenceOutcome::verified;
+    }
     return state.withheld ? PresenceOutcome::cancelled : PresenceOutcome::failed;
 }

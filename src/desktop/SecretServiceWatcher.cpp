@@ -12,8 +12,9 @@ SecretServiceWatcher::SecretServiceWatcher(QObject* parent)
     : KeyringWatcher(parent), m_context(g_main_context_new()),
       m_loop(g_main_loop_new(m_context, FALSE))
 {
-    if (!subscribe())
+    if (!subscribe()) {
         return;
+    }
     m_thread = std::thread([this] {
         g_main_context_push_thread_default(m_context);
         g_main_loop_run(m_loop);
@@ -34,10 +35,12 @@ SecretServiceWatcher::~SecretServiceWatcher()
         m_thread.join();
     }
     // Nothing runs the context any more: no report can reach a watcher that is going.
-    if (m_subscription)
+    if (m_subscription) {
         g_dbus_connection_signal_unsubscribe(m_bus, m_subscription);
-    if (m_bus)
+    }
+    if (m_bus) {
         g_object_unref(m_bus);
+    }
     g_main_loop_unref(m_loop);
     g_main_context_unref(m_context);
 }
@@ -47,8 +50,9 @@ SecretServiceWatcher::~SecretServiceWatcher()
 bool SecretServiceWatcher::subscribe()
 {
     m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!m_bus)
+    if (!m_bus) {
         return false;
+    }
     // The signal is delivered in the context that is the thread's default when subscribing.
     g_main_context_push_thread_default(m_context);
     m_subscription = g_dbus_connection_signal_subscribe(

@@ -19,8 +19,9 @@ bool nameHasOwner(GDBusConnection* bus)
 {
     GVariant* reply =
         askBus(bus, "NameHasOwner", g_variant_new("(s)", secretServiceName), G_VARIANT_TYPE("(b)"));
-    if (!reply)
+    if (!reply) {
         return false;
+    }
     gboolean owned = FALSE;
     g_variant_get(reply, "(b)", &owned);
     g_variant_unref(reply);
@@ -31,14 +32,16 @@ bool nameHasOwner(GDBusConnection* bus)
 bool nameIsActivatable(GDBusConnection* bus)
 {
     GVariant* reply = askBus(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"));
-    if (!reply)
+    if (!reply) {
         return false;
+    }
     GVariantIter* names = nullptr;
     g_variant_get(reply, "(as)", &names);
     bool found = false;
     const gchar* name = nullptr;
-    while (!found && g_variant_iter_next(names, "&s", &name))
+    while (!found && g_variant_iter_next(names, "&s", &name)) {
         found = g_strcmp0(name, secretServiceName) == 0;
+    }
     g_variant_iter_free(names);
     g_variant_unref(reply);
     return found;
@@ -55,8 +58,9 @@ void keepConnected(GDBusConnection* bus)
         g_object_unref(bus);
         return;
     }
-    if (kept)
+    if (kept) {
         g_object_unref(kept);
+    }
     kept = bus;
 }
 

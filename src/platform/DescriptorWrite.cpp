@@ -9,10 +9,12 @@ bool writeAll(int descriptor, const QByteArray& bytes)
     auto left = static_cast<std::size_t>(bytes.size());
     while (left > 0) {
         const ssize_t written = ::write(descriptor, data, left);
-        if (written < 0 && errno == EINTR)
+        if (written < 0 && errno == EINTR) {
             continue;
-        if (written <= 0)
+        }
+        if (written <= 0) {
             return false;
+        }
         data += written;
         left -= static_cast<std::size_t>(written);
     }

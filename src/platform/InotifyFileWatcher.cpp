@@ -60,8 +60,9 @@ QStringList folderAndAncestors(const QString& folder)
 {
     QStringList chain{folder};
     for (QString parent = QFileInfo(folder).path(); parent != chain.constLast();
-         parent = QFileInfo(parent).path())
+         parent = QFileInfo(parent).path()) {
         chain.append(parent);
+    }
     return chain;
 }
 
@@ -71,8 +72,9 @@ Watched watchClosest(int fd, const QStringList& chain, qsizetype end)
     for (qsizetype i = 0; i < end; ++i) {
         const int descriptor =
             inotify_add_watch(fd, QFile::encodeName(chain.at(i)).constData(), watchMask);
-        if (descriptor >= 0)
+        if (descriptor >= 0) {
             return {i, descriptor};
+        }
     }
     return {};
 }
@@ -83,20 +85,23 @@ Nearest watchNearest(int fd, const QString& folder, QSet<int>& added)
 {
     const QStringList chain = folderAndAncestors(folder);
     Watched watched = watchClosest(fd, chain, chain.size());
-    if (watched.index < 0)
+    if (watched.index < 0) {
         return {};
+    }
     added.insert(watched.descriptor);
     // Folders below it may have been created before its watch was in place, unseen: look again
     // until nothing closer exists. Each round gets closer, so this ends.
     while (watched.index > 0) {
         const Watched closer = watchClosest(fd, chain, watched.index);
-        if (closer.index < 0)
+        if (closer.index < 0) {
             break;
+        }
         watched = closer;
         added.insert(watched.descriptor);
     }
-    if (watched.index == 0)
+    if (watched.index == 0) {
         return {watched.descriptor, {}};
+    }
     return {watched.descriptor,
             QFile::encodeName(QFileInfo(chain.at(watched.index - 1)).fileName())};
 }
@@ -133,8 +138,9 @@ void InotifyFileWatcher::watch(const QStringList& folders)
         close();
         return;
     }
-    if (m_fd < 0 && !open())
+    if (m_fd < 0 && !open()) {
         return;
+    }
     // The instance stays open, so no unread event and no batch is lost; events of dropped
     // watches still queued are ignored, as their descriptors are no longer known.
     const QSet<QString> known(m_folders.cbegin(), m_folders.cend());
@@ -176,37 +182,44 @@ void InotifyFileWatcher::followFolders(const QSet<QString>& known)
     QSet<int> added;
     for (const QString& folder : std::as_const(m_folders)) {
         const Nearest nearest = watchNearest(m_fd, folder, added);
-        if (nearest.descriptor < 0)
+        if (nearest.descriptor < 0) {
             continue;
-        if (nearest.awaitedName.isEmpty())
+        }
+        if (nearest.awaitedName.isEmpty()) {
             watched.insert(folder, nearest.descriptor);
-        else
+        } else {
             awaited[nearest.descriptor].insert(nearest.awaitedName);
+        }
     }
 
     bool changed = false;
     for (const QString& folder : std::as_const(m_folders)) {
-        if (known.contains(folder) && m_watched.value(folder, -1) != watched.value(folder, -1))
+        if (known.contains(folder) && m_watched.value(folder, -1) != watched.value(folder, -1)) {
             changed = true;
+        }
     }
 
     QSet<int> kept(watched.cbegin(), watched.cend());
-    for (auto it = awaited.cbegin(); it != awaited.cend(); ++it)
+    for (auto it = awaited.cbegin(); it != awaited.cend(); ++it) {
         kept.insert(it.key());
+    }
     QSet<int> previous = added + m_reporting;
-    for (auto it = m_awaited.cbegin(); it != m_awaited.cend(); ++it)
+    for (auto it = m_awaited.cbegin(); it != m_awaited.cend(); ++it) {
         previous.insert(it.key());
+    }
     for (const int descriptor : std::as_const(previous)) {
-        if (!kept.contains(descriptor))
+        if (!kept.contains(descriptor)) {
             inotify_rm_watch(m_fd, descriptor);
+        }
     }
 
     m_reporting = QSet<int>(watched.cbegin(), watched.cend());
     m_watched = std::move(watched);
     m_awaited = std::move(awaited);
     // The folder's files may have been written before its new watch was in place.
-    if (changed)
+    if (changed) {
         reportChange();
+    }
 }
 
 void InotifyFileWatcher::readEvents()
@@ -216,10 +229,12 @@ void InotifyFileWatcher::readEvents()
     bool follow = false;
     for (;;) {
         const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
-        if (length < 0 && errno == EINTR)
+        if (length < 0 && errno == EINTR) {
             continue;
-        if (length <= 0)
+        }
+        if (length <= 0) {
             break;
+        }
         for (ssize_t offset = 0; offset < length;) {
             inotify_event event;
             std::memcpy(&event, buffer + offset, sizeof event);
@@ -229,10 +244,12 @@ void InotifyFileWatcher::readEvents()
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
         }
     }
-    if (follow)
+    if (follow) {
         followFolders(QSet<QString>(m_folders.cbegin(), m_folders.cend()));
-    if (relevant)
+    }
+    if (relevant) {
         reportChange();
+    }
 }
 
 bool InotifyFileWatcher::isRelevant(const inotify_event& event, const char* name) const
@@ -241,35 +258,41 @@ bool InotifyFileWatcher::isRelevant(const inotify_event& event, const char* name
         qCDebug(platformLog, "folder watcher: events were lost");
         return true;
     }
-    if (!m_reporting.contains(event.wd))
+    if (!m_reporting.contains(event.wd)) {
         return false;
+    }
     // A dotenv file in the folder goes with it.
     if (event.mask & folderGone) {
         qCDebug(platformLog, "folder watcher: a watched folder went away (mask 0x%x)", event.mask);
         return true;
     }
     const bool relevant = event.len > 0 && m_isRelevantName(QFile::decodeName(name));
-    if (relevant)
+    if (relevant) {
         qCDebug(platformLog, "folder watcher: %s changed (mask 0x%x)",
                 qPrintable(escapeControls(QFile::decodeName(name))), event.mask);
+    }
     return relevant;
 }
 
 bool InotifyFileWatcher::requiresFollowing(const inotify_event& event, const char* name) const
 {
     // Lost events may have moved any folder.
-    if (event.mask & IN_Q_OVERFLOW)
+    if (event.mask & IN_Q_OVERFLOW) {
         return true;
-    if (event.mask & folderGone)
+    }
+    if (event.mask & folderGone) {
         return m_reporting.contains(event.wd) || m_awaited.contains(event.wd);
-    if (!(event.mask & entryArrived) || event.len == 0)
+    }
+    if (!(event.mask & entryArrived) || event.len == 0) {
         return false;
+    }
     const auto awaited = m_awaited.constFind(event.wd);
     return awaited != m_awaited.cend() && awaited->contains(QByteArray(name));
 }
 
 void InotifyFileWatcher::reportChange()
 {
-    if (!m_batch.isActive())
+    if (!m_batch.isActive()) {
         m_batch.start();
+    }
 }

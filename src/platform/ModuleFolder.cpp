@@ -10,8 +10,9 @@ std::string executableFolder()
 {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
+    if (length <= 0) {
         return ".";
+    }
     const std::string executable(path, static_cast<size_t>(length));
     return executable.substr(0, executable.rfind('/'));
 }

@@ -37,8 +37,9 @@ void onStopSignal(int signo)
         [[maybe_unused]] const ssize_t written = ::write(tty, "\n", 1);
     }
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-        if (kStopSignals[i] == signo)
+        if (kStopSignals[i] == signo) {
             sigaction(signo, &s_previous[i], nullptr);
+        }
     }
     // Blocked until this handler returns, then handled as it would have been without us.
     raise(signo);
@@ -71,11 +72,13 @@ void installHandlers()
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
         s_installed[i] = false;
-        if (sigaction(kStopSignals[i], nullptr, &s_previous[i]) != 0)
+        if (sigaction(kStopSignals[i], nullptr, &s_previous[i]) != 0) {
             continue;
+        }
         // An ignored signal stays ignored: it will not end the read.
-        if (s_previous[i].sa_handler == SIG_IGN && !(s_previous[i].sa_flags & SA_SIGINFO))
+        if (s_previous[i].sa_handler == SIG_IGN && !(s_previous[i].sa_flags & SA_SIGINFO)) {
             continue;
+        }
         s_installed[i] = sigaction(kStopSignals[i], &action, nullptr) == 0;
     }
     struct sigaction resume = {};
@@ -88,8 +91,9 @@ void installHandlers()
 void removeHandlers()
 {
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-        if (s_installed[i])
+        if (s_installed[i]) {
             sigaction(kStopSignals[i], &s_previous[i], nullptr);
+        }
         s_installed[i] = false;
     }
     sigaction(SIGCONT, &s_previousContinue, nullptr);
@@ -98,8 +102,9 @@ void removeHandlers()
 bool hideInput(int tty)
 {
     termios visible{};
-    if (tcgetattr(tty, &visible) != 0)
+    if (tcgetattr(tty, &visible) != 0) {
         return false;
+    }
     termios hidden = visible;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     s_visible = visible;
@@ -127,8 +132,9 @@ void showInput(int tty)
 QByteArray printable(const QString& text)
 {
     QStringList lines = text.split(u'\n');
-    for (QString& line : lines)
+    for (QString& line : lines) {
         line = escapeControls(line);
+    }
     return lines.join(u'\n').toUtf8();
 }
 
@@ -142,16 +148,19 @@ std::optional<QString> readLine(int tty)
     std::optional<QString> answer;
     for (;;) {
         const ssize_t n = ::read(tty, &c, 1);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         if (c == '\n') {
             answer = QString::fromUtf8(line.data(), static_cast<qsizetype>(length));
             break;
         }
-        if (length < line.size())
+        if (length < line.size()) {
             line[length++] = c;
+        }
     }
     explicit_bzero(line.data(), line.size());
     explicit_bzero(&c, sizeof c);
@@ -162,14 +171,16 @@ std::optional<QString> readLine(int tty)
 
 TerminalConversation::~TerminalConversation()
 {
-    if (m_tty >= 0)
+    if (m_tty >= 0) {
         ::close(m_tty);
+    }
 }
 
 bool TerminalConversation::open()
 {
-    if (m_tty < 0)
+    if (m_tty < 0) {
         m_tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    }
     return m_tty >= 0;
 }
 
@@ -182,19 +193,23 @@ bool TerminalConversation::start(const QString& reason)
 
 std::optional<QString> TerminalConversation::ask(const QString& prompt, bool echo)
 {
-    if (m_tty < 0)
+    if (m_tty < 0) {
         return std::nullopt;
+    }
     if (echo) {
-        if (!writeAll(m_tty, printable(prompt)))
+        if (!writeAll(m_tty, printable(prompt))) {
             return std::nullopt;
+        }
         return readLine(m_tty);
     }
     // Echo goes off before the prompt appears, so nothing typed after it is ever shown.
-    if (!hideInput(m_tty))
+    if (!hideInput(m_tty)) {
         return std::nullopt;
+    }
     std::optional<QString> answer;
-    if (writeAll(m_tty, printable(prompt)))
+    if (writeAll(m_tty, printable(prompt))) {
         answer = readLine(m_tty);
+    }
     showInput(m_tty);
     writeAll(m_tty, "\n");
     return answer;
@@ -203,10 +218,12 @@ std::optional<QString> TerminalConversation::ask(const QString& prompt, bool ech
 // Errors and notes read the same on a terminal.
 void TerminalConversation::tell(const QString& message, bool /*isError*/)
 {
-    if (m_tty < 0)
+    if (m_tty < 0) {
         return;
+    }
     QByteArray line = printable(message);
-    if (!line.endsWith('\n'))
+    if (!line.endsWith('\n')) {
         line += '\n';
+    }
     writeAll(m_tty, line);
 }

@@ -40,11 +40,13 @@ TerminationSignals::~TerminationSignals()
 
 bool TerminationSignals::install()
 {
-    if (m_writeEnd >= 0 || handlerWriteEnd >= 0)
+    if (m_writeEnd >= 0 || handlerWriteEnd >= 0) {
         return false;
+    }
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) {
         return false;
+    }
     m_readEnd = ends[0];
     m_writeEnd = ends[1];
     handlerWriteEnd = m_writeEnd;
@@ -75,16 +77,18 @@ void TerminationSignals::drain()
 
 void TerminationSignals::uninstall()
 {
-    if (m_writeEnd < 0)
+    if (m_writeEnd < 0) {
         return;
+    }
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     ::sigemptyset(&fallback.sa_mask);
     for (const int number : handledSignals) {
         struct sigaction current = {};
         if (::sigaction(number, nullptr, &current) == 0 &&
-            current.sa_handler == onTerminationSignal)
+            current.sa_handler == onTerminationSignal) {
             ::sigaction(number, &fallback, nullptr);
+        }
     }
     m_notifier.reset();
     handlerWriteEnd = -1;

@@ -34,8 +34,9 @@ bool isEscapedInQuotes(QChar c)
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable, QString configFolder)
     : m_executable(std::move(executable))
 {
-    if (configFolder.isEmpty())
+    if (configFolder.isEmpty()) {
         configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    }
     m_entryPath = configFolder + QStringLiteral("/autostart/com.quorvel.app.desktop");
 }
 
@@ -47,41 +48,48 @@ QString XdgAutostartLoginItem::entryPath() const
 LoginItem::Status XdgAutostartLoginItem::status() const
 {
     const std::optional<QByteArray> entry = RegularFile::read(m_entryPath);
-    if (!entry)
+    if (!entry) {
         return Status::notRegistered;
+    }
     bool inEntryGroup = false;
     bool hidden = false;
     bool autostartEnabled = true;
     for (const QByteArray& bytes : entry->split('\n')) {
         const QString line = QString::fromUtf8(bytes).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
+        if (line.isEmpty() || line.startsWith(u'#')) {
             continue;
+        }
         if (line.startsWith(u'[')) {
             inEntryGroup = line == u"[Desktop Entry]";
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (!inEntryGroup || equals < 0)
+        if (!inEntryGroup || equals < 0) {
             continue;
+        }
         const QStringView key = QStringView(line).left(equals).trimmed();
         const QStringView value = QStringView(line).mid(equals + 1).trimmed();
-        if (value != u"true" && value != u"false")
+        if (value != u"true" && value != u"false") {
             continue;
-        if (key == u"Hidden")
+        }
+        if (key == u"Hidden") {
             hidden = value == u"true";
-        else if (key == u"X-GNOME-Autostart-enabled")
+        } else if (key == u"X-GNOME-Autostart-enabled") {
             autostartEnabled = value == u"true";
+        }
     }
     return !hidden && autostartEnabled ? Status::enabled : Status::notRegistered;
 }
 
 bool XdgAutostartLoginItem::registerItem()
 {
-    if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath())) {
         return false;
+    }
     QSaveFile file(m_entryPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         return false;
+    }
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=Quorvel\n"
@@ -97,8 +105,9 @@ bool XdgAutostartLoginItem::registerItem()
 bool XdgAutostartLoginItem::unregisterItem()
 {
     const QFileInfo info(m_entryPath);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.exists() && !info.isSymLink()) {
         return true;
+    }
     return QFile::remove(m_entryPath);
 }
 
@@ -113,8 +122,9 @@ QString XdgAutostartLoginItem::execValue(const QString& program)
     if (argument.isEmpty() || std::any_of(argument.cbegin(), argument.cend(), isReserved)) {
         quoted += u'"';
         for (const QChar c : std::as_const(argument)) {
-            if (isEscapedInQuotes(c))
+            if (isEscapedInQuotes(c)) {
                 quoted += u'\\';
+            }
             quoted += c;
         }
         quoted += u'"';
@@ -125,16 +135,17 @@ QString XdgAutostartLoginItem::execValue(const QString& program)
     // The escapes of string values apply on top of the quoting.
     QString value;
     for (const QChar c : std::as_const(quoted)) {
-        if (c == u'\\')
+        if (c == u'\\') {
             value += QStringLiteral("\\\\");
-        else if (c == u'\n')
+        } else if (c == u'\n') {
             value += QStringLiteral("\\n");
-        else if (c == u'\t')
+        } else if (c == u'\t') {
             value += QStringLiteral("\\t");
-        else if (c == u'\r')
+        } else if (c == u'\r') {
             value += QStringLiteral("\\r");
-        else
+        } else {
             value += c;
+        }
     }
     return value;
 }

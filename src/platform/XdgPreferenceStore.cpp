@@ -43,8 +43,9 @@ bool isTaken(const QString& path)
 bool syncFolder(const QString& folder)
 {
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return false;
+    }
     const bool synced = ::fsync(descriptor) == 0;
     ::close(descriptor);
     return synced;
@@ -53,13 +54,15 @@ bool syncFolder(const QString& folder)
 bool writeNewFile(QFile& file, const QByteArray& bytes)
 {
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         return false;
+    }
     const bool written =
         file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
     file.close();
-    if (!written)
+    if (!written) {
         file.remove();
+    }
     return written;
 }
 
@@ -70,8 +73,9 @@ std::optional<QString> copyHolding(const QString& namePrefix, const QString& fol
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
         const QString path = folder + u'/' + name;
-        if (name.startsWith(namePrefix) && RegularFile::read(path) == bytes)
+        if (name.startsWith(namePrefix) && RegularFile::read(path) == bytes) {
             return path;
+        }
     }
     return std::nullopt;
 }
@@ -106,20 +110,24 @@ bool takeTurn(int descriptor)
     using namespace std::chrono_literals;
     const QDeadlineTimer deadline(5s);
     for (;;) {
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
             return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
             return false;
-        if (deadline.hasExpired())
+        }
+        if (deadline.hasExpired()) {
             return false;
+        }
         QThread::usleep(2000);
     }
 }
 
 bool makePrivateFolder(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
         return false;
+    }
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     return true;
 }
@@ -140,22 +148,26 @@ QString XdgPreferenceStore::filePath(const QString& applicationId, const QString
 std::optional<QByteArray> XdgPreferenceStore::value(const QString& applicationId,
                                                     const QString& key) const
 {
-    if (!isPlainName(applicationId) || !isPlainName(key))
+    if (!isPlainName(applicationId) || !isPlainName(key)) {
         return std::nullopt;
+    }
     return RegularFile::read(filePath(applicationId, key));
 }
 
 bool XdgPreferenceStore::setValue(const QString& applicationId, const QString& key,
                                   const QByteArray& value)
 {
-    if (!isPlainName(applicationId) || !isPlainName(key))
+    if (!isPlainName(applicationId) || !isPlainName(key)) {
         return false;
-    if (!makePrivateFolder(m_configFolder + u'/' + applicationId))
+    }
+    if (!makePrivateFolder(m_configFolder + u'/' + applicationId)) {
         return false;
+    }
 
     QSaveFile file(filePath(applicationId, key));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         return false;
+    }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(value);
     return file.commit();
@@ -164,26 +176,31 @@ bool XdgPreferenceStore::setValue(const QString& applicationId, const QString& k
 std::optional<QString> XdgPreferenceStore::keepCopy(const QString& applicationId,
                                                     const QString& key, const QString& label)
 {
-    if (!isPlainName(applicationId) || !isPlainName(key) || !isPlainName(label))
+    if (!isPlainName(applicationId) || !isPlainName(key) || !isPlainName(label)) {
         return std::nullopt;
+    }
     const QString folder = m_configFolder + u'/' + applicationId;
     const QString source = filePath(applicationId, key);
     const std::optional<QByteArray> bytes = RegularFile::read(source);
-    if (!bytes)
+    if (!bytes) {
         return std::nullopt;
+    }
     const QString namePrefix = QFileInfo(source).fileName() + u'.' + label + u'-';
-    if (std::optional<QString> same = copyHolding(namePrefix, folder, *bytes))
+    if (std::optional<QString> same = copyHolding(namePrefix, folder, *bytes)) {
         return same;
+    }
 
     const QString stamp = QDateTime::currentDateTime().toString(u"yyyy-MM-dd-HHmmss"_s);
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const QString path = folder + u'/' + namePrefix + stamp +
                              (attempt > 1 ? u'-' + QString::number(attempt) : QString());
         QFile file(path);
-        if (writeNewFile(file, *bytes))
+        if (writeNewFile(file, *bytes)) {
             return syncFolder(folder) ? std::optional(path) : std::nullopt;
-        if (!isTaken(path))
+        }
+        if (!isTaken(path)) {
             return std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -192,8 +209,9 @@ std::unique_ptr<PreferenceLock> XdgPreferenceStore::lock(const QString& applicat
                                                          const QString& key)
 {
     if (!isPlainName(applicationId) || !isPlainName(key) ||
-        !makePrivateFolder(m_configFolder + u'/' + applicationId))
+        !makePrivateFolder(m_configFolder + u'/' + applicationId)) {
         return nullptr;
+    }
     const QByteArray path = QFile::encodeName(filePath(applicationId, key) + u".lock"_s);
     const int descriptor =
         ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

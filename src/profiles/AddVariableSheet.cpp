@@ -62,10 +62,12 @@ QString trimBlanks(const QString& text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
+    while (start < end && isBlank(text.at(start))) {
         ++start;
-    while (end > start && isBlank(text.at(end - 1)))
+    }
+    while (end > start && isBlank(text.at(end - 1))) {
         --end;
+    }
     return text.sliced(start, end - start);
 }
 
@@ -84,8 +86,9 @@ QList<qsizetype> lineStarts(const QString& text, const QFont& font, int width)
         starts << line.textStart();
     }
     layout.endLayout();
-    if (starts.isEmpty())
+    if (starts.isEmpty()) {
         starts << 0;
+    }
     return starts;
 }
 
@@ -166,12 +169,15 @@ bool AddVariableSheet::isValid() const
 AddVariableSheet::Note AddVariableSheet::note() const
 {
     const QString key = trimmedKey();
-    if (!key.isEmpty() && !isValid())
+    if (!key.isEmpty() && !isValid()) {
         return Note::invalidKey;
-    if (!key.isEmpty() && m_existingKeys.contains(key))
+    }
+    if (!key.isEmpty() && m_existingKeys.contains(key)) {
         return Note::replacesKey;
-    if (DotEnv::quote(value()) != value())
+    }
+    if (DotEnv::quote(value()) != value()) {
         return Note::quoted;
+    }
     return Note::none;
 }
 
@@ -263,8 +269,9 @@ void AddVariableSheet::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     // The preview and the note are coloured from the palette: a new one colours them again.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         refresh();
+    }
 }
 
 void AddVariableSheet::refresh()
@@ -307,8 +314,9 @@ void AddVariableSheet::setPreviewText(const QString& text)
                                           head.sliced(start), Qt::ElideRight, previewTextWidth)
                                     : head.sliced(start, end - start);
         shown += part;
-        for (qsizetype i = 0; i < part.size(); ++i)
+        for (qsizetype i = 0; i < part.size(); ++i) {
             m_previewOrigins << start + i;
+        }
     }
     m_preview->setText(shown);
 }
@@ -316,19 +324,22 @@ void AddVariableSheet::setPreviewText(const QString& text)
 void AddVariableSheet::copyPreview() const
 {
     const qsizetype from = m_preview->selectionStart();
-    if (from < 0)
+    if (from < 0) {
         return;
+    }
     const qsizetype to = qMin(from + m_preview->selectedText().size(), m_previewOrigins.size());
     QString copied;
     for (qsizetype i = from; i < to; ++i) {
         const qsizetype origin = m_previewOrigins[i];
-        if (origin < 0)
+        if (origin < 0) {
             continue;
+        }
         // The closing "…" of a shortened preview stands for all the rest of the line.
-        if (m_previewElided && i == m_previewOrigins.size() - 1)
+        if (m_previewElided && i == m_previewOrigins.size() - 1) {
             copied += m_previewText.sliced(origin);
-        else
+        } else {
             copied += m_previewText.at(origin);
+        }
     }
     QGuiApplication::clipboard()->setText(copied);
 }
@@ -359,8 +370,9 @@ void AddVariableSheet::showNote()
     setForeground(m_note, colour);
     m_note->setVisible(!text.isEmpty());
     m_noteSymbol->setVisible(!text.isEmpty());
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         m_noteSymbol->setPixmap(tintedSymbol(symbol, noteSymbolSize, colour, devicePixelRatioF()));
+    }
 }
 
 void AddVariableSheet::showMisreadingNote()
@@ -389,8 +401,9 @@ void AddVariableSheet::fitValueField()
 
 void AddVariableSheet::add()
 {
-    if (!isValid())
+    if (!isValid()) {
         return;
+    }
     Q_EMIT added(trimmedKey(), value());
     accept();
 }

@@ -17,8 +17,9 @@ constexpr int tagNameWidth = 170;
 // Shortened only when too wide: elidedText may shorten a text that fits to the pixel.
 QString fitted(const QFontMetrics& metrics, const QString& text, int width)
 {
-    if (metrics.horizontalAdvance(text) <= width)
+    if (metrics.horizontalAdvance(text) <= width) {
         return text;
+    }
     return metrics.elidedText(text, Qt::ElideMiddle, width);
 }
 
@@ -57,8 +58,9 @@ int CompareModel::columnCount(const QModelIndex& parent) const
 
 QVariant CompareModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
+    }
     const KeyDiff& diff = m_diffs.at(index.row());
     return index.column() == keyColumn ? keyData(diff, role) : tagData(diff, role);
 }
@@ -71,8 +73,9 @@ QVariant CompareModel::headerData(int, Qt::Orientation, int) const
 
 Qt::ItemFlags CompareModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    if (!index.isValid()) {
         return Qt::NoItemFlags;
+    }
     // The key opens read-only for editing, so part of it can be selected and copied.
     const Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return index.column() == keyColumn ? shown | Qt::ItemIsEditable : shown;

@@ -91,8 +91,9 @@ void CompareRowDelegate::paintGround(QPainter* painter, const QStyleOptionViewIt
     const QRectF ground(option.rect.left(), option.rect.top() + rowSpacing / 2.0,
                         right - option.rect.left(), option.rect.height() - rowSpacing);
     QColor fill = InterfaceStyle::withOpacity(InterfaceStyle::primary(option.widget), 0.03);
-    if (option.state & QStyle::State_Selected)
+    if (option.state & QStyle::State_Selected) {
         fill = InterfaceStyle::withOpacity(option.palette.color(QPalette::Highlight), 0.25);
+    }
     QPainterPath path;
     path.addRoundedRect(ground, rowRadius, rowRadius);
     painter->fillPath(path, fill);
@@ -144,8 +145,9 @@ QPixmap CompareRowDelegate::symbol(const QString& name, const QColor& ink, qreal
 {
     const QString key = name + u'|' + ink.name(QColor::HexArgb) + u'|' + QString::number(ratio);
     auto found = m_symbols.constFind(key);
-    if (found == m_symbols.constEnd())
+    if (found == m_symbols.constEnd()) {
         found = m_symbols.insert(key, tintedSymbol(name, tagSymbolSize, ink, ratio));
+    }
     return *found;
 }
 
@@ -167,8 +169,9 @@ QWidget* CompareRowDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 void CompareRowDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* line = qobject_cast<QLineEdit*>(editor);
-    if (!line)
+    if (!line) {
         return;
+    }
     line->setText(index.data(Qt::EditRole).toString());
     line->selectAll();
 }

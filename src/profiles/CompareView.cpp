@@ -40,21 +40,25 @@ QColor identicalTone(const QWidget*)
 // Both names share the room the header leaves them; a short one gives its unused part away.
 std::pair<int, int> nameWidths(int available, int left, int right)
 {
-    if (left + right <= available)
+    if (left + right <= available) {
         return {left, right};
+    }
     const int half = available / 2;
-    if (left <= half)
+    if (left <= half) {
         return {left, available - left};
-    if (right <= half)
+    }
+    if (right <= half) {
         return {available - right, right};
+    }
     return {half, available - half};
 }
 
 // Shortened only when too wide: elidedText may shorten a text that fits to the pixel.
 QString fitted(const QFontMetrics& metrics, const QString& text, int width)
 {
-    if (metrics.horizontalAdvance(text) <= width)
+    if (metrics.horizontalAdvance(text) <= width) {
         return text;
+    }
     return metrics.elidedText(text, Qt::ElideMiddle, width);
 }
 
@@ -139,8 +143,9 @@ QWidget* CompareView::body(const QString& left, const QString& right, const QLis
 
     // The tag column is as wide as the widest tag this sheet can show, so no row is measured.
     int tagWidth = 0;
-    for (const QString& text : model->tagTexts())
+    for (const QString& text : model->tagTexts()) {
         tagWidth = std::max(tagWidth, CompareRowDelegate::tagColumnWidth(text));
+    }
     QHeaderView* header = list->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(CompareModel::keyColumn, QHeaderView::Stretch);

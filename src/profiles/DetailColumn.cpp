@@ -69,8 +69,9 @@ DetailColumn::DetailColumn(QWidget* parent) : QWidget(parent)
     layout->addWidget(makePane(), 1);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && isAncestorOf(now))
+        if (now && isAncestorOf(now)) {
             m_lastFocus = now;
+        }
     });
 }
 
@@ -131,14 +132,17 @@ void DetailColumn::takeFocus()
     QWidget* target = takesKeyboard(m_lastFocus) ? m_lastFocus.data() : nullptr;
     // Else the text being edited (a placeholder has none), else the first control in sight.
     if (QWidget* page = m_pane->currentWidget(); !target && page) {
-        if (auto* text = page->findChild<EnvTextView*>(); takesKeyboard(text))
+        if (auto* text = page->findChild<EnvTextView*>(); takesKeyboard(text)) {
             target = text;
+        }
     }
     for (QWidget* at = nextInFocusChain(); !target && at != this; at = at->nextInFocusChain()) {
-        if (takesKeyboard(at))
+        if (takesKeyboard(at)) {
             target = at;
+        }
     }
     // Nothing there takes the keyboard (a placeholder without a button): it stays where it is.
-    if (target)
+    if (target) {
         target->setFocus(Qt::ShortcutFocusReason);
+    }
 }

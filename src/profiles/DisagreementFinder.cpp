@@ -22,8 +22,9 @@ void DisagreementFinder::find(const QString& text)
 {
     m_asked = text;
     // While idle, the last text searched is the one the disagreements are for.
-    if (!m_busy && text != m_running)
+    if (!m_busy && text != m_running) {
         start(text);
+    }
 }
 
 void DisagreementFinder::start(const QString& text)

@@ -57,8 +57,9 @@ QTreeWidgetItem* row(const Disagreement& disagreement)
         item->setFont(keyColumn, words);
     }
     // Five readers do not fit their column: the whole list is a pointer's rest away.
-    for (const Column column : {keyColumn, readersColumn, reasonColumn})
+    for (const Column column : {keyColumn, readersColumn, reasonColumn}) {
         item->setToolTip(column, plainToolTip(item->text(column)));
+    }
     return item;
 }
 
@@ -77,16 +78,18 @@ public:
 
 QAccessibleInterface* popoverAccessible(const QString& className, QObject* object)
 {
-    if (className != u"DisagreementsView" || !object || !object->isWidgetType())
+    if (className != u"DisagreementsView" || !object || !object->isWidgetType()) {
         return nullptr;
+    }
     return new PopoverAccessible(static_cast<QWidget*>(object));
 }
 
 void installPopoverAccessible()
 {
     static bool installed = false;
-    if (!installed)
+    if (!installed) {
         QAccessible::installFactory(popoverAccessible);
+    }
     installed = true;
     ApplicationAccessible::install();
 }
@@ -137,8 +140,9 @@ QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
     m_list->setHeaderLabels({u"Line"_s, u"Key"_s, u"Read otherwise by"_s, u"Because of"_s});
     QList<QTreeWidgetItem*> rows;
     rows.reserve(disagreements.size());
-    for (const Disagreement& disagreement : disagreements)
+    for (const Disagreement& disagreement : disagreements) {
         rows.append(row(disagreement));
+    }
     m_list->addTopLevelItems(rows);
 
     QHeaderView* header = m_list->header();
@@ -155,8 +159,9 @@ QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
     const int content =
         header->sizeHint().height() + rowHeight * int(rows.size()) + 2 * m_list->frameWidth() + 2;
     m_list->setFixedHeight(qMin(content, listMaximumHeight));
-    if (!rows.isEmpty())
+    if (!rows.isEmpty()) {
         m_list->setCurrentItem(rows.first());
+    }
 
     connect(m_list, &QTreeWidget::itemClicked, this, &DisagreementsView::choose);
     connect(m_list, &QTreeWidget::itemActivated, this, &DisagreementsView::choose);
@@ -165,8 +170,9 @@ QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
 
 void DisagreementsView::choose(const QTreeWidgetItem* item)
 {
-    if (item)
+    if (item) {
         Q_EMIT lineChosen(item->data(lineColumn, lineRole).toInt());
+    }
 }
 
 void DisagreementsView::showEvent(QShowEvent* event)

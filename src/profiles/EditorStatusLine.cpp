@@ -82,8 +82,10 @@ EditorStatusLine::EditorStatusLine(QWidget* parent) : QWidget(parent)
 void EditorStatusLine::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    if (event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ApplicationPaletteChange) {
         applyColours();
+    }
 }
 
 void EditorStatusLine::applyColours()

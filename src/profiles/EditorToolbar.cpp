@@ -103,8 +103,9 @@ void EditorToolbar::showProfiles(const QStringList& profiles)
     m_compareMenu->clear();
     m_compareMenu->addSection(u"Compare with"_s);
     for (const QString& other : profiles) {
-        if (other == m_profile)
+        if (other == m_profile) {
             continue;
+        }
         QAction* item = m_compareMenu->addAction(DisplayName::oneLine(other));
         connect(item, &QAction::triggered, this, [this, other] { Q_EMIT compareRequested(other); });
     }

@@ -62,8 +62,9 @@ ElsewhereBanner::ElsewhereBanner(QWidget* parent) : QFrame(parent)
     m_keepTheirs = addChoice(u"Keep Theirs"_s, u"keepTheirsButton"_s, Choice::keepTheirs);
     m_compare = addChoice(u"Compare\u2026"_s, u"compareElsewhereButton"_s, Choice::compare);
     m_discard = addChoice(u"Discard My Text"_s, u"discardTextButton"_s, Choice::discard);
-    for (QPushButton* button : {m_keepAsNew, m_keepMine, m_keepTheirs, m_compare, m_discard})
+    for (QPushButton* button : {m_keepAsNew, m_keepMine, m_keepTheirs, m_compare, m_discard}) {
         choices->addWidget(button);
+    }
     hide();
 }
 

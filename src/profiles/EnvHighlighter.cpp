@@ -32,8 +32,9 @@ EnvHighlighter::EnvHighlighter(QTextDocument* document, const Colours& colours)
 
 void EnvHighlighter::setColours(const Colours& colours)
 {
-    if (colours == m_colours)
+    if (colours == m_colours) {
         return;
+    }
     m_colours = colours;
     updateFormats();
     rehighlight();
@@ -64,12 +65,14 @@ void EnvHighlighter::highlightBlock(const QString& text)
 void EnvHighlighter::highlightLine(const QString& text, qsizetype start, qsizetype end)
 {
     const auto length = [](qsizetype from, qsizetype to) { return int(to - from); };
-    if (start == end)
+    if (start == end) {
         return;
+    }
     setFormat(int(start), length(start, end), m_plain);
     qsizetype indentEnd = start;
-    while (indentEnd < end && isIndentation(text.at(indentEnd)))
+    while (indentEnd < end && isIndentation(text.at(indentEnd))) {
         ++indentEnd;
+    }
     const QStringView rest = QStringView(text).sliced(indentEnd, end - indentEnd);
     const qsizetype equals = rest.startsWith(u'#') ? -1 : rest.indexOf(u'=');
     if (equals < 0) {

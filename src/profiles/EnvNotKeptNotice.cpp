@@ -16,8 +16,9 @@ EnvNotKeptNotice::EnvNotKeptNotice(QWidget* parent)
 
 void EnvNotKeptNotice::showFor(const std::optional<QString>& projectName)
 {
-    if (projectName)
+    if (projectName) {
         setTexts(DisplayName::oneLine(*projectName) + u"/.env holds text no profile has"_s,
                  u"No profile is active, so switching to one would replace it."_s);
+    }
     setVisible(projectName.has_value());
 }

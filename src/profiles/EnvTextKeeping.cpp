@@ -18,22 +18,26 @@ QCoro::Task<bool> keepAsProfile(Store* store, QUuid projectId, QWidget* parent)
     // Whatever started this may be gone by the time the user has answered.
     const QPointer<QWidget> shownOver = parent;
     const std::optional<Project> project = store->project(projectId);
-    if (!project)
+    if (!project) {
         co_return false;
+    }
     // What the user is asked about: a .env changed while they name it is not kept unseen.
     const QByteArray seen = store->envFileFingerprint(projectId);
     ProfileNameDialog* dialog = ProfileNameDialog::forEnvText(project->name, parent);
     dialog->refuseUnusableNames(*store, projectId);
     QPointer<ProfileNameDialog> guarded = dialog;
     const std::optional<int> result = co_await awaitDialog(dialog);
-    if (!guarded)
+    if (!guarded) {
         co_return false;
+    }
     guarded->deleteLater();
-    if (result != QDialog::Accepted || !target)
+    if (result != QDialog::Accepted || !target) {
         co_return false;
+    }
     const QString name = guarded->name().trimmed();
-    if (target->keepEnvAsProfile(name, projectId, seen))
+    if (target->keepEnvAsProfile(name, projectId, seen)) {
         co_return true;
+    }
     QMessageBox* alert =
         Alert::make(u"nothingKeptAlert"_s, QMessageBox::Information, u"Nothing was kept"_s,
                     RefusalText::forKeptEnv(*target, projectId, project->name, name),

@@ -36,8 +36,9 @@ constexpr QChar NextLine(0x0085);
 qsizetype breakLength(const QString& text, qsizetype i)
 {
     const QChar c = text.at(i);
-    if (c == u'\r')
+    if (c == u'\r') {
         return i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
+    }
     const bool isBreak = c == u'\n' || c == NextLine || c == QChar::LineSeparator ||
                          c == QChar::ParagraphSeparator || c == FrameStart || c == FrameEnd;
     return isBreak ? 1 : 0;
@@ -46,8 +47,9 @@ qsizetype breakLength(const QString& text, qsizetype i)
 bool containsBreak(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (breakLength(text, i) > 0)
+        if (breakLength(text, i) > 0) {
             return true;
+        }
     }
     return false;
 }
@@ -94,8 +96,9 @@ QString composeText(const QTextDocument* document)
     text.reserve(document->characterCount());
     const QTextBlock first = document->begin();
     text += first.text();
-    for (QTextBlock block = first.next(); block.isValid(); block = block.next())
+    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
         text += breakBefore(block) + block.text();
+    }
     return text;
 }
 
@@ -105,14 +108,16 @@ QString commonBreak(const QTextDocument* document)
     QList<std::pair<QString, int>> counts;
     for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next()) {
         const QString lineBreak = breakBefore(block);
-        if (lineBreak == FrameStart || lineBreak == FrameEnd)
+        if (lineBreak == FrameStart || lineBreak == FrameEnd) {
             continue;
+        }
         auto found = std::find_if(counts.begin(), counts.end(),
                                   [&](const auto& count) { return count.first == lineBreak; });
-        if (found == counts.end())
+        if (found == counts.end()) {
             counts.append({lineBreak, 1});
-        else
+        } else {
             ++found->second;
+        }
     }
     QString common = u"\n"_s;
     int most = 0;
@@ -132,8 +137,9 @@ template <typename Found> void forEachLineStart(const QString& text, Found found
 {
     int line = 0;
     int block = 0;
-    if (!found(line, block))
+    if (!found(line, block)) {
         return;
+    }
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = breakLength(text, i);
         if (length == 0) {
@@ -142,8 +148,9 @@ template <typename Found> void forEachLineStart(const QString& text, Found found
         }
         ++block;
         i += length;
-        if (text.at(i - 1) == u'\n' && !found(++line, block))
+        if (text.at(i - 1) == u'\n' && !found(++line, block)) {
             return;
+        }
     }
 }
 
@@ -169,10 +176,11 @@ EnvTextView::EnvTextView(QWidget* parent) : QPlainTextEdit(parent)
     QFont textFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     // The interface's size, which follows the user's font, in a fixed-width face.
     const QFont sized = InterfaceStyle::font(13);
-    if (sized.pixelSize() > 0)
+    if (sized.pixelSize() > 0) {
         textFont.setPixelSize(sized.pixelSize());
-    else
+    } else {
         textFont.setPointSizeF(sized.pointSizeF());
+    }
     textFont.setWeight(QFont::Normal);
     setFont(textFont);
     // The document margin pads all four sides alike; the viewport adds the rest vertically.
@@ -182,10 +190,11 @@ EnvTextView::EnvTextView(QWidget* parent) : QPlainTextEdit(parent)
     // The marks scroll with their lines.
     connect(this, &QPlainTextEdit::updateRequest, m_lineMarkArea,
             [this](const QRect& rect, int dy) {
-                if (dy != 0)
+                if (dy != 0) {
                     m_lineMarkArea->scroll(0, dy);
-                else
+                } else {
                     m_lineMarkArea->update(0, rect.y(), m_lineMarkArea->width(), rect.height());
+                }
             });
     m_highlighter = new EnvHighlighter(document(), {});
     updateColours();
@@ -199,8 +208,9 @@ QString EnvTextView::text() const
 
 void EnvTextView::setText(const QString& text)
 {
-    if (text == m_text)
+    if (text == m_text) {
         return;
+    }
     m_isSettingText = true;
     QTextDocument* document = this->document();
     // Turning undo off clears the history, whose steps belong to the text being replaced.
@@ -259,8 +269,9 @@ void EnvTextView::inputMethodEvent(QInputMethodEvent* event)
 
 void EnvTextView::insertFromMimeData(const QMimeData* source)
 {
-    if (source && source->hasText())
+    if (source && source->hasText()) {
         insertTyped(source->text());
+    }
 }
 
 void EnvTextView::setLineNotes(const QMap<int, QString>& notes)
@@ -269,14 +280,16 @@ void EnvTextView::setLineNotes(const QMap<int, QString>& notes)
     auto next = notes.constBegin();
     forEachLineStart(m_text, [&](int line, int block) {
         while (next != notes.constEnd() && next.key() <= line) {
-            if (next.key() == line)
+            if (next.key() == line) {
                 byBlock.insert(block, next.value());
+            }
             ++next;
         }
         return next != notes.constEnd();
     });
-    if (byBlock == m_notes)
+    if (byBlock == m_notes) {
         return;
+    }
     m_notes = std::move(byBlock);
     m_lineMarkArea->update();
     m_lineMarkArea->marksChanged();
@@ -286,13 +299,15 @@ void EnvTextView::moveCursorToLine(int line)
 {
     int found = -1;
     forEachLineStart(m_text, [&](int start, int block) {
-        if (start == line)
+        if (start == line) {
             found = block;
+        }
         return start < line;
     });
     const QTextBlock block = document()->findBlockByNumber(found);
-    if (!block.isValid())
+    if (!block.isValid()) {
         return;
+    }
     setTextCursor(QTextCursor(block));
     ensureCursorVisible();
 }
@@ -300,10 +315,12 @@ void EnvTextView::moveCursorToLine(int line)
 void EnvTextView::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         updateColours();
-    if (event->type() == QEvent::FontChange && m_lineMarkArea)
+    }
+    if (event->type() == QEvent::FontChange && m_lineMarkArea) {
         placeLineMarkArea();
+    }
 }
 
 void EnvTextView::resizeEvent(QResizeEvent* event)
@@ -322,11 +339,13 @@ void EnvTextView::insertTyped(const QString& typed)
 
 void EnvTextView::documentChanged()
 {
-    if (m_isSettingText)
+    if (m_isSettingText) {
         return;
+    }
     QString text = composeText(document());
-    if (text == m_text)
+    if (text == m_text) {
         return;
+    }
     m_text = std::move(text);
     Q_EMIT textEdited(m_text);
 }
@@ -350,8 +369,9 @@ void EnvTextView::placeLineMarkArea()
 
 void EnvTextView::paintLineMarks(QWidget& area, const QRect& rect)
 {
-    if (m_notes.isEmpty())
+    if (m_notes.isEmpty()) {
         return;
+    }
     QPainter painter(&area);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -360,10 +380,12 @@ void EnvTextView::paintLineMarks(QWidget& area, const QRect& rect)
     const qreal diameter = qMax(5.0, fontMetrics().height() * 0.4);
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
-        if (bounds.top() > rect.bottom())
+        if (bounds.top() > rect.bottom()) {
             break;
-        if (!m_notes.contains(block.blockNumber()) || bounds.bottom() < rect.top())
+        }
+        if (!m_notes.contains(block.blockNumber()) || bounds.bottom() < rect.top()) {
             continue;
+        }
         const QTextLine first = block.layout()->lineAt(0);
         const qreal middle = bounds.top() + first.y() + first.height() / 2;
         painter.drawEllipse(QPointF(area.width() / 2.0, middle), diameter / 2, diameter / 2);
@@ -374,10 +396,12 @@ QString EnvTextView::noteAt(int y) const
 {
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
-        if (bounds.top() > y)
+        if (bounds.top() > y) {
             break;
-        if (y < bounds.bottom())
+        }
+        if (y < bounds.bottom()) {
             return m_notes.value(block.blockNumber());
+        }
     }
     return {};
 }
@@ -393,8 +417,9 @@ int EnvTextView::lineOfBlock(int block) const
 {
     int found = -1;
     forEachLineStart(m_text, [&](int line, int start) {
-        if (start <= block)
+        if (start <= block) {
             found = line;
+        }
         return start < block;
     });
     return found;
@@ -408,8 +433,9 @@ QString EnvTextView::noteOfBlock(int block) const
 QRect EnvTextView::markRect(const QWidget& area, int block) const
 {
     const QTextBlock found = document()->findBlockByNumber(block);
-    if (!found.isValid() || !m_notes.contains(block))
+    if (!found.isValid() || !m_notes.contains(block)) {
         return {};
+    }
     const QRectF bounds = blockBoundingGeometry(found).translated(contentOffset());
     const QTextLine first = found.layout()->lineAt(0);
     const qreal top = bounds.top() + (first.isValid() ? first.y() : 0.0);

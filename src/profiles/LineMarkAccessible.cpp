@@ -50,8 +50,9 @@ int LineMarkAccessible::indexOfChild(const QAccessibleInterface*) const
 
 QString LineMarkAccessible::text(QAccessible::Text kind) const
 {
-    if (kind != QAccessible::Name || !m_area)
+    if (kind != QAccessible::Name || !m_area) {
         return {};
+    }
     return m_area->spokenMark(m_block);
 }
 
@@ -59,11 +60,13 @@ void LineMarkAccessible::setText(QAccessible::Text, const QString&) {}
 
 QRect LineMarkAccessible::rect() const
 {
-    if (!m_area)
+    if (!m_area) {
         return {};
+    }
     const QRect local = m_area->markRect(m_block);
-    if (local.isEmpty())
+    if (local.isEmpty()) {
         return {};
+    }
     return {m_area->mapToGlobal(local.topLeft()), local.size()};
 }
 

@@ -33,8 +33,9 @@ QString LineMarkArea::spokenMark(int block) const
 {
     const QString note = m_view->noteOfBlock(block);
     const int line = m_view->lineOfBlock(block);
-    if (note.isEmpty() || line < 0)
+    if (note.isEmpty() || line < 0) {
         return {};
+    }
     // The tooltip puts each key of the line on a line of its own; spoken, they follow each other.
     QString oneLine = note;
     oneLine.replace(u'\n', u"; "_s);
@@ -48,16 +49,18 @@ QRect LineMarkArea::markRect(int block) const
 
 void LineMarkArea::marksChanged()
 {
-    if (!QAccessible::isActive())
+    if (!QAccessible::isActive()) {
         return;
+    }
     QAccessibleEvent event(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);
 }
 
 bool LineMarkArea::event(QEvent* event)
 {
-    if (event->type() != QEvent::ToolTip)
+    if (event->type() != QEvent::ToolTip) {
         return QWidget::event(event);
+    }
     auto* help = static_cast<QHelpEvent*>(event);
     const QString note = m_view->noteAt(help->pos().y());
     if (note.isEmpty()) {

@@ -7,8 +7,9 @@ namespace {
 
 QAccessibleInterface* lineMarkStrip(const QString& className, QObject* object)
 {
-    if (className != u"LineMarkArea")
+    if (className != u"LineMarkArea") {
         return nullptr;
+    }
     auto* area = qobject_cast<LineMarkArea*>(object);
     return area ? new LineMarkStripAccessible(area) : nullptr;
 }
@@ -21,8 +22,9 @@ LineMarkStripAccessible::LineMarkStripAccessible(LineMarkArea* area)
 
 LineMarkStripAccessible::~LineMarkStripAccessible()
 {
-    for (const QAccessible::Id id : std::as_const(m_marks))
+    for (const QAccessible::Id id : std::as_const(m_marks)) {
         QAccessible::deleteAccessibleInterface(id);
+    }
 }
 
 LineMarkArea* LineMarkStripAccessible::area() const
@@ -41,16 +43,18 @@ QAccessibleInterface* LineMarkStripAccessible::child(int index) const
 {
     const QList<int> marked = area()->markedBlocks();
     forgetUnmarked(marked);
-    if (index < 0 || index >= marked.size())
+    if (index < 0 || index >= marked.size()) {
         return nullptr;
+    }
     return markOfBlock(marked.at(index));
 }
 
 int LineMarkStripAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     const auto* mark = dynamic_cast<const LineMarkAccessible*>(child);
-    if (!mark || mark->parent() != this)
+    if (!mark || mark->parent() != this) {
         return -1;
+    }
     return int(area()->markedBlocks().indexOf(mark->block()));
 }
 
@@ -58,16 +62,18 @@ QAccessibleInterface* LineMarkStripAccessible::childAt(int x, int y) const
 {
     const QPoint point = area()->mapFromGlobal(QPoint(x, y));
     for (const int block : area()->markedBlocks()) {
-        if (area()->markRect(block).contains(point))
+        if (area()->markRect(block).contains(point)) {
             return markOfBlock(block);
+        }
     }
     return nullptr;
 }
 
 QAccessibleInterface* LineMarkStripAccessible::markOfBlock(int block) const
 {
-    if (const QAccessible::Id id = m_marks.value(block))
+    if (const QAccessible::Id id = m_marks.value(block)) {
         return QAccessible::accessibleInterface(id);
+    }
     // Registered, so that a screen reader can hold on to it; deleted with the strip's.
     auto* mark = new LineMarkAccessible(area(), block);
     m_marks.insert(block, QAccessible::registerAccessibleInterface(mark));
@@ -89,8 +95,9 @@ void LineMarkStripAccessible::forgetUnmarked(const QList<int>& marked) const
 void LineMarkStripAccessible::install()
 {
     static bool installed = false;
-    if (installed)
+    if (installed) {
         return;
+    }
     installed = true;
     QAccessible::installFactory(lineMarkStrip);
 }

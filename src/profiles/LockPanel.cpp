@@ -49,8 +49,10 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
 void LockPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    if (event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ApplicationPaletteChange) {
         applyColours();
+    }
 }
 
 void LockPanel::applyColours()

@@ -19,8 +19,9 @@ NewProfileFlow::NewProfileFlow(Store& store, QWidget* window)
 void NewProfileFlow::start(const QUuid& projectId)
 {
     const std::optional<Project> project = m_store.project(projectId);
-    if (m_asking || !project)
+    if (m_asking || !project) {
         return;
+    }
     m_asking = project;
     askForName(ProfileNaming::refusingUnusableNames(ProfileNameDialog::forNewProfile(m_window),
                                                     m_store, project->id));
@@ -30,20 +31,24 @@ QCoro::Task<> NewProfileFlow::askForName(ProfileNameDialog* dialog)
 {
     QPointer<NewProfileFlow> self = this;
     const std::optional<QString> typed = co_await ProfileNaming::acceptedName(dialog);
-    if (!self)
+    if (!self) {
         co_return;
+    }
     // Still set while the copy waits for the user's presence: one new profile at a time.
-    if (typed)
+    if (typed) {
         co_await createProfile(*typed);
-    if (self)
+    }
+    if (self) {
         m_asking.reset();
+    }
 }
 
 QCoro::Task<> NewProfileFlow::createProfile(QString typed)
 {
     const QString name = ProfileNaming::typedName(typed);
-    if (!m_asking)
+    if (!m_asking) {
         co_return;
+    }
     // The store's current copy, not the one from when the dialog opened: a profile the panel
     // added meanwhile must not be overwritten, and the copy starts from what is active now.
     const QString projectName = m_asking->name;
@@ -59,8 +64,9 @@ QCoro::Task<> NewProfileFlow::createProfile(QString typed)
         QPointer<NewProfileFlow> self = this;
         const std::optional<QString> source = project->active;
         const bool allowed = co_await m_store.authorizeProfile(*source, project->id, u"copy"_s);
-        if (!self || !allowed)
+        if (!self || !allowed) {
             co_return;
+        }
         // The answer is about that profile as the copy's source, and a name still free.
         project = m_store.project(projectId);
         if (project && project->active != source) {
@@ -76,12 +82,14 @@ QCoro::Task<> NewProfileFlow::createProfile(QString typed)
         }
     }
     QString text;
-    if (project->active)
+    if (project->active) {
         text = m_store.readProfile(project->id, *project->active).text.value_or(QString());
-    if (m_store.saveProfile(text, name, project->id))
+    }
+    if (m_store.saveProfile(text, name, project->id)) {
         Q_EMIT created(Selection{project->id, name});
-    else
+    } else {
         tellNothingCreated(projectId, projectName, name);
+    }
 }
 
 void NewProfileFlow::tellNothingCreated(const QUuid& projectId, const QString& projectName,

@@ -72,30 +72,36 @@ const char* saveResultName(GuardedSave::Result result, bool asksAboutEnv)
 bool tellIfGoneWhileAsked(Store& store, const std::optional<AwaitedProfile>& awaited,
                           ElsewhereNotice* notice, const QString& notDone)
 {
-    if (!awaited)
+    if (!awaited) {
         return false;
+    }
     const AwaitedProfile::Outcome outcome = awaited->now(store);
-    if (outcome.fate == AwaitedProfile::Fate::same)
+    if (outcome.fate == AwaitedProfile::Fate::same) {
         return false;
-    if (notice)
+    }
+    if (notice) {
         notice->tell(awaited->name(), outcome, notDone);
+    }
     return true;
 }
 
 std::optional<QByteArray> storedBytes(const ProfileRead& read)
 {
-    if (!read.text)
+    if (!read.text) {
         return read.bytes;
+    }
     return read.text->toUtf8();
 }
 
 // The stored bytes that were shown as theirs, read again as the store would have read them.
 ProfileRead readOf(const QString& text, const std::optional<QByteArray>& bytes)
 {
-    if (!bytes)
+    if (!bytes) {
         return {KeyringState::open, std::nullopt, std::nullopt};
-    if (!decodeUtf8(*bytes))
+    }
+    if (!decodeUtf8(*bytes)) {
         return {KeyringState::open, std::nullopt, bytes};
+    }
     return {KeyringState::open, text, bytes};
 }
 
@@ -111,8 +117,9 @@ QMap<int, QString> lineNotes(const QList<Disagreement>& disagreements)
     QMap<int, QString> notes;
     for (const Disagreement& disagreement : disagreements) {
         QString& note = notes[disagreement.line];
-        if (!note.isEmpty())
+        if (!note.isEmpty()) {
             note += u'\n';
+        }
         note += DotEnv::Disagreements::noteText(disagreement);
     }
     return notes;
@@ -162,8 +169,9 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     m_lookAgainTimer = new QTimer(this);
     m_lookAgainTimer->setInterval(lookAgainInterval);
     connect(m_lookAgainTimer, &QTimer::timeout, this, [this] {
-        if (isVisible())
+        if (isVisible()) {
             lookAt(Look::unprompted);
+        }
     });
     m_lookAgainTimer->start();
     applyColours();
@@ -173,18 +181,22 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
 void ProfileEditor::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    if (event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ApplicationPaletteChange) {
         applyColours();
+    }
     // Coming back to the window is when a text stored from a terminal meanwhile is expected.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         lookAt(Look::unprompted);
+    }
 }
 
 void ProfileEditor::applyColours()
 {
     using namespace InterfaceStyle;
-    if (!m_textBox)
+    if (!m_textBox) {
         return;
+    }
     // Style sheets hold colours as text: they are written again from the palette of now.
     const QColor boxFill = withOpacity(palette().color(QPalette::Base), 0.55);
     m_textBox->setStyleSheet(
@@ -201,8 +213,9 @@ void ProfileEditor::setProject(const Project& project)
     m_project = project;
     // Protection turned on elsewhere hides nothing the user typed: it is for showing a stored
     // text, and this one is on the screen already.
-    if (!wasProtected && project.isProtected(m_profile) && !m_protectingHere && isUnsaved())
+    if (!wasProtected && project.isProtected(m_profile) && !m_protectingHere && isUnsaved()) {
         m_unlocked = true;
+    }
     // A profile that comes back under the same name is another text: it is asked for again.
     m_comparable.removeIf([&](const QString& name) { return !project.profiles.contains(name); });
     showState();
@@ -211,8 +224,9 @@ void ProfileEditor::setProject(const Project& project)
 
 void ProfileEditor::discardEdits()
 {
-    if (isUnsaved())
+    if (isUnsaved()) {
         replaceText(m_saved);
+    }
     forgetDraft();
 }
 
@@ -220,8 +234,9 @@ void ProfileEditor::offerDraft(ProfileDrafts& drafts, const ProfileDraft& draft)
 {
     m_drafts = &drafts;
     m_pendingDraft = draft;
-    if (m_loaded && !isLocked())
+    if (m_loaded && !isLocked()) {
         takeDraft();
+    }
 }
 
 void ProfileEditor::offerDraftOfGoneProfile(ProfileDrafts& drafts, const ProfileDraft& draft,
@@ -241,8 +256,9 @@ void ProfileEditor::offerDraftOfGoneProfile(ProfileDrafts& drafts, const Profile
 
 std::optional<ProfileDraft> ProfileEditor::draft() const
 {
-    if (!m_loaded || !isUnsaved())
+    if (!m_loaded || !isUnsaved()) {
         return std::nullopt;
+    }
     return ProfileDraft{m_project.id, m_profile, m_text, ProfileDrafts::fingerprint(m_basis),
                         m_project.isProtected(m_profile) || m_goneDraftProtected};
 }
@@ -271,8 +287,9 @@ void ProfileEditor::takeDraft()
 
 void ProfileEditor::forgetDraft()
 {
-    if (!m_drafts)
+    if (!m_drafts) {
         return;
+    }
     m_drafts->forget(m_project.id, m_profile);
     m_drafts = nullptr;
     m_pendingDraft.reset();
@@ -290,8 +307,9 @@ void ProfileEditor::discardDraft()
 
 void ProfileEditor::markDeletedElsewhere(bool projectGone)
 {
-    if (m_elsewhere == Elsewhere::deleted && m_projectGone == projectGone)
+    if (m_elsewhere == Elsewhere::deleted && m_projectGone == projectGone) {
         return;
+    }
     m_elsewhere = Elsewhere::deleted;
     m_projectGone = projectGone;
     showState();
@@ -305,11 +323,13 @@ void ProfileEditor::lookAgain()
 void ProfileEditor::lookAt(Look look)
 {
     if (!m_loaded || m_saving || isLocked() || m_unreadable || m_elsewhere == Elsewhere::deleted ||
-        !m_project.profiles.contains(m_profile))
+        !m_project.profiles.contains(m_profile)) {
         return;
+    }
     const ProfileRead read = m_store.readProfile(m_project.id, m_profile);
-    if (read.keyring != KeyringState::open)
+    if (read.keyring != KeyringState::open) {
         return;
+    }
     if (isStillBasis(read, m_basis)) {
         m_seenUnprompted.reset();
         if (m_elsewhere == Elsewhere::changed) {
@@ -333,8 +353,9 @@ void ProfileEditor::lookAt(Look look)
         takeStored(read);
         return;
     }
-    if (m_elsewhere == Elsewhere::changed && storedBytes(read) == m_theirsBasis)
+    if (m_elsewhere == Elsewhere::changed && storedBytes(read) == m_theirsBasis) {
         return;
+    }
     m_elsewhere = Elsewhere::changed;
     m_theirs = read.text.value_or(QString());
     m_theirsBasis = storedBytes(read);
@@ -352,8 +373,9 @@ void ProfileEditor::continueFrom(const ProfileEditor& previous)
         m_showsDraft = previous.m_showsDraft && previous.isUnsaved();
     }
     showState();
-    if (previous.isUnsaved())
+    if (previous.isUnsaved()) {
         replaceText(previous.m_text);
+    }
 }
 
 // ---- Building
@@ -378,8 +400,9 @@ void ProfileEditor::connectParts()
     saveShortcut->setContext(Qt::WindowShortcut);
     connect(saveShortcut, &QShortcut::activated, this, [this] {
         if (m_body->currentWidget() == m_editingArea && isUnsaved() &&
-            m_elsewhere != Elsewhere::deleted)
+            m_elsewhere != Elsewhere::deleted) {
             save();
+        }
     });
     connect(m_lockPanel, &LockPanel::unlockRequested, this, [this] { unlock(); });
     connect(m_keyringPanel, &KeyringPanel::unlockKeyringRequested, this,
@@ -446,8 +469,9 @@ void ProfileEditor::load(bool keepEdits)
         return;
     }
     takeStored(read);
-    if (m_pendingDraft)
+    if (m_pendingDraft) {
         takeDraft();
+    }
 }
 
 void ProfileEditor::takeStored(const ProfileRead& read)
@@ -470,8 +494,9 @@ void ProfileEditor::replaceText(const QString& text)
 QCoro::Task<bool> ProfileEditor::save()
 {
     QPointer<ProfileEditor> self = this;
-    if (m_elsewhere == Elsewhere::deleted || m_notText)
+    if (m_elsewhere == Elsewhere::deleted || m_notText) {
         co_return false;
+    }
     const QUuid projectId = m_project.id;
     // What the user said about edits in .env, and .env as it was when they said it.
     std::optional<ActiveEnvFile> envChoice;
@@ -485,17 +510,21 @@ QCoro::Task<bool> ProfileEditor::save()
             text, m_profile, projectId,
             [&](const Project& now, const ProfileRead& stored) -> std::optional<ActiveEnvFile> {
                 // No text here was made from bytes that are not UTF-8: none replaces them.
-                if (!isStillBasis(stored, basis) || stored.isNotText())
+                if (!isStillBasis(stored, basis) || stored.isNotText()) {
                     return std::nullopt;
-                if (now.active != m_profile || !m_store.hasUnsavedEnvEdits(projectId))
+                }
+                if (now.active != m_profile || !m_store.hasUnsavedEnvEdits(projectId)) {
                     return ActiveEnvFile::rewrite;
-                if (envChoice && m_store.envFileFingerprint(projectId) == envAsked)
+                }
+                if (envChoice && m_store.envFileFingerprint(projectId) == envAsked) {
                     return envChoice;
+                }
                 asksAboutEnv = true;
                 return std::nullopt;
             });
-        if (!self)
+        if (!self) {
             co_return false;
+        }
         m_saving = false;
         qCDebug(profilesLog, "the editor's save of %s: %s", qPrintable(escapeControls(m_profile)),
                 saveResultName(save.result, asksAboutEnv));
@@ -517,13 +546,15 @@ QCoro::Task<bool> ProfileEditor::save()
             noteRefusedSave(save.project, save.stored);
             co_return false;
         }
-        if (ActionQuestions::bringForwardEdits(projectId))
+        if (ActionQuestions::bringForwardEdits(projectId)) {
             co_return false;
+        }
         envAsked = m_store.envFileFingerprint(projectId);
         const QString choice = co_await Alert::answer(ActionQuestions::edits(
             *save.project, m_profile, ActionQuestions::Replacing::bySave, false));
-        if (!self || (choice != u"saveEditsButton" && choice != u"discardEditsButton"))
+        if (!self || (choice != u"saveEditsButton" && choice != u"discardEditsButton")) {
             co_return false;
+        }
         envChoice = choice == u"saveEditsButton" ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
     }
 }
@@ -590,8 +621,9 @@ QCoro::Task<> ProfileEditor::keepMine()
     m_basis = m_theirsBasis;
     m_elsewhere = Elsewhere::none;
     showState();
-    if (isUnsaved())
+    if (isUnsaved()) {
         co_await save();
+    }
 }
 
 QCoro::Task<> ProfileEditor::askToDelete()
@@ -604,12 +636,14 @@ QCoro::Task<> ProfileEditor::askToDelete()
     const QString profile = m_profile;
     // What the question is about: this name with this stored text.
     const ProfileRead asked = store->readProfile(projectId, profile);
-    if (asked.keyring != KeyringState::open)
+    if (asked.keyring != KeyringState::open) {
         co_return;
+    }
     const std::optional<QByteArray> askedBytes = storedBytes(asked);
     const QString choice = co_await Alert::answer(ActionQuestions::deletion(profile, window));
-    if (choice != u"deleteButton")
+    if (choice != u"deleteButton") {
         co_return;
+    }
     const auto isGone = [&] {
         const std::optional<Project> now = store->project(projectId);
         return !now || !now->profiles.contains(profile);
@@ -624,15 +658,17 @@ QCoro::Task<> ProfileEditor::askToDelete()
     const QPointer<ElsewhereNotice> notice = m_notice;
     const std::optional<AwaitedProfile> awaited = AwaitedProfile::take(*store, projectId, profile);
     const bool authorized = co_await store->authorizeProfile(profile, projectId, u"delete"_s);
-    if (tellIfGoneWhileAsked(*store, awaited, notice, u"Nothing was deleted."_s) || !authorized)
+    if (tellIfGoneWhileAsked(*store, awaited, notice, u"Nothing was deleted."_s) || !authorized) {
         co_return;
+    }
     bool changed = false;
     const bool deleted = store->deleteProfileIf(profile, projectId, [&](const ProfileRead& now) {
         changed = !isStillBasis(now, askedBytes);
         return !changed;
     });
-    if (!deleted && (changed || isGone()))
+    if (!deleted && (changed || isGone())) {
         tellNothingDeleted();
+    }
 }
 
 void ProfileEditor::revisionChanged()
@@ -642,10 +678,11 @@ void ProfileEditor::revisionChanged()
 
 void ProfileEditor::keyringStateChanged()
 {
-    if (m_unreadable && m_store.keyringState() == KeyringState::open)
+    if (m_unreadable && m_store.keyringState() == KeyringState::open) {
         load(true);
-    else if (m_unreadable)
+    } else if (m_unreadable) {
         showState();
+    }
 }
 
 QCoro::Task<> ProfileEditor::unlock()
@@ -657,8 +694,9 @@ QCoro::Task<> ProfileEditor::unlock()
         const bool verified =
             co_await store->confirm(u"show the kept text of "_s + quotedName(m_profile) +
                                     u" of "_s + fittedName(m_project.name));
-        if (!self || !verified)
+        if (!self || !verified) {
             co_return;
+        }
         m_unlocked = true;
         showState();
         co_return;
@@ -668,8 +706,9 @@ QCoro::Task<> ProfileEditor::unlock()
         AwaitedProfile::take(*store, m_project.id, m_profile);
     const bool allowed = co_await store->authorizeProfile(m_profile, m_project.id, u"show"_s);
     if (tellIfGoneWhileAsked(*store, awaited, notice, u"Nothing was unlocked."_s) || !self ||
-        !allowed)
+        !allowed) {
         co_return;
+    }
     m_unlocked = true;
     // Protection may have been turned on over unsaved edits; they are kept.
     load(true);
@@ -696,16 +735,19 @@ QCoro::Task<> ProfileEditor::turnProtectionOff()
     const QUuid projectId = m_project.id;
     const QString profile = m_profile;
     const std::optional<Project> project = store->project(projectId);
-    if (!project || !project->isProtected(profile))
+    if (!project || !project->isProtected(profile)) {
         co_return;
+    }
     const std::optional<AwaitedProfile> awaited = AwaitedProfile::take(*store, projectId, profile);
     const bool verified = co_await store->confirm(u"stop protecting "_s + quotedName(profile) +
                                                   u" of "_s + fittedName(project->name));
     if (!tellIfGoneWhileAsked(*store, awaited, notice, u"Protection was not turned off."_s) &&
-        verified)
+        verified) {
         store->setProtected(false, profile, projectId);
-    if (self)
+    }
+    if (self) {
         showToolbar();
+    }
 }
 
 // ---- Sheets
@@ -717,12 +759,14 @@ QCoro::Task<> ProfileEditor::compareWith(QString other)
     if (m_project.isProtected(other) && !m_comparable.contains(other)) {
         QPointer<ProfileEditor> self = this;
         const bool allowed = co_await m_store.authorizeProfile(other, m_project.id, u"compare"_s);
-        if (!self || !allowed)
+        if (!self || !allowed) {
             co_return;
+        }
         m_comparable.insert(other);
     }
-    if (isLocked() || !m_project.profiles.contains(other))
+    if (isLocked() || !m_project.profiles.contains(other)) {
         co_return;
+    }
     showComparison(other);
 }
 
@@ -788,28 +832,31 @@ void ProfileEditor::showState()
 {
     showHeader();
     QWidget* body = m_editingArea;
-    if (isLocked())
+    if (isLocked()) {
         body = m_lockPanel;
-    else if (m_unreadable)
+    } else if (m_unreadable) {
         body = m_keyringPanel;
+    }
     m_body->setCurrentWidget(body);
     m_toolbar->setVisible(body == m_editingArea);
     // A text whose profile went has no profile to save, switch to or delete.
     m_toolbar->setEnabled(m_elsewhere != Elsewhere::deleted);
-    if (m_elsewhere == Elsewhere::deleted)
+    if (m_elsewhere == Elsewhere::deleted) {
         m_banner->showDeleted(m_profile, m_projectGone);
-    else if (m_elsewhere == Elsewhere::changed)
+    } else if (m_elsewhere == Elsewhere::changed) {
         m_banner->showChanged(m_profile);
-    else
+    } else {
         m_banner->hide();
+    }
     m_draftBanner->setVisible(m_showsDraft && m_elsewhere == Elsewhere::none &&
                               body == m_editingArea);
     if (body == m_editingArea && !m_loaded) {
         load();
         return;
     }
-    if (m_unreadable)
+    if (m_unreadable) {
         m_keyringPanel->showKeyringState(m_store.keyringState());
+    }
     showToolbar();
     showStatusLine();
 }
@@ -837,16 +884,18 @@ void ProfileEditor::showStatusLine()
     m_textView->setPlaceholderText(
         m_notText ? notText + u": its stored bytes are not UTF-8. They stay as they are."_s
                   : QString());
-    if (m_notText)
+    if (m_notText) {
         m_statusLine->showNotText(notText);
-    else
+    } else {
         m_statusLine->showVariableCount(DotEnv::keys(m_text).size());
-    if (m_elsewhere == Elsewhere::deleted)
+    }
+    if (m_elsewhere == Elsewhere::deleted) {
         m_statusLine->showStorage(EditorStatusLine::Storage::nowhere);
-    else if (isActive())
+    } else if (isActive()) {
         m_statusLine->showStorage(EditorStatusLine::Storage::envFile);
-    else
+    } else {
         m_statusLine->showStorage(EditorStatusLine::Storage::keyring);
+    }
     m_statusLine->showQuoteFixes(DotEnv::quoteFixes(m_text).size());
     m_statusLine->setUnsaved(isUnsaved());
     m_toolbar->setUnsaved(isUnsaved());

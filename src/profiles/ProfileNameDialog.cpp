@@ -127,17 +127,20 @@ void ProfileNameDialog::refuseUnusableNames(const Store& store, const QUuid& pro
 {
     setNameCheck([&store, projectId, renamed](const QString& typed) -> std::optional<QString> {
         // An empty field says itself why it cannot be taken.
-        if (typed.isEmpty())
+        if (typed.isEmpty()) {
             return QString();
+        }
         // White space and line breaks are no part of a name.
         const QString name = typed.trimmed();
         const std::optional<Project> project = store.project(projectId);
-        if (!project)
+        if (!project) {
             return std::nullopt;
+        }
         const std::optional<ProfileNames::Refusal> refusal =
             ProfileNames::refusal(name, project->profiles, renamed);
-        if (!refusal)
+        if (!refusal) {
             return std::nullopt;
+        }
         return reason(*refusal, name, project->name);
     });
     connect(&store, &Store::projectsChanged, this, &ProfileNameDialog::checkName);

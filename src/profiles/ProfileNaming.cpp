@@ -28,19 +28,22 @@ QCoro::Task<std::optional<QString>> acceptedName(ProfileNameDialog* dialog)
 {
     QPointer<ProfileNameDialog> guarded = dialog;
     const std::optional<int> result = co_await awaitDialog(dialog);
-    if (!guarded)
+    if (!guarded) {
         co_return std::nullopt;
+    }
     guarded->deleteLater();
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted) {
         co_return std::nullopt;
+    }
     co_return guarded->name();
 }
 
 std::optional<QByteArray> storedBytes(Store& store, const QUuid& projectId, const QString& profile)
 {
     const ProfileRead read = store.readProfile(projectId, profile);
-    if (read.keyring != KeyringState::open || !read.text)
+    if (read.keyring != KeyringState::open || !read.text) {
         return std::nullopt;
+    }
     return read.text->toUtf8();
 }
 

@@ -72,8 +72,10 @@ ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
 void ProfilesView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    if (event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ApplicationPaletteChange) {
         applyColours();
+    }
 }
 
 void ProfilesView::applyColours()
@@ -102,8 +104,9 @@ void ProfilesView::connectColumns()
     connect(m_detail, &DetailColumn::addProjectRequested, this,
             [this] { showAddProjectPanel(m_store); });
     connect(m_detail, &DetailColumn::keepEnvRequested, this, [this] {
-        if (m_selection)
+        if (m_selection) {
             EnvTextKeeping::keepAsProfile(&m_store, m_selection->projectID, this);
+        }
     });
 }
 
@@ -124,22 +127,26 @@ void ProfilesView::showEnvNotice()
 
 std::optional<Project> ProfilesView::selectedProject() const
 {
-    if (!m_selection)
+    if (!m_selection) {
         return std::nullopt;
+    }
     std::optional<Project> project = m_store.project(m_selection->projectID);
-    if (!project || !project->profiles.contains(m_selection->profile))
+    if (!project || !project->profiles.contains(m_selection->profile)) {
         return std::nullopt;
+    }
     return project;
 }
 
 void ProfilesView::showDetail()
 {
-    if (followRenamedProfile())
+    if (followRenamedProfile()) {
         return;
+    }
     const std::optional<Project> project = selectedProject();
     if (!project) {
-        if (keepOrphanedEditor())
+        if (keepOrphanedEditor()) {
             return;
+        }
         retireEditor();
         m_detail->showPlaceholder(m_store.projects().isEmpty());
         setWindowTitle(u"Profiles"_s);
@@ -152,8 +159,9 @@ void ProfilesView::showDetail()
         addEditor(*project, m_selection->profile);
         if (m_drafts) {
             if (const std::optional<ProfileDraft> draft =
-                    m_drafts->find(project->id, m_selection->profile))
+                    m_drafts->find(project->id, m_selection->profile)) {
                 m_editor->offerDraft(*m_drafts, *draft);
+            }
         }
     }
     m_detail->showEditor(m_editor);
@@ -165,17 +173,20 @@ bool ProfilesView::followRenamedProfile()
     // An editor without edits follows too, as it follows a text stored elsewhere; one that has
     // read nothing (a protected profile still locked) cannot tell its profile from another.
     if (!m_editor || m_selection != m_editorSelection || m_editor->isSaving() ||
-        m_editor->isDeletedElsewhere() || !m_editor->storedBasis())
+        m_editor->isDeletedElsewhere() || !m_editor->storedBasis()) {
         return false;
+    }
     const std::optional<Project> now = m_store.project(m_editorSelection.projectID);
-    if (!now)
+    if (!now) {
         return false;
+    }
     const QString& profile = m_editorSelection.profile;
     const std::optional<QByteArray>& basis = m_editor->storedBasis();
     // Still there with the text the editor started from: nothing was renamed away from it.
     if (now->profiles.contains(profile) &&
-        ProfileNaming::storedBytes(m_store, now->id, profile) == basis)
+        ProfileNaming::storedBytes(m_store, now->id, profile) == basis) {
         return false;
+    }
     // A rename is told by its result: a name gone, and a name new in this change of the list
     // that holds exactly the text the editor started from. Anything less certain is no rename:
     // a copy made elsewhere beside an edit of this profile leaves every name in place.
@@ -184,18 +195,22 @@ bool ProfilesView::followRenamedProfile()
     const bool nameGone = std::any_of(before.cbegin(), before.cend(), [&](const QString& name) {
         return !now->profiles.contains(name);
     });
-    if (!nameGone)
+    if (!nameGone) {
         return false;
-    for (const QString& name : now->profiles) {
-        if (!before.contains(name) && ProfileNaming::storedBytes(m_store, now->id, name) == basis)
-            renamedTo.append(name);
     }
-    if (renamedTo.size() != 1)
+    for (const QString& name : now->profiles) {
+        if (!before.contains(name) && ProfileNaming::storedBytes(m_store, now->id, name) == basis) {
+            renamedTo.append(name);
+        }
+    }
+    if (renamedTo.size() != 1) {
         return false;
+    }
     const QPointer<ProfileEditor> previous = m_editor;
     select(Selection{now->id, renamedTo.first()});
-    if (previous && m_editor && m_editor != previous)
+    if (previous && m_editor && m_editor != previous) {
         m_editor->continueFrom(*previous);
+    }
     return true;
 }
 
@@ -213,15 +228,18 @@ void ProfilesView::addEditor(const Project& project, const QString& profile)
 
 void ProfilesView::offerDraftOfGoneProfile()
 {
-    if (!m_drafts || m_editor)
+    if (!m_drafts || m_editor) {
         return;
+    }
     const std::optional<QList<ProfileDraft>> drafts = m_drafts->all();
-    if (!drafts)
+    if (!drafts) {
         return;
+    }
     for (const ProfileDraft& draft : *drafts) {
         const std::optional<Project> project = m_store.project(draft.projectId);
-        if (project && project->profiles.contains(draft.profile))
+        if (project && project->profiles.contains(draft.profile)) {
             continue;
+        }
         Project shown = project.value_or(Project{});
         shown.id = draft.projectId;
         m_selection = Selection{draft.projectId, draft.profile};
@@ -235,11 +253,13 @@ void ProfilesView::offerDraftOfGoneProfile()
 bool ProfilesView::keepOrphanedEditor()
 {
     if (!m_editor || m_selection != m_editorSelection ||
-        (!m_editor->hasUnsavedText() && !m_editor->isDeletedElsewhere()))
+        (!m_editor->hasUnsavedText() && !m_editor->isDeletedElsewhere())) {
         return false;
+    }
     const std::optional<Project> now = m_store.project(m_editorSelection.projectID);
-    if (now)
+    if (now) {
         m_editor->setProject(*now);
+    }
     m_editor->markDeletedElsewhere(!now);
     m_detail->showEditor(m_editor);
     return true;
@@ -247,11 +267,13 @@ bool ProfilesView::keepOrphanedEditor()
 
 QCoro::Task<> ProfilesView::keepAsNewProfile()
 {
-    if (m_namingKeptText || !m_editor)
+    if (m_namingKeptText || !m_editor) {
         co_return;
+    }
     const std::optional<Project> project = m_store.project(m_editorSelection.projectID);
-    if (!project)
+    if (!project) {
         co_return;
+    }
     QPointer<ProfilesView> self = this;
     const QPointer<ProfileEditor> editor = m_editor;
     m_namingKeptText = true;
@@ -259,17 +281,20 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
         ProfileNameDialog::forKeptText(project->name, this), m_store, project->id);
     QPointer<ProfileNameDialog> guarded = dialog;
     const std::optional<int> result = co_await awaitDialog(dialog);
-    if (!self)
+    if (!self) {
         co_return;
+    }
     m_namingKeptText = false;
-    if (!guarded || result != QDialog::Accepted)
+    if (!guarded || result != QDialog::Accepted) {
         co_return;
+    }
     guarded->deleteLater();
     const QString name = ProfileNaming::typedName(guarded->name());
     // Looked at again: the editor, its project and the name as they are now.
     if (!editor || editor != m_editor || !editor->isDeletedElsewhere() ||
-        !m_store.isValidProfileName(name, project->id))
+        !m_store.isValidProfileName(name, project->id)) {
         co_return;
+    }
     // The text of a protected profile gets a name of its own, and perhaps no protection: that
     // is a copy, and asks as one. The profile is gone, so only its name can tell.
     const QString kept = m_editorSelection.profile;
@@ -277,8 +302,9 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
         const bool verified =
             co_await m_store.confirm(u"copy \u201C"_s + kept + u"\u201D of "_s + project->name);
         if (!self || !verified || !editor || editor != m_editor || !editor->isDeletedElsewhere() ||
-            !m_store.isValidProfileName(name, project->id))
+            !m_store.isValidProfileName(name, project->id)) {
             co_return;
+        }
     }
     if (m_store.saveProfile(editor->text(), name, project->id)) {
         editor->forgetDraft();
@@ -288,8 +314,9 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
 
 void ProfilesView::retireEditor()
 {
-    if (!m_editor)
+    if (!m_editor) {
         return;
+    }
     // The change that ends the editor may have come from inside it.
     m_detail->removeEditor(m_editor);
     retireWidget(m_editor);
@@ -307,8 +334,9 @@ void ProfilesView::select(const Selection& selection)
 void ProfilesView::choose(const Selection& row)
 {
     // What the notice told is the user's to have read once they go on to another row.
-    if (row != m_selection)
+    if (row != m_selection) {
         m_detail->notice()->hide();
+    }
     if (row == m_selection) {
         showSelectedRow();
         return;
@@ -318,45 +346,51 @@ void ProfilesView::choose(const Selection& row)
 
 void ProfilesView::requestSelection(const Selection& selection)
 {
-    if (mayLeaveEditor(Departure::toAnotherProfile))
+    if (mayLeaveEditor(Departure::toAnotherProfile)) {
         select(selection);
-    else
+    } else {
         m_nextSelection = selection;
+    }
 }
 
 bool ProfilesView::keepUnsavedText()
 {
     const std::optional<ProfileDraft> draft = m_editor ? m_editor->draft() : std::nullopt;
-    if (!draft)
+    if (!draft) {
         return true;
+    }
     return m_drafts && m_drafts->keep(*draft);
 }
 
 void ProfilesView::requestQuit()
 {
-    if (mayLeaveEditor(Departure::quitting))
+    if (mayLeaveEditor(Departure::quitting)) {
         Q_EMIT readyToQuit();
+    }
 }
 
 void ProfilesView::closeEvent(QCloseEvent* event)
 {
-    if (mayLeaveEditor(Departure::closing))
+    if (mayLeaveEditor(Departure::closing)) {
         QWidget::closeEvent(event);
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool ProfilesView::mayLeaveEditor(Departure departure)
 {
     // While the question is open every departure waits for its answer, even when what it asked
     // about has gone meanwhile.
-    if (!m_unsavedQuestion && (!m_editor || !m_editor->hasUnsavedText()))
+    if (!m_unsavedQuestion && (!m_editor || !m_editor->hasUnsavedText())) {
         return true;
+    }
     m_departure = std::max(m_departure.value_or(departure), departure);
-    if (m_unsavedQuestion)
+    if (m_unsavedQuestion) {
         bringUnsavedQuestionForward();
-    else
+    } else {
         askAboutUnsavedText();
+    }
     return false;
 }
 
@@ -373,14 +407,16 @@ QCoro::Task<> ProfilesView::askAboutUnsavedText()
                     this);
     showInFront();
     const QString choice = co_await Alert::answer(m_unsavedQuestion);
-    if (!self)
+    if (!self) {
         co_return;
+    }
     m_unsavedQuestion = nullptr;
     const std::optional<Departure> departure = std::exchange(m_departure, std::nullopt);
     const std::optional<Selection> next = std::exchange(m_nextSelection, std::nullopt);
     // No button at all: the question went with the window.
-    if (choice.isEmpty())
+    if (choice.isEmpty()) {
         co_return;
+    }
     const std::optional<AskedAbout> asked = std::exchange(m_askedAbout, std::nullopt);
     // The answer Save is for the profile asked about: renamed or given another text elsewhere
     // meanwhile, it is asked about as it is now.
@@ -396,10 +432,12 @@ QCoro::Task<> ProfilesView::askAboutUnsavedText()
         }
     }
     bool settled = false;
-    if (departure)
+    if (departure) {
         settled = co_await settleUnsavedText(choice);
-    if (!self)
+    }
+    if (!self) {
         co_return;
+    }
     if (!settled) {
         showSelectedRow();
         co_return;
@@ -411,8 +449,9 @@ QCoro::Task<bool> ProfilesView::settleUnsavedText(QString choice)
 {
     // The profile may have gone while the user answered, and its editor with it: nothing is
     // left to save, and nothing may be saved into a profile that is not there.
-    if (!m_editor || !m_editor->hasUnsavedText())
+    if (!m_editor || !m_editor->hasUnsavedText()) {
         co_return choice != u"cancelButton";
+    }
     if (choice == u"saveButton") {
         const bool saved = co_await m_editor->save();
         co_return saved;
@@ -431,10 +470,11 @@ void ProfilesView::depart(Departure departure, const std::optional<Selection>& n
         // A profile that went while the user answered is no place to go: the editor stays.
         if (const std::optional<Project> project =
                 next ? m_store.project(next->projectID) : std::nullopt;
-            project && project->profiles.contains(next->profile))
+            project && project->profiles.contains(next->profile)) {
             select(*next);
-        else
+        } else {
             showSelectedRow();
+        }
         return;
     case Departure::closing:
         close();
@@ -487,16 +527,18 @@ void ProfilesView::focusOtherPane()
 {
     // Two panes: forwards and backwards are the same way round.
     const QWidget* focus = QApplication::focusWidget();
-    if (focus && m_sidebar->isAncestorOf(focus))
+    if (focus && m_sidebar->isAncestorOf(focus)) {
         m_detail->takeFocus();
-    else
+    } else {
         m_sidebar->takeFocus();
+    }
 }
 
 void ProfilesView::revealProject(const QUuid& projectId)
 {
-    if (const std::optional<Project> now = m_store.project(projectId))
+    if (const std::optional<Project> now = m_store.project(projectId)) {
         revealInFileManager(now->path);
+    }
 }
 
 void ProfilesView::renameProfile(const Selection& renaming, const QString& newName,
@@ -514,14 +556,16 @@ void ProfilesView::renameProfile(const Selection& renaming, const QString& newNa
                                        this);
         return;
     }
-    if (!wasSelected)
+    if (!wasSelected) {
         return;
+    }
     // An editor with unsaved text has followed the rename as the store announced it.
     if (m_selection != renamed) {
         select(renamed);
         // The text being edited follows the profile to its new name.
-        if (previous && m_editor && m_editor != previous)
+        if (previous && m_editor && m_editor != previous) {
             m_editor->continueFrom(*previous);
+        }
     }
     if (m_unsavedQuestion && m_editor) {
         m_unsavedQuestion->setText(unsavedQuestionText());
@@ -532,12 +576,14 @@ void ProfilesView::renameProfile(const Selection& renaming, const QString& newNa
 
 QCoro::Task<> ProfilesView::requestRemoval(QUuid projectId)
 {
-    if (m_removing)
+    if (m_removing) {
         co_return;
+    }
     m_removing = projectId;
     QPointer<ProfilesView> self = this;
     // The store outlives the window, which may be gone before the user has answered.
     co_await ProjectActions::removeProject(&m_store, projectId, this);
-    if (self)
+    if (self) {
         m_removing.reset();
+    }
 }

@@ -103,8 +103,9 @@ QWidget* QuoteFixesView::list(const QList<QuoteFix>& fixes)
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(Spacing::regular);
-    for (const QuoteFix& fix : fixes)
+    for (const QuoteFix& fix : fixes) {
         rows->addWidget(row(fix));
+    }
     rows->addStretch(1);
 
     auto* scroll = new QScrollArea(this);
@@ -162,8 +163,9 @@ void QuoteFixesView::elide(QLabel* label)
 bool QuoteFixesView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
-        if (auto* label = qobject_cast<QLabel*>(watched); label && m_lines.contains(label))
+        if (auto* label = qobject_cast<QLabel*>(watched); label && m_lines.contains(label)) {
             elide(label);
+        }
     } else if (event->type() == QEvent::Paint && watched->objectName() == u"quoteFixRow") {
         paintRow(static_cast<QWidget*>(watched));
     }

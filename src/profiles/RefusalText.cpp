@@ -20,8 +20,9 @@ QString commonReason(const Store& store, const QUuid& projectId, const QString& 
                      const QString& name, const QString& renamed)
 {
     const std::optional<Project> project = store.project(projectId);
-    if (!project)
+    if (!project) {
         return DisplayName::oneLine(projectName) + u" was removed meanwhile."_s;
+    }
     switch (store.lastRefusal().value_or(StoreRefusal::keyringRefused)) {
     case StoreRefusal::listBusy:
         return u"Another Quorvel process kept the project list busy. Try again."_s;
@@ -32,9 +33,10 @@ QString commonReason(const Store& store, const QUuid& projectId, const QString& 
     case StoreRefusal::nameTaken:
     case StoreRefusal::invalidName:
         if (const std::optional<ProfileNames::Refusal> refusal =
-                ProfileNames::refusal(name, project->profiles, renamed))
+                ProfileNames::refusal(name, project->profiles, renamed)) {
             return ProfileNameDialog::reason(*refusal, name, project->name) +
                    u" It was taken elsewhere meanwhile."_s;
+        }
         break;
     case StoreRefusal::gone:
     case StoreRefusal::notVerified:
@@ -55,8 +57,9 @@ namespace RefusalText {
 QString forRename(const Store& store, const QUuid& projectId, const QString& projectName,
                   const QString& oldName, const QString& newName)
 {
-    if (store.project(projectId) && store.lastRefusal() == StoreRefusal::gone)
+    if (store.project(projectId) && store.lastRefusal() == StoreRefusal::gone) {
         return quoted(oldName) + u" was renamed or deleted elsewhere meanwhile."_s;
+    }
     return commonReason(store, projectId, projectName, newName, oldName);
 }
 
@@ -70,10 +73,12 @@ QString forKeptEnv(const Store& store, const QUuid& projectId, const QString& pr
                    const QString& name)
 {
     const std::optional<Project> project = store.project(projectId);
-    if (project && store.lastRefusal() == StoreRefusal::envChanged)
+    if (project && store.lastRefusal() == StoreRefusal::envChanged) {
         return u".env changed meanwhile, or can't be read as text: look at it again."_s;
-    if (project && project->active && store.lastRefusal() == StoreRefusal::activeProfile)
+    }
+    if (project && project->active && store.lastRefusal() == StoreRefusal::activeProfile) {
         return quoted(*project->active) + u" was made active meanwhile; .env's text is its now."_s;
+    }
     return commonReason(store, projectId, projectName, name, {});
 }
 

@@ -15,12 +15,14 @@ RenameFlow::RenameFlow(Store& store, QWidget* window)
 
 void RenameFlow::start(const Selection& profile)
 {
-    if (m_renaming)
+    if (m_renaming) {
         return;
+    }
     m_renaming = profile;
     m_basis = ProfileNaming::storedBytes(m_store, profile.projectID, profile.profile);
-    if (const std::optional<Project> project = m_store.project(profile.projectID))
+    if (const std::optional<Project> project = m_store.project(profile.projectID)) {
         m_projectName = project->name;
+    }
     askForName(ProfileNaming::refusingUnusableNames(
         ProfileNameDialog::forRename(profile.profile, m_window), m_store, profile.projectID,
         profile.profile));
@@ -30,19 +32,23 @@ QCoro::Task<> RenameFlow::askForName(ProfileNameDialog* dialog)
 {
     QPointer<RenameFlow> self = this;
     const std::optional<QString> typed = co_await ProfileNaming::acceptedName(dialog);
-    if (!self)
+    if (!self) {
         co_return;
-    if (typed)
+    }
+    if (typed) {
         passOn(*typed);
-    if (self)
+    }
+    if (self) {
         m_renaming.reset();
+    }
 }
 
 void RenameFlow::passOn(const QString& typed)
 {
     const QString newName = ProfileNaming::typedName(typed);
-    if (!m_renaming)
+    if (!m_renaming) {
         return;
+    }
     const Selection renaming = *m_renaming;
     // The name may stand for another profile now, renamed or changed by another process while
     // the dialog was open: the new name was meant for the one asked about.

@@ -121,8 +121,9 @@ void SectionHeader::contextMenuEvent(QContextMenuEvent* event)
 
 void SectionHeader::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus())
+    if (!hasFocus()) {
         return;
+    }
     QPainter painter(this);
     QStyleOptionFocusRect focus;
     focus.initFrom(this);

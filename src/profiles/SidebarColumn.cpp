@@ -48,8 +48,9 @@ SidebarColumn::SidebarColumn(QWidget* parent) : QWidget(parent)
     layout->addWidget(list, 1);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && isAncestorOf(now))
+        if (now && isAncestorOf(now)) {
             m_lastFocus = now;
+        }
     });
 }
 
@@ -91,8 +92,9 @@ QScrollArea* SidebarColumn::makeList()
     connect(m_navigation, &SidebarNavigation::rowReached, this,
             [this](SidebarRow* row) { Q_EMIT rowChosen(m_rows.key(row)); });
     connect(m_navigation, &SidebarNavigation::escapePressed, this, [this] {
-        if (!m_filter->isHidden())
+        if (!m_filter->isHidden()) {
             closeFilter();
+        }
     });
     return m_list;
 }
@@ -189,12 +191,14 @@ void SidebarColumn::dropGoneLines(const QSet<QUuid>& projects, const QSet<Select
 
 void SidebarColumn::placeLines(const QList<QWidget*>& lines)
 {
-    if (lines == m_order)
+    if (lines == m_order) {
         return;
+    }
     // Only lines out of place move; the stretch stays last.
     for (int i = 0; i < lines.size(); ++i) {
-        if (m_lines->indexOf(lines[i]) != i)
+        if (m_lines->indexOf(lines[i]) != i) {
             m_lines->insertWidget(i, lines[i]);
+        }
     }
     m_order = lines;
     m_navigation->setLines(lines);
@@ -209,8 +213,9 @@ void SidebarColumn::orderFocus(const QList<QWidget*>& lines)
     QWidget* previous = m_filter;
     for (QWidget* line : lines) {
         QList<QWidget*> stops{line};
-        if (const auto* header = qobject_cast<SectionHeader*>(line))
+        if (const auto* header = qobject_cast<SectionHeader*>(line)) {
             stops += header->focusOrder();
+        }
         for (QWidget* stop : stops) {
             setTabOrder(previous, stop);
             previous = stop;
@@ -221,8 +226,9 @@ void SidebarColumn::orderFocus(const QList<QWidget*>& lines)
 void SidebarColumn::showChosen(const std::optional<Selection>& chosen)
 {
     SidebarRow* selected = chosen ? m_rows.value(*chosen) : nullptr;
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         it.value()->setHighlighted(it.value() == selected);
+    }
     m_navigation->updateTabStops();
 }
 
@@ -230,8 +236,9 @@ void SidebarColumn::select(const Selection& chosen)
 {
     m_navigation->setCurrent(m_rows.value(chosen));
     showChosen(chosen);
-    if (SidebarRow* row = m_rows.value(chosen))
+    if (SidebarRow* row = m_rows.value(chosen)) {
         m_list->ensureWidgetVisible(row, 0, 0);
+    }
 }
 
 void SidebarColumn::takeFocus()
@@ -242,8 +249,9 @@ void SidebarColumn::takeFocus()
         m_lastFocus->setFocus(Qt::ShortcutFocusReason);
         return;
     }
-    if (m_navigation->focusTabStop())
+    if (m_navigation->focusTabStop()) {
         return;
+    }
     QWidget* first = m_filter->isHidden() ? static_cast<QWidget*>(m_addProjectButton) : m_filter;
     first->setFocus(Qt::ShortcutFocusReason);
 }
@@ -269,11 +277,13 @@ void SidebarColumn::applyFilter()
     for (const Project& project : std::as_const(m_projects)) {
         const bool shown = m_filter->isHidden() || m_filter->admits(project.name);
         anyShown = anyShown || shown;
-        if (SectionHeader* header = m_headers.value(project.id))
+        if (SectionHeader* header = m_headers.value(project.id)) {
             header->setHidden(!shown);
+        }
         for (const QString& profile : project.profiles) {
-            if (SidebarRow* row = m_rows.value(Selection{project.id, profile}))
+            if (SidebarRow* row = m_rows.value(Selection{project.id, profile})) {
                 row->setHidden(!shown);
+            }
         }
     }
     const bool noneShown = !anyShown && !m_projects.isEmpty();

@@ -24,18 +24,21 @@ bool isRowLine(const QWidget* line)
 
 QString nameOfLine(const QWidget* line)
 {
-    if (const auto* row = qobject_cast<const SidebarRow*>(line))
+    if (const auto* row = qobject_cast<const SidebarRow*>(line)) {
         return row->name();
-    if (const auto* header = qobject_cast<const SectionHeader*>(line))
+    }
+    if (const auto* header = qobject_cast<const SectionHeader*>(line)) {
         return header->projectName();
+    }
     return {};
 }
 
 // Letters, digits and signs, typed without Control or Alt, search; Space chooses a row.
 bool isSearchText(const QKeyEvent& key)
 {
-    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         return false;
+    }
     const QString text = key.text();
     return !text.isEmpty() && !text.at(0).isSpace() && text.at(0).isPrint();
 }
@@ -62,8 +65,9 @@ SidebarNavigation::SidebarNavigation(QScrollArea* sidebar, QObject* parent)
 void SidebarNavigation::setLines(const QList<QWidget*>& lines)
 {
     for (QWidget* line : lines) {
-        if (!m_lines.contains(line))
+        if (!m_lines.contains(line)) {
             line->installEventFilter(this);
+        }
     }
     m_lines = lines;
     updateTabStops();
@@ -77,12 +81,14 @@ void SidebarNavigation::setCurrent(QWidget* line)
 
 QWidget* SidebarNavigation::lineOf(QWidget* widget) const
 {
-    if (!m_sidebar)
+    if (!m_sidebar) {
         return nullptr;
+    }
     const QWidget* linesWidget = m_sidebar->widget();
     for (QWidget* at = widget; at; at = at->parentWidget()) {
-        if (at->parentWidget() == linesWidget)
+        if (at->parentWidget() == linesWidget) {
             return qobject_cast<SidebarRow*>(at) || qobject_cast<SectionHeader*>(at) ? at : nullptr;
+        }
     }
     return nullptr;
 }
@@ -91,8 +97,9 @@ void SidebarNavigation::followFocus(QWidget* now)
 {
     // A header's button is no line of its own: a click on it, or the keyboard given back to it
     // after its dialog, leaves the current line as it is (the new profile's row, say).
-    if (!now || now == m_current || lineOf(now) != now)
+    if (!now || now == m_current || lineOf(now) != now) {
         return;
+    }
     m_current = now;
     updateTabStops();
 }
@@ -101,8 +108,9 @@ QList<QWidget*> SidebarNavigation::shownLines() const
 {
     QList<QWidget*> shown;
     for (QWidget* line : m_lines) {
-        if (!line->isHidden())
+        if (!line->isHidden()) {
             shown.append(line);
+        }
     }
     return shown;
 }
@@ -112,20 +120,23 @@ QList<QWidget*> SidebarNavigation::shownLevelOf(const QWidget* line) const
     const bool rows = isRowLine(line);
     QList<QWidget*> level;
     for (QWidget* shown : shownLines()) {
-        if (isRowLine(shown) == rows)
+        if (isRowLine(shown) == rows) {
             level.append(shown);
+        }
     }
     return level;
 }
 
 QWidget* SidebarNavigation::tabStop() const
 {
-    if (m_current && !m_current->isHidden() && m_lines.contains(m_current.data()))
+    if (m_current && !m_current->isHidden() && m_lines.contains(m_current.data())) {
         return m_current;
+    }
     const QList<QWidget*> shown = shownLines();
     for (QWidget* line : shown) {
-        if (isRowLine(line))
+        if (isRowLine(line)) {
             return line;
+        }
     }
     return shown.value(0);
 }
@@ -137,8 +148,9 @@ void SidebarNavigation::updateTabStops()
         const bool takesTab = line == stop;
         line->setFocusPolicy(takesTab || line->hasFocus() ? Qt::StrongFocus : Qt::ClickFocus);
         if (const auto* header = qobject_cast<SectionHeader*>(line)) {
-            for (QWidget* button : header->focusOrder())
+            for (QWidget* button : header->focusOrder()) {
                 button->setFocusPolicy(takesTab ? Qt::StrongFocus : Qt::ClickFocus);
+            }
         }
     }
 }
@@ -146,8 +158,9 @@ void SidebarNavigation::updateTabStops()
 bool SidebarNavigation::focusTabStop()
 {
     QWidget* stop = tabStop();
-    if (!stop)
+    if (!stop) {
         return false;
+    }
     stop->setFocus(Qt::OtherFocusReason);
     m_sidebar->ensureWidgetVisible(stop, 0, 0);
     return true;
@@ -155,8 +168,9 @@ bool SidebarNavigation::focusTabStop()
 
 bool SidebarNavigation::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !m_lines.contains(watched))
+    if (event->type() != QEvent::KeyPress || !m_lines.contains(watched)) {
         return false;
+    }
     return handleKey(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
 }
 
@@ -195,8 +209,9 @@ bool SidebarNavigation::handleKey(QWidget* line, const QKeyEvent& key)
         Q_EMIT escapePressed();
         return true;
     case Qt::Key_F10:
-        if (key.modifiers() != Qt::ShiftModifier)
+        if (key.modifiers() != Qt::ShiftModifier) {
             return false;
+        }
         {
             // The desktop's other key for a context menu, beside the menu key.
             QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, line->height()),
@@ -205,22 +220,25 @@ bool SidebarNavigation::handleKey(QWidget* line, const QKeyEvent& key)
         }
         return true;
     default:
-        if (!isSearchText(key))
+        if (!isSearchText(key)) {
             return false;
+        }
         findTyped(line, key.text());
         return true;
     }
     // A walk that ends at the first or last line stays there: the key is still the sidebar's,
     // not the scroll area's.
-    if (next && next != line)
+    if (next && next != line) {
         reach(next);
+    }
     return true;
 }
 
 bool SidebarNavigation::findTyped(QWidget* from, const QString& text)
 {
-    if (!m_typedReset->isActive())
+    if (!m_typedReset->isActive()) {
         m_typed.clear();
+    }
     m_typed += text;
     m_typedReset->start();
     const bool repeated = isOneLetterRepeated(m_typed);
@@ -233,8 +251,9 @@ bool SidebarNavigation::findTyped(QWidget* from, const QString& text)
     for (qsizetype i = 0; i < shown.size(); ++i) {
         QWidget* line = shown.at((qMax<qsizetype>(start, 0) + skip + i) % shown.size());
         if (nameOfLine(line).startsWith(prefix, Qt::CaseInsensitive)) {
-            if (line != from)
+            if (line != from) {
                 reach(line);
+            }
             return true;
         }
     }
@@ -245,10 +264,12 @@ QWidget* SidebarNavigation::headerOf(QWidget* row) const
 {
     QWidget* header = nullptr;
     for (QWidget* line : m_lines) {
-        if (line == row)
+        if (line == row) {
             return header;
-        if (!isRowLine(line))
+        }
+        if (!isRowLine(line)) {
             header = line;
+        }
     }
     return nullptr;
 }
@@ -268,8 +289,9 @@ QWidget* SidebarNavigation::pageFrom(QWidget* line, int direction) const
     const int reach = qMax(0, m_sidebar->viewport()->height() - line->height());
     QWidget* target = level.value(at + direction);
     for (qsizetype i = at + direction; i >= 0 && i < level.size(); i += direction) {
-        if (qAbs(level.at(i)->y() - line->y()) > reach)
+        if (qAbs(level.at(i)->y() - line->y()) > reach) {
             break;
+        }
         target = level.at(i);
     }
     return target;
@@ -279,6 +301,7 @@ void SidebarNavigation::reach(QWidget* line)
 {
     line->setFocus(Qt::OtherFocusReason);
     m_sidebar->ensureWidgetVisible(line, 0, 0);
-    if (auto* row = qobject_cast<SidebarRow*>(line))
+    if (auto* row = qobject_cast<SidebarRow*>(line)) {
         Q_EMIT rowReached(row);
+    }
 }

@@ -32,10 +32,12 @@ constexpr int highlightInset = Spacing::close;
 QString accessibleLabel(const QString& name, bool isActive, bool isProtected)
 {
     QString label = name;
-    if (isActive)
+    if (isActive) {
         label += u", active"_s;
-    if (isProtected)
+    }
+    if (isProtected) {
         label += u", protected"_s;
+    }
     return label;
 }
 
@@ -52,8 +54,9 @@ SidebarRow::SidebarRow(const QString& name, bool isActive, bool isProtected, QWi
 
 void SidebarRow::setState(bool isActive, bool isProtected)
 {
-    if (m_isActive == isActive && m_isProtected == isProtected)
+    if (m_isActive == isActive && m_isProtected == isProtected) {
         return;
+    }
     m_isActive = isActive;
     m_isProtected = isProtected;
     setAccessibleName(DisplayName::spoken(accessibleLabel(m_name, isActive, isProtected)));
@@ -62,8 +65,9 @@ void SidebarRow::setState(bool isActive, bool isProtected)
 
 void SidebarRow::setHighlighted(bool highlighted)
 {
-    if (m_isHighlighted == highlighted)
+    if (m_isHighlighted == highlighted) {
         return;
+    }
     m_isHighlighted = highlighted;
     update();
     QAccessible::State changed;
@@ -74,8 +78,9 @@ void SidebarRow::setHighlighted(bool highlighted)
 
 QRect SidebarRow::lockRect() const
 {
-    if (!m_isProtected)
+    if (!m_isProtected) {
         return {};
+    }
     return QRect(width() - margin - lockSize, (height() - lockSize) / 2, lockSize, lockSize);
 }
 
@@ -101,8 +106,9 @@ QSize SidebarRow::sizeHint() const
     const QFontMetrics metrics(InterfaceStyle::font(13, QFont::DemiBold));
     int width = margin + dotSize + spacing +
                 metrics.horizontalAdvance(DisplayName::oneLine(m_name)) + margin;
-    if (m_isProtected)
+    if (m_isProtected) {
         width += minimumGap + lockSize;
+    }
     return QSize(width, qMax(rowHeight, metrics.height() + 8));
 }
 
@@ -113,8 +119,9 @@ QSize SidebarRow::minimumSizeHint() const
 
 bool SidebarRow::event(QEvent* event)
 {
-    if (event->type() != QEvent::ToolTip)
+    if (event->type() != QEvent::ToolTip) {
         return QWidget::event(event);
+    }
     showToolTip(*static_cast<QHelpEvent*>(event));
     return true;
 }
@@ -127,10 +134,11 @@ void SidebarRow::showToolTip(const QHelpEvent& help)
     }
     const QString line = DisplayName::oneLine(m_name);
     const QFontMetrics metrics(nameFont());
-    if (nameRect().contains(help.pos()) && metrics.horizontalAdvance(line) > nameRect().width())
+    if (nameRect().contains(help.pos()) && metrics.horizontalAdvance(line) > nameRect().width()) {
         QToolTip::showText(help.globalPos(), plainToolTip(line), this, nameRect());
-    else
+    } else {
         QToolTip::hideText();
+    }
 }
 
 void SidebarRow::paintEvent(QPaintEvent*)
@@ -158,8 +166,9 @@ void SidebarRow::paintEvent(QPaintEvent*)
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      DisplayName::fitted(m_name, painter.fontMetrics(), text.width()));
 
-    if (m_isProtected)
+    if (m_isProtected) {
         paintLock(painter);
+    }
 }
 
 // Some themes pick a selection colour on which their own selected text is faint (the standard
@@ -215,8 +224,9 @@ void SidebarRow::paintLock(QPainter& painter) const
 void SidebarRow::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         Q_EMIT chosen();
+    }
 }
 
 void SidebarRow::keyPressEvent(QKeyEvent* event)

@@ -26,18 +26,24 @@ public:
 QAccessibleInterface* windowRole(const QString& className, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget)
+    if (!widget) {
         return nullptr;
-    if (className == u"SidebarRow")
+    }
+    if (className == u"SidebarRow") {
         return new RowAccessible(widget);
-    if (!widget->isWindow())
+    }
+    if (!widget->isWindow()) {
         return nullptr;
-    if (className == u"ProfilesView")
+    }
+    if (className == u"ProfilesView") {
         return new QAccessibleWidget(widget, QAccessible::Window);
-    if (className == u"QMessageBox")
+    }
+    if (className == u"QMessageBox") {
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
-    if (className == u"QDialog")
+    }
+    if (className == u"QDialog") {
         return new QAccessibleWidget(widget, QAccessible::Dialog);
+    }
     return nullptr;
 }
 
@@ -46,8 +52,9 @@ QAccessibleInterface* windowRole(const QString& className, QObject* object)
 void installWindowRoles()
 {
     static bool installed = false;
-    if (installed)
+    if (installed) {
         return;
+    }
     installed = true;
     QAccessible::installFactory(windowRole);
 }

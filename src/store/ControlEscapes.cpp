@@ -17,8 +17,9 @@ namespace {
 // format characters that are drawn (Arabic number signs) only gain a visible escape.
 bool needsEscape(char32_t character)
 {
-    if (character < 0x20 || (character >= 0x7f && character <= 0x9f))
+    if (character < 0x20 || (character >= 0x7f && character <= 0x9f)) {
         return true;
+    }
     const QChar::Category category = QChar::category(character);
     return category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
            isInvisibleCharacter(character);
@@ -26,10 +27,12 @@ bool needsEscape(char32_t character)
 
 QString escaped(char32_t character)
 {
-    if (character < 0x100)
+    if (character < 0x100) {
         return u"\\x"_s + QString::number(uint(character), 16).rightJustified(2, u'0');
-    if (character < 0x10000)
+    }
+    if (character < 0x10000) {
         return u"\\u"_s + QString::number(uint(character), 16).rightJustified(4, u'0');
+    }
     return u"\\U"_s + QString::number(uint(character), 16).rightJustified(8, u'0');
 }
 
@@ -45,10 +48,11 @@ QString escapeControls(const QString& text)
     QString shown;
     shown.reserve(text.size());
     for (const char32_t character : text.toUcs4()) {
-        if (needsEscape(character))
+        if (needsEscape(character)) {
             shown += escaped(character);
-        else
+        } else {
             shown += QString::fromUcs4(&character, 1);
+        }
     }
     return shown;
 }

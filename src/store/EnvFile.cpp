@@ -28,8 +28,9 @@ constexpr std::time_t staleAfterSeconds = 60;
 
 bool isTemporaryName(std::string_view name)
 {
-    if (!name.starts_with(temporaryPrefix))
+    if (!name.starts_with(temporaryPrefix)) {
         return false;
+    }
     const std::string_view rest = name.substr(temporaryPrefix.size());
     return rest.size() == 36 &&
            !QUuid::fromString(QLatin1StringView(rest.data(), qsizetype(rest.size()))).isNull();
@@ -39,16 +40,18 @@ bool isTemporaryName(std::string_view name)
 void removeStaleTemporaryFiles(const QByteArray& folder)
 {
     DIR* directory = ::opendir(folder.constData());
-    if (!directory)
+    if (!directory) {
         return;
+    }
     const int descriptor = ::dirfd(directory);
     const std::time_t cutoff = std::time(nullptr) - staleAfterSeconds;
     while (const dirent* entry = ::readdir(directory)) {
         struct stat status = {};
         if (isTemporaryName(entry->d_name) &&
             ::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_mtime < cutoff)
+            S_ISREG(status.st_mode) && status.st_mtime < cutoff) {
             ::unlinkat(descriptor, entry->d_name, 0);
+        }
     }
     ::closedir(directory);
 }
@@ -65,8 +68,9 @@ bool flushToDisk(int descriptor)
 void flushFolderToDisk(const QByteArray& folder)
 {
     const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return;
+    }
     ::fsync(descriptor);
     ::close(descriptor);
 }
@@ -86,14 +90,17 @@ std::optional<QByteArray> linkedFile(const QByteArray& path)
     QByteArray current = path;
     for (int followed = 0; followed <= linksFollowedAtMost; ++followed) {
         struct stat status = {};
-        if (::lstat(current.constData(), &status) != 0)
+        if (::lstat(current.constData(), &status) != 0) {
             return std::nullopt;
-        if (!S_ISLNK(status.st_mode))
+        }
+        if (!S_ISLNK(status.st_mode)) {
             return current;
+        }
         QByteArray link(PATH_MAX, Qt::Uninitialized);
         const ssize_t length = ::readlink(current.constData(), link.data(), PATH_MAX);
-        if (length <= 0 || length >= PATH_MAX)
+        if (length <= 0 || length >= PATH_MAX) {
             return std::nullopt;
+        }
         link.truncate(length);
         // Joined, never cleaned: the kernel reads ".." after a linked folder as it leads.
         current = link.startsWith('/') ? link : folderOf(current) + '/' + link;
@@ -116,13 +123,15 @@ bool isDotenvName(const QByteArray& path)
 QByteArray writeTarget(const QByteArray& envPath)
 {
     struct stat entry = {};
-    if (::lstat(envPath.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+    if (::lstat(envPath.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
         return envPath;
+    }
     const std::optional<QByteArray> linked = linkedFile(envPath);
     struct stat status = {};
     if (linked && isDotenvName(*linked) && ::lstat(linked->constData(), &status) == 0 &&
-        S_ISREG(status.st_mode))
+        S_ISREG(status.st_mode)) {
         return *linked;
+    }
     return envPath;
 }
 
@@ -142,10 +151,12 @@ struct Permissions
 Permissions permissionsFor(const QByteArray& target)
 {
     struct stat existing = {};
-    if (::lstat(target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode))
+    if (::lstat(target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
         return {};
-    if (existing.st_mode & S_IROTH)
+    }
+    if (existing.st_mode & S_IROTH) {
         return {0600, existing.st_gid, true};
+    }
     return {static_cast<mode_t>((existing.st_mode & 0777) | 0600), existing.st_gid, false};
 }
 
@@ -154,12 +165,14 @@ Permissions permissionsFor(const QByteArray& target)
 bool applyPermissions(int descriptor, Permissions permissions)
 {
     struct stat created = {};
-    if (::fstat(descriptor, &created) != 0)
+    if (::fstat(descriptor, &created) != 0) {
         return false;
+    }
     mode_t mode = permissions.mode;
     if (permissions.group && *permissions.group != created.st_gid &&
-        ::fchown(descriptor, static_cast<uid_t>(-1), *permissions.group) != 0)
+        ::fchown(descriptor, static_cast<uid_t>(-1), *permissions.group) != 0) {
         mode &= ~static_cast<mode_t>(S_IRWXG);
+    }
     return ::fchmod(descriptor, mode) == 0;
 }
 
@@ -172,8 +185,9 @@ QByteArray contentFingerprint(const QByteArray& bytes)
 QByteArray entryFingerprint(const QString& path)
 {
     struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         return "none";
+    }
     return "other:" + QByteArray::number(status.st_mode) + ':' + QByteArray::number(status.st_ino) +
            ':' + QByteArray::number(static_cast<qint64>(status.st_size)) + ':' +
            QByteArray::number(static_cast<qint64>(status.st_mtim.tv_sec)) + ':' +
@@ -192,8 +206,9 @@ QString envPath(const QString& folder)
 std::optional<QString> readText(const QString& filePath)
 {
     const std::optional<QByteArray> bytes = RegularFile::read(filePath);
-    if (!bytes)
+    if (!bytes) {
         return std::nullopt;
+    }
     return decodeUtf8(*bytes);
 }
 
@@ -205,8 +220,9 @@ QByteArray fingerprint(const QString& folder)
 Snapshot snapshot(const QString& folder)
 {
     const QString path = envPath(folder);
-    if (const std::optional<QByteArray> bytes = RegularFile::read(path))
+    if (const std::optional<QByteArray> bytes = RegularFile::read(path)) {
         return {contentFingerprint(*bytes), decodeUtf8(*bytes)};
+    }
     return {entryFingerprint(path), std::nullopt};
 }
 
@@ -221,8 +237,9 @@ WriteResult write(const QString& folder, const QString& text)
         uuidText(QUuid::createUuid()).toLatin1();
     const int descriptor =
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return {};
+    }
     const Permissions permissions = permissionsFor(target);
     const QByteArray bytes = text.toUtf8();
     // The umask can only take bits away, but make the mode certain all the same; the text is

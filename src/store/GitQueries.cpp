@@ -44,8 +44,9 @@ bool entryExists(const QByteArray& path)
 std::optional<dev_t> deviceOf(const QByteArray& path)
 {
     struct stat entry = {};
-    if (::stat(path.constData(), &entry) != 0)
+    if (::stat(path.constData(), &entry) != 0) {
         return std::nullopt;
+    }
     return entry.st_dev;
 }
 
@@ -60,8 +61,9 @@ bool environmentSteersDiscovery()
 {
     for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_COMMON_DIR",
                              "GIT_CEILING_DIRECTORIES", "GIT_DISCOVERY_ACROSS_FILESYSTEM"}) {
-        if (qEnvironmentVariableIsSet(name))
+        if (qEnvironmentVariableIsSet(name)) {
             return true;
+        }
     }
     return false;
 }
@@ -82,8 +84,9 @@ enum class Search
 Search findRepositoryFolder(const QByteArray& folder, QByteArray& found)
 {
     const std::optional<dev_t> device = deviceOf(folder);
-    if (!device)
+    if (!device) {
         return Search::unsure;
+    }
     QByteArray current = folder;
     for (;;) {
         const QByteArray prefix = current == "/" ? QByteArray() : current;
@@ -91,21 +94,25 @@ Search findRepositoryFolder(const QByteArray& folder, QByteArray& found)
             found = current;
             return Search::found;
         }
-        if (entryExists(prefix + "/HEAD"))
+        if (entryExists(prefix + "/HEAD")) {
             return Search::unsure;
-        if (current == "/")
+        }
+        if (current == "/") {
             return Search::noRepository;
+        }
         current = parentOf(current);
-        if (deviceOf(current) != device)
+        if (deviceOf(current) != device) {
             return Search::unsure;
+        }
     }
 }
 
 QByteArray resolvedPath(const QString& folder)
 {
     char resolved[PATH_MAX];
-    if (::realpath(QFile::encodeName(folder).constData(), resolved) == nullptr)
+    if (::realpath(QFile::encodeName(folder).constData(), resolved) == nullptr) {
         return {};
+    }
     return QByteArray(resolved);
 }
 
@@ -121,8 +128,9 @@ QList<Batch> batchesByRepository(const QStringList& folders)
         const Search search = steered || resolved.isEmpty()
                                   ? Search::unsure
                                   : findRepositoryFolder(resolved, repository);
-        if (search == Search::noRepository)
+        if (search == Search::noRepository) {
             continue;
+        }
         if (search == Search::unsure) {
             batches.append(aloneBatch(folder));
             continue;
@@ -154,14 +162,16 @@ int memoryFile(const QByteArray& text)
         ::close(file);
         file = above;
     }
-    if (file < 0)
+    if (file < 0) {
         return -1;
+    }
     qsizetype written = 0;
     while (written < text.size()) {
         const ssize_t n =
             ::write(file, text.constData() + written, static_cast<size_t>(text.size() - written));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n <= 0) {
             ::close(file);
             return -1;
@@ -179,10 +189,12 @@ QByteArray readWhole(int file)
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(file, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return text;
+        }
         text.append(buffer, n);
     }
 }
@@ -201,8 +213,9 @@ GitRun startGit(const QString& gitProgram, const QByteArray& folder, const QByte
     const QByteArray program = QFile::encodeName(gitProgram);
     std::vector<const char*> arguments{program.constData(), "-C", folder.constData(), "-c",
                                        "core.fsmonitor=false"};
-    for (const QByteArray& argument : command)
+    for (const QByteArray& argument : command) {
         arguments.push_back(argument.constData());
+    }
     arguments.push_back(nullptr);
 
     GitRun run;
@@ -210,9 +223,11 @@ GitRun startGit(const QString& gitProgram, const QByteArray& folder, const QByte
     const int inputFile = memoryFile(input);
     posix_spawn_file_actions_t actions;
     if (run.output < 0 || inputFile < 0 || posix_spawn_file_actions_init(&actions) != 0) {
-        for (const int file : {run.output, inputFile})
-            if (file >= 0)
+        for (const int file : {run.output, inputFile}) {
+            if (file >= 0) {
                 ::close(file);
+            }
+        }
         return {};
     }
     posix_spawn_file_actions_adddup2(&actions, inputFile, STDIN_FILENO);
@@ -233,8 +248,9 @@ GitRun startGit(const QString& gitProgram, const QByteArray& folder, const QByte
 // git that never started.
 std::optional<QByteArray> finishedOutput(const GitRun& run, std::initializer_list<int> statuses)
 {
-    if (run.process < 0)
+    if (run.process < 0) {
         return std::nullopt;
+    }
     int status = 0;
     pid_t waited = -1;
     do {
@@ -252,8 +268,9 @@ QSet<QByteArray> nulSeparated(const QByteArray& output)
 {
     QSet<QByteArray> entries;
     for (const QByteArray& entry : output.split('\0')) {
-        if (!entry.isEmpty())
+        if (!entry.isEmpty()) {
             entries.insert(entry);
+        }
     }
     return entries;
 }
@@ -282,8 +299,9 @@ QSet<QByteArray> pathsAndTheirFolders(const QSet<QByteArray>& listed)
 {
     QSet<QByteArray> paths;
     for (const QByteArray& path : listed) {
-        for (qsizetype slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1))
+        for (qsizetype slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
             paths.insert(path.left(slash));
+        }
         paths.insert(path);
     }
     return paths;
@@ -297,8 +315,9 @@ QList<Batch> askBatches(const QString& gitProgram, const QList<Batch>& batches,
 {
     std::vector<GitRun> ignoreChecks;
     ignoreChecks.reserve(static_cast<size_t>(batches.size()));
-    for (const Batch& batch : batches)
+    for (const Batch& batch : batches) {
         ignoreChecks.push_back(startIgnoreCheck(gitProgram, batch));
+    }
 
     std::vector<GitRun> trackChecks(ignoreChecks.size());
     std::vector<QSet<QByteArray>> ignored(ignoreChecks.size());
@@ -306,25 +325,29 @@ QList<Batch> askBatches(const QString& gitProgram, const QList<Batch>& batches,
     std::vector<bool> answered(ignoreChecks.size(), false);
     for (size_t i = 0; i < ignoreChecks.size(); ++i) {
         const std::optional<QByteArray> output = finishedOutput(ignoreChecks[i], {0, 1});
-        if (!output)
+        if (!output) {
             continue;
+        }
         ignored[i] = nulSeparated(*output);
         for (const QByteArray& path : batches[static_cast<qsizetype>(i)].envPaths) {
-            if (!ignored[i].contains(path))
+            if (!ignored[i].contains(path)) {
                 notIgnored[i].append(path);
+            }
         }
         answered[i] = true;
-        if (!notIgnored[i].isEmpty())
+        if (!notIgnored[i].isEmpty()) {
             trackChecks[i] =
                 startTrackCheck(gitProgram, batches[static_cast<qsizetype>(i)], notIgnored[i]);
+        }
     }
 
     QList<Batch> unanswered;
     for (size_t i = 0; i < ignoreChecks.size(); ++i) {
         const Batch& batch = batches[static_cast<qsizetype>(i)];
         std::optional<QByteArray> listed;
-        if (answered[i] && !notIgnored[i].isEmpty())
+        if (answered[i] && !notIgnored[i].isEmpty()) {
             listed = finishedOutput(trackChecks[i], {0});
+        }
         if (!answered[i] || (!notIgnored[i].isEmpty() && !listed)) {
             unanswered.append(batch);
             continue;
@@ -332,8 +355,9 @@ QList<Batch> askBatches(const QString& gitProgram, const QList<Batch>& batches,
         const QSet<QByteArray> tracked = pathsAndTheirFolders(nulSeparated(listed.value_or("")));
         for (qsizetype j = 0; j < batch.envPaths.size(); ++j) {
             const QByteArray& path = batch.envPaths[j];
-            if (ignored[i].contains(path))
+            if (ignored[i].contains(path)) {
                 continue;
+            }
             (tracked.contains(path) ? findings.tracked : findings.notIgnored)
                 .insert(batch.folders[j]);
         }
@@ -348,17 +372,20 @@ GitQueries::GitQueries(QString gitProgram) : m_gitProgram(std::move(gitProgram))
 GitQueries::EnvFindings GitQueries::askAboutEnv(const QStringList& folders) const
 {
     // A missing git would fail once per repository, slowly; it means no finding for any.
-    if (::access(QFile::encodeName(m_gitProgram).constData(), X_OK) != 0)
+    if (::access(QFile::encodeName(m_gitProgram).constData(), X_OK) != 0) {
         return {};
+    }
     EnvFindings findings;
     // A repository that fails as a whole may fail for one of its folders alone (a path git
     // refuses): each is then asked in its own folder, so the others are answered as before.
     QList<Batch> retries;
     for (const Batch& batch : askBatches(m_gitProgram, batchesByRepository(folders), findings)) {
-        if (batch.alone)
+        if (batch.alone) {
             continue;
-        for (const QString& folder : batch.folders)
+        }
+        for (const QString& folder : batch.folders) {
             retries.append(aloneBatch(folder));
+        }
     }
     askBatches(m_gitProgram, retries, findings);
     return findings;

@@ -22,12 +22,14 @@ QString service()
 std::optional<OrphanText> profileOfAccount(const QString& account)
 {
     constexpr qsizetype idLength = 36;
-    if (account.size() <= idLength + 1 || account.at(idLength) != u'/')
+    if (account.size() <= idLength + 1 || account.at(idLength) != u'/') {
         return std::nullopt;
+    }
     const QString idPart = account.left(idLength);
     const QUuid id = QUuid::fromString(idPart);
-    if (id.isNull() || uuidText(id) != idPart)
+    if (id.isNull() || uuidText(id) != idPart) {
         return std::nullopt;
+    }
     return OrphanText{id, account.mid(idLength + 1)};
 }
 
@@ -35,8 +37,9 @@ QSet<QString> listedAccounts(const QList<Project>& projects)
 {
     QSet<QString> accounts;
     for (const Project& project : projects) {
-        for (const QString& profile : project.profiles)
+        for (const QString& profile : project.profiles) {
             accounts.insert(ProfileStorage::profileAccount(project.id, profile));
+        }
     }
     return accounts;
 }
@@ -53,23 +56,27 @@ bool precedes(const OrphanText& left, const OrphanText& right)
 std::optional<QList<Project>> listedProjects(const PreferenceStore& preferences)
 {
     PersistedProjects persisted = loadPersistedProjects(preferences);
-    if (persisted.damage)
+    if (persisted.damage) {
         return std::nullopt;
+    }
     return std::move(persisted.projects);
 }
 
 std::optional<QList<OrphanText>> find(SecretStore& secrets, const QList<Project>& projects)
 {
     const std::optional<QStringList> accounts = secrets.accounts(service());
-    if (!accounts)
+    if (!accounts) {
         return std::nullopt;
+    }
     const QSet<QString> listed = listedAccounts(projects);
     QList<OrphanText> orphans;
     for (const QString& account : *accounts) {
-        if (listed.contains(account))
+        if (listed.contains(account)) {
             continue;
-        if (std::optional<OrphanText> orphan = profileOfAccount(account))
+        }
+        if (std::optional<OrphanText> orphan = profileOfAccount(account)) {
             orphans.append(std::move(*orphan));
+        }
     }
     std::sort(orphans.begin(), orphans.end(), precedes);
     return orphans;

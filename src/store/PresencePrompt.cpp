@@ -19,8 +19,9 @@ public:
     void give(std::optional<QString> answer)
     {
         const QMutexLocker lock(&m_mutex);
-        if (m_given)
+        if (m_given) {
             return;
+        }
         m_given = true;
         m_answer = std::move(answer);
         m_ready.release();
@@ -58,8 +59,9 @@ public:
         m_receiver.reset();
         // A question already on the screen is cancelled: nobody can answer it once this thread
         // stops listening.
-        if (m_question)
+        if (m_question) {
             m_question->give(std::nullopt);
+        }
         m_question.reset();
     }
 
@@ -76,8 +78,9 @@ public:
         auto question = std::make_shared<PendingAnswer>();
         {
             const QMutexLocker lock(&m_mutex);
-            if (m_closed)
+            if (m_closed) {
                 return std::nullopt;
+            }
             m_question = question;
         }
         const bool asked = deliver([&] {
@@ -85,12 +88,14 @@ public:
                 question->give(std::move(answer));
             });
         });
-        if (!asked)
+        if (!asked) {
             question->give(std::nullopt);
+        }
         std::optional<QString> answer = question->take();
         const QMutexLocker lock(&m_mutex);
-        if (m_question == question)
+        if (m_question == question) {
             m_question.reset();
+        }
         return answer;
     }
 
@@ -114,8 +119,9 @@ private:
         bool made = false;
         {
             const QMutexLocker lock(&m_mutex);
-            if (m_closed)
+            if (m_closed) {
                 return false;
+            }
             // The releaser goes with the queued call: whether the call is made or dropped,
             // destroying it wakes this thread.
             auto releaser = std::make_shared<QSemaphoreReleaser>(done);

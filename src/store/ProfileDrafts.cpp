@@ -26,14 +26,17 @@ constexpr QStringView accountPrefix = u"draft/";
 std::optional<std::pair<QUuid, QString>> profileOfAccount(const QString& account)
 {
     constexpr qsizetype idLength = 36;
-    if (!account.startsWith(accountPrefix))
+    if (!account.startsWith(accountPrefix)) {
         return std::nullopt;
+    }
     const QString rest = account.mid(accountPrefix.size());
-    if (rest.size() <= idLength + 1 || rest.at(idLength) != u'/')
+    if (rest.size() <= idLength + 1 || rest.at(idLength) != u'/') {
         return std::nullopt;
+    }
     const QUuid id = QUuid::fromString(rest.left(idLength));
-    if (id.isNull() || uuidText(id) != rest.left(idLength))
+    if (id.isNull() || uuidText(id) != rest.left(idLength)) {
         return std::nullopt;
+    }
     return std::pair{id, rest.mid(idLength + 1)};
 }
 
@@ -53,11 +56,13 @@ std::optional<ProfileDraft> decoded(const QByteArray& secret, const QUuid& proje
                                     const QString& profile)
 {
     const bool firstForm = secret.startsWith(firstFormLine);
-    if (!firstForm && !secret.startsWith(formLine))
+    if (!firstForm && !secret.startsWith(formLine)) {
         return std::nullopt;
+    }
     const qsizetype basisEnd = secret.indexOf('\n', formLine.size());
-    if (basisEnd < 0)
+    if (basisEnd < 0) {
         return std::nullopt;
+    }
     ProfileDraft draft{
         projectId, profile, {}, secret.mid(formLine.size(), basisEnd - formLine.size())};
     qsizetype textStart = basisEnd + 1;
@@ -66,12 +71,14 @@ std::optional<ProfileDraft> decoded(const QByteArray& secret, const QUuid& proje
         draft.isProtected = true;
     } else {
         const qsizetype protectionEnd = secret.indexOf('\n', textStart);
-        if (protectionEnd < 0)
+        if (protectionEnd < 0) {
             return std::nullopt;
+        }
         const QByteArrayView protection =
             QByteArrayView(secret).sliced(textStart, protectionEnd - textStart);
-        if (protection != protectedLine && protection != openLine)
+        if (protection != protectedLine && protection != openLine) {
             return std::nullopt;
+        }
         draft.isProtected = protection == protectedLine;
         textStart = protectionEnd + 1;
     }
@@ -93,10 +100,12 @@ QString ProfileDrafts::draftAccount(const QUuid& projectId, const QString& profi
 
 QByteArray ProfileDrafts::fingerprint(const std::optional<QByteArray>& stored)
 {
-    if (!stored)
+    if (!stored) {
         return noBasis.toByteArray();
-    if (stored->startsWith(notUtf8))
+    }
+    if (stored->startsWith(notUtf8)) {
         return stored->mid(1);
+    }
     return QCryptographicHash::hash(*stored, QCryptographicHash::Sha256).toHex();
 }
 
@@ -108,8 +117,9 @@ QByteArray ProfileDrafts::basisKnownOnlyBy(const QByteArray& fingerprint)
 bool ProfileDrafts::keep(const ProfileDraft& draft)
 {
     // A locked keyring would only be asked to unlock by a prompt nobody is there to answer.
-    if (m_secrets->state() != KeyringState::open)
+    if (m_secrets->state() != KeyringState::open) {
         return false;
+    }
     return m_secrets->write(service(), draftAccount(draft.projectId, draft.profile),
                             encoded(draft));
 }
@@ -117,36 +127,43 @@ bool ProfileDrafts::keep(const ProfileDraft& draft)
 std::optional<ProfileDraft> ProfileDrafts::find(const QUuid& projectId, const QString& profile)
 {
     const SecretRead read = m_secrets->read(service(), draftAccount(projectId, profile));
-    if (read.keyring != KeyringState::open || !read.secret)
+    if (read.keyring != KeyringState::open || !read.secret) {
         return std::nullopt;
+    }
     return decoded(*read.secret, projectId, profile);
 }
 
 std::optional<QList<ProfileDraft>> ProfileDrafts::all()
 {
     const std::optional<QStringList> accounts = m_secrets->accounts(service());
-    if (!accounts)
+    if (!accounts) {
         return std::nullopt;
+    }
     QSet<QString> draftAccounts;
     for (const QString& account : *accounts) {
-        if (profileOfAccount(account))
+        if (profileOfAccount(account)) {
             draftAccounts.insert(account);
+        }
     }
-    if (draftAccounts.isEmpty())
+    if (draftAccounts.isEmpty()) {
         return QList<ProfileDraft>{};
+    }
     const QHash<QString, QByteArray> secrets = m_secrets->readMany(service(), draftAccounts);
-    if (secrets.isEmpty())
+    if (secrets.isEmpty()) {
         return std::nullopt;
+    }
     QStringList ordered(draftAccounts.cbegin(), draftAccounts.cend());
     std::sort(ordered.begin(), ordered.end());
     QList<ProfileDraft> drafts;
     for (const QString& account : std::as_const(ordered)) {
         const auto secret = secrets.constFind(account);
-        if (secret == secrets.cend())
+        if (secret == secrets.cend()) {
             continue;
+        }
         const auto [id, profile] = *profileOfAccount(account);
-        if (std::optional<ProfileDraft> draft = decoded(*secret, id, profile))
+        if (std::optional<ProfileDraft> draft = decoded(*secret, id, profile)) {
             drafts.append(std::move(*draft));
+        }
     }
     return drafts;
 }

@@ -18,8 +18,9 @@ namespace {
 // Emacs' auto-save and lock files start with "#" and ".#", so they never look like profiles.
 bool isEditorLeftover(const QString& fileName)
 {
-    if (fileName.endsWith(u'~'))
+    if (fileName.endsWith(u'~')) {
         return true;
+    }
     const qsizetype dot = fileName.lastIndexOf(u'.');
     const QStringView extension = QStringView(fileName).mid(dot + 1);
     return extension.size() == 3 && extension.startsWith(u"sw") &&
@@ -57,8 +58,9 @@ bool isRegularFile(const QString& path)
 
 ProfileFileOnDisk::Text compared(const std::optional<QByteArray>& bytes, const ProfileRead& stored)
 {
-    if (stored.keyring != KeyringState::open)
+    if (stored.keyring != KeyringState::open) {
         return ProfileFileOnDisk::Text::unknown;
+    }
     const std::optional<QString> text = bytes ? decodeUtf8(*bytes) : std::nullopt;
     // No stored text: the file may be the only place the profile's text is left.
     return text && stored.text && *text == *stored.text ? ProfileFileOnDisk::Text::copy
@@ -69,42 +71,50 @@ ProfileFileOnDisk::Text compared(const std::optional<QByteArray>& bytes, const P
 
 std::optional<QString> ProfileFiles::profileName(const QString& fileName)
 {
-    if (fileName == u".env"_s)
+    if (fileName == u".env"_s) {
         return QStringLiteral("default");
+    }
     if (!fileName.startsWith(u".env."_s) || fileName.startsWith(u".env.quorvel-"_s) ||
-        isEditorLeftover(fileName) || isBackup(fileName))
+        isEditorLeftover(fileName) || isBackup(fileName)) {
         return std::nullopt;
+    }
     const QString rest = fileName.mid(5);
     if (rest.isEmpty() || rest == u"example"_s || rest == u"sample"_s || rest == u"template"_s ||
-        rest == u"dist"_s)
+        rest == u"dist"_s) {
         return std::nullopt;
+    }
     return rest;
 }
 
 bool ProfileFiles::leadsOutside(const QString& folder, const QString& fileName)
 {
     const QString path = folder + u'/' + fileName;
-    if (!isLink(path))
+    if (!isLink(path)) {
         return false;
+    }
     const QString target = QFileInfo(path).canonicalFilePath();
     // A link to nothing has no text to import; it is left out as unreadable, not as outside.
-    if (target.isEmpty())
+    if (target.isEmpty()) {
         return false;
+    }
     return !isInside(QFileInfo(folder).canonicalFilePath(), target);
 }
 
 std::optional<QString> ProfileFiles::importPath(const QString& folder, const QString& fileName)
 {
     const QString path = folder + u'/' + fileName;
-    if (!isLink(path))
+    if (!isLink(path)) {
         return path;
+    }
     const QString target = QFileInfo(path).canonicalFilePath();
-    if (target.isEmpty())
+    if (target.isEmpty()) {
         return path;
+    }
     // The resolved target is read, not the link: a link changed after this look cannot lead
     // the read elsewhere.
-    if (!isInside(QFileInfo(folder).canonicalFilePath(), target))
+    if (!isInside(QFileInfo(folder).canonicalFilePath(), target)) {
         return std::nullopt;
+    }
     return target;
 }
 
@@ -115,8 +125,9 @@ QList<ProfileFiles::LeftOutFile> ProfileFiles::leftOutFiles(const Project& proje
         QDir(project.path).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
     for (const QString& fileName : names) {
         const std::optional<QString> profile = profileName(fileName);
-        if (!profile || project.profiles.contains(*profile))
+        if (!profile || project.profiles.contains(*profile)) {
             continue;
+        }
         leftOut.append({fileName, leadsOutside(project.path, fileName)
                                       ? LeftOutFile::Why::outside
                                       : LeftOutFile::Why::unreadable});
@@ -145,16 +156,19 @@ QList<ProfileFileOnDisk> ProfileFiles::filesOnDisk(const Project& project,
                        QDir::Name);
     for (const QString& fileName : names) {
         const std::optional<QString> profile = profileName(fileName);
-        if (fileName == u".env"_s || !profile || !project.profiles.contains(*profile))
+        if (fileName == u".env"_s || !profile || !project.profiles.contains(*profile)) {
             continue;
+        }
         const QString path = project.path + u'/' + fileName;
         const bool link = isLink(path);
-        if (!(link || isRegularFile(path)) || !importPath(project.path, fileName))
+        if (!(link || isRegularFile(path)) || !importPath(project.path, fileName)) {
             continue;
+        }
         const std::optional<QByteArray> bytes = RegularFile::read(path);
         // A link to nothing or to a folder holds no text.
-        if (link && !bytes)
+        if (link && !bytes) {
             continue;
+        }
         ProfileFileOnDisk file;
         file.fileName = fileName;
         file.profile = *profile;

@@ -25,12 +25,14 @@ bool isWellFormed(const QString& name)
 std::optional<QString> clashingName(const QString& name, const QStringList& profiles,
                                     const QString& renamed)
 {
-    if (profiles.contains(name))
+    if (profiles.contains(name)) {
         return name;
+    }
     const QString seen = seenForm(name);
     for (const QString& profile : profiles) {
-        if (profile != renamed && seenForm(profile) == seen)
+        if (profile != renamed && seenForm(profile) == seen) {
             return profile;
+        }
     }
     return std::nullopt;
 }
@@ -39,17 +41,22 @@ std::optional<Refusal> refusal(const QString& name, const QStringList& profiles,
                                const QString& renamed)
 {
     using Kind = Refusal::Kind;
-    if (name.trimmed().isEmpty())
+    if (name.trimmed().isEmpty()) {
         return Refusal{Kind::empty, {}};
-    if (name.contains(u'/'))
+    }
+    if (name.contains(u'/')) {
         return Refusal{Kind::slash, {}};
-    if (name == u"." || name == u"..")
+    }
+    if (name == u"." || name == u"..") {
         return Refusal{Kind::dotName, {}};
-    if (!renamed.isEmpty() && name == renamed)
+    }
+    if (!renamed.isEmpty() && name == renamed) {
         return Refusal{Kind::unchanged, name};
+    }
     const std::optional<QString> clash = clashingName(name, profiles, renamed);
-    if (!clash)
+    if (!clash) {
         return std::nullopt;
+    }
     return Refusal{*clash == name ? Kind::taken : Kind::lookalike, *clash};
 }
 

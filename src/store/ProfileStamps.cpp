@@ -32,12 +32,14 @@ QString projectFolder(const QUuid& projectId)
 bool makeFolders(const QUuid& projectId)
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir().mkpath(cache))
+    if (cache.isEmpty() || !QDir().mkpath(cache)) {
         return false;
+    }
     for (const QString& folder :
          {cache + u"/quorvel"_s, stampsFolder(), projectFolder(projectId)}) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
             return false;
+        }
     }
     return true;
 }
@@ -63,23 +65,27 @@ QString path(const QUuid& projectId, const QString& profile)
 std::optional<QString> ensure(const QUuid& projectId, const QString& profile)
 {
     const QString stamp = path(projectId, profile);
-    if (!makeFolders(projectId))
+    if (!makeFolders(projectId)) {
         return std::nullopt;
+    }
     const int fd = openStamp(stamp);
-    if (fd < 0)
+    if (fd < 0) {
         return std::nullopt;
+    }
     ::close(fd);
     return stamp;
 }
 
 void touch(const QUuid& projectId, const QStringList& profiles)
 {
-    if (profiles.isEmpty() || !makeFolders(projectId))
+    if (profiles.isEmpty() || !makeFolders(projectId)) {
         return;
+    }
     for (const QString& profile : profiles) {
         const int fd = openStamp(path(projectId, profile));
-        if (fd < 0)
+        if (fd < 0) {
             continue;
+        }
         ::futimens(fd, nullptr);
         ::close(fd);
     }

@@ -29,8 +29,9 @@ QString profileAccount(const QUuid& projectId, const QString& profile)
 ProfileRead keychainRead(SecretStore& secrets, const QString& account, const QString& service)
 {
     const SecretRead read = secrets.read(service, account);
-    if (!read.secret)
+    if (!read.secret) {
         return {read.keyring, std::nullopt, std::nullopt};
+    }
     return {read.keyring, decodeUtf8(*read.secret), read.secret};
 }
 
@@ -48,12 +49,14 @@ ProfileRead readProfile(SecretStore& secrets, const Project& project, const QStr
 {
     const QString account = profileAccount(project.id, profile);
     ProfileRead current = keychainRead(secrets, account, service());
-    if (current.bytes || current.keyring != KeyringState::open)
+    if (current.bytes || current.keyring != KeyringState::open) {
         return current;
+    }
     ProfileRead legacy = keychainRead(secrets, account, legacyService());
     // A failed move is retried by the next read.
-    if (legacy.text && keychainWrite(secrets, *legacy.text, account))
+    if (legacy.text && keychainWrite(secrets, *legacy.text, account)) {
         keychainDelete(secrets, account, legacyService());
+    }
     return legacy;
 }
 
@@ -61,8 +64,9 @@ ProfileRead readProfile(SecretStore& secrets, const Project& project, const QStr
                         const QHash<QString, QByteArray>& prefetched)
 {
     const auto item = prefetched.constFind(profileAccount(project.id, profile));
-    if (item != prefetched.cend())
+    if (item != prefetched.cend()) {
         return {KeyringState::open, decodeUtf8(*item), *item};
+    }
     return readProfile(secrets, project, profile);
 }
 

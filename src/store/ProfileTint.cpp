@@ -17,21 +17,25 @@ enum class TintClass
 bool containsAny(const QString& name, std::initializer_list<const char16_t*> parts)
 {
     for (const char16_t* part : parts) {
-        if (name.contains(QStringView(part)))
+        if (name.contains(QStringView(part))) {
             return true;
+        }
     }
     return false;
 }
 
 TintClass tintClass(const QString& profile)
 {
-    if (isProductionProfileName(profile))
+    if (isProductionProfileName(profile)) {
         return TintClass::red;
+    }
     const QString lowered = profile.toLower();
-    if (containsAny(lowered, {u"stag", u"qa", u"test", u"uat", u"preview", u"beta", u"demo"}))
+    if (containsAny(lowered, {u"stag", u"qa", u"test", u"uat", u"preview", u"beta", u"demo"})) {
         return TintClass::orange;
-    if (containsAny(lowered, {u"local", u"dev", u"default"}))
+    }
+    if (containsAny(lowered, {u"local", u"dev", u"default"})) {
         return TintClass::green;
+    }
     return TintClass::palette;
 }
 
@@ -52,8 +56,9 @@ ProfileTint profileTint(const QString& profile)
         break;
     }
     unsigned long long sum = 0;
-    for (const char32_t scalar : profile.toLower().toUcs4())
+    for (const char32_t scalar : profile.toLower().toUcs4()) {
         sum += scalar;
+    }
     return palette[sum % palette.size()];
 }
 
@@ -64,8 +69,9 @@ ProfileTint productionTint()
 
 std::optional<QString> mostSevereProfile(const QStringList& profiles)
 {
-    if (profiles.isEmpty())
+    if (profiles.isEmpty()) {
         return std::nullopt;
+    }
     const QString* chosen = &profiles.first();
     TintClass chosenClass = tintClass(*chosen);
     for (const QString& profile : profiles) {

@@ -19,16 +19,18 @@ QSet<QString> Project::effectiveProtected() const
 {
     QSet<QString> result = protectedProfiles;
     for (const QString& profile : profiles) {
-        if (isProtected(profile))
+        if (isProtected(profile)) {
             result.insert(profile);
+        }
     }
     return result;
 }
 
 bool Project::isProtected(const QString& profile) const
 {
-    if (protectedProfiles.contains(profile))
+    if (protectedProfiles.contains(profile)) {
         return true;
+    }
     // The rule is about the profiles there are: a name no longer listed keeps no text to guard.
     return profiles.contains(profile) && isProtectedByName(profile) &&
            !unprotectedProfiles.contains(profile);
@@ -37,12 +39,14 @@ bool Project::isProtected(const QString& profile) const
 void Project::chooseProtection(const QString& profile, bool on)
 {
     forgetProtection(profile);
-    if (isProtectedByName(profile) == on)
+    if (isProtectedByName(profile) == on) {
         return;
-    if (on)
+    }
+    if (on) {
         protectedProfiles.insert(profile);
-    else
+    } else {
         unprotectedProfiles.insert(profile);
+    }
 }
 
 void Project::renameProtection(const QString& oldName, const QString& newName)
@@ -51,8 +55,9 @@ void Project::renameProtection(const QString& oldName, const QString& newName)
     const bool turnedOff = unprotectedProfiles.contains(oldName);
     forgetProtection(oldName);
     forgetProtection(newName);
-    if (wasProtected || turnedOff)
+    if (wasProtected || turnedOff) {
         chooseProtection(newName, wasProtected);
+    }
 }
 
 void Project::forgetProtection(const QString& profile)
@@ -67,12 +72,14 @@ void Project::takeInProtection(const QSet<QString>& listedProtected,
     protectedProfiles.clear();
     unprotectedProfiles.clear();
     for (const QString& profile : listedProtected) {
-        if (!isProtectedByName(profile))
+        if (!isProtectedByName(profile)) {
             protectedProfiles.insert(profile);
+        }
     }
     for (const QString& profile : listedUnprotected) {
-        if (isProtectedByName(profile) && !listedProtected.contains(profile))
+        if (isProtectedByName(profile) && !listedProtected.contains(profile)) {
             unprotectedProfiles.insert(profile);
+        }
     }
 }
 

@@ -28,8 +28,9 @@ QString key()
 QByteArray encode(const Folders& folders)
 {
     QJsonObject object;
-    for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder)
+    for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
         object.insert(uuidText(folder.key()), folder.value());
+    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -37,16 +38,18 @@ std::optional<Folders> decode(const QByteArray& data)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
+    }
     const QJsonObject object = document.object();
     Folders folders;
     for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
         const QUuid id = QUuid::fromString(member.key());
         // A relative path would name whatever folder the reader stands in.
         if (id.isNull() || uuidText(id) != member.key() || !member.value().isString() ||
-            !member.value().toString().startsWith(u'/'))
+            !member.value().toString().startsWith(u'/')) {
             return std::nullopt;
+        }
         folders.insert(id, member.value().toString());
     }
     return folders;
@@ -55,10 +58,12 @@ std::optional<Folders> decode(const QByteArray& data)
 Stored load(PreferenceStore& preferences)
 {
     const std::optional<QByteArray> data = preferences.value(applicationId(), key());
-    if (!data)
+    if (!data) {
         return {};
-    if (std::optional<Folders> folders = decode(*data))
+    }
+    if (std::optional<Folders> folders = decode(*data)) {
         return {std::move(*folders), true};
+    }
     const bool copied =
         preferences.keepCopy(applicationId(), key(), QStringLiteral("unreadable")).has_value();
     return {{}, copied};
@@ -73,8 +78,9 @@ QList<QUuid> idsAt(const Folders& folders, const QString& path)
 {
     QList<QUuid> ids;
     for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
-        if (folder.value() == path)
+        if (folder.value() == path) {
             ids.append(folder.key());
+        }
     }
     std::sort(ids.begin(), ids.end(), [](const QUuid& left, const QUuid& right) {
         return uuidText(left) < uuidText(right);

@@ -29,28 +29,32 @@ QJsonObject toJson(const Project& project, QJsonObject object)
     object.insert(QStringLiteral("name"), project.name);
     object.insert(QStringLiteral("path"), project.path);
     object.insert(QStringLiteral("profiles"), QJsonArray::fromStringList(project.profiles));
-    if (project.active)
+    if (project.active) {
         object.insert(QStringLiteral("active"), *project.active);
+    }
     // Without choices the member is left out, and a reader of any version applies the rule.
     // With them, "protected" lists every name protected now, since older readers take it as
     // the whole set and protect nothing else; "unprotected" is how later readers tell a name
     // the user turned off from one these older readers left out.
     if (project.hasProtectionChoices()) {
         object.insert(QStringLiteral("protected"), sortedNames(project.effectiveProtected()));
-        if (!project.unprotectedProfiles.isEmpty())
+        if (!project.unprotectedProfiles.isEmpty()) {
             object.insert(QStringLiteral("unprotected"), sortedNames(project.unprotectedProfiles));
+        }
     }
     return object;
 }
 
 std::optional<QStringList> stringList(const QJsonValue& value)
 {
-    if (!value.isArray())
+    if (!value.isArray()) {
         return std::nullopt;
+    }
     QStringList result;
     for (const QJsonValue& element : value.toArray()) {
-        if (!element.isString())
+        if (!element.isString()) {
             return std::nullopt;
+        }
         result.append(element.toString());
     }
     return result;
@@ -59,11 +63,13 @@ std::optional<QStringList> stringList(const QJsonValue& value)
 // An array of names, or absent or null for none; none when it is something else.
 std::optional<QSet<QString>> optionalNames(const QJsonValue& value)
 {
-    if (value.isUndefined() || value.isNull())
+    if (value.isUndefined() || value.isNull()) {
         return QSet<QString>();
+    }
     const std::optional<QStringList> names = stringList(value);
-    if (!names)
+    if (!names) {
         return std::nullopt;
+    }
     return QSet<QString>(names->begin(), names->end());
 }
 
@@ -73,41 +79,47 @@ std::optional<Project> fromJson(const QJsonObject& object)
     const QJsonValue name = object.value(u"name");
     const QJsonValue path = object.value(u"path");
     const std::optional<QStringList> profiles = stringList(object.value(u"profiles"));
-    if (!id.isString() || !name.isString() || !path.isString() || !profiles)
+    if (!id.isString() || !name.isString() || !path.isString() || !profiles) {
         return std::nullopt;
+    }
 
     Project project;
     // Canonical UUID text only: 36 characters, either case, no braces.
     const QString idText = id.toString();
     project.id = QUuid::fromString(idText);
-    if (idText.size() != 36 || project.id.isNull())
+    if (idText.size() != 36 || project.id.isNull()) {
         return std::nullopt;
+    }
     project.name = name.toString();
     project.path = path.toString();
     // A relative path ("" or ".") would contain whatever folder the reader stands in.
-    if (!project.path.startsWith(u'/'))
+    if (!project.path.startsWith(u'/')) {
         return std::nullopt;
+    }
     project.profiles = *profiles;
 
     const QJsonValue active = object.value(u"active");
-    if (active.isString())
+    if (active.isString()) {
         project.active = active.toString();
-    else if (!active.isUndefined() && !active.isNull())
+    } else if (!active.isUndefined() && !active.isNull()) {
         return std::nullopt;
+    }
 
     const std::optional<QSet<QString>> protectedNames = optionalNames(object.value(u"protected"));
     const std::optional<QSet<QString>> unprotectedNames =
         optionalNames(object.value(u"unprotected"));
-    if (!protectedNames || !unprotectedNames)
+    if (!protectedNames || !unprotectedNames) {
         return std::nullopt;
+    }
     project.takeInProtection(*protectedNames, *unprotectedNames);
     return project;
 }
 
 QJsonObject unknownMembersOf(QJsonObject object)
 {
-    for (const char16_t* known : knownMembers)
+    for (const char16_t* known : knownMembers) {
         object.remove(QString::fromUtf16(known));
+    }
     return object;
 }
 
@@ -118,10 +130,12 @@ bool isBlank(char c)
 
 QByteArrayView trimmed(QByteArrayView text)
 {
-    while (!text.isEmpty() && isBlank(text.front()))
+    while (!text.isEmpty() && isBlank(text.front())) {
         text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
+    }
+    while (!text.isEmpty() && isBlank(text.back())) {
         text.chop(1);
+    }
     return text;
 }
 
@@ -142,8 +156,9 @@ SplitArray splitArray(QByteArrayView data)
 {
     SplitArray result;
     data = trimmed(data);
-    if (data.isEmpty() || data.front() != '[')
+    if (data.isEmpty() || data.front() != '[') {
         return result;
+    }
     result.isArray = true;
     qsizetype start = 1;
     int depth = 0;
@@ -152,12 +167,13 @@ SplitArray splitArray(QByteArrayView data)
     for (qsizetype i = 1; i < data.size(); ++i) {
         const char c = data[i];
         if (inString) {
-            if (escaped)
+            if (escaped) {
                 escaped = false;
-            else if (c == '\\')
+            } else if (c == '\\') {
                 escaped = true;
-            else if (c == '"')
+            } else if (c == '"') {
                 inString = false;
+            }
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
@@ -188,8 +204,9 @@ std::optional<QJsonObject> objectOf(QByteArrayView element)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1 ||
-        !document.array().first().isObject())
+        !document.array().first().isObject()) {
         return std::nullopt;
+    }
     return document.array().first().toObject();
 }
 
@@ -198,8 +215,9 @@ std::optional<QJsonObject> objectOf(QByteArrayView element)
 QByteArray ProjectList::encode(const QList<Project>& projects, const UnknownMembers& unknownMembers)
 {
     QJsonArray array;
-    for (const Project& project : projects)
+    for (const Project& project : projects) {
         array.append(toJson(project, unknownMembers.value(project.id)));
+    }
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
@@ -228,13 +246,15 @@ PersistedProjects ProjectList::decode(const QByteArray& data)
             continue;
         }
         const QJsonObject unknown = unknownMembersOf(*object);
-        if (!unknown.isEmpty() && !result.unknownMembers.contains(project->id))
+        if (!unknown.isEmpty() && !result.unknownMembers.contains(project->id)) {
             result.unknownMembers.insert(project->id, unknown);
+        }
         result.projects.append(std::move(*project));
     }
     damage.isCutOff = !array.isClosed;
-    if (!whole)
+    if (!whole) {
         result.damage = damage;
+    }
     return result;
 }
 
@@ -255,11 +275,13 @@ PersistedProjects loadPersistedProjects(const PreferenceStore& preferences)
     for (const char16_t* identifier : identifiers) {
         const std::optional<QByteArray> data = preferences.value(
             QString::fromUtf16(identifier), QString::fromUtf16(ProjectList::preferenceKey));
-        if (!data)
+        if (!data) {
             continue;
+        }
         PersistedProjects read = ProjectList::decode(*data);
-        if (std::u16string_view(identifier) == ProjectList::applicationId)
+        if (std::u16string_view(identifier) == ProjectList::applicationId) {
             ownDamage = read.damage;
+        }
         // A readable empty list counts; a value with nothing readable in it makes way.
         if (!read.projects.isEmpty() || !read.damage) {
             read.damage = ownDamage;
@@ -274,8 +296,9 @@ std::optional<PersistedProjects> loadOwnProjects(const PreferenceStore& preferen
     const std::optional<QByteArray> data =
         preferences.value(QString::fromUtf16(ProjectList::applicationId),
                           QString::fromUtf16(ProjectList::preferenceKey));
-    if (!data)
+    if (!data) {
         return std::nullopt;
+    }
     return ProjectList::decode(*data);
 }
 

@@ -20,8 +20,9 @@ Value changedValue(const Value& basis, const Value& mine, const Value& stored)
 // Where a name added here goes in the merged list: after the name it follows here.
 qsizetype insertionIndex(const QStringList& merged, const QStringList& mine, qsizetype indexInMine)
 {
-    if (indexInMine == 0)
+    if (indexInMine == 0) {
         return 0;
+    }
     const qsizetype previous = merged.indexOf(mine.at(indexInMine - 1));
     return previous < 0 ? merged.size() : previous + 1;
 }
@@ -29,19 +30,23 @@ qsizetype insertionIndex(const QStringList& merged, const QStringList& mine, qsi
 QStringList mergedProfiles(const QStringList& basis, const QStringList& mine,
                            const QStringList& stored)
 {
-    if (mine == basis)
+    if (mine == basis) {
         return stored;
-    if (stored == basis)
+    }
+    if (stored == basis) {
         return mine;
+    }
     QStringList merged = stored;
     for (const QString& name : basis) {
-        if (!mine.contains(name))
+        if (!mine.contains(name)) {
             merged.removeAll(name);
+        }
     }
     for (qsizetype i = 0; i < mine.size(); ++i) {
         const QString& name = mine.at(i);
-        if (!basis.contains(name) && !merged.contains(name))
+        if (!basis.contains(name) && !merged.contains(name)) {
             merged.insert(insertionIndex(merged, mine, i), name);
+        }
     }
     return merged;
 }
@@ -62,8 +67,9 @@ std::optional<QString> mergedActive(const Project& basis, const Project& mine,
     const bool dropped = active && !profiles.contains(*active) &&
                          (basis.profiles.contains(*active) || mine.profiles.contains(*active) ||
                           stored.profiles.contains(*active));
-    if (dropped)
+    if (dropped) {
         active.reset();
+    }
     return active;
 }
 
@@ -89,8 +95,9 @@ void append(PersistedProjects& list, const Project& project,
 {
     list.projects.append(project);
     const QJsonObject unknown = unknownMembers.value(project.id);
-    if (!unknown.isEmpty())
+    if (!unknown.isEmpty()) {
         list.unknownMembers.insert(project.id, unknown);
+    }
 }
 
 } // namespace
@@ -101,16 +108,18 @@ PersistedProjects ProjectListMerge::merged(const PersistedProjects& basis,
 {
     const bool unchangedThere = !stored.damage && stored.projects == basis.projects &&
                                 stored.unknownMembers == basis.unknownMembers;
-    if (unchangedThere)
+    if (unchangedThere) {
         return PersistedProjects{mine.projects, mine.unknownMembers, std::nullopt};
+    }
     PersistedProjects merged;
     for (const Project& theirs : stored.projects) {
         const Project* before = find(basis.projects, theirs.id);
         const Project* here = find(mine.projects, theirs.id);
         if (!here) {
             // Removed here, or added there.
-            if (!before)
+            if (!before) {
                 append(merged, theirs, stored.unknownMembers);
+            }
             continue;
         }
         // A project that the basis lacks but both sides have (kept here while the stored list
@@ -119,11 +128,13 @@ PersistedProjects ProjectListMerge::merged(const PersistedProjects& basis,
                stored.unknownMembers);
     }
     for (const Project& here : mine.projects) {
-        if (find(stored.projects, here.id))
+        if (find(stored.projects, here.id)) {
             continue;
+        }
         const bool addedHere = !find(basis.projects, here.id);
-        if (addedHere || stored.damage)
+        if (addedHere || stored.damage) {
             append(merged, here, mine.unknownMembers);
+        }
     }
     return merged;
 }

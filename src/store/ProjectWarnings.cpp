@@ -22,8 +22,9 @@ std::optional<QString> firstExampleText(const QString& folder)
 {
     for (const char16_t* name : exampleFileNames) {
         if (std::optional<QString> text =
-                EnvFile::readText(folder + u'/' + QString::fromUtf16(name)))
+                EnvFile::readText(folder + u'/' + QString::fromUtf16(name))) {
             return text;
+        }
     }
     return std::nullopt;
 }
@@ -80,12 +81,14 @@ std::optional<QString>
 ProjectWarnings::activeText(const Project& project,
                             const QHash<QString, QByteArray>& prefetched) const
 {
-    if (!project.active)
+    if (!project.active) {
         return QString();
+    }
     const ProfileRead active =
         ProfileStorage::readProfile(m_secrets, project, *project.active, prefetched);
-    if (active.keyring != KeyringState::open)
+    if (active.keyring != KeyringState::open) {
         return std::nullopt;
+    }
     // A profile without a stored text counts as empty.
     return active.text.value_or(QString());
 }
@@ -123,19 +126,23 @@ void ProjectWarnings::addEnvNotKept(const QList<Project>& projects,
     QSet<QString> accounts;
     for (const Project& project : projects) {
         const std::optional<QString> env = envTexts.value(project.id);
-        if (hasListedActive(project) || !env || env->isEmpty())
+        if (hasListedActive(project) || !env || env->isEmpty()) {
             continue;
+        }
         unkept.append(project);
-        for (const QString& profile : project.profiles)
+        for (const QString& profile : project.profiles) {
             accounts.insert(ProfileStorage::profileAccount(project.id, profile));
+        }
     }
-    if (unkept.isEmpty())
+    if (unkept.isEmpty()) {
         return;
+    }
     const QHash<QString, QByteArray> storedTexts =
         m_secrets.readMany(QString::fromUtf16(ProfileStorage::profileService), accounts);
     for (const Project& project : std::as_const(unkept)) {
-        if (!isSomeProfilesText(m_secrets, project, *envTexts.value(project.id), storedTexts))
+        if (!isSomeProfilesText(m_secrets, project, *envTexts.value(project.id), storedTexts)) {
             warnings[project.id].envNotKept = true;
+        }
     }
 }
 
@@ -152,15 +159,17 @@ void ProjectWarnings::addTextWarnings(const QList<Project>& projects,
 {
     QSet<QString> activeAccounts;
     for (const Project& project : projects) {
-        if (project.active)
+        if (project.active) {
             activeAccounts.insert(ProfileStorage::profileAccount(project.id, *project.active));
+        }
     }
     const QHash<QString, QByteArray> storedTexts =
         m_secrets.readMany(QString::fromUtf16(ProfileStorage::profileService), activeAccounts);
     for (const Project& project : projects) {
         const std::optional<QString> text = activeText(project, storedTexts);
-        if (!text)
+        if (!text) {
             continue;
+        }
         Warnings& entry = warnings[project.id];
         entry.edited = envFileEdited(project, *text, envTexts.value(project.id));
         entry.missing = missingKeys(project, *text);
@@ -178,20 +187,24 @@ void ProjectWarnings::addFilesOnDisk(const QList<Project>& projects, KeyringStat
         QList<ProfileFileOnDisk> files = ProfileFiles::filesOnDisk(project, [](const QString&) {
             return ProfileRead{KeyringState::locked, std::nullopt, std::nullopt};
         });
-        for (const ProfileFileOnDisk& file : files)
+        for (const ProfileFileOnDisk& file : files) {
             accounts.insert(ProfileStorage::profileAccount(project.id, file.profile));
-        if (!files.isEmpty())
+        }
+        if (!files.isEmpty()) {
             found.insert(project.id, std::move(files));
+        }
     }
-    if (found.isEmpty())
+    if (found.isEmpty()) {
         return;
+    }
     const QHash<QString, QByteArray> storedTexts =
         keyring == KeyringState::open
             ? m_secrets.readMany(QString::fromUtf16(ProfileStorage::profileService), accounts)
             : QHash<QString, QByteArray>();
     for (const Project& project : projects) {
-        if (!found.contains(project.id))
+        if (!found.contains(project.id)) {
             continue;
+        }
         warnings[project.id].filesOnDisk =
             keyring == KeyringState::open
                 ? ProfileFiles::filesOnDisk(project,
@@ -205,11 +218,13 @@ void ProjectWarnings::addFilesOnDisk(const QList<Project>& projects, KeyringStat
 
 QStringList ProjectWarnings::missingKeys(const Project& project, const QString& activeText) const
 {
-    if (!project.active)
+    if (!project.active) {
         return {};
+    }
     const std::optional<QString> example = firstExampleText(project.path);
-    if (!example)
+    if (!example) {
         return {};
+    }
     return DotEnv::missingKeys(*example, activeText);
 }
 
@@ -223,8 +238,9 @@ QHash<QUuid, Warnings> ProjectWarnings::compute(const QList<Project>& projects,
                                                 KeyringState keyring) const
 {
     QHash<QUuid, std::optional<QString>> envTexts;
-    for (const Project& project : projects)
+    for (const Project& project : projects) {
         envTexts.insert(project.id, EnvFile::readText(EnvFile::envPath(project.path)));
+    }
     return compute(projects, keyring, envTexts);
 }
 
@@ -236,8 +252,9 @@ ProjectWarnings::compute(const QList<Project>& projects, KeyringState keyring,
     // the stored texts.
     QStringList gitFolders;
     for (const Project& project : projects) {
-        if (QFileInfo::exists(EnvFile::envPath(project.path)))
+        if (QFileInfo::exists(EnvFile::envPath(project.path))) {
             gitFolders.append(project.path);
+        }
     }
     QFuture<GitQueries::EnvFindings> gitFindings = QtConcurrent::run(
         [git = GitQueries(m_gitProgram), gitFolders] { return git.askAboutEnv(gitFolders); });

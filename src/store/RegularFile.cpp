@@ -16,8 +16,9 @@ public:
     explicit Descriptor(int fd) : m_fd(fd) {}
     ~Descriptor()
     {
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
             ::close(m_fd);
+        }
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -37,15 +38,19 @@ std::optional<QByteArray> readAtMostLimit(int fd, qint64 expectedSize)
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
             continue;
-        if (got < 0)
+        }
+        if (got < 0) {
             return std::nullopt;
-        if (got == 0)
+        }
+        if (got == 0) {
             return bytes;
+        }
         bytes.append(buffer, got);
-        if (bytes.size() > sizeLimit)
+        if (bytes.size() > sizeLimit) {
             return std::nullopt;
+        }
     }
 }
 
@@ -57,11 +62,14 @@ std::optional<QByteArray> read(const QString& path)
     // so that no command started meanwhile inherits it.
     const Descriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0)
+    if (file.get() < 0) {
         return std::nullopt;
+    }
     struct stat status = {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > sizeLimit)
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > sizeLimit) {
         return std::nullopt;
+    }
     return readAtMostLimit(file.get(), status.st_size);
 }
 

@@ -27,8 +27,9 @@ namespace {
 QString folderPath(const QString& folder)
 {
     QString path = folder.startsWith(u"file:"_s) ? QUrl(folder).toLocalFile() : folder;
-    while (path.size() > 1 && path.endsWith(u'/'))
+    while (path.size() > 1 && path.endsWith(u'/')) {
         path.chop(1);
+    }
     return path;
 }
 
@@ -62,15 +63,18 @@ Store::Store(QList<Project> projects, StoreServices services, QObject* parent)
             &Store::finishWarningsRefresh);
     m_launchAtLogin = m_services.loginItem->status() == LoginItem::Status::enabled;
     // The connection ends with the store, so the watcher never calls into a store that is gone.
-    if (m_services.watcher)
+    if (m_services.watcher) {
         connect(m_services.watcher.get(), &FileWatcher::changed, this, &Store::refreshWarnings);
+    }
     // A keyring daemon that went away or came back changes what every view may show.
-    if (m_services.keyringWatcher)
+    if (m_services.keyringWatcher) {
         connect(m_services.keyringWatcher.get(), &KeyringWatcher::changed, this,
                 &Store::refreshWarnings);
-    if (m_services.listWatcher)
+    }
+    if (m_services.listWatcher) {
         connect(m_services.listWatcher.get(), &FileWatcher::changed, this,
                 &Store::takeInStoredList);
+    }
     // Nobody observes yet: nothing to announce.
     recomputeWarnings();
 }
@@ -81,9 +85,10 @@ Store::Store(StoreServices services, PersistedProjects persisted, QObject* paren
     m_unknownMembers = std::move(persisted.unknownMembers);
     m_listBasis.unknownMembers = m_unknownMembers;
     m_projectListDamage = std::move(persisted.damage);
-    if (m_projectListDamage)
+    if (m_projectListDamage) {
         m_projectListDamage->keptCopy =
             ProjectList::keepUnreadableCopy(*m_services.preferences).value_or(QString());
+    }
 }
 
 Store::~Store() = default;
@@ -97,8 +102,9 @@ bool Store::hasWarnings() const
 std::optional<qsizetype> Store::indexOfProject(const QUuid& id) const
 {
     for (qsizetype i = 0; i < m_projects.size(); ++i) {
-        if (m_projects[i].id == id)
+        if (m_projects[i].id == id) {
             return i;
+        }
     }
     return std::nullopt;
 }
@@ -106,8 +112,9 @@ std::optional<qsizetype> Store::indexOfProject(const QUuid& id) const
 std::optional<Project> Store::project(const QUuid& projectId) const
 {
     const std::optional<qsizetype> index = indexOfProject(projectId);
-    if (!index)
+    if (!index) {
         return std::nullopt;
+    }
     return m_projects[*index];
 }
 
@@ -115,8 +122,9 @@ std::optional<Project> Store::projectAt(const QString& folder) const
 {
     const QString path = folderPath(folder);
     for (const Project& project : m_projects) {
-        if (project.path == path)
+        if (project.path == path) {
             return project;
+        }
     }
     return std::nullopt;
 }
@@ -126,18 +134,21 @@ bool Store::addProject(const QString& folder)
     m_lastRefusal.reset();
     m_foundAgain.clear();
     const QString path = folderPath(folder);
-    if (!QDir::isAbsolutePath(path))
+    if (!QDir::isAbsolutePath(path)) {
         return false;
+    }
     if (std::any_of(m_projects.cbegin(), m_projects.cend(),
-                    [&](const Project& project) { return project.path == path; }))
+                    [&](const Project& project) { return project.path == path; })) {
         return true;
+    }
     // Held from the look for kept texts to the record's write: a prune or another add in
     // another process comes wholly before or after, so no text is adopted that is being
     // deleted, and no id is given to two projects.
     const std::optional<bool> added =
         underTurn([&](Changes& changes) { return addHoldingTurn(path, changes); });
-    if (!added)
+    if (!added) {
         m_lastRefusal = StoreRefusal::listBusy;
+    }
     return added.value_or(false);
 }
 
@@ -145,21 +156,24 @@ bool Store::addHoldingTurn(const QString& path, Changes& changes)
 {
     // Added by another process meanwhile.
     if (std::any_of(m_projects.cbegin(), m_projects.cend(),
-                    [&](const Project& project) { return project.path == path; }))
+                    [&](const Project& project) { return project.path == path; })) {
         return true;
+    }
     const ProjectFolders::Stored recorded = ProjectFolders::load(*m_services.preferences);
     const std::optional<Project> kept = keptProject(path, recorded.folders);
     Project project = kept.value_or(Project{});
-    if (!kept)
+    if (!kept) {
         project.id = QUuid::createUuid();
+    }
     project.name = QFileInfo(path).fileName();
     project.path = path;
     // A kept name is listed already, so its text is never overwritten by the folder's file:
     // it may hold edits newer than the file.
     importProfiles(project);
     const bool keepsDefault = kept && kept->profiles.contains(u"default"_s);
-    if (keepsDefault && !project.active && EnvFile::readText(EnvFile::envPath(path)))
+    if (keepsDefault && !project.active && EnvFile::readText(EnvFile::envPath(path))) {
         project.active = u"default"_s;
+    }
     m_projects.append(project);
     changes |= projectsChange | writeProjectList();
     // Texts that no listed project names would stay in the keyring for good; the kept ones
@@ -172,8 +186,9 @@ bool Store::addHoldingTurn(const QString& path, Changes& changes)
     }
     recordFolders(recorded);
     ProfileStamps::touch(project.id, project.profiles);
-    if (kept)
+    if (kept) {
         m_foundAgain = kept->profiles;
+    }
     changes |= recomputeWarnings();
     return true;
 }
@@ -182,24 +197,29 @@ std::optional<Project> Store::keptProject(const QString& path,
                                           const ProjectFolders::Folders& recorded)
 {
     const QList<QUuid> ids = ProjectFolders::idsAt(recorded, path);
-    if (ids.isEmpty())
+    if (ids.isEmpty()) {
         return std::nullopt;
+    }
     const std::optional<QList<OrphanText>> orphans =
         OrphanTexts::find(*m_services.secrets, m_projects);
-    if (!orphans)
+    if (!orphans) {
         return std::nullopt;
+    }
     for (const QUuid& id : ids) {
-        if (indexOfProject(id))
+        if (indexOfProject(id)) {
             continue;
+        }
         Project project;
         project.id = id;
         for (const OrphanText& orphan : *orphans) {
             // A name with "/" is no name a profile can have; it stays an orphan to prune.
-            if (orphan.projectId == id && !orphan.profile.contains(u'/'))
+            if (orphan.projectId == id && !orphan.profile.contains(u'/')) {
                 project.profiles.append(orphan.profile);
+            }
         }
-        if (project.profiles.isEmpty())
+        if (project.profiles.isEmpty()) {
             continue;
+        }
         std::sort(project.profiles.begin(), project.profiles.end(), DotEnv::precedesInKeyOrder);
         return project;
     }
@@ -208,8 +228,9 @@ std::optional<Project> Store::keptProject(const QString& path,
 
 void Store::recordFolders(const ProjectFolders::Stored& recorded)
 {
-    if (!recorded.replaceable)
+    if (!recorded.replaceable) {
         return;
+    }
     // Unknown when the keyring cannot be asked: then every earlier entry is kept.
     const std::optional<QList<OrphanText>> orphans =
         OrphanTexts::find(*m_services.secrets, m_projects);
@@ -219,13 +240,16 @@ void Store::recordFolders(const ProjectFolders::Stored& recorded)
                                                       [&](const OrphanText& text) {
                                                           return text.projectId == entry.key();
                                                       });
-        if (hasTexts)
+        if (hasTexts) {
             folders.insert(entry.key(), entry.value());
+        }
     }
-    for (const Project& project : std::as_const(m_projects))
+    for (const Project& project : std::as_const(m_projects)) {
         folders.insert(project.id, project.path);
-    if (folders != recorded.folders)
+    }
+    if (folders != recorded.folders) {
         ProjectFolders::save(*m_services.preferences, folders);
+    }
 }
 
 // Lists written by a version that kept no record, or by a process that was ended between the
@@ -236,15 +260,17 @@ void Store::recordNewFolders()
     const bool known = std::all_of(m_projects.cbegin(), m_projects.cend(), [&](const Project& p) {
         return recorded.folders.value(p.id) == p.path;
     });
-    if (!known)
+    if (!known) {
         recordFolders(recorded);
+    }
 }
 
 void Store::deleteProfileTexts(const Project& project, const QStringList& spared)
 {
     for (const QString& profile : project.profiles) {
-        if (!spared.contains(profile))
+        if (!spared.contains(profile)) {
             ProfileStorage::deleteProfileText(*m_services.secrets, project.id, profile);
+        }
     }
 }
 
@@ -268,26 +294,30 @@ void Store::importProfiles(Project& project)
     for (const QString& fileName : names) {
         const std::optional<QString> profile = ProfileFiles::profileName(fileName);
         // ".env" and ".env.default" both map to "default": the first one imported stays.
-        if (!profile || project.profiles.contains(*profile))
+        if (!profile || project.profiles.contains(*profile)) {
             continue;
+        }
         // A link that leads out of the folder would copy some other place's text.
         const std::optional<QString> source = ProfileFiles::importPath(project.path, fileName);
         const std::optional<QString> text =
             source ? EnvFile::readText(*source) : std::optional<QString>();
         if (!text ||
             !ProfileStorage::keychainWrite(*m_services.secrets, *text,
-                                           ProfileStorage::profileAccount(project.id, *profile)))
+                                           ProfileStorage::profileAccount(project.id, *profile))) {
             continue;
+        }
         project.profiles.append(*profile);
-        if (fileName == u".env"_s)
+        if (fileName == u".env"_s) {
             project.active = *profile;
+        }
     }
 }
 
 QCoro::Task<bool> Store::confirm(QString reason)
 {
-    if (!m_services.presence)
+    if (!m_services.presence) {
         co_return false;
+    }
     const bool verified = co_await m_services.presence->confirm(std::move(reason));
     co_return verified;
 }
@@ -336,8 +366,9 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
     // itself.
     const std::optional<bool> removed =
         underTurn([&](Changes& changes) { return removeHoldingTurn(*asked, changes); });
-    if (!removed)
+    if (!removed) {
         m_lastRefusal = StoreRefusal::listBusy;
+    }
     co_return removed.value_or(false);
 }
 
@@ -352,8 +383,9 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
     // Every profile any side knows of: the stored list's, with those added since by another
     // process, and this store's.
     QStringList profiles = asked.profiles;
-    if (current)
+    if (current) {
         profiles += current->profiles;
+    }
     profiles.removeDuplicates();
     if (m_services.secrets->state() != KeyringState::open) {
         changes |= noteKeyringState();
@@ -375,8 +407,9 @@ bool Store::removeHoldingTurn(const Project& asked, Changes& changes)
     }
     // A project is forgotten only when none of its texts is left behind in the keyring.
     bool deleted = true;
-    for (qsizetype i = 0; deleted && i < profiles.size(); ++i)
+    for (qsizetype i = 0; deleted && i < profiles.size(); ++i) {
         deleted = ProfileStorage::deleteProfileText(*m_services.secrets, asked.id, profiles[i]);
+    }
     if (!deleted) {
         changes |= noteKeyringState();
         m_lastRefusal = StoreRefusal::keyringRefused;
@@ -403,8 +436,9 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
 SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectId, EnvEdits edits,
                                    const EnvBasis& seen)
 {
-    if (!indexOfProject(projectId))
+    if (!indexOfProject(projectId)) {
         return SwitchOutcome::failed;
+    }
     const SwitchOutcome outcome =
         underTurn([&](Changes& changes) {
             const std::optional<qsizetype> index = indexOfProject(projectId);
@@ -419,8 +453,9 @@ SwitchOutcome Store::switchProfile(const QString& profile, const QUuid& projectI
 EnvBasis Store::envBasis(const QUuid& projectId) const
 {
     const std::optional<Project> project = this->project(projectId);
-    if (!project)
+    if (!project) {
         return {};
+    }
     return {project->active, EnvFile::fingerprint(project->path)};
 }
 
@@ -430,18 +465,22 @@ SwitchOutcome Store::switchHoldingTurn(const QString& profile, qsizetype index, 
     const Project stored = m_projects[index];
     // Bytes that no text can show go to no .env, and are refused before .env's edits are kept
     // for a switch that cannot happen.
-    if (ProfileStorage::readProfile(*m_services.secrets, stored, profile).isNotText())
+    if (ProfileStorage::readProfile(*m_services.secrets, stored, profile).isNotText()) {
         return SwitchOutcome::failed;
+    }
     const EnvFile::Snapshot env = EnvFile::snapshot(stored.path);
     const bool edited = env.text ? m_projectWarnings->envFileEdited(stored, env.text)
                                  : m_projectWarnings->envFileUnreadable(stored);
     if (edited) {
-        if (edits == EnvEdits::refuse)
+        if (edits == EnvEdits::refuse) {
             return SwitchOutcome::unsavedEdits;
-        if (EnvBasis{stored.active, env.fingerprint} != seen)
+        }
+        if (EnvBasis{stored.active, env.fingerprint} != seen) {
             return SwitchOutcome::changedMeanwhile;
-        if (edits == EnvEdits::save && !keepEnvText(stored, env, changes))
+        }
+        if (edits == EnvEdits::save && !keepEnvText(stored, env, changes)) {
             return SwitchOutcome::failed;
+        }
     }
     const ProfileRead read = ProfileStorage::readProfile(*m_services.secrets, stored, profile);
     if (!read.text || !writeEnvFile(*read.text, stored)) {
@@ -454,8 +493,9 @@ SwitchOutcome Store::switchHoldingTurn(const QString& profile, qsizetype index, 
     const bool listed = !m_listWriteFailure;
     if (!listed) {
         restoreProject(stored, index);
-        if (env.text)
+        if (env.text) {
             writeEnvFile(*env.text, stored);
+        }
     }
     changes |= recomputeWarnings();
     return listed ? SwitchOutcome::switched : SwitchOutcome::failed;
@@ -465,15 +505,17 @@ bool Store::writeEnvFile(const QString& text, const Project& project)
 {
     const EnvFile::WriteResult result = EnvFile::write(project.path, text);
     // Told with the operation's other news, once it is done.
-    if (result.madePrivate)
+    if (result.madePrivate) {
         m_envFilesMadePrivate.append(EnvFile::envPath(project.path));
+    }
     return result.written;
 }
 
 bool Store::saveEnvEdits(const QUuid& projectId)
 {
-    if (!indexOfProject(projectId))
+    if (!indexOfProject(projectId)) {
         return false;
+    }
     // The active profile as stored now: the one another process switched to meanwhile is the
     // one whose text .env is being compared with.
     return underTurn([&](Changes& changes) {
@@ -485,11 +527,13 @@ bool Store::saveEnvEdits(const QUuid& projectId)
 
 bool Store::keepEnvText(const Project& project, const EnvFile::Snapshot& env, Changes& changes)
 {
-    if (!project.active || !env.text)
+    if (!project.active || !env.text) {
         return false;
+    }
     // Bytes that are not text are never replaced without the user knowing what they replace.
-    if (ProfileStorage::readProfile(*m_services.secrets, project, *project.active).isNotText())
+    if (ProfileStorage::readProfile(*m_services.secrets, project, *project.active).isNotText()) {
         return false;
+    }
     if (!ProfileStorage::keychainWrite(
             *m_services.secrets, *env.text,
             ProfileStorage::profileAccount(project.id, *project.active))) {
@@ -516,8 +560,9 @@ bool Store::keepEnvAsProfile(const QString& profile, const QUuid& projectId,
     }
     const std::optional<bool> kept = underTurn(
         [&](Changes& changes) { return keepEnvHoldingTurn(profile, projectId, seenEnv, changes); });
-    if (!kept)
+    if (!kept) {
         m_lastRefusal = StoreRefusal::listBusy;
+    }
     return kept.value_or(false);
 }
 
@@ -574,8 +619,9 @@ bool Store::keepEnvHoldingTurn(const QString& profile, const QUuid& projectId,
 ProfileRead Store::readProfile(const QUuid& projectId, const QString& profile)
 {
     const std::optional<Project> project = this->project(projectId);
-    if (!project)
+    if (!project) {
         return {};
+    }
     ProfileRead read = ProfileStorage::readProfile(*m_services.secrets, *project, profile);
     announce(noteKeyringState(read.keyring));
     return read;
@@ -587,8 +633,9 @@ bool Store::saveProfile(const QString& text, const QString& profile, const QUuid
                         ActiveEnvFile envFile)
 {
     m_lastRefusal.reset();
-    if (!indexOfProject(projectId))
+    if (!indexOfProject(projectId)) {
         return false;
+    }
     const bool saved = underTurn([&](Changes& changes) {
                            return saveHoldingTurn(text, profile, projectId, envFile, changes);
                        }).value_or(false);
@@ -602,8 +649,9 @@ bool Store::saveHoldingTurn(const QString& text, const QString& profile, const Q
 {
     // A project removed meanwhile gets nothing: its text would stay in the keyring for good.
     const std::optional<qsizetype> index = indexOfProject(projectId);
-    if (!index)
+    if (!index) {
         return false;
+    }
     // A new name checked before the turn: another process may have listed a twin of it since.
     if (!m_projects[*index].profiles.contains(profile) && !isValidProfileName(profile, projectId)) {
         m_lastRefusal = ProfileNames::isWellFormed(profile) ? StoreRefusal::nameTaken
@@ -619,8 +667,9 @@ bool Store::saveHoldingTurn(const QString& text, const QString& profile, const Q
     changes |= revisionChange;
     const Project before = m_projects[*index];
     // A failed write shows up as an "edited" warning after the refresh below.
-    if (before.active == profile && envFile == ActiveEnvFile::rewrite)
+    if (before.active == profile && envFile == ActiveEnvFile::rewrite) {
         writeEnvFile(text, before);
+    }
     bool listed = true;
     if (!before.profiles.contains(profile)) {
         m_projects[*index].profiles.append(profile);
@@ -632,8 +681,9 @@ bool Store::saveHoldingTurn(const QString& text, const QString& profile, const Q
             ProfileStorage::deleteProfileText(*m_services.secrets, projectId, profile);
         }
     }
-    if (listed)
+    if (listed) {
         ProfileStamps::touch(projectId, {profile});
+    }
     changes |= recomputeWarnings();
     return listed;
 }
@@ -644,15 +694,17 @@ GuardedSave Store::saveProfileIf(const QString& text, const QString& profile,
     const std::optional<GuardedSave> save = underTurn([&](Changes& changes) {
         GuardedSave save;
         save.project = project(projectId);
-        if (!save.project || !save.project->profiles.contains(profile))
+        if (!save.project || !save.project->profiles.contains(profile)) {
             return save;
+        }
         save.stored = ProfileStorage::readProfile(*m_services.secrets, *save.project, profile);
         changes |= noteKeyringState(save.stored.keyring);
         const std::optional<ActiveEnvFile> envFile = stillSame(*save.project, save.stored);
-        if (envFile)
+        if (envFile) {
             save.result = saveHoldingTurn(text, profile, projectId, *envFile, changes)
                               ? GuardedSave::Result::saved
                               : GuardedSave::Result::failed;
+        }
         return save;
     });
     return save.value_or(GuardedSave{GuardedSave::Result::listBusy, {}, {}});
@@ -661,10 +713,12 @@ GuardedSave Store::saveProfileIf(const QString& text, const QString& profile,
 QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QString actionPhrase)
 {
     const std::optional<Project> project = this->project(projectId);
-    if (!project || !project->profiles.contains(profile))
+    if (!project || !project->profiles.contains(profile)) {
         co_return false;
-    if (!project->isProtected(profile))
+    }
+    if (!project->isProtected(profile)) {
         co_return true;
+    }
     QString reason = actionPhrase + u" \u201C"_s + profile + u"\u201D of "_s + project->name;
     const bool verified = co_await confirm(std::move(reason));
     // The answer is about a profile that may have gone while the user was asked.
@@ -710,8 +764,9 @@ void Store::finishWarningsRefresh()
         m_warnings = std::move(computed.warnings);
         changes = warningsChange | noteKeyringState(computed.keyring);
     }
-    if (stale || std::exchange(m_refreshAgain, false))
+    if (stale || std::exchange(m_refreshAgain, false)) {
         startWarningsRefresh();
+    }
     announce(changes);
 }
 
@@ -778,8 +833,9 @@ bool Store::renameProfile(const QString& oldName, const QString& newName, const 
     // comes wholly before or wholly after, so no text is left that no list names.
     const std::optional<bool> renamed = underTurn(
         [&](Changes& changes) { return renameHoldingTurn(oldName, newName, projectId, changes); });
-    if (!renamed)
+    if (!renamed) {
         m_lastRefusal = StoreRefusal::listBusy;
+    }
     return renamed.value_or(false);
 }
 
@@ -816,8 +872,9 @@ bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
     Project& stored = m_projects[*index];
     stored.renameProtection(oldName, newName);
     std::replace(stored.profiles.begin(), stored.profiles.end(), oldName, newName);
-    if (stored.active == oldName)
+    if (stored.active == oldName) {
         stored.active = newName;
+    }
     // The list goes before the old text: until it is written, the new text is the one that no
     // list names, and it is the one taken back.
     changes |= projectsChange | writeProjectList();
@@ -834,8 +891,9 @@ bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
         changes |= noteKeyringState();
         restoreProject(before, *index);
         changes |= writeProjectList();
-        if (!m_listWriteFailure)
+        if (!m_listWriteFailure) {
             ProfileStorage::keychainDelete(secrets, newAccount, service);
+        }
         changes |= recomputeWarnings();
         m_lastRefusal = StoreRefusal::keyringRefused;
         return false;
@@ -848,8 +906,9 @@ bool Store::renameHoldingTurn(const QString& oldName, const QString& newName,
 bool Store::deleteProfile(const QString& profile, const QUuid& projectId)
 {
     const std::optional<qsizetype> index = indexOfProject(projectId);
-    if (!index || !m_projects[*index].profiles.contains(profile))
+    if (!index || !m_projects[*index].profiles.contains(profile)) {
         return false;
+    }
     // The text goes under the same turn as the list's entry: a save of this profile in another
     // process either comes before, and its text is deleted here, or after, and finds the
     // profile unlisted.
@@ -873,8 +932,9 @@ bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Ch
         Project& stored = m_projects[*index];
         stored.forgetProtection(profile);
         stored.profiles.removeAll(profile);
-        if (stored.active == profile)
+        if (stored.active == profile) {
             stored.active.reset();
+        }
         // The list goes first: one that still names the profile after its text went would hold
         // a profile that nothing can bring back.
         changes |= projectsChange | writeProjectList();
@@ -892,8 +952,9 @@ bool Store::deleteHoldingTurn(const QString& profile, const QUuid& projectId, Ch
             changes |= writeProjectList();
         }
     }
-    if (deleted)
+    if (deleted) {
         ProfileStamps::touch(projectId, {profile});
+    }
     changes |= recomputeWarnings();
     return deleted;
 }
@@ -903,8 +964,9 @@ bool Store::deleteProfileIf(const QString& profile, const QUuid& projectId,
 {
     return underTurn([&](Changes& changes) {
                const std::optional<qsizetype> index = indexOfProject(projectId);
-               if (!index || !m_projects[*index].profiles.contains(profile))
+               if (!index || !m_projects[*index].profiles.contains(profile)) {
                    return false;
+               }
                const ProfileRead stored =
                    ProfileStorage::readProfile(*m_services.secrets, m_projects[*index], profile);
                changes |= noteKeyringState(stored.keyring);
@@ -919,17 +981,19 @@ bool Store::setProtected(bool on, const QString& profile, const QUuid& projectId
     // another process stored just now is kept.
     return underTurn([&](Changes& changes) {
                const std::optional<qsizetype> index = indexOfProject(projectId);
-               if (!index || !m_projects[*index].profiles.contains(profile))
+               if (!index || !m_projects[*index].profiles.contains(profile)) {
                    return false;
+               }
                const Project before = m_projects[*index];
                Project& stored = m_projects[*index];
                stored.chooseProtection(profile, on);
                changes |= projectsChange | writeProjectList();
                const bool written = !m_listWriteFailure;
-               if (!written)
+               if (!written) {
                    restoreProject(before, *index);
-               else
+               } else {
                    ProfileStamps::touch(projectId, {profile});
+               }
                return written;
            })
         .value_or(false);
@@ -938,15 +1002,18 @@ bool Store::setProtected(bool on, const QString& profile, const QUuid& projectId
 void Store::setLaunchAtLogin(bool on)
 {
     LoginItem& loginItem = *m_services.loginItem;
-    if (on)
+    if (on) {
         loginItem.registerItem();
-    else
+    } else {
         loginItem.unregisterItem();
-    if (loginItem.status() == LoginItem::Status::requiresApproval)
+    }
+    if (loginItem.status() == LoginItem::Status::requiresApproval) {
         loginItem.openApprovalSettings();
+    }
     const bool enabled = loginItem.status() == LoginItem::Status::enabled;
-    if (m_launchAtLogin == enabled)
+    if (m_launchAtLogin == enabled) {
         return;
+    }
     m_launchAtLogin = enabled;
     announce(launchAtLoginChange);
 }
@@ -1000,8 +1067,9 @@ Store::Changes Store::readStoredList()
 {
     std::optional<PersistedProjects> stored = loadOwnProjects(*m_services.preferences);
     if (!stored || (stored->projects == m_listBasis.projects &&
-                    stored->unknownMembers == m_listBasis.unknownMembers && !stored->damage))
+                    stored->unknownMembers == m_listBasis.unknownMembers && !stored->damage)) {
         return noChange;
+    }
     PersistedProjects merged = ProjectListMerge::merged(
         m_listBasis, PersistedProjects{m_projects, m_unknownMembers, {}}, *stored);
     stored->damage.reset();
@@ -1012,8 +1080,9 @@ Store::Changes Store::readStoredList()
 Store::Changes Store::adopt(PersistedProjects merged)
 {
     m_unknownMembers = std::move(merged.unknownMembers);
-    if (merged.projects == m_projects)
+    if (merged.projects == m_projects) {
         return noChange;
+    }
     m_projects = std::move(merged.projects);
     return projectsChange | recomputeWarnings();
 }
@@ -1024,8 +1093,9 @@ Store::Changes Store::recomputeWarnings()
 {
     watchProjectFolders();
     const KeyringState keyring = m_services.secrets->state();
-    if (!m_services.computesWarnings)
+    if (!m_services.computesWarnings) {
         return noteKeyringState(keyring);
+    }
     m_warnings = m_projectWarnings->compute(m_projects, keyring);
     ++m_warningsBasis;
     return warningsChange | noteKeyringState(keyring);
@@ -1033,8 +1103,9 @@ Store::Changes Store::recomputeWarnings()
 
 Store::Changes Store::noteKeyringState(KeyringState state)
 {
-    if (m_keyringState == state)
+    if (m_keyringState == state) {
         return noChange;
+    }
     m_keyringState = state;
     ++m_warningsBasis;
     return keyringStateChange;
@@ -1049,27 +1120,35 @@ Store::Changes Store::noteKeyringState()
 // announces is used after the first one.
 void Store::announce(Changes changes)
 {
-    if (changes & revisionChange)
+    if (changes & revisionChange) {
         Q_EMIT revisionChanged();
-    if (changes & projectsChange)
+    }
+    if (changes & projectsChange) {
         Q_EMIT projectsChanged();
-    if (changes & keyringStateChange)
+    }
+    if (changes & keyringStateChange) {
         Q_EMIT keyringStateChanged();
-    if (changes & warningsChange)
+    }
+    if (changes & warningsChange) {
         Q_EMIT warningsChanged();
-    if (changes & launchAtLoginChange)
+    }
+    if (changes & launchAtLoginChange) {
         Q_EMIT launchAtLoginChanged();
-    for (const QString& envPath : std::exchange(m_envFilesMadePrivate, {}))
+    }
+    for (const QString& envPath : std::exchange(m_envFilesMadePrivate, {})) {
         Q_EMIT envFileMadePrivate(envPath);
+    }
 }
 
 void Store::watchProjectFolders()
 {
-    if (!m_services.watcher)
+    if (!m_services.watcher) {
         return;
+    }
     QStringList folders;
-    for (const Project& project : m_projects)
+    for (const Project& project : m_projects) {
         folders.append(project.path);
+    }
     m_services.watcher->watch(folders);
 }
 
@@ -1079,8 +1158,9 @@ TrashedProfileFiles Store::trashProfileFiles(const QUuid& projectId,
     const std::optional<TrashedProfileFiles> trashed =
         underTurn([&](Changes& changes) -> TrashedProfileFiles {
             const std::optional<Project> project = this->project(projectId);
-            if (!project)
+            if (!project) {
                 return {TrashedProfileFiles::Result::gone, {}, {}, {}};
+            }
             const QList<ProfileFileOnDisk> current =
                 ProfileFiles::filesOnDisk(*project, [&](const QString& profile) {
                     return ProfileStorage::readProfile(*m_services.secrets, *project, profile);
@@ -1095,10 +1175,11 @@ TrashedProfileFiles Store::trashProfileFiles(const QUuid& projectId,
                     m_services.trash
                         ? m_services.trash->moveToTrash(project->path + u'/' + file.fileName)
                         : Trash::Result{false, u"no trash is available"_s};
-                if (moved.moved)
+                if (moved.moved) {
                     result.moved.append(file.fileName);
-                else
+                } else {
                     result.failed.append({file.fileName, moved.reason});
+                }
             }
             changes |= recomputeWarnings();
             return result;

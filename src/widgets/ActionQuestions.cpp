@@ -40,11 +40,12 @@ QMessageBox* edits(const Project& project, const QString& profile, Replacing rep
                        : u"No profile has them. "_s + replaces;
     QList<Alert::Button> buttons;
     // Edits that cannot be read, or that no active profile could take, can only stay or go.
-    if (!bySwitch)
+    if (!bySwitch) {
         buttons.append({u"Keep Edits in .env"_s, QMessageBox::AcceptRole, u"saveEditsButton"_s});
-    else if (canKeepInProfile)
+    } else if (canKeepInProfile) {
         buttons.append(
             {u"Save Edits, Then Switch"_s, QMessageBox::AcceptRole, u"saveEditsButton"_s});
+    }
     buttons.append({u"Discard Edits"_s, QMessageBox::DestructiveRole, u"discardEditsButton"_s});
     buttons.append({u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s});
     QMessageBox* alert =
@@ -59,8 +60,9 @@ QMessageBox* openEdits(const QUuid& projectId)
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* alert = qobject_cast<QMessageBox*>(widget);
         if (alert && alert->isVisible() && alert->objectName() == u"unsavedEditsAlert" &&
-            alert->property(projectIdProperty).toUuid() == projectId)
+            alert->property(projectIdProperty).toUuid() == projectId) {
             return alert;
+        }
     }
     return nullptr;
 }
@@ -68,8 +70,9 @@ QMessageBox* openEdits(const QUuid& projectId)
 bool bringForwardEdits(const QUuid& projectId)
 {
     QMessageBox* open = openEdits(projectId);
-    if (!open)
+    if (!open) {
         return false;
+    }
     open->raise();
     open->activateWindow();
     return true;

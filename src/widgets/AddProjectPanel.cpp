@@ -24,11 +24,13 @@ QMessageBox* okAlert(const QString& objectName, const QString& text, const QStri
 QMessageBox* leftOutAlert(const Project& project)
 {
     QStringList lines;
-    for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project))
+    for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project)) {
         lines.append(u"Left out "_s + DisplayName::oneLine(file.fileName) + u": "_s +
                      ProfileFiles::leftOutReason(file.why));
-    if (lines.isEmpty())
+    }
+    if (lines.isEmpty()) {
         return nullptr;
+    }
     return okAlert(u"leftOutAlert"_s,
                    u"Not every file of "_s + DisplayName::oneLine(project.name) +
                        u" became a profile"_s,
@@ -37,10 +39,12 @@ QMessageBox* leftOutAlert(const Project& project)
 
 QString notAddedReason(const Store& store)
 {
-    if (store.lastRefusal() == StoreRefusal::listBusy)
+    if (store.lastRefusal() == StoreRefusal::listBusy) {
         return u"Another Quorvel process kept the project list busy. Try again."_s;
-    if (store.projectListWriteFailure())
+    }
+    if (store.projectListWriteFailure()) {
         return u"The project list could not be written."_s;
+    }
     return u"The folder's path is not one Quorvel can keep."_s;
 }
 
@@ -56,16 +60,19 @@ QCoro::Task<> showAddProjectPanel(Store& store)
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
     chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Add Project"));
     const std::optional<int> result = co_await awaitDialog(chooser);
-    if (!chooser)
+    if (!chooser) {
         co_return;
+    }
     const QStringList chosen = chooser->selectedFiles();
     chooser->deleteLater();
-    if (result != QDialog::Accepted || !target || chosen.isEmpty())
+    if (result != QDialog::Accepted || !target || chosen.isEmpty()) {
         co_return;
+    }
     const QString folder = chosen.first();
     // A folder that is a project already is not imported again: nothing was left out now.
-    if (target->projectAt(folder))
+    if (target->projectAt(folder)) {
         co_return;
+    }
     if (!target->addProject(folder)) {
         QMessageBox* alert =
             okAlert(u"notAddedAlert"_s, DisplayName::oneLine(folder) + u" could not be added"_s,
@@ -73,7 +80,9 @@ QCoro::Task<> showAddProjectPanel(Store& store)
         co_await Alert::answer(alert);
         co_return;
     }
-    if (const std::optional<Project> added = target->projectAt(folder))
-        if (QMessageBox* alert = leftOutAlert(*added))
+    if (const std::optional<Project> added = target->projectAt(folder)) {
+        if (QMessageBox* alert = leftOutAlert(*added)) {
             co_await Alert::answer(alert);
+        }
+    }
 }

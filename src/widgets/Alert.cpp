@@ -19,15 +19,18 @@ QMessageBox* make(const QString& objectName, QMessageBox::Icon icon, const QStri
     // Names of projects and profiles are shown as typed, never read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(informativeText);
-    if (auto* label = box->findChild<QLabel*>(u"qt_msgbox_informativelabel"_s))
+    if (auto* label = box->findChild<QLabel*>(u"qt_msgbox_informativelabel"_s)) {
         label->setTextFormat(Qt::PlainText);
-    if (parent)
+    }
+    if (parent) {
         box->setWindowModality(Qt::WindowModal);
+    }
     for (const Button& button : buttons) {
         QPushButton* added = box->addButton(button.text, button.role);
         added->setObjectName(button.objectName);
-        if (!box->defaultButton())
+        if (!box->defaultButton()) {
             box->setDefaultButton(added);
+        }
     }
     return box;
 }
@@ -40,11 +43,13 @@ QCoro::Task<QString> answer(QMessageBox* alert)
     const std::optional<int> result = co_await awaitDialog(alert);
     QString chosen;
     if (result && box) {
-        if (const QAbstractButton* clicked = box->clickedButton())
+        if (const QAbstractButton* clicked = box->clickedButton()) {
             chosen = clicked->objectName();
+        }
     }
-    if (box)
+    if (box) {
         box->deleteLater();
+    }
     qCDebug(widgetsLog, "alert %s answered: %s", qPrintable(asked),
             chosen.isEmpty() ? "no button" : qPrintable(chosen));
     co_return chosen;

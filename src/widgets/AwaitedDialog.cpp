@@ -30,8 +30,9 @@ Q_SIGNALS:
 private:
     void end(std::optional<int> result)
     {
-        if (m_ended)
+        if (m_ended) {
             return;
+        }
         m_ended = true;
         m_result = result;
         Q_EMIT ended();

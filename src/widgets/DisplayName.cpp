@@ -22,12 +22,14 @@ bool isBidiControl(char16_t c)
 
 QString visibleForm(char32_t code)
 {
-    if (code == u'\n' || code == u'\r' || code == 0x2028 || code == 0x2029)
+    if (code == u'\n' || code == u'\r' || code == 0x2028 || code == 0x2029) {
         return newlineMark;
+    }
     // Invisible characters are marked too: a zero-width space would make two names look alike.
     if (code < 0x20 || (code >= 0x7F && code < 0xA0) || isBidiControl(code) ||
-        isInvisibleCharacter(code))
+        isInvisibleCharacter(code)) {
         return replacementMark;
+    }
     return QString::fromUcs4(&code, 1);
 }
 
@@ -35,8 +37,9 @@ QString marked(const QString& name)
 {
     QString shown;
     shown.reserve(name.size());
-    for (const char32_t code : name.toUcs4())
+    for (const char32_t code : name.toUcs4()) {
         shown += visibleForm(code);
+    }
     return shown;
 }
 

@@ -20,8 +20,9 @@ void revealInFileManager(const QString& folder)
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, url](QDBusPendingCallWatcher*) {
-                         if (watcher->isError())
+                         if (watcher->isError()) {
                              QDesktopServices::openUrl(url);
+                         }
                          watcher->deleteLater();
                      });
 }

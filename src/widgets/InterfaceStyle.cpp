@@ -37,8 +37,9 @@ std::optional<QColor> shadeTowards(const QColor& colour, const QColor& ground, q
         return QColor::fromHslF(hue, saturation, lightness);
     };
     float reaching = deeper ? 0.0f : 1.0f;
-    if (contrast(shade(reaching), ground) < ratio)
+    if (contrast(shade(reaching), ground) < ratio) {
         return std::nullopt;
+    }
     // The colour itself falls short: on the way to black or white it falls short up to some
     // lightness and holds from there on, so halving the way finds that lightness.
     float falling = colour.lightnessF();
@@ -65,16 +66,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_button && (event->type() == QEvent::PaletteChange ||
-                                    event->type() == QEvent::ApplicationPaletteChange))
+                                    event->type() == QEvent::ApplicationPaletteChange)) {
             apply();
+        }
         return false;
     }
 
 private:
     void apply()
     {
-        if (m_isApplying)
+        if (m_isApplying) {
             return;
+        }
         m_isApplying = true;
         const QPalette palette = QApplication::palette(m_button);
         const QColor ink = palette.color(QPalette::WindowText);
@@ -87,8 +90,9 @@ private:
                            " QPushButton:disabled { background: %3; color: %4; }")
                 .arg(css(fill), css(fill.darker(115)), css(withOpacity(ink, 0.08)),
                      css(withOpacity(ink, 0.55)));
-        if (m_button->styleSheet() != sheet)
+        if (m_button->styleSheet() != sheet) {
             m_button->setStyleSheet(sheet);
+        }
         m_isApplying = false;
     }
 
@@ -194,16 +198,18 @@ QColor readableOn(const QColor& ink, const QColor& ground, qreal needed)
 {
     const QColor opaqueGround = over(ground, Qt::white);
     const QColor shown = over(ink, opaqueGround);
-    if (contrast(shown, opaqueGround) >= needed)
+    if (contrast(shown, opaqueGround) >= needed) {
         return ink;
+    }
     // A shade found at the bare ratio falls just below it once painted: channels are rounded to
     // eight bits and the edges of small shapes and letters are softened.
     const qreal ratio = needed * 1.03;
     // Away from the ground first: deeper on a light ground, lighter on a dark one.
     const bool lightGround = contrast(opaqueGround, Qt::black) >= contrast(opaqueGround, Qt::white);
     for (const bool deeper : {lightGround, !lightGround}) {
-        if (const std::optional<QColor> shade = shadeTowards(shown, opaqueGround, ratio, deeper))
+        if (const std::optional<QColor> shade = shadeTowards(shown, opaqueGround, ratio, deeper)) {
             return *shade;
+        }
     }
     return lightGround ? QColor(Qt::black) : QColor(Qt::white);
 }
@@ -212,10 +218,11 @@ QFont font(int pixels, QFont::Weight weight)
 {
     // The sizes were chosen beside a 13 px body text; the user's own font size scales them.
     QFont font = QApplication::font();
-    if (font.pointSizeF() > 0)
+    if (font.pointSizeF() > 0) {
         font.setPointSizeF(font.pointSizeF() * pixels / bodyPixels);
-    else
+    } else {
         font.setPixelSize(qRound(qreal(font.pixelSize()) * pixels / bodyPixels));
+    }
     font.setWeight(weight);
     return font;
 }

@@ -34,8 +34,9 @@ std::optional<EnvSituation> situation(const Store& store, const QUuid& projectId
                                       const QString& profile)
 {
     const std::optional<Project> project = store.project(projectId);
-    if (!project)
+    if (!project) {
         return std::nullopt;
+    }
     return EnvSituation{project->active, store.envFileFingerprint(projectId),
                         project->profiles.contains(profile)};
 }
@@ -50,8 +51,9 @@ QMessageBox* okAlert(const QString& objectName, const QString& text, const QStri
 QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QString& profile)
 {
     const std::optional<Project> project = store.project(projectId);
-    if (!project)
+    if (!project) {
         return nullptr;
+    }
     const QString what =
         u"Couldn't switch "_s + fittedName(project->name) + u"/.env to "_s + quotedName(profile);
     const KeyringState keyring = store.keyringState();
@@ -60,16 +62,19 @@ QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QStr
                            {{u"Unlock"_s, QMessageBox::AcceptRole, u"unlockButton"_s},
                             {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}});
     }
-    if (keyring == KeyringState::unreachable)
+    if (keyring == KeyringState::unreachable) {
         return okAlert(u"keyringAlert"_s, what, keyringStateText(keyring));
+    }
     const ProfileRead read =
         project->profiles.contains(profile) ? store.readProfile(projectId, profile) : ProfileRead{};
-    if (read.isNotText())
+    if (read.isNotText()) {
         return okAlert(u"notTextAlert"_s, what,
                        quotedName(profile) +
                            u" is not text Quorvel can show: its stored bytes are not UTF-8."_s);
-    if (project->profiles.contains(profile) && !read.text)
+    }
+    if (project->profiles.contains(profile) && !read.text) {
         return okAlert(u"missingTextAlert"_s, what, u"Its text is no longer in the keyring."_s);
+    }
     return okAlert(u"writeFailureAlert"_s,
                    u"Couldn't write "_s + fittedName(project->name) + u"/.env"_s,
                    u"Check the folder still exists and is writable."_s);
@@ -90,11 +95,13 @@ QMessageBox* removalQuestion(const QString& projectName, QWidget* parent)
 QCoro::Task<> reportSwitchFailure(Store* store, QUuid projectId, QString profile)
 {
     QMessageBox* alert = switchFailureAlert(*store, projectId, profile);
-    if (!alert)
+    if (!alert) {
         co_return;
+    }
     const QString choice = co_await Alert::answer(alert);
-    if (choice == u"unlockButton")
+    if (choice == u"unlockButton") {
         co_await store->unlockKeyring();
+    }
 }
 
 QMessageBox* listBusyAlert(const Store& store, const QUuid& projectId, const QString& profile)
@@ -110,10 +117,11 @@ QMessageBox* listBusyAlert(const Store& store, const QUuid& projectId, const QSt
 // Tells why a switch did nothing; false when the switch is to be asked about again.
 QCoro::Task<bool> settle(Store* store, QUuid projectId, QString profile, SwitchOutcome outcome)
 {
-    if (outcome == SwitchOutcome::failed)
+    if (outcome == SwitchOutcome::failed) {
         co_await reportSwitchFailure(store, projectId, profile);
-    else if (outcome == SwitchOutcome::listBusy)
+    } else if (outcome == SwitchOutcome::listBusy) {
         co_await Alert::answer(listBusyAlert(*store, projectId, profile));
+    }
     co_return outcome != SwitchOutcome::unsavedEdits&& outcome != SwitchOutcome::changedMeanwhile;
 }
 
@@ -121,8 +129,9 @@ QCoro::Task<bool> settle(Store* store, QUuid projectId, QString profile, SwitchO
 // edits in it: that writes into the profile as much as its editor's Save does.
 QCoro::Task<bool> authorizeKeepingEdits(Store* store, const Project& project)
 {
-    if (!project.active)
+    if (!project.active) {
         co_return false;
+    }
     co_return co_await store->authorizeProfile(*project.active, project.id,
                                                u"save "_s + project.name + u"/.env into"_s);
 }
@@ -136,38 +145,45 @@ QCoro::Task<> switchAuthorized(Store* store, QUuid projectId, QString profile)
             co_await settle(store, projectId, profile, outcome);
             co_return;
         }
-        if (ActionQuestions::bringForwardEdits(projectId))
+        if (ActionQuestions::bringForwardEdits(projectId)) {
             co_return;
+        }
         const std::optional<Project> project = store->project(projectId);
         const std::optional<EnvSituation> asked = situation(*store, projectId, profile);
-        if (!project || !asked)
+        if (!project || !asked) {
             co_return;
+        }
         // What the answer is about: the store saves or discards the edits only while .env and
         // the active profile are still these.
         const EnvBasis seen = store->envBasis(projectId);
         QMessageBox* question = ActionQuestions::edits(*project, profile, Replacing::bySwitch,
                                                        store->canSaveEnvEdits(projectId));
         const QString choice = co_await Alert::answer(question);
-        if (choice != u"saveEditsButton" && choice != u"discardEditsButton")
+        if (choice != u"saveEditsButton" && choice != u"discardEditsButton") {
             co_return;
+        }
         if (choice == u"saveEditsButton") {
             const bool authorized = co_await authorizeKeepingEdits(store, *project);
-            if (!authorized)
+            if (!authorized) {
                 co_return;
+            }
         }
         const std::optional<EnvSituation> answered = situation(*store, projectId, profile);
-        if (!answered || !answered->profileExists)
+        if (!answered || !answered->profileExists) {
             co_return;
+        }
         // .env or the active profile changed while the user was reading: ask about what is
         // there now.
-        if (answered != asked)
+        if (answered != asked) {
             continue;
+        }
         const EnvEdits edits = choice == u"saveEditsButton" ? EnvEdits::save : EnvEdits::discard;
         const SwitchOutcome second = store->switchProfile(profile, projectId, edits, seen);
         // Another process switched or wrote .env after the answer: that is asked about anew.
         const bool settled = co_await settle(store, projectId, profile, second);
-        if (settled)
+        if (settled) {
             co_return;
+        }
     }
 }
 
@@ -179,13 +195,15 @@ QCoro::Task<> switchProfile(Store* store, QUuid projectId, QString profile,
                             Authorization authorization)
 {
     const std::optional<Project> project = store->project(projectId);
-    if (!project || project->active == profile || ActionQuestions::bringForwardEdits(projectId))
+    if (!project || project->active == profile || ActionQuestions::bringForwardEdits(projectId)) {
         co_return;
+    }
     if (authorization == Authorization::ask) {
         const bool authorized = co_await store->authorizeProfile(
             profile, projectId, u"switch "_s + project->name + u"/.env to"_s);
-        if (!authorized)
+        if (!authorized) {
             co_return;
+        }
     }
     co_await switchAuthorized(store, projectId, profile);
 }
@@ -193,13 +211,15 @@ QCoro::Task<> switchProfile(Store* store, QUuid projectId, QString profile,
 QCoro::Task<bool> saveEnvEdits(Store* store, QUuid projectId)
 {
     const std::optional<Project> project = store->project(projectId);
-    if (!project || !project->active)
+    if (!project || !project->active) {
         co_return false;
+    }
     const std::optional<EnvSituation> asked = situation(*store, projectId, *project->active);
     const bool authorized = co_await authorizeKeepingEdits(store, *project);
     // What the user allowed: these edits, into this profile.
-    if (!authorized || situation(*store, projectId, *project->active) != asked)
+    if (!authorized || situation(*store, projectId, *project->active) != asked) {
         co_return false;
+    }
     co_return store->saveEnvEdits(projectId);
 }
 
@@ -207,19 +227,24 @@ QCoro::Task<bool> saveProfile(Store* store, QUuid projectId, QString profile, QS
 {
     for (;;) {
         const std::optional<Project> project = store->project(projectId);
-        if (!project || !project->profiles.contains(profile))
+        if (!project || !project->profiles.contains(profile)) {
             co_return false;
-        if (project->active != profile || !store->hasUnsavedEnvEdits(projectId))
+        }
+        if (project->active != profile || !store->hasUnsavedEnvEdits(projectId)) {
             co_return store->saveProfile(text, profile, projectId);
-        if (ActionQuestions::bringForwardEdits(projectId))
+        }
+        if (ActionQuestions::bringForwardEdits(projectId)) {
             co_return false;
+        }
         const std::optional<EnvSituation> asked = situation(*store, projectId, profile);
         QMessageBox* question = ActionQuestions::edits(*project, profile, Replacing::bySave, false);
         const QString choice = co_await Alert::answer(question);
-        if (choice != u"saveEditsButton" && choice != u"discardEditsButton")
+        if (choice != u"saveEditsButton" && choice != u"discardEditsButton") {
             co_return false;
-        if (situation(*store, projectId, profile) != asked)
+        }
+        if (situation(*store, projectId, profile) != asked) {
             continue;
+        }
         const ActiveEnvFile envFile =
             choice == u"saveEditsButton" ? ActiveEnvFile::keep : ActiveEnvFile::rewrite;
         co_return store->saveProfile(text, profile, projectId, envFile);
@@ -230,35 +255,41 @@ QCoro::Task<bool> deleteProfile(Store* store, QUuid projectId, QString profile, 
 {
     QMessageBox* alert = ActionQuestions::deletion(profile, parent);
     const QString choice = co_await Alert::answer(alert);
-    if (choice != u"deleteButton")
+    if (choice != u"deleteButton") {
         co_return false;
+    }
     // The store finds the profile again and refuses when it is gone or was renamed meanwhile.
     const bool authorized = co_await store->authorizeProfile(profile, projectId, u"delete"_s);
-    if (!authorized)
+    if (!authorized) {
         co_return false;
+    }
     co_return store->deleteProfile(profile, projectId);
 }
 
 QCoro::Task<> stopProtecting(Store* store, QUuid projectId, QString profile)
 {
     const std::optional<Project> project = store->project(projectId);
-    if (!project || !project->isProtected(profile))
+    if (!project || !project->isProtected(profile)) {
         co_return;
+    }
     const bool verified = co_await store->confirm(u"stop protecting "_s + quotedName(profile) +
                                                   u" of "_s + fittedName(project->name));
-    if (verified)
+    if (verified) {
         store->setProtected(false, profile, projectId);
+    }
 }
 
 QCoro::Task<> removeProject(Store* store, QUuid projectId, QWidget* parent)
 {
     const std::optional<Project> project = store->project(projectId);
-    if (!project)
+    if (!project) {
         co_return;
+    }
     QMessageBox* question = removalQuestion(project->name, parent);
     const QString choice = co_await Alert::answer(question);
-    if (choice == u"removeButton")
+    if (choice == u"removeButton") {
         co_await store->removeProject(projectId);
+    }
 }
 
 } // namespace ProjectActions

@@ -47,8 +47,9 @@ QPixmap SymbolIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::Sta
                                  .arg(int(state))
                                  .arg(colour.rgba());
     QPixmap cached;
-    if (QPixmapCache::find(cacheKey, &cached))
+    if (QPixmapCache::find(cacheKey, &cached)) {
         return cached;
+    }
     // The source's own disabled form is a faded copy; the colour says it instead.
     cached = tinted(m_source.pixmap(size, 1.0, QIcon::Normal, state), colour);
     QPixmapCache::insert(cacheKey, cached);

@@ -55,8 +55,9 @@ constexpr SymbolIcon symbolIcons[] = {
 QIcon themedIcon(QStringView name)
 {
     static const bool themeChosen = [] {
-        if (!QIcon::themeName().isEmpty() && QIcon::themeName() != u"hicolor")
+        if (!QIcon::themeName().isEmpty() && QIcon::themeName() != u"hicolor") {
             return true;
+        }
         QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() +
                                    QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
                                                              QStringLiteral("icons"),
@@ -74,8 +75,9 @@ QIcon themedIcon(QStringView name)
 QIcon symbolIcon(QStringView symbol)
 {
     for (const SymbolIcon& entry : symbolIcons) {
-        if (entry.symbol != symbol)
+        if (entry.symbol != symbol) {
             continue;
+        }
         const QIcon themed = themedIcon(entry.themeName);
         return QIcon(new SymbolIconEngine(
             themed.isNull() ? QApplication::style()->standardIcon(entry.fallback) : themed));
@@ -85,8 +87,9 @@ QIcon symbolIcon(QStringView symbol)
 
 QPixmap tinted(QPixmap pixmap, const QColor& colour)
 {
-    if (pixmap.isNull())
+    if (pixmap.isNull()) {
         return pixmap;
+    }
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), colour);

@@ -5,9 +5,11 @@
 QString tildePath(const QString& path)
 {
     const QString home = QDir::homePath();
-    if (path == home)
+    if (path == home) {
         return QStringLiteral("~");
-    if (path.startsWith(home + u'/'))
+    }
+    if (path.startsWith(home + u'/')) {
         return u'~' + path.mid(home.size());
+    }
     return path;
 }

@@ -21,8 +21,9 @@ public:
     static ToneKeeper* of(QLabel* label, Tone::Colour tone)
     {
         auto* keeper = label->findChild<ToneKeeper*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!keeper)
+        if (!keeper) {
             keeper = new ToneKeeper(label, tone);
+        }
         keeper->m_tone = tone;
         return keeper;
     }
@@ -37,16 +38,18 @@ public:
     {
         // Without a parent there is no palette to take the tone from yet; it comes with one.
         const QWidget* parent = m_label->parentWidget();
-        if (m_isApplying || !parent)
+        if (m_isApplying || !parent) {
             return;
+        }
         m_isApplying = true;
         const QColor colour = m_tone(parent);
         QPalette palette = m_label->palette();
         palette.setColor(QPalette::WindowText, colour);
         m_label->setPalette(palette);
-        if (!m_symbol.isEmpty())
+        if (!m_symbol.isEmpty()) {
             m_label->setPixmap(
                 tintedSymbol(m_symbol, m_size, colour, m_label->devicePixelRatioF()));
+        }
         m_isApplying = false;
     }
 
@@ -57,8 +60,9 @@ protected:
         case QEvent::PaletteChange:
         case QEvent::ApplicationPaletteChange:
         case QEvent::ParentChange:
-            if (watched == m_label)
+            if (watched == m_label) {
                 apply();
+            }
             break;
         default:
             break;

@@ -48,8 +48,9 @@ TestDesktop::~TestDesktop()
     // The application first, the display and the bus last, as a session ends.
     for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
         QProcess& process = **it;
-        if (process.state() == QProcess::NotRunning)
+        if (process.state() == QProcess::NotRunning) {
             continue;
+        }
         process.terminate();
         if (!process.waitForFinished(3000)) {
             process.kill();
@@ -62,8 +63,9 @@ QStringList TestDesktop::missing(const QStringList& tools)
 {
     QStringList absent;
     for (const QString& tool : tools) {
-        if (QStandardPaths::findExecutable(tool).isEmpty())
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
             absent << tool;
+        }
     }
     return absent;
 }
@@ -82,19 +84,22 @@ bool TestDesktop::startBus()
 {
     const QString configuration = m_folder + u"/bus.conf"_s;
     QFile file(configuration);
-    if (!file.open(QIODevice::WriteOnly) || file.write(busConfiguration) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(busConfiguration) < 0) {
         return false;
+    }
     file.close();
-    if (!QDir().mkpath(m_folder + u"/run"_s))
+    if (!QDir().mkpath(m_folder + u"/run"_s)) {
         return false;
+    }
     QFile::setPermissions(m_folder + u"/run"_s,
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcess& bus = startProgram(u"dbus-daemon"_s, {u"--config-file="_s + configuration,
                                                     u"--nofork"_s, u"--print-address=1"_s});
     const std::optional<QString> address = readFirstLine(bus);
-    if (!address)
+    if (!address) {
         return false;
+    }
     m_busAddress = *address;
     return true;
 }
@@ -106,8 +111,9 @@ bool TestDesktop::startWeston()
     // no seat, and so no focus to take away.
     startProgram(u"weston"_s, {u"--backend=x11-backend.so"_s, u"--socket="_s + socket,
                                u"--idle-time=0"_s, u"--width=1024"_s, u"--height=768"_s});
-    if (!QTest::qWaitFor([&] { return QFile::exists(m_folder + u"/run/"_s + socket); }, startMs))
+    if (!QTest::qWaitFor([&] { return QFile::exists(m_folder + u"/run/"_s + socket); }, startMs)) {
         return false;
+    }
     m_waylandDisplay = socket;
     return true;
 }
@@ -125,8 +131,9 @@ bool TestDesktop::startXvfb()
                                      u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s});
         // It ends at once if the display is taken. It writes the number when it listens, but
         // under load a first client may still be refused then: ready is when one gets in.
-        if (!readFirstLine(xvfb))
+        if (!readFirstLine(xvfb)) {
             continue;
+        }
         m_xvfb = &xvfb;
         m_display = display;
         return QTest::qWaitFor(
@@ -161,8 +168,9 @@ bool TestDesktop::startStatusNotifierWatcher()
 {
     startProgram(u"status-notifier-watcher"_s, {});
     const QString watcher = u"org.kde.StatusNotifierWatcher"_s;
-    if (!run(u"gdbus"_s, {u"wait"_s, u"--session"_s, u"--timeout"_s, u"10"_s, watcher}))
+    if (!run(u"gdbus"_s, {u"wait"_s, u"--session"_s, u"--timeout"_s, u"10"_s, watcher})) {
         return false;
+    }
     return run(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, watcher, u"--object-path"_s,
                             u"/StatusNotifierWatcher"_s, u"--method"_s,
                             watcher + u".RegisterStatusNotifierHost"_s, watcher})
@@ -200,8 +208,9 @@ std::optional<QString> TestDesktop::run(const QString& program, const QStringLis
     process.setProcessEnvironment(environment());
     process.start(program, arguments);
     if (!process.waitForFinished(startMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+        process.exitCode() != 0) {
         return std::nullopt;
+    }
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -213,8 +222,9 @@ QList<TestDesktop::Window> TestDesktop::windowsOf(qint64 pid) const
             .value_or(QString());
     for (const QString& id : ids.split(u'\n', Qt::SkipEmptyParts)) {
         const QString info = run(u"xwininfo"_s, {u"-id"_s, id}).value_or(QString());
-        if (!info.contains(u"Map State: IsViewable"_s))
+        if (!info.contains(u"Map State: IsViewable"_s)) {
             continue;
+        }
         windows.append({id.toULongLong(),
                         QRect(fieldOf(info, u"Absolute upper-left X"_s),
                               fieldOf(info, u"Absolute upper-left Y"_s), fieldOf(info, u"Width"_s),
@@ -240,11 +250,13 @@ bool TestDesktop::clickWindow(qulonglong id) const
 
 QString TestDesktop::screenshot(const QString& name) const
 {
-    if (!missing({u"import"_s}).isEmpty())
+    if (!missing({u"import"_s}).isEmpty()) {
         return {};
+    }
     const QString path = m_folder + u'/' + name + u".png"_s;
-    if (!run(u"import"_s, {u"-window"_s, u"root"_s, path}))
+    if (!run(u"import"_s, {u"-window"_s, u"root"_s, path})) {
         return {};
+    }
     return path;
 }
 
@@ -260,15 +272,18 @@ QProcess& TestDesktop::startProgram(const QString& program, const QStringList& a
 
 std::optional<QString> TestDesktop::readFirstLine(QProcess& process) const
 {
-    if (!process.waitForStarted(startMs))
+    if (!process.waitForStarted(startMs)) {
         return std::nullopt;
+    }
     while (!process.canReadLine()) {
-        if (!process.waitForReadyRead(startMs))
+        if (!process.waitForReadyRead(startMs)) {
             return std::nullopt;
+        }
     }
     const QString line = QString::fromUtf8(process.readLine()).trimmed();
-    if (line.isEmpty())
+    if (line.isEmpty()) {
         return std::nullopt;
+    }
     return line;
 }
 
@@ -279,13 +294,15 @@ QProcessEnvironment TestDesktop::environment() const
     environment.remove(u"QT_QPA_PLATFORM"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.insert(u"XDG_RUNTIME_DIR"_s, m_folder + u"/run"_s);
-    if (!m_display.isEmpty())
+    if (!m_display.isEmpty()) {
         environment.insert(u"DISPLAY"_s, m_display);
+    }
     if (!m_waylandDisplay.isEmpty()) {
         environment.insert(u"WAYLAND_DISPLAY"_s, m_waylandDisplay);
         environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
     }
-    if (!m_busAddress.isEmpty())
+    if (!m_busAddress.isEmpty()) {
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
+    }
     return environment;
 }

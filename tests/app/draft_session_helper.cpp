@@ -34,8 +34,9 @@ void report(const QString& line)
 template <typename Widget> Widget* visibleTopLevel()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<Widget*>(widget); found && found->isVisible())
+        if (auto* found = qobject_cast<Widget*>(widget); found && found->isVisible()) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -43,8 +44,9 @@ template <typename Widget> Widget* visibleTopLevel()
 template <typename Widget> Widget* anyTopLevel()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<Widget*>(widget))
+        if (auto* found = qobject_cast<Widget*>(widget)) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -52,8 +54,9 @@ template <typename Widget> Widget* anyTopLevel()
 SidebarRow* rowOf(ProfilesView* window, const QString& profile)
 {
     for (SidebarRow* row : window->findChildren<SidebarRow*>(u"sidebarRow"_s)) {
-        if (row->accessibleName() == profile || row->accessibleName().startsWith(profile + u','))
+        if (row->accessibleName() == profile || row->accessibleName().startsWith(profile + u',')) {
             return row;
+        }
     }
     return nullptr;
 }
@@ -64,19 +67,22 @@ bool drive()
     const QString profile = qEnvironmentVariable("DRAFT_PROFILE");
     auto* window = visibleTopLevel<ProfilesView>();
     if (!window) {
-        if (auto* panel = anyTopLevel<MenuView>())
+        if (auto* panel = anyTopLevel<MenuView>()) {
             panel->findChild<QAbstractButton*>(u"editProfilesRow"_s)->click();
+        }
         return false;
     }
     auto* editor = window->findChild<ProfileEditor*>(u"profileEditor"_s);
     if (!editor || editor->profile() != profile) {
-        if (SidebarRow* row = rowOf(window, profile))
+        if (SidebarRow* row = rowOf(window, profile)) {
             QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        }
         return false;
     }
     auto* view = editor->findChild<EnvTextView*>(u"envTextView"_s);
-    if (!view || !view->isVisible())
+    if (!view || !view->isVisible()) {
         return false;
+    }
     if (qEnvironmentVariableIsSet("DRAFT_OFFER")) {
         auto* banner = editor->findChild<QWidget*>(u"draftBanner"_s);
         report(u"text:"_s + QString::fromLatin1(editor->text().toUtf8().toBase64()));
@@ -102,8 +108,9 @@ void startDriving()
     auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(pollInterval);
     QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        if (drive())
+        if (drive()) {
             timer->stop();
+        }
     });
     timer->start();
 }

@@ -46,8 +46,9 @@ int main(int argc, char* argv[])
     services.secrets = std::make_unique<MemorySecretStore>();
     Store store(QList<Project>{}, std::move(services));
     store.addProject(folder + u"/app"_s);
-    if (store.projects().isEmpty())
+    if (store.projects().isEmpty()) {
         return 2;
+    }
     ProfileEditor editor(store, store.projects().first(), u"default"_s);
     editor.resize(760, 480);
     editor.show();
@@ -55,8 +56,9 @@ int main(int argc, char* argv[])
     QTimer poll;
     poll.setInterval(pollInterval);
     QObject::connect(&poll, &QTimer::timeout, &editor, [&] {
-        if (!editor.isVisible() || markCount(editor) != 3)
+        if (!editor.isVisible() || markCount(editor) != 3) {
             return;
+        }
         poll.stop();
         auto* more = editor.findChild<QToolButton*>(u"moreButton"_s);
         more->menu()->popup(more->mapToGlobal(QPoint(0, more->height())));
@@ -68,8 +70,9 @@ int main(int argc, char* argv[])
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
         char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
             QCoreApplication::quit();
+        }
     });
     return QApplication::exec();
 }

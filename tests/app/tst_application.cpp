@@ -54,8 +54,9 @@ bool isPaintedWith(const QColor& pixel, const QColor& colour)
 QProcessEnvironment environmentWithout(const QStringList& names)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : names)
+    for (const QString& name : names) {
         environment.remove(name);
+    }
     return environment;
 }
 
@@ -83,8 +84,9 @@ private:
     {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* window = qobject_cast<ProfilesView*>(widget);
-            if (window && window->isVisible())
+            if (window && window->isVisible()) {
                 return window;
+            }
         }
         return nullptr;
     }
@@ -113,10 +115,11 @@ private Q_SLOTS:
         const QImage image = pixmap.toImage();
 
         const QColor hole = colourAt(image, 4, 4.5, ratio);
-        if (tinted)
+        if (tinted) {
             QVERIFY(isPaintedWith(hole, red));
-        else
+        } else {
             QCOMPARE(hole.alpha(), 0);
+        }
         QVERIFY(isPaintedWith(colourAt(image, 12, 4.5, ratio), markColour));   // the bar
         QVERIFY(isPaintedWith(colourAt(image, 3.5, 10.5, ratio), markColour)); // first dot
         QVERIFY(isPaintedWith(colourAt(image, 11, 10.5, ratio), markColour));  // first line
@@ -130,8 +133,9 @@ private Q_SLOTS:
     void trayIconSizes()
     {
         const QIcon icon = MenuBarLabel{}.icon(markColour);
-        for (const int pixels : {16, 22, 24, 32, 48, 64})
+        for (const int pixels : {16, 22, 24, 32, 48, 64}) {
             QCOMPARE(icon.pixmap(QSize(pixels, pixels), 1.0).size(), QSize(pixels, pixels));
+        }
     }
 
     void labelFollowsStore()
@@ -197,8 +201,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, cause);
         QProcessEnvironment environment = environmentWithout(
             {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"XDG_SESSION_TYPE"_s});
-        for (const QString& variable : variables)
+        for (const QString& variable : variables) {
             environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        }
         QProcess quorvel;
         quorvel.setProcessEnvironment(environment);
         quorvel.start(TestPaths::quorvelBinary(), {});
@@ -245,8 +250,9 @@ private Q_SLOTS:
                                                testStoreServices(root.path() + u"/config"_s)));
         MenuView* panel = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* view = qobject_cast<MenuView*>(widget))
+            if (auto* view = qobject_cast<MenuView*>(widget)) {
                 panel = view;
+            }
         }
         QVERIFY(panel);
         QPointer<ProfilesView> first;
@@ -276,8 +282,9 @@ private Q_SLOTS:
         QuorvelApp app(QuorvelApp::makeUserStore());
         MenuView* panel = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* view = qobject_cast<MenuView*>(widget))
+            if (auto* view = qobject_cast<MenuView*>(widget)) {
                 panel = view;
+            }
         }
         QVERIFY(panel);
         panel->findChild<QAbstractButton*>(u"editProfilesRow"_s)->click();
@@ -357,16 +364,18 @@ private Q_SLOTS:
         QuorvelApp app(std::move(store));
         MenuView* panel = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* view = qobject_cast<MenuView*>(widget))
+            if (auto* view = qobject_cast<MenuView*>(widget)) {
                 panel = view;
+            }
         }
         QVERIFY(panel);
         panel->findChild<QAbstractButton*>(u"editProfilesRow"_s)->click();
         QPointer<ProfilesView> window;
         QTRY_VERIFY((window = visibleProfilesWindow()));
         for (SidebarRow* row : window->findChildren<SidebarRow*>(u"sidebarRow"_s)) {
-            if (row->accessibleName().section(u", "_s, 0, 0) == u"staging")
+            if (row->accessibleName().section(u", "_s, 0, 0) == u"staging") {
                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+            }
         }
         auto* text = window->findChild<EnvTextView*>(u"envTextView"_s);
         QVERIFY(text && text->isVisible());
@@ -391,12 +400,14 @@ private Q_SLOTS:
         connect(&answering, &QTimer::timeout, this, [&] {
             auto* question =
                 window ? window->findChild<QMessageBox*>(u"unsavedChangesAlert"_s) : nullptr;
-            if (!question || !question->isVisible())
+            if (!question || !question->isVisible()) {
                 return;
+            }
             answering.stop();
             question->findChild<QAbstractButton*>(answer)->click();
-            if (!quits)
+            if (!quits) {
                 stay.start(300);
+            }
         });
         answering.start();
         fault.start(30000);

@@ -36,8 +36,9 @@ QStringList userFolders()
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                              "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
         const QString folder = qEnvironmentVariable(name);
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             folders.append(folder);
+        }
     }
     folders.append(QDir::tempPath());
     return folders;
@@ -51,8 +52,9 @@ QStringList filesHolding(const QByteArray& text)
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) {
                 holding.append(file.fileName());
+            }
         }
     }
     return holding;
@@ -89,8 +91,9 @@ private:
     static void startHelper(QProcess& helper, const QList<std::pair<QString, QString>>& variables)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : variables)
+        for (const auto& [name, value] : variables) {
             environment.insert(name, value);
+        }
         helper.setProcessEnvironment(environment);
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start(helperBinary(), {});
@@ -103,11 +106,13 @@ private:
         for (;;) {
             while (helper.canReadLine()) {
                 lines.append(QString::fromUtf8(helper.readLine()).trimmed());
-                if (lines.last() == until)
+                if (lines.last() == until) {
                     return lines;
+                }
             }
-            if (helper.state() == QProcess::NotRunning || !helper.waitForReadyRead(processWait))
+            if (helper.state() == QProcess::NotRunning || !helper.waitForReadyRead(processWait)) {
                 return lines;
+            }
         }
     }
 
@@ -115,8 +120,9 @@ private:
     {
         QString value;
         for (const QString& line : lines) {
-            if (line.startsWith(key + u':'))
+            if (line.startsWith(key + u':')) {
                 value = line.mid(key.size() + 1);
+            }
         }
         return value;
     }

@@ -49,8 +49,9 @@ namespace {
 PresenceDialog* findPresenceDialog()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<PresenceDialog*>(widget); dialog && dialog->isVisible())
+        if (auto* dialog = qobject_cast<PresenceDialog*>(widget); dialog && dialog->isVisible()) {
             return dialog;
+        }
     }
     return nullptr;
 }
@@ -58,14 +59,17 @@ PresenceDialog* findPresenceDialog()
 void collectAccessibleNames(QAccessibleInterface* node,
                             QMultiHash<QAccessible::Role, QString>& names)
 {
-    if (!node)
+    if (!node) {
         return;
+    }
     if (node->object() && node->object()->isWidgetType() &&
-        !static_cast<QWidget*>(node->object())->isVisible())
+        !static_cast<QWidget*>(node->object())->isVisible()) {
         return;
+    }
     names.insert(node->role(), node->text(QAccessible::Name));
-    for (int i = 0; i < node->childCount(); ++i)
+    for (int i = 0; i < node->childCount(); ++i) {
         collectAccessibleNames(node->child(i), names);
+    }
 }
 
 // Settings items as a platform offers them; a test changes the offer between two openings.
@@ -80,8 +84,9 @@ public:
 QStringList actionTexts(const QMenu& menu)
 {
     QStringList texts;
-    for (const QAction* action : menu.actions())
+    for (const QAction* action : menu.actions()) {
         texts.append(action->text());
+    }
     return texts;
 }
 
@@ -114,13 +119,15 @@ private:
     {
         const Project added = addProjectLeavingFiles(name, more);
         for (const QString& profile : added.profiles) {
-            if (profile != u"default")
+            if (profile != u"default") {
                 QFile::remove(dir(name) + u"/.env."_s + profile);
+            }
         }
         QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
-        if (refreshed.isEmpty())
+        if (refreshed.isEmpty()) {
             refreshed.wait(10000);
+        }
         return m_store->projects().last();
     }
 
@@ -131,8 +138,9 @@ private:
         QDir().mkpath(folder);
         writeFile(folder + u"/.env"_s, "A=1\n");
         writeFile(folder + u"/.env.staging"_s, "A=2\n");
-        for (auto it = more.cbegin(); it != more.cend(); ++it)
+        for (auto it = more.cbegin(); it != more.cend(); ++it) {
             writeFile(folder + u'/' + it.key(), it.value());
+        }
         m_store->addProject(folder);
         return m_store->projects().last();
     }
@@ -360,8 +368,9 @@ private Q_SLOTS:
         QStringList texts;
         QStringList tips;
         for (const WarningLine* line : shown) {
-            if (!line->isVisibleTo(row(u"app"_s)))
+            if (!line->isVisibleTo(row(u"app"_s))) {
                 continue; // the line of a state that does not hold
+            }
             texts.append(line->text());
             tips.append(line->toolTip());
         }
@@ -401,8 +410,9 @@ private Q_SLOTS:
         QVERIFY(!row(u"app"_s)
                      ->findChild<QWidget*>(u"saveToActiveButton"_s)
                      ->isVisibleTo(row(u"app"_s)));
-        if (!warned)
+        if (!warned) {
             return;
+        }
         QCOMPARE(line->text(), u".env holds text no profile has"_s);
         QCOMPARE(line->toolTip(), u"No profile is active; switching to one would replace it"_s);
         saveScreenshot(row(u"app"_s), u"row-warnings-env-text-no-profile-has"_s);
@@ -438,8 +448,9 @@ private Q_SLOTS:
         addProject(u"five"_s,
                    {{u".env.b"_s, "B=1\n"}, {u".env.c"_s, "C=1\n"}, {u".env.d"_s, "D=1\n"}});
         QList<ProfileSegment*> segments;
-        for (const QString& profile : {u"default"_s, u"b"_s, u"c"_s, u"d"_s, u"staging"_s})
+        for (const QString& profile : {u"default"_s, u"b"_s, u"c"_s, u"d"_s, u"staging"_s}) {
             segments.append(segment(u"five"_s, profile));
+        }
         QVERIFY(!segments.contains(nullptr));
         QCOMPARE(segments[3]->y(), segments[4]->y());
         QVERIFY(segments[3]->y() > segments[0]->y());
@@ -560,13 +571,15 @@ private Q_SLOTS:
         QMultiHash<QAccessible::Role, QString> names;
         collectAccessibleNames(QAccessible::queryAccessibleInterface(m_view.get()), names);
         const QStringList buttons = names.values(QAccessible::Button);
-        for (const QString& name : buttons)
+        for (const QString& name : buttons) {
             QVERIFY2(!name.isEmpty(), "a button without a name");
+        }
         for (const QString& expected :
              {u"default, active"_s, u"staging"_s, u"production"_s, u"Show in File Manager"_s,
               u"Remove Project\u2026"_s, u"Add Project\u2026"_s, u"Edit Profiles"_s, u"Settings"_s,
-              u"Quit Quorvel"_s})
+              u"Quit Quorvel"_s}) {
             QVERIFY2(buttons.contains(expected), qPrintable(buttons.join(u" | "_s)));
+        }
         QVERIFY2(names.values().contains(u"Missing B"_s),
                  qPrintable(names.values().join(u" | "_s)));
     }
@@ -671,12 +684,14 @@ private Q_SLOTS:
                  u"They aren't in \u201Cdefault\u201D. Switching to \u201Cstaging\u201D replaces "
                  u"them."_s);
         QStringList buttons;
-        for (const QAbstractButton* each : alert->buttons())
+        for (const QAbstractButton* each : alert->buttons()) {
             buttons.append(each->text());
+        }
         QCOMPARE(buttons.size(), 3);
         QCOMPARE(alert->defaultButton()->objectName(), u"saveEditsButton"_s);
-        if (button == u"cancelButton")
+        if (button == u"cancelButton") {
             saveScreenshot(alert, u"alert-unsaved-edits"_s);
+        }
         alert->findChild<QAbstractButton*>(button)->click();
 
         QTRY_VERIFY(!openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
@@ -840,17 +855,20 @@ private Q_SLOTS:
                      qPrintable(focused->objectName()));
             QString stop = focused->objectName();
             for (const QString& project : {u"api"_s, u"web"_s}) {
-                if (row(project)->isAncestorOf(focused))
+                if (row(project)->isAncestorOf(focused)) {
                     stop.prepend(project + u'/');
+                }
             }
-            if (stop == u"quitRow")
+            if (stop == u"quitRow") {
                 break;
+            }
             visited.append(stop);
         }
         QStringList expected;
         for (const Project& project : m_store->projects()) {
-            for (const QString& profile : project.profiles)
+            for (const QString& profile : project.profiles) {
                 expected << project.name + u"/segment:"_s + profile;
+            }
             expected << project.name + u"/revealButton"_s << project.name + u"/removeButton"_s;
         }
         expected << u"addProjectRow"_s << u"editProfilesRow"_s << u"settingsRow"_s;
@@ -865,9 +883,10 @@ private Q_SLOTS:
         m_view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         const auto tabTo = [](QWidget* window, const QWidget* target) {
-            for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+            for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i) {
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
                                 Qt::Key_Tab);
+            }
             return QApplication::focusWidget() == target;
         };
         QVERIFY(tabTo(m_view.get(), segment(u"app"_s, u"staging"_s)));
@@ -905,15 +924,18 @@ private Q_SLOTS:
         QStringList unnamed;
         int focusable = 0;
         std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* node) {
-            if (!node || node->state().invisible)
+            if (!node || node->state().invisible) {
                 return;
+            }
             if (node->state().focusable) {
                 ++focusable;
-                if (node->text(QAccessible::Name).trimmed().isEmpty())
+                if (node->text(QAccessible::Name).trimmed().isEmpty()) {
                     unnamed.append(node->object() ? node->object()->objectName() : u"?"_s);
+                }
             }
-            for (int i = 0; i < node->childCount(); ++i)
+            for (int i = 0; i < node->childCount(); ++i) {
                 visit(node->child(i));
+            }
         };
         visit(panel);
         QVERIFY(focusable >= 8);
@@ -925,8 +947,9 @@ private Q_SLOTS:
     // touches none of them.
     void refreshKeepsFocusAndScroll()
     {
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 12; ++i) {
             addProject(u"p%1"_s.arg(i, 2, 10, QChar(u'0')));
+        }
         m_view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         auto* list = m_view->findChild<QScrollArea*>(u"projectList"_s);
@@ -936,8 +959,9 @@ private Q_SLOTS:
         const int scrolled = list->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
         QList<QPointer<ProjectRow>> rows;
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 12; ++i) {
             rows.append(row(u"p%1"_s.arg(i, 2, 10, QChar(u'0'))));
+        }
 
         writeFile(dir(u"p03/.env"_s), "A=1\nEDITED=1\n");
         m_store->refreshWarnings();
@@ -950,8 +974,9 @@ private Q_SLOTS:
 
         QCOMPARE(QApplication::focusWidget(), deep);
         QCOMPARE(list->verticalScrollBar()->value(), scrolled);
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 12; ++i) {
             QCOMPARE(rows[i].data(), row(u"p%1"_s.arg(i, 2, 10, QChar(u'0'))));
+        }
     }
 
     // The symbols, texts and capsules follow a switch between light and dark while the panel is
@@ -971,11 +996,14 @@ private Q_SLOTS:
         addProject(u"app"_s);
         const QPalette before = QApplication::palette();
         QPalette palette = before;
-        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            palette.setColor(role, window);
         for (const QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+             {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            palette.setColor(role, window);
+        }
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
             palette.setColor(role, text);
+        }
         QApplication::setPalette(palette);
         const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
         QCoreApplication::processEvents();
@@ -986,8 +1014,9 @@ private Q_SLOTS:
             const qreal ratio = image.devicePixelRatio();
             qreal best = 1;
             for (int y = int(area.top() * ratio); y <= int(area.bottom() * ratio); ++y) {
-                for (int x = int(area.left() * ratio); x <= int(area.right() * ratio); ++x)
+                for (int x = int(area.left() * ratio); x <= int(area.right() * ratio); ++x) {
                     best = qMax(best, contrastRatio(image.pixelColor(x, y), window));
+                }
             }
             return best;
         };

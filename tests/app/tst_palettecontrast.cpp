@@ -29,8 +29,9 @@ qreal standingOut(const QImage& image)
 {
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < image.width(); ++x) {
             ++counts[image.pixel(x, y) | 0xff000000];
+        }
     }
     QRgb background = 0;
     int most = 0;
@@ -41,8 +42,9 @@ qreal standingOut(const QImage& image)
         }
     }
     qreal strongest = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         strongest = std::max(strongest, contrastRatio(QColor(it.key()), QColor(background)));
+    }
     return strongest;
 }
 
@@ -56,8 +58,9 @@ struct Measured
 QString describe(const QWidget* widget)
 {
     QString name = widget->objectName();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
         name = widget->accessibleName();
+    }
     return QString::fromLatin1(widget->metaObject()->className()) + u" \""_s + name + u'"';
 }
 
@@ -69,21 +72,25 @@ QList<Measured> measure(QWidget* window)
     QList<Measured> measured;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(window) || !widget->isEnabled() || widget->width() < 4 ||
-            widget->height() < 4)
+            widget->height() < 4) {
             continue;
+        }
         qreal required = 0;
-        if (auto* label = qobject_cast<QLabel*>(widget))
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
             required = !label->text().trimmed().isEmpty() ? 4.5 : !label->pixmap().isNull() ? 3 : 0;
-        else if (qobject_cast<ProfileSegment*>(widget))
+        } else if (qobject_cast<ProfileSegment*>(widget)) {
             required = 4.5; // paints its name itself, outside the button's text
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             required = !button->text().trimmed().isEmpty() ? 4.5 : !button->icon().isNull() ? 3 : 0;
-        if (required == 0)
+        }
+        if (required == 0) {
             continue;
+        }
         const QRect area = QRect(widget->mapTo(window, QPoint()), widget->size())
                                .intersected(shot.rect().adjusted(0, 0, 0, 0));
-        if (area.isEmpty())
+        if (area.isEmpty()) {
             continue;
+        }
         measured.append({describe(widget), standingOut(shot.copy(area)), required});
     }
     return measured;
@@ -117,17 +124,19 @@ private:
         QStringList faint;
         for (QWidget* window :
              {static_cast<QWidget*>(m_panel.get()), static_cast<QWidget*>(m_window.get())}) {
-            if (!screenshots.isEmpty())
+            if (!screenshots.isEmpty()) {
                 window->grab().save(screenshots + u'/' + window->objectName() + u'-' + paletteName +
                                     u".png"_s);
+            }
             const QList<Measured> measured = measure(window);
             QVERIFY2(!measured.isEmpty(), qPrintable(window->objectName()));
             for (const Measured& element : measured) {
-                if (element.contrast < element.required)
+                if (element.contrast < element.required) {
                     faint.append(
                         u"%1 in %2: %3:1, needs %4:1"_s.arg(element.element, window->objectName())
                             .arg(element.contrast, 0, 'f', 2)
                             .arg(element.required));
+                }
             }
         }
         QVERIFY2(faint.isEmpty(), qPrintable(paletteName + u": "_s + faint.join(u"; "_s)));

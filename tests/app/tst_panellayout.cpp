@@ -39,10 +39,12 @@ constexpr int maxListHeight = 460;
 QString nameOfLength(const QString& stem, int length, bool hostile)
 {
     QString name = stem;
-    if (hostile)
+    if (hostile) {
         name += u"\u202Eevil\nline"_s;
-    while (name.size() < length)
+    }
+    while (name.size() < length) {
         name += u"-abcdefghij"_s;
+    }
     return name.left(qMax(length, int(stem.size())));
 }
 
@@ -69,11 +71,13 @@ private:
         const QString folder = m_root->path() + u'/' + name;
         QVERIFY(QDir().mkpath(folder));
         writeFile(folder + u"/.env"_s, "A=1\n");
-        for (const QString& profile : profiles.mid(1))
+        for (const QString& profile : profiles.mid(1)) {
             writeFile(folder + u"/.env."_s + profile, "A=2\n");
-        if (withWarning)
+        }
+        if (withWarning) {
             writeFile(folder + u"/.env.example"_s, "A=\nA_VARIABLE_WITH_A_VERY_LONG_NAME_THAT_"
                                                    "DOES_NOT_BREAK_ANYWHERE_AT_ALL=\n");
+        }
         m_store->addProject(folder);
     }
 
@@ -109,8 +113,9 @@ private Q_SLOTS:
             for (const int nameLength : {3, 40, 60}) {
                 for (const int profiles : {1, 3, 5}) {
                     for (const int profileNameLength : {7, 40}) {
-                        if (profiles == 1 && profileNameLength != 7)
+                        if (profiles == 1 && profileNameLength != 7) {
                             continue; // the one profile is "default"
+                        }
                         const bool hostile = nameLength == 60;
                         QTest::addRow("%d projects, %d-character name%s, %d profiles of %d",
                                       projects, nameLength, hostile ? " with controls" : "",
@@ -130,8 +135,9 @@ private Q_SLOTS:
         QFETCH(int, profiles);
         QFETCH(int, profileNameLength);
         QStringList profileNames{u"default"_s};
-        for (int i = 1; i < profiles; ++i)
+        for (int i = 1; i < profiles; ++i) {
             profileNames.append(nameOfLength(u"p%1-"_s.arg(i), profileNameLength, false));
+        }
         QStringList projectNames;
         for (int i = 0; i < projects; ++i) {
             projectNames.append(nameOfLength(u"%1-project"_s.arg(i, 2, 10, QChar(u'0')), nameLength,
@@ -163,8 +169,9 @@ private Q_SLOTS:
             QVERIFY2(inViewport(row, viewport).left() >= 0, qPrintable(name));
             QVERIFY2(inViewport(row, viewport).right() <= visible.right(), qPrintable(name));
             for (const QWidget* child : row->findChildren<QWidget*>()) {
-                if (!child->isVisibleTo(row) || child->size().isEmpty())
+                if (!child->isVisibleTo(row) || child->size().isEmpty()) {
                     continue;
+                }
                 const QRect place = inViewport(child, viewport);
                 QVERIFY2(place.left() >= 0 && place.right() <= visible.right(),
                          qPrintable(u"%1 of %2 at %3..%4, viewport width %5"_s.arg(
@@ -176,20 +183,23 @@ private Q_SLOTS:
             // spelled out.
             auto* label = row->findChild<ElidedLabel*>(u"projectName"_s);
             QCOMPARE(label->accessibleName(), DisplayName::spoken(name));
-            if (label->text() != DisplayName::oneLine(name))
+            if (label->text() != DisplayName::oneLine(name)) {
                 QCOMPARE(label->toolTip(), DisplayName::oneLine(name));
+            }
             QVERIFY(!label->text().contains(u'\n'));
             // A short name has the room it needs.
-            if (nameLength == 3)
+            if (nameLength == 3) {
                 QCOMPARE(label->text(), DisplayName::oneLine(name));
+            }
         }
 
         // Columns of equal width side by side, three at most; a single segment spans the grid,
         // so its centred content is centred in the row.
         auto* row = view.findChild<ProjectRow*>(u"projectRow:"_s + projectNames.first());
         QList<ProfileSegment*> segments;
-        for (const QString& profile : std::as_const(profileNames))
+        for (const QString& profile : std::as_const(profileNames)) {
             segments.append(row->findChild<ProfileSegment*>(u"segment:"_s + profile));
+        }
         QVERIFY(!segments.contains(nullptr));
         const QWidget* grid = segments.first()->parentWidget();
         const int columns = qMin(3, profiles);
@@ -206,10 +216,12 @@ private Q_SLOTS:
         const int rightGap = grid->width() - segments[columns - 1]->geometry().right() - 1;
         QCOMPARE(leftGap, rightGap);
 
-        if (projects == 12 && nameLength == 60 && profiles == 3 && profileNameLength == 40)
+        if (projects == 12 && nameLength == 60 && profiles == 3 && profileNameLength == 40) {
             saveScreenshot(&view, u"panel-layout-many-long"_s);
-        if (projects == 1 && nameLength == 40 && profiles == 1)
+        }
+        if (projects == 1 && nameLength == 40 && profiles == 1) {
             saveScreenshot(&view, u"panel-layout-one-profile"_s);
+        }
     }
 
     // Names are file names: a line break, a right-to-left override or an "&" is shown on one
@@ -263,8 +275,9 @@ private Q_SLOTS:
                 const QString where = widget->objectName() + u": "_s + text;
                 QVERIFY2(!text.contains(u"white-space"_s) && !text.contains(u"&lt;"_s),
                          qPrintable(where));
-                for (const char16_t raw : {u'\n', u'\u202E', u'\u200B', u'\u2068', u'\ufffd'})
+                for (const char16_t raw : {u'\n', u'\u202E', u'\u200B', u'\u2068', u'\ufffd'}) {
                     QVERIFY2(!text.contains(QChar(raw)), qPrintable(where));
+                }
             }
         }
     }

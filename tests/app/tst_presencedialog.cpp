@@ -50,8 +50,9 @@ QDialog* shownDialog()
 QLineEdit* openQuestion(const QString& fieldName)
 {
     QDialog* dialog = shownDialog();
-    if (!dialog)
+    if (!dialog) {
         return nullptr;
+    }
     auto* field = dialog->findChild<QLineEdit*>(fieldName);
     return field && field->isVisible() && field->isEnabled() ? field : nullptr;
 }
@@ -66,8 +67,9 @@ QString shownText(QLabel* label)
 void saveScreenshot(QWidget* window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         window->grab().save(QDir(folder).filePath(name + u".png"_s));
+    }
 }
 
 // Stands in for a module stack that talks before PAM asks for the password: notes, an error,
@@ -96,10 +98,12 @@ private:
 
         bool start(const QString& reason) override
         {
-            if (!m_user.start(reason))
+            if (!m_user.start(reason)) {
                 return false;
-            for (int i = 1; i <= m_notes; ++i)
+            }
+            for (int i = 1; i <= m_notes; ++i) {
                 m_user.tell(u"Place your finger on the reader (%1)"_s.arg(i), false);
+            }
             m_user.tell(u"Fingerprint not recognised"_s, true);
             m_code = m_user.ask(u"One-time code: "_s, true);
             return true;
@@ -130,8 +134,9 @@ public:
 
     PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) override
     {
-        if (!conversation.start(reason))
+        if (!conversation.start(reason)) {
             return PresenceOutcome::cancelled;
+        }
         conversation.tell(u"Place your finger on the reader"_s, false);
         // Bounded, so that a failing test still ends.
         return m_touched.tryAcquire(1, 20000) ? PresenceOutcome::verified : PresenceOutcome::failed;
@@ -147,8 +152,9 @@ QStringList shownMessages(QDialog* dialog)
     const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
     for (QLabel* label : labels) {
         if (label->isVisible() &&
-            (label->objectName() == u"infoLabel"_s || label->objectName() == u"errorLabel"_s))
+            (label->objectName() == u"infoLabel"_s || label->objectName() == u"errorLabel"_s)) {
             lines.append(label->objectName() + u": "_s + label->text());
+        }
     }
     return lines;
 }
@@ -180,8 +186,9 @@ private:
         const int level = QThread::currentThread()->loopLevel();
         m_deepestLoop = std::max(m_deepestLoop, level);
         if (level > 0) {
-            if (QDialog* dialog = shownDialog())
+            if (QDialog* dialog = shownDialog()) {
                 dialog->reject();
+            }
         }
     }
 

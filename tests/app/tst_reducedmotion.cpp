@@ -45,8 +45,9 @@ public Q_SLOTS:
                 u"org.freedesktop.portal.Error.NotFound"_s, u"Requested setting not found"_s));
             return {};
         }
-        if (doublyWrapped)
+        if (doublyWrapped) {
             return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
+        }
         return QDBusVariant(value);
     }
 };
@@ -60,8 +61,9 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
-        if (hint == SH_Widget_Animation_Duration)
+        if (hint == SH_Widget_Animation_Duration) {
             return 0;
+        }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
@@ -146,8 +148,9 @@ private Q_SLOTS:
     // waits for the answer. Ends with animations on, as the tests below expect.
     void isOnFollowsTheDesktopOnceItAnswers()
     {
-        if (qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION"))
+        if (qEnvironmentVariableIsSet("QUORVEL_REDUCE_MOTION")) {
             QSKIP("QUORVEL_REDUCE_MOTION decides without asking the desktop");
+        }
         m_portal.settingsNamespace = u"org.freedesktop.appearance"_s;
         m_portal.key = u"reduced-motion"_s;
         m_portal.doublyWrapped = true;
@@ -174,8 +177,9 @@ private Q_SLOTS:
         QFETCH(bool, animated);
         StillStyle still;
         SegmentGrid grid;
-        if (!animated)
+        if (!animated) {
             grid.setStyle(&still);
+        }
         grid.resize(336, 40);
         grid.showProfiles(projectWithActive(u"default"_s));
         grid.show();
@@ -206,8 +210,9 @@ private Q_SLOTS:
         QFETCH(bool, animated);
         StillStyle still;
         QWidget row;
-        if (!animated)
+        if (!animated) {
             row.setStyle(&still);
+        }
         HoverFade fade(&row);
         QSignalSpy hovered(&fade, &HoverFade::hoveredChanged);
         for (const qreal target : {1.0, 0.0}) {

@@ -61,13 +61,16 @@ QAccessibleInterface* application()
 QAccessibleInterface* find(QAccessibleInterface* node,
                            const std::function<bool(QAccessibleInterface*)>& wanted)
 {
-    if (!node || !node->isValid() || node->state().invisible)
+    if (!node || !node->isValid() || node->state().invisible) {
         return nullptr;
-    if (wanted(node))
+    }
+    if (wanted(node)) {
         return node;
+    }
     for (int i = 0; i < node->childCount(); ++i) {
-        if (QAccessibleInterface* found = find(node->child(i), wanted))
+        if (QAccessibleInterface* found = find(node->child(i), wanted)) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -86,8 +89,9 @@ QAccessibleInterface* listedWindow(const QWidget* window)
     QAccessibleInterface* app = application();
     for (int i = 0; i < app->childCount(); ++i) {
         QAccessibleInterface* child = app->child(i);
-        if (child && child->object() == window)
+        if (child && child->object() == window) {
             return child;
+        }
     }
     return nullptr;
 }
@@ -95,23 +99,27 @@ QAccessibleInterface* listedWindow(const QWidget* window)
 QStringList childNames(QAccessibleInterface* node)
 {
     QStringList names;
-    for (int i = 0; i < node->childCount(); ++i)
+    for (int i = 0; i < node->childCount(); ++i) {
         names.append(node->child(i)->text(QAccessible::Name));
+    }
     return names;
 }
 
 // Every name and description under `node` that a screen reader can reach.
 void collectTexts(QAccessibleInterface* node, QStringList& texts)
 {
-    if (!node || !node->isValid() || node->state().invisible)
+    if (!node || !node->isValid() || node->state().invisible) {
         return;
+    }
     for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
         const QString text = node->text(kind);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             texts.append(text);
+        }
     }
-    for (int i = 0; i < node->childCount(); ++i)
+    for (int i = 0; i < node->childCount(); ++i) {
         collectTexts(node->child(i), texts);
+    }
 }
 
 // What Qt's rich-text tooltips are made of; no name of the fixtures holds any of it.
@@ -119,8 +127,9 @@ bool looksLikeMarkup(const QString& text)
 {
     for (const QString& piece : {u"<p"_s, u"</p>"_s, u"<br"_s, u"<html"_s, u"&nbsp;"_s, u"&lt;"_s,
                                  u"&gt;"_s, u"&amp;"_s, u"&quot;"_s, u"white-space:"_s}) {
-        if (text.contains(piece))
+        if (text.contains(piece)) {
             return true;
+        }
     }
     return false;
 }
@@ -131,8 +140,9 @@ QStringList markupTexts(QWidget* window)
     collectTexts(QAccessible::queryAccessibleInterface(window), texts);
     QStringList markup;
     for (const QString& text : std::as_const(texts)) {
-        if (looksLikeMarkup(text))
+        if (looksLikeMarkup(text)) {
             markup.append(text);
+        }
     }
     return markup;
 }
@@ -149,13 +159,15 @@ public:
 
     ~AccessibilityBus()
     {
-        if (m_launcher.state() == QProcess::NotRunning)
+        if (m_launcher.state() == QProcess::NotRunning) {
             return;
+        }
         const QList<pid_t> children = childrenOf(pid_t(m_launcher.processId()));
         m_launcher.terminate();
         m_launcher.waitForFinished(10000);
-        for (const pid_t child : children)
+        for (const pid_t child : children) {
             ::kill(child, SIGTERM);
+        }
     }
 
     AccessibilityBus(const AccessibilityBus&) = delete;
@@ -174,11 +186,13 @@ private:
         const QString tasks = u"/proc/%1/task"_s.arg(parent);
         for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile file(tasks + u'/' + task + u"/children"_s);
-            if (!file.open(QIODevice::ReadOnly))
+            if (!file.open(QIODevice::ReadOnly)) {
                 continue;
+            }
             for (const QByteArray& id : file.readAll().split(' ')) {
-                if (const int pid = id.trimmed().toInt(); pid > 0)
+                if (const int pid = id.trimmed().toInt(); pid > 0) {
                     children.append(pid);
+                }
             }
         }
         return children;
@@ -289,8 +303,9 @@ private Q_SLOTS:
         QCOMPARE(application()->indexOfChild(listed),
                  application()->childCount() - 1); // the one opened last
         const QStringList shown = childNames(listed);
-        for (const QString& item : std::as_const(items))
+        for (const QString& item : std::as_const(items)) {
             QVERIFY2(shown.contains(item), qPrintable(shown.join(u" | "_s)));
+        }
 
         menu->hide();
         QTRY_VERIFY(!listedWindow(menu));
@@ -345,8 +360,9 @@ private Q_SLOTS:
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 3);
         QStringList keys;
-        for (int row = 0; row < table->rowCount(); ++row)
+        for (int row = 0; row < table->rowCount(); ++row) {
             keys.append(table->cellAt(row, 1)->text(QAccessible::Name));
+        }
         QCOMPARE(keys, (QStringList{u"GREETING"_s, u"PATTERN"_s, u"BIN"_s}));
 
         popover->close();
@@ -391,8 +407,9 @@ private Q_SLOTS:
         text->setFocus();
         text->moveCursor(QTextCursor::End);
         // "BIN=$HOME/bin\n" away, from its end.
-        for (int i = 0; i < 14; ++i)
+        for (int i = 0; i < 14; ++i) {
             QTest::keyClick(text, Qt::Key_Backspace);
+        }
         QCOMPARE(text->text(), u"GREETING=hello # not a comment here\nPLAIN=same-everywhere\n"
                                "PATTERN=\"one\\ntwo\"\n"_s);
         QTRY_COMPARE(markNames(), disagreeingMarks.mid(0, 2));
@@ -439,12 +456,14 @@ private Q_SLOTS:
         const QString python = u"/usr/bin/python3"_s;
         const QString launcher = u"/usr/libexec/at-spi-bus-launcher"_s;
         const QStringList absent = TestDesktop::missing({u"Xvfb"_s, u"dbus-daemon"_s});
-        if (!absent.isEmpty() || !QFile::exists(launcher))
+        if (!absent.isEmpty() || !QFile::exists(launcher)) {
             QSKIP("Xvfb, dbus-daemon or at-spi2-core is missing (run scripts/install-deps.sh)");
+        }
         QProcess probe;
         probe.start(python, {u"-c"_s, u"import pyatspi"_s});
-        if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        if (!probe.waitForFinished(20000) || probe.exitCode() != 0) {
             QSKIP("pyatspi is missing: python3-pyatspi (run scripts/install-deps.sh)");
+        }
 
         TestDesktop desktop(dir(u"desktop"_s));
         QVERIFY(QDir().mkpath(dir(u"desktop/run"_s)));
@@ -500,8 +519,9 @@ sys.exit(3)
         const QStringList lines = tree.split(u'\n');
         QVERIFY2(lines.contains(u"popup menu\tMore"_s), qPrintable(tree));
         QVERIFY2(lines.contains(u"menu item\tDelete Profile\u2026"_s), qPrintable(tree));
-        for (const QString& mark : disagreeingMarks)
+        for (const QString& mark : disagreeingMarks) {
             QVERIFY2(lines.contains(u"label\t"_s + mark), qPrintable(tree));
+        }
 
         helper.closeWriteChannel();
         QVERIFY(helper.waitForFinished(20000));

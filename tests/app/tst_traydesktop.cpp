@@ -28,8 +28,9 @@ std::optional<TestDesktop::Window> windowSized(const TestDesktop& desktop, qint6
     for (const TestDesktop::Window& window : desktop.windowsOf(pid)) {
         const QSize found = window.geometry.size();
         if (found.width() == size.width() &&
-            (size.height() == 0 || found.height() == size.height()))
+            (size.height() == 0 || found.height() == size.height())) {
             return window;
+        }
     }
     return std::nullopt;
 }
@@ -39,8 +40,9 @@ std::optional<TestDesktop::Window> waitForWindow(const TestDesktop& desktop, qin
 {
     std::optional<TestDesktop::Window> found;
     if (!QTest::qWaitFor([&] { return (found = windowSized(desktop, pid, size)).has_value(); },
-                         timeoutMs))
+                         timeoutMs)) {
         return std::nullopt;
+    }
     return found;
 }
 
@@ -61,16 +63,19 @@ QPoint outside(const QRect& panel, const QRect& screen)
 void printScreenshot(const TestDesktop& desktop, const char* name)
 {
     QString file = QString::fromLatin1(QTest::currentTestFunction()) + u'-';
-    if (QTest::currentDataTag())
+    if (QTest::currentDataTag()) {
         file += QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + u'-';
+    }
     file += QString::fromLatin1(name);
     const QString path = desktop.screenshot(file);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     qInfo("screenshot: %s", qPrintable(path));
     const QString kept = qEnvironmentVariable("QUORVEL_TEST_SCREENSHOTS");
-    if (!kept.isEmpty() && QDir().mkpath(kept))
+    if (!kept.isEmpty() && QDir().mkpath(kept)) {
         QFile::copy(path, kept + u'/' + QFileInfo(path).fileName());
+    }
 }
 
 // The bus name of the one item registered with the watcher, read as gdbus prints it.
@@ -96,9 +101,10 @@ private Q_SLOTS:
     {
         const QStringList absent = TestDesktop::missing(
             {u"Xvfb"_s, u"trayer"_s, u"xdotool"_s, u"xwininfo"_s, u"dbus-daemon"_s, u"gdbus"_s});
-        if (!absent.isEmpty())
+        if (!absent.isEmpty()) {
             QSKIP(qPrintable(u"missing "_s + absent.join(u", "_s) +
                              u" (run scripts/install-deps.sh)"_s));
+        }
         QVERIFY(m_root.isValid());
     }
 
@@ -148,16 +154,18 @@ private Q_SLOTS:
         const QRect shown = panel->geometry;
         QVERIFY(panel->overrideRedirect); // a popup, not a window the window manager places
         QVERIFY(desktop.screen().contains(shown));
-        if (above)
+        if (above) {
             QCOMPARE(shown.bottom() + 1, item.top());
-        else
+        } else {
             QCOMPARE(shown.top(), item.bottom() + 1);
-        if (across == Qt::AlignLeft)
+        }
+        if (across == Qt::AlignLeft) {
             QCOMPARE(shown.left(), desktop.screen().left());
-        else if (across == Qt::AlignRight)
+        } else if (across == Qt::AlignRight) {
             QCOMPARE(shown.right(), desktop.screen().right());
-        else
+        } else {
             QCOMPARE(shown.left(), item.center().x() - panelSize.width() / 2);
+        }
         QVERIFY(shown.left() <= item.center().x() && item.center().x() <= shown.right());
 
         QVERIFY(desktop.click(outside(shown, desktop.screen())));
@@ -179,8 +187,9 @@ private Q_SLOTS:
     // at the pointer that clicked it.
     void popupAtPointerThroughStatusNotifierItem()
     {
-        if (!TestDesktop::missing({u"status-notifier-watcher"_s}).isEmpty())
+        if (!TestDesktop::missing({u"status-notifier-watcher"_s}).isEmpty()) {
             QSKIP("status-notifier-watcher is missing (run scripts/install-deps.sh)");
+        }
         TestDesktop desktop(desktopFolder());
         QVERIFY(desktop.start());
         QVERIFY(desktop.startStatusNotifierWatcher());

@@ -27,9 +27,10 @@ class TrayWaylandTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!desktop)
+        if (!desktop) {
             QSKIP("no Wayland desktop: weston, status-notifier-watcher or the Qt Wayland platform "
                   "is missing (run scripts/install-deps.sh)");
+        }
         QCOMPARE(QGuiApplication::platformName(), u"wayland"_s);
     }
 
@@ -82,8 +83,9 @@ int main(int argc, char** argv)
         desktop = &waylandDesktop;
         const QProcessEnvironment environment = waylandDesktop.environment();
         for (const QString& name : {u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s,
-                                    u"DBUS_SESSION_BUS_ADDRESS"_s, u"XDG_RUNTIME_DIR"_s})
+                                    u"DBUS_SESSION_BUS_ADDRESS"_s, u"XDG_RUNTIME_DIR"_s}) {
             qputenv(name.toLocal8Bit(), environment.value(name).toLocal8Bit());
+        }
     }
     QApplication application(argc, argv);
     TrayWaylandTest test;

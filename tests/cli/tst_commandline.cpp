@@ -71,8 +71,9 @@ const QByteArray callerSignalLines = "SigBlk:\t0000000008000800\n"  // SIGUSR2, 
 void allowCoreFiles()
 {
     const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_CORE, &unlimited) != 0)
+    if (::setrlimit(RLIMIT_CORE, &unlimited) != 0) {
         ::_exit(126);
+    }
 }
 
 } // namespace
@@ -366,8 +367,9 @@ private Q_SLOTS:
         addProject(u"w/empty"_s, {});
         addProject(u"w/stale"_s, {u"a"_s, u"b"_s}, u"gone"_s);
         for (const QString& folder :
-             {u"w/app/src/lib"_s, u"w/app/inner/x"_s, u"w/app-old"_s, u"elsewhere"_s})
+             {u"w/app/src/lib"_s, u"w/app/inner/x"_s, u"w/app-old"_s, u"elsewhere"_s}) {
             QDir().mkpath(dir(folder));
+        }
         QFile::link(dir(u"w/app"_s), dir(u"link-to-app"_s));
 
         const QStringList arguments =
@@ -391,9 +393,10 @@ private Q_SLOTS:
         QTest::addColumn<BrokenOutput>("broken");
         for (const BrokenOutput broken : {BrokenOutput::fullDisk, BrokenOutput::readerGone,
                                           BrokenOutput::readerGoneSignalIgnored}) {
-            for (const QString& word : {u"list"_s, u"help"_s, u"--version"_s})
+            for (const QString& word : {u"list"_s, u"help"_s, u"--version"_s}) {
                 QTest::addRow("%s, %s", qPrintable(word), brokenOutputName(broken))
                     << QStringList{word} << broken;
+            }
         }
     }
 
@@ -573,10 +576,12 @@ private Q_SLOTS:
             return trace.contains(QRegularExpression(
                 u"file=\\S*"_s + QRegularExpression::escape(library) + u"\\S* \\["_s));
         };
-        for (const QString& library : loaded)
+        for (const QString& library : loaded) {
             QVERIFY2(wasLoaded(library), qPrintable(library + u" was not loaded"_s));
-        for (const QString& library : notLoaded)
+        }
+        for (const QString& library : notLoaded) {
             QVERIFY2(!wasLoaded(library), qPrintable(library + u" was loaded"_s));
+        }
     }
 
     // A "--" before the profile ends quorvel's options; the one after it still separates the
@@ -621,8 +626,9 @@ private Q_SLOTS:
                           "variable, its name included; nothing ran\\.\n");
         // A stack limit of 2 MiB lets 512 KiB through.
         QString many;
-        for (const char* name : {"ONE", "TWO", "THREE", "FOUR", "FIVE"})
+        for (const char* name : {"ONE", "TWO", "THREE", "FOUR", "FIVE"}) {
             many += QString::fromLatin1(name) + u'=' + QString(120000, u'x') + u'\n';
+        }
         many += u"LARGEST="_s + QString(125000, u'y') + u'\n';
         QTest::addRow("all together too much")
             << many << touch
@@ -637,8 +643,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, command);
         QFETCH(QByteArray, err);
-        if (::sysconf(_SC_PAGESIZE) != 4096)
+        if (::sysconf(_SC_PAGESIZE) != 4096) {
             QSKIP("the sizes here are those of 4 KiB pages");
+        }
         const Project project = addProject(u"huge"_s, {u"default"_s});
         storeText(project, u"default"_s, text);
         QProcess process;
@@ -646,8 +653,9 @@ private Q_SLOTS:
         process.setChildProcessModifier([] {
             ::setsid();
             const rlimit stack{2 * 1024 * 1024, 2 * 1024 * 1024};
-            if (::setrlimit(RLIMIT_STACK, &stack) != 0)
+            if (::setrlimit(RLIMIT_STACK, &stack) != 0) {
                 ::_exit(126);
+            }
         });
         process.start(TestPaths::quorvelBinary(), QStringList{u"run"_s, u"default"_s} + command);
         process.closeWriteChannel();
@@ -664,8 +672,9 @@ private Q_SLOTS:
     // The largest that may pass does: the line above is no guess.
     void runPassesTheLargestVariable()
     {
-        if (::sysconf(_SC_PAGESIZE) != 4096)
+        if (::sysconf(_SC_PAGESIZE) != 4096) {
             QSKIP("the sizes here are those of 4 KiB pages");
+        }
         const Project project = addProject(u"largest"_s, {u"default"_s});
         storeText(project, u"default"_s, u"BIG="_s + QString(131067, u'v') + u'\n');
         const Outcome outcome = quorvel(
@@ -732,10 +741,11 @@ private Q_SLOTS:
         QByteArrayList seen;
         QByteArrayList homes;
         for (const QByteArray& line : outcome.out.split('\n')) {
-            if (line.startsWith("MANY_"))
+            if (line.startsWith("MANY_")) {
                 seen.append(line);
-            else if (line.startsWith("HOME="))
+            } else if (line.startsWith("HOME=")) {
                 homes.append(line);
+            }
         }
         std::sort(seen.begin(), seen.end());
         QCOMPARE(seen, expected);
@@ -982,13 +992,15 @@ echo "status $?"
         QFile patternFile(u"/proc/sys/kernel/core_pattern"_s);
         QVERIFY(patternFile.open(QIODevice::ReadOnly));
         const QByteArray pattern = patternFile.readAll().trimmed();
-        if (pattern.isEmpty() || pattern.startsWith('|') || pattern.contains('/'))
+        if (pattern.isEmpty() || pattern.startsWith('|') || pattern.contains('/')) {
             QSKIP("core files do not go into the working folder here: core_pattern is \"" +
                   pattern + "\"");
+        }
         rlimit limit{};
         QVERIFY(::getrlimit(RLIMIT_CORE, &limit) == 0);
-        if (limit.rlim_max != RLIM_INFINITY && ::geteuid() != 0)
+        if (limit.rlim_max != RLIM_INFINITY && ::geteuid() != 0) {
             QSKIP("core files are capped for this user, so none could be written anyway");
+        }
 
         const Project project = addProject(u"core"_s, {u"production"_s});
         storeText(project, u"production"_s, u"SECRET=s3cret\n"_s);

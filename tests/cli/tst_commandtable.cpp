@@ -20,8 +20,9 @@ private Q_SLOTS:
     {
         QStringList described;
         for (const CommandUsage& usage : commandUsages()) {
-            if (std::strlen(usage.description) > 0)
+            if (std::strlen(usage.description) > 0) {
                 described.append(QString::fromUtf8(usage.word));
+            }
         }
         QStringList running;
         for (const CommandEntry& entry : commandTable()) {

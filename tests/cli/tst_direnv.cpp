@@ -43,8 +43,9 @@ Outcome runIn(const QString& folder, const QProcessEnvironment& environment, con
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
     process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
         return {};
+    }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
@@ -59,12 +60,14 @@ QString keyringDataFolder()
                u"org.freedesktop.DBus.GetConnectionUnixProcessID"_s, u"org.freedesktop.secrets"_s});
     const QRegularExpressionMatch pid =
         QRegularExpression(u"uint32 (\\d+)"_s).match(QString::fromUtf8(owner.out));
-    if (!pid.hasMatch())
+    if (!pid.hasMatch()) {
         return QString();
+    }
     for (const QByteArray& entry :
          readFile(u"/proc/"_s + pid.captured(1) + u"/environ"_s).split('\0')) {
-        if (entry.startsWith("XDG_DATA_HOME="))
+        if (entry.startsWith("XDG_DATA_HOME=")) {
             return QFile::decodeName(entry.mid(14));
+        }
     }
     return QString();
 }
@@ -74,10 +77,11 @@ QProcessEnvironment applied(QProcessEnvironment environment, const QByteArray& e
 {
     const QJsonObject changes = QJsonDocument::fromJson(exportJson).object();
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (it.value().isNull())
+        if (it.value().isNull()) {
             environment.remove(it.key());
-        else
+        } else {
             environment.insert(it.key(), it.value().toString());
+        }
     }
     return environment;
 }
@@ -160,23 +164,28 @@ private:
     std::optional<Project> addVault(const QString& name, const QByteArray& loaded = "production")
     {
         const QString folder = m_root.filePath(name);
-        if (!QDir().mkpath(folder))
+        if (!QDir().mkpath(folder)) {
             return std::nullopt;
+        }
         writeFile(folder + u"/.envrc"_s, "use quorvel " + loaded + '\n');
         const std::unique_ptr<Store> store = storeOnList();
-        if (!store->addProject(folder))
+        if (!store->addProject(folder)) {
             return std::nullopt;
+        }
         const auto added =
             std::find_if(store->projects().cbegin(), store->projects().cend(),
                          [&](const Project& project) { return project.path == folder; });
-        if (added == store->projects().cend())
+        if (added == store->projects().cend()) {
             return std::nullopt;
+        }
         const Project project = *added;
         if (!store->saveProfile(u"SECRET=first\n"_s, u"production"_s, project.id) ||
-            !store->saveProfile(u"QA=first\n"_s, u"qa"_s, project.id))
+            !store->saveProfile(u"QA=first\n"_s, u"qa"_s, project.id)) {
             return std::nullopt;
-        if (direnv({u"allow"_s, folder}, m_environment).status != 0)
+        }
+        if (direnv({u"allow"_s, folder}, m_environment).status != 0) {
             return std::nullopt;
+        }
         return store->project(project.id);
     }
 
@@ -191,8 +200,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QUORVEL_REQUIRE_PRIVATE_KEYRING();
-        if (QStandardPaths::findExecutable(u"direnv"_s).isEmpty())
+        if (QStandardPaths::findExecutable(u"direnv"_s).isEmpty()) {
             QSKIP("direnv is not installed (run scripts/install-deps.sh)");
+        }
         QVERIFY(m_root.isValid());
         const QString keyringData = keyringDataFolder();
         QVERIFY(!keyringData.isEmpty());

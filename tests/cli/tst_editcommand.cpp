@@ -83,8 +83,9 @@ struct EditOutcome
 
 EditOutcome finishEdit(QProcess& process)
 {
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(30000))
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(30000)) {
         return {};
+    }
     const bool exited = process.exitStatus() == QProcess::NormalExit;
     return {exited, process.exitCode(), process.readAllStandardOutput(),
             process.readAllStandardError()};
@@ -115,8 +116,9 @@ int modeOf(const QString& path)
 bool hasEnded(pid_t process)
 {
     QFile stat(u"/proc/"_s + QString::number(process) + u"/stat"_s);
-    if (!stat.open(QIODevice::ReadOnly))
+    if (!stat.open(QIODevice::ReadOnly)) {
         return true;
+    }
     const QByteArray line = stat.readAll();
     const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
     return state == "Z" || state == "X";
@@ -129,14 +131,16 @@ QStringList keyringAccounts()
     // secret-tool with the sanitizer's runtime preloaded does not end after its answer.
     search.setProcessEnvironment(withoutPamWrapper(QProcessEnvironment::systemEnvironment()));
     search.start(u"secret-tool"_s, {u"search"_s, u"--all"_s, u"service"_s, u"com.quorvel.app"_s});
-    if (!search.waitForFinished(20000))
+    if (!search.waitForFinished(20000)) {
         return {u"<secret-tool did not answer>"_s};
+    }
     QStringList accounts;
     // secret-tool writes the attributes to standard error.
     const QString found = QString::fromUtf8(search.readAllStandardError());
     for (const QString& line : found.split(u'\n')) {
-        if (line.startsWith(u"attribute.account = "_s))
+        if (line.startsWith(u"attribute.account = "_s)) {
             accounts.append(line.mid(20));
+        }
     }
     return accounts;
 }
@@ -171,8 +175,9 @@ QStringList filesHolding(const QString& folder, const QByteArray& bytes)
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
-        if (readFile(file).contains(bytes))
+        if (readFile(file).contains(bytes)) {
             found.append(file);
+        }
     }
     return found;
 }
@@ -188,10 +193,11 @@ public:
     }
     ~EnvironmentVariable()
     {
-        if (m_wasSet)
+        if (m_wasSet) {
             qputenv(m_name, m_was);
-        else
+        } else {
             qunsetenv(m_name);
+        }
     }
     EnvironmentVariable(const EnvironmentVariable&) = delete;
     EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
@@ -226,8 +232,9 @@ private:
         project.name = name;
         project.path = folder;
         project.profiles = {profile, u"other"_s};
-        if (active)
+        if (active) {
             project.active = profile;
+        }
         m_projects.append(project);
         XdgPreferenceStore preferences;
         saveProjects(preferences, m_projects);
@@ -285,8 +292,9 @@ private:
     pid_t waitForEditor()
     {
         const QString ready = path(u"ready"_s);
-        if (!QTest::qWaitFor([&] { return QFileInfo::exists(ready); }, 20000))
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(ready); }, 20000)) {
             return 0;
+        }
         return static_cast<pid_t>(readFile(ready).trimmed().toInt());
     }
 
@@ -308,8 +316,9 @@ private:
     {
         XdgPreferenceStore preferences;
         for (const Project& project : loadPersistedProjects(preferences).projects) {
-            if (project.id == id)
+            if (project.id == id) {
                 return project;
+            }
         }
         return std::nullopt;
     }
@@ -322,8 +331,9 @@ private:
         QStringList unlisted;
         for (const QString& account : keyringAccounts()) {
             if (account.startsWith(prefix) &&
-                (!project || !project->profiles.contains(account.mid(prefix.size()))))
+                (!project || !project->profiles.contains(account.mid(prefix.size())))) {
                 unlisted.append(account);
+            }
         }
         return unlisted;
     }
@@ -333,8 +343,9 @@ private:
     {
         QStringList values;
         for (const QString& line : QString::fromUtf8(readFile(m_record)).split(u'\n')) {
-            if (line.startsWith(key + u':'))
+            if (line.startsWith(key + u':')) {
                 values.append(line.mid(key.size() + 1));
+            }
         }
         return values;
     }
@@ -455,12 +466,13 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 1);
         QCOMPARE(outcome.out, QByteArray());
         // The shell that ran the editor may tell of its death first.
-        if (action == u"kill" || action == u"segv")
+        if (action == u"kill" || action == u"segv") {
             QVERIFY2(outcome.err.endsWith(expectedErr), outcome.err.constData());
-        else
+        } else {
             QCOMPARE(outcome.err, expectedErr.contains("%1")
                                       ? QString::fromUtf8(expectedErr).arg(file).toUtf8()
                                       : expectedErr);
+        }
         QCOMPARE(recorded(u"mode"_s), QStringList{u"600"_s});
         if (expectedErr.contains("%1")) {
             QCOMPARE(readFile(file), changed.toUtf8());
@@ -574,8 +586,9 @@ private Q_SLOTS:
     {
         const Project project = addProject(u"ctrlc"_s, u"staging"_s, true);
         const QProcessEnvironment environment = editorEnvironment(u"typed-wait"_s);
-        for (const QString& key : environment.keys())
+        for (const QString& key : environment.keys()) {
             qputenv(key.toLocal8Bit(), environment.value(key).toLocal8Bit());
+        }
         qunsetenv("VISUAL");
         TerminalRun run;
         QVERIFY(run.start({u"edit"_s, u"staging"_s}, project.path));
@@ -675,8 +688,9 @@ private Q_SLOTS:
         QProcess first;
         startEdit(first, {u"staging"_s}, project, editorEnvironment(u"wait"_s));
         QVERIFY(waitForEditor() > 0);
-        if (!envMeanwhile.isEmpty())
+        if (!envMeanwhile.isEmpty()) {
             writeFile(project.path + u"/.env"_s, envMeanwhile);
+        }
         QProcessEnvironment other = editorEnvironment(u"replace"_s);
         other.insert(u"EDIT_TEXT"_s, path(u"theirs.env"_s));
         other.insert(u"EDIT_RECORD"_s, path(u"record-theirs"_s));
@@ -696,8 +710,9 @@ private Q_SLOTS:
         const std::optional<Project> stored = storedProject(project.id);
         QVERIFY(stored);
         QCOMPARE(stored->profiles, profiles);
-        for (qsizetype i = 0; i < profiles.size(); ++i)
+        for (qsizetype i = 0; i < profiles.size(); ++i) {
             QCOMPARE(storedText(*stored, profiles[i]), texts[i]);
+        }
         QCOMPARE(readFile(project.path + u"/.env"_s), env);
         QCOMPARE(unlistedItems(project.id), QStringList());
         if (status == 0) {
@@ -761,8 +776,9 @@ private Q_SLOTS:
             out = outcome.out;
             err = outcome.err;
         } else {
-            for (const QString& key : environment.keys())
+            for (const QString& key : environment.keys()) {
                 qputenv(key.toLocal8Bit(), environment.value(key).toLocal8Bit());
+            }
             qunsetenv("VISUAL");
             TerminalRun run;
             QVERIFY(run.start({u"edit"_s, u"staging"_s}, project.path));
@@ -919,8 +935,9 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
             QVERIFY(QFile::link(target, folder));
         } else if (kind == u"other-owner") {
-            if (::geteuid() != 0)
+            if (::geteuid() != 0) {
                 QSKIP("only root can give a folder to another user");
+            }
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
             QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
@@ -989,17 +1006,20 @@ private Q_SLOTS:
             QVERIFY(QFile::link(found, bin + u'/' + tool));
         }
         QVERIFY(QFile::link(path(u"editor.sh"_s), bin + u"/recorder"_s));
-        if (!inPath.isEmpty())
+        if (!inPath.isEmpty()) {
             QVERIFY(QFile::link(path(u"editor.sh"_s), bin + u'/' + inPath));
+        }
 
         QProcessEnvironment environment = editorEnvironment(u"replace"_s);
         environment.insert(u"PATH"_s, bin);
         environment.remove(u"VISUAL"_s);
         environment.remove(u"EDITOR"_s);
-        if (!visual.isNull())
+        if (!visual.isNull()) {
             environment.insert(u"VISUAL"_s, visual);
-        if (!editor.isNull())
+        }
+        if (!editor.isNull()) {
             environment.insert(u"EDITOR"_s, editor);
+        }
 
         const EditOutcome outcome = edit({u"staging"_s}, project, environment);
         QCOMPARE(outcome.err, QByteArray());
@@ -1041,8 +1061,9 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(path(u"editor.sh"_s), bin + u"/vim.basic"_s));
         QVERIFY(QFile::link(bin + u"/vim.basic"_s, bin + u"/vi"_s));
         for (const QString& name : {u"vim"_s, u"nvim"_s, u"nano"_s, u"emacs"_s, u"emacsclient"_s,
-                                    u"recorder"_s, u"other/vi"_s})
+                                    u"recorder"_s, u"other/vi"_s}) {
             QVERIFY(QFile::link(path(u"editor.sh"_s), bin + u'/' + name));
+        }
 
         QProcessEnvironment environment = editorEnvironment(u"replace"_s);
         environment.insert(u"PATH"_s, bin + u':' + environment.value(u"PATH"_s));
@@ -1088,13 +1109,15 @@ private Q_SLOTS:
         const QString bin = path(u"bin-fallback"_s);
         QDir(bin).removeRecursively();
         QVERIFY(QDir().mkpath(bin));
-        for (const QString& name : {u"vim.basic"_s, u"nano"_s})
+        for (const QString& name : {u"vim.basic"_s, u"nano"_s}) {
             QVERIFY(QFile::copy(path(u"editor.sh"_s), bin + u'/' + name));
+        }
         QVERIFY(QFile::link(bin + u'/' + system, bin + u"/editor"_s));
         const QString picked = QDir::homePath() + u"/.selected_editor"_s;
         QFile::remove(picked);
-        if (!selected.isEmpty())
+        if (!selected.isEmpty()) {
             writeFile(picked, QByteArray(selected).replace("BIN", bin.toUtf8()));
+        }
 
         QProcessEnvironment environment = editorEnvironment(u"replace"_s);
         environment.remove(u"EDITOR"_s);
@@ -1156,16 +1179,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, config);
         QFETCH(QByteArray, keys);
         const QString program = QStandardPaths::findExecutable(editor);
-        if (program.isEmpty())
+        if (program.isEmpty()) {
             QSKIP(qPrintable(editor + u" is not installed (run scripts/install-deps.sh)"_s));
+        }
         const QString real = QFileInfo(program).canonicalFilePath();
-        if (editor == u"vi" && !QFileInfo(real).fileName().startsWith(u"vim"_s))
+        if (editor == u"vi" && !QFileInfo(real).fileName().startsWith(u"vim"_s)) {
             QSKIP(qPrintable(u"vi is "_s + real + u", not vim"_s));
+        }
 
         const QString home = path(u"home-"_s + editor);
         QDir(home).removeRecursively();
-        for (const QString& folder : {u"undo"_s, u"backup"_s, u"swap"_s, u"data"_s, u"state"_s})
+        for (const QString& folder : {u"undo"_s, u"backup"_s, u"swap"_s, u"data"_s, u"state"_s}) {
             QVERIFY(QDir().mkpath(home + u'/' + folder));
+        }
         writeFile(home + u'/' + configFile, config.replace("HOME", QFile::encodeName(home)));
         const Project project = addProject(u"real"_s, u"staging"_s, false);
         QVERIFY(ProfileStorage::keychainWrite(
@@ -1214,8 +1240,9 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         const Project project = addProject(u"protected"_s, u"production"_s, false);
         const QProcessEnvironment environment = editorEnvironment(u"replace"_s);
-        for (const QString& key : environment.keys())
+        for (const QString& key : environment.keys()) {
             qputenv(key.toLocal8Bit(), environment.value(key).toLocal8Bit());
+        }
         qunsetenv("VISUAL");
 
         if (typed.isEmpty()) {
@@ -1240,8 +1267,9 @@ private Q_SLOTS:
         QCOMPARE(WEXITSTATUS(*status), opens ? 0 : 1);
         QCOMPARE(QFileInfo::exists(m_record), opens);
         QCOMPARE(storedText(project, u"production"_s), opens ? changed : original);
-        if (!opens)
+        if (!opens) {
             QCOMPARE(run.err, QByteArray("The password check didn't succeed; nothing changed.\n"));
+        }
     }
 };
 

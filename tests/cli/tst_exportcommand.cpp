@@ -87,8 +87,9 @@ private Q_SLOTS:
         QUORVEL_REQUIRE_PAM_WRAPPER();
         QVERIFY(m_root.isValid());
         for (const QString& shell : {u"bash"_s, u"dash"_s, u"fish"_s}) {
-            if (QStandardPaths::findExecutable(shell).isEmpty())
+            if (QStandardPaths::findExecutable(shell).isEmpty()) {
                 QSKIP(qPrintable(shell + u" is not installed (run scripts/install-deps.sh)"_s));
+            }
         }
     }
 
@@ -207,8 +208,9 @@ private Q_SLOTS:
         QCOMPARE(outcome.out, printed);
         QByteArray lines;
         for (const char* name : {"PWD", "UID", "history", "status"}) {
-            if (format == u"sh" || QByteArray(name) != "UID")
+            if (format == u"sh" || QByteArray(name) != "UID") {
                 lines += "quorvel export: left out " + QByteArray(name) + ": " + why + '\n';
+            }
         }
         QCOMPARE(outcome.err, lines);
 
@@ -225,9 +227,10 @@ private Q_SLOTS:
                       {u"zsh"_s, u"-f"_s, u"-c"_s,
                        u"eval \"$(\"$0\" export p)\"; printenv GOOD; id -u"_s, quorvel}};
         for (const QStringList& evaluation : evaluations) {
-            if (QStandardPaths::findExecutable(evaluation.constFirst()).isEmpty())
+            if (QStandardPaths::findExecutable(evaluation.constFirst()).isEmpty()) {
                 QSKIP(qPrintable(evaluation.constFirst() +
                                  u" is not installed (run scripts/install-deps.sh)"_s));
+            }
             const Outcome shell =
                 runDetached(evaluation.constFirst(), evaluation.mid(1), project.path);
             QCOMPARE(shell.err, lines);

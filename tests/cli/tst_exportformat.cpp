@@ -32,8 +32,9 @@ Evaluated runProgram(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+        process.exitCode() != 0) {
         return {false, process.readAllStandardOutput(), process.readAllStandardError()};
+    }
     return {true, process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
@@ -41,9 +42,10 @@ Evaluated runProgram(const QString& program, const QStringList& arguments)
 // text comes out of a command substitution, as from quorvel itself.
 Evaluated evaluatedBy(const QString& shell, const QString& textFile, const QString& name)
 {
-    if (shell == u"fish")
+    if (shell == u"fish") {
         return runProgram(u"fish"_s, {u"--no-config"_s, u"-c"_s,
                                       u"eval (cat $argv[1]); printenv $argv[2]"_s, textFile, name});
+    }
     return runProgram(shell,
                       {u"-c"_s, u"eval \"$(cat \"$0\")\"; printenv \"$1\""_s, textFile, name});
 }
@@ -59,20 +61,23 @@ const QString stateScript =
 // script: an interactive shell without a terminal writes its prompts and job-control notes there.
 Evaluated stateAfter(const QString& shell, const QString& textFile, bool interactive)
 {
-    if (shell == u"fish")
+    if (shell == u"fish") {
         return runProgram(u"fish"_s, {u"--no-config"_s, u"-c"_s,
                                       u"eval (cat $argv[1]); "_s + stateScript, textFile});
+    }
     const QString evaluation = u"eval \"$(cat '"_s + textFile + u"')\"\n"_s +
                                QString(stateScript).replace(u"; "_s, u"\n"_s) + u'\n';
-    if (!interactive)
+    if (!interactive) {
         return runProgram(shell, {u"-c"_s, evaluation});
+    }
     QProcess process;
     process.start(shell, shell == u"bash" ? QStringList{u"--norc"_s, u"--noprofile"_s, u"-i"_s}
                                           : QStringList{u"-f"_s, u"-i"_s});
     process.write(evaluation.toUtf8());
     process.closeWriteChannel();
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit) {
         return {false, process.readAllStandardOutput(), {}};
+    }
     return {true, process.readAllStandardOutput(), {}};
 }
 
@@ -80,8 +85,9 @@ QString writtenTo(const QTemporaryDir& folder, const QByteArray& text)
 {
     const QString path = folder.filePath(u"exported"_s);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
         return QString();
+    }
     return path;
 }
 
@@ -131,8 +137,9 @@ private Q_SLOTS:
         QFETCH(QString, value);
         const Variables variables{{u"QUORVEL_VALUE"_s, value}, {u"OTHER"_s, u"o'"_s}};
         for (const QString& shell : {u"bash"_s, u"dash"_s, u"fish"_s}) {
-            if (QStandardPaths::findExecutable(shell).isEmpty())
+            if (QStandardPaths::findExecutable(shell).isEmpty()) {
                 QSKIP(qPrintable(shell + u" is not installed (run scripts/install-deps.sh)"_s));
+            }
             const ExportFormat format = shell == u"fish" ? ExportFormat::fish : ExportFormat::sh;
             const ExportedVariables exported = exportVariables(variables, format);
             QCOMPARE(exported.warnings, QStringList());
@@ -208,8 +215,9 @@ private Q_SLOTS:
             QVERIFY(exported.warnings.constFirst().startsWith(u"quorvel export: V: "_s));
             return;
         }
-        if (!runProgram(u"python3"_s, {u"-c"_s, u"import dotenv"_s}).ran)
+        if (!runProgram(u"python3"_s, {u"-c"_s, u"import dotenv"_s}).ran) {
             QSKIP("python3-dotenv is not installed (run scripts/install-deps.sh)");
+        }
         const QString file = writtenTo(m_folder, exported.text);
         const Evaluated python = runProgram(
             u"python3"_s,
@@ -351,8 +359,9 @@ private Q_SLOTS:
         QFETCH(QString, shell);
         QFETCH(QString, name);
         QFETCH(QString, value);
-        if (QStandardPaths::findExecutable(shell).isEmpty())
+        if (QStandardPaths::findExecutable(shell).isEmpty()) {
             QSKIP(qPrintable(shell + u" is not installed (run scripts/install-deps.sh)"_s));
+        }
         const QString ran = m_folder.filePath(u"RAN"_s);
         QFile::remove(ran);
         writeFile(ran + u".sh"_s, (u"touch '"_s + ran + u"'\n"_s).toUtf8());
@@ -398,8 +407,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const QString value = m_folder.path() + u"/bin:/usr/bin:/bin"_s;
         for (const QString& shell : {u"bash"_s, u"zsh"_s, u"dash"_s, u"fish"_s}) {
-            if (QStandardPaths::findExecutable(shell).isEmpty())
+            if (QStandardPaths::findExecutable(shell).isEmpty()) {
                 QSKIP(qPrintable(shell + u" is not installed (run scripts/install-deps.sh)"_s));
+            }
             const ExportFormat format = shell == u"fish" ? ExportFormat::fish : ExportFormat::sh;
             const ExportedVariables exported = exportVariables({{name, value}}, format);
             QCOMPARE(exported.warnings, QStringList());
@@ -414,8 +424,9 @@ private Q_SLOTS:
     void sortedByName()
     {
         Variables variables;
-        for (const QString& name : {u"b"_s, u"A"_s, u"_x"_s, u"a"_s, u"B2"_s, u"B10"_s})
+        for (const QString& name : {u"b"_s, u"A"_s, u"_x"_s, u"a"_s, u"B2"_s, u"B10"_s}) {
             variables.insert(name, u"v"_s);
+        }
         QCOMPARE(exportVariables(variables, ExportFormat::sh).text,
                  QByteArray("export A='v'\nexport B10='v'\nexport B2='v'\nexport _x='v'\n"
                             "export a='v'\nexport b='v'\n"));
@@ -427,8 +438,9 @@ private Q_SLOTS:
         QStringList jsonOrder;
         for (const QByteArray& line :
              exportVariables(variables, ExportFormat::json).text.split('\n')) {
-            if (line.contains(':'))
+            if (line.contains(':')) {
                 jsonOrder.append(QString::fromUtf8(line.trimmed().split('"').value(1)));
+            }
         }
         QCOMPARE(jsonOrder, (QStringList{u"A"_s, u"B10"_s, u"B2"_s, u"_x"_s, u"a"_s, u"b"_s}));
     }

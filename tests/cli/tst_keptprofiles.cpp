@@ -111,8 +111,9 @@ private Q_SLOTS:
 
     void init()
     {
-        for (const QString& stored : storedAccounts(m_secrets))
+        for (const QString& stored : storedAccounts(m_secrets)) {
             QVERIFY(m_secrets.remove(service, stored));
+        }
         QDir(configFolder()).removeRecursively();
     }
 
@@ -148,8 +149,9 @@ private Q_SLOTS:
         QFETCH(int, orphansBefore);
         QFETCH(int, orphansAfter);
         QHash<QString, Project> before;
-        for (const QString& name : {u"api"_s, u"web"_s, u"worker"_s})
+        for (const QString& name : {u"api"_s, u"web"_s, u"worker"_s}) {
             before.insert(name, addWithKeptProfiles(name));
+        }
         // Edited after the add: the kept default text is no longer what .env holds.
         writeFile(folder(u"web"_s) + u"/.env"_s, "A=web-edited\n");
         QCOMPARE(orphans(), QStringList());
@@ -162,12 +164,15 @@ private Q_SLOTS:
         } else {
             QVERIFY(QFile::rename(listPath(), listPath() + u".damaged"_s));
         }
-        if (aftermath == u"record damaged")
+        if (aftermath == u"record damaged") {
             writeFile(recordPath(), "{\"not a record");
-        if (aftermath == u"texts pruned")
+        }
+        if (aftermath == u"texts pruned") {
             QCOMPARE(runQuorvel({u"prune"_s, u"--yes"_s}, m_root.path()).status, 0);
-        if (aftermath == u"a folder never added")
+        }
+        if (aftermath == u"a folder never added") {
             makeFolder(u"fresh"_s);
+        }
         QCOMPARE(orphans().size(), orphansBefore);
 
         for (const QString& name : readded) {
@@ -184,8 +189,9 @@ private Q_SLOTS:
                                       : fileOnDisk("", name)));
             const std::optional<Project> added = [&]() -> std::optional<Project> {
                 for (const Project& project : m_projects.stored()) {
-                    if (project.path == folder(name))
+                    if (project.path == folder(name)) {
                         return project;
+                    }
                 }
                 return std::nullopt;
             }();
@@ -198,8 +204,9 @@ private Q_SLOTS:
                      found ? u"A="_s + name + u"-file\n"_s : envText);
             QCOMPARE(m_projects.text(*added, u"dev"_s),
                      found ? keptText(u"D"_s, name) : QString::fromUtf8(fileText(u"D"_s, name)));
-            if (found)
+            if (found) {
                 QCOMPARE(m_projects.text(*added, u"staging"_s), keptText(u"S"_s, name));
+            }
             QCOMPARE(readFile(folder(name) + u"/.env.dev"_s), fileText(u"D"_s, name));
             QCOMPARE(readFile(folder(name) + u"/.env"_s), envText.toUtf8());
             // The kept default text is what .env is told apart from: edits made while the
@@ -212,14 +219,16 @@ private Q_SLOTS:
         const std::optional<ProjectFolders::Folders> record =
             ProjectFolders::decode(readFile(recordPath()));
         QVERIFY(record);
-        for (const Project& project : m_projects.stored())
+        for (const Project& project : m_projects.stored()) {
             QCOMPARE(record->value(project.id), project.path);
+        }
         const QStringList copies =
             QDir(configFolder()).entryList({u"folders.json.unreadable-*"_s}, QDir::Files);
         QCOMPARE(copies.size(), aftermath == u"record damaged" ? 1 : 0);
-        if (!copies.isEmpty())
+        if (!copies.isEmpty()) {
             QCOMPARE(readFile(configFolder() + u'/' + copies.first()),
                      QByteArray("{\"not a record"));
+        }
     }
 
     // Added again while the list is still cut off: nothing is written, and the kept texts are

@@ -171,8 +171,9 @@ private Q_SLOTS:
         const QByteArray shown = outcome.out + outcome.err;
         for (const QByteArray& token : {liveKey, accessToken}) {
             // Any run of the token's characters long enough to tell it apart.
-            for (qsizetype from = 0; from + 8 <= token.size(); ++from)
+            for (qsizetype from = 0; from + 8 <= token.size(); ++from) {
                 QVERIFY2(!shown.contains(token.mid(from, 8)), token.mid(from, 8).constData());
+            }
         }
     }
 
@@ -199,8 +200,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, expectedErr);
         const Project project = addProject(u"api"_s, {u"dev"_s});
         QVERIFY(storeText(project, u"dev"_s, threeKinds));
-        if (withEnv)
+        if (withEnv) {
             writeFile(project.path + u"/.env"_s, threeKinds);
+        }
         const Outcome outcome = runDetached(arguments, project.path);
         QCOMPARE(outcome.err, expectedErr);
         QCOMPARE(outcome.out, QByteArray());

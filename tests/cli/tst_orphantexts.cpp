@@ -30,8 +30,9 @@ bool secretToolStore(const QString& account)
     QProcess process;
     process.start(u"secret-tool"_s, {u"store"_s, u"--label=left over"_s, u"service"_s, service,
                                      u"account"_s, account});
-    if (!process.waitForStarted())
+    if (!process.waitForStarted()) {
         return false;
+    }
     process.write(valueMark + "=" + account.toUtf8());
     process.closeWriteChannel();
     return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit &&
@@ -61,8 +62,9 @@ private:
 
     void clearKeyring()
     {
-        for (const QString& stored : accounts())
+        for (const QString& stored : accounts()) {
             QVERIFY(m_secrets.remove(service, stored));
+        }
     }
 
     // A project whose only profile has its text and whose folder holds no .env: no warning.
@@ -83,8 +85,9 @@ private:
         const QUuid unknown = QUuid::createUuid();
         const QStringList orphans{account(unknown, u"prod"_s), account(unknown, u"\x1b[2J"_s),
                                   account(listed.id, u"unlisted"_s)};
-        for (const QString& orphan : orphans)
+        for (const QString& orphan : orphans) {
             [&] { QVERIFY(secretToolStore(orphan)); }();
+        }
         [&] { QVERIFY(secretToolStore(u"not-a-profile-account"_s)); }();
         return orphans;
     }
@@ -125,9 +128,10 @@ private Q_SLOTS:
         const Project gone = quietProject(u"gone"_s);
         QVERIFY(QDir(gone.path).removeRecursively());
         QVERIFY(secretToolStore(u"not-a-profile-account"_s));
-        for (int i = 0; i < orphans; ++i)
+        for (int i = 0; i < orphans; ++i) {
             QVERIFY(secretToolStore(account(i == 0 ? listed.id : QUuid::createUuid(),
                                             u"left-"_s + QString::number(i))));
+        }
 
         const Outcome all = runQuorvel({u"status"_s, u"--all"_s}, listed.path);
         QVERIFY2(!all.out.contains(valueMark) && !all.err.contains(valueMark), all.out);
@@ -135,8 +139,9 @@ private Q_SLOTS:
         QCOMPARE(all.err, QByteArray());
         const bool counted = all.out.endsWith(line);
         QVERIFY2(orphans == 0 ? !all.out.contains("stored text") : counted, all.out);
-        if (orphans > 0)
+        if (orphans > 0) {
             QCOMPARE(all.status, 3);
+        }
 
         const Outcome here = runQuorvel({u"status"_s}, listed.path);
         QCOMPARE(here.out, QByteArray());
@@ -170,8 +175,9 @@ private Q_SLOTS:
         QVERIFY2(pruned.out.contains("\xe2\x80\x9c\\x1b[2J\xe2\x80\x9d"), pruned.out);
         QVERIFY2(pruned.out.endsWith("Deleted 3 stored texts.\n"), pruned.out);
         QStringList left = before;
-        for (const QString& orphan : orphans)
+        for (const QString& orphan : orphans) {
             left.removeAll(orphan);
+        }
         QCOMPARE(accounts(), left);
         QCOMPARE(orphanAccounts(), QStringList{u"not-a-profile-account"_s});
 
@@ -206,8 +212,9 @@ private Q_SLOTS:
         QVERIFY(!run.out.contains(valueMark) && !run.shown.contains(valueMark));
         QStringList left = before;
         if (deleted) {
-            for (const QString& orphan : orphans)
+            for (const QString& orphan : orphans) {
                 left.removeAll(orphan);
+            }
             QVERIFY2(run.out.endsWith("Deleted 3 stored texts.\n"), run.out);
         } else {
             QCOMPARE(run.err, QByteArray("Nothing was deleted.\n"));

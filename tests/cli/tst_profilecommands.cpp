@@ -53,10 +53,12 @@ private:
     std::optional<bool> usableWithoutPassword(const Project& project, const QString& profile)
     {
         const Outcome outcome = runQuorvel({u"export"_s, profile}, project.path);
-        if (outcome.status == 0)
+        if (outcome.status == 0) {
             return true;
-        if (outcome.status == 1 && outcome.err == notVerified)
+        }
+        if (outcome.status == 1 && outcome.err == notVerified) {
             return false;
+        }
         return std::nullopt;
     }
 
@@ -204,12 +206,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, output);
         const Project before = m_projects.add(u"left"_s, {u"dev"_s});
         m_projects.storeText(before, u"dev"_s, u"A=1\n"_s);
-        if (!env.isEmpty())
+        if (!env.isEmpty()) {
             writeFile(before.path + u"/.env"_s, env);
+        }
         const Outcome warned = runQuorvel({u"status"_s}, before.path);
-        if (!env.isEmpty())
+        if (!env.isEmpty()) {
             QCOMPARE(warned.out, QByteArray("left: .env holds text no profile has; quorvel new "
                                             "<name> --from-env keeps it\n"));
+        }
 
         const Outcome outcome = runQuorvel({u"new"_s, name, u"--from-env"_s}, before.path);
         QCOMPARE(outcome.status, status);
@@ -290,8 +294,9 @@ private Q_SLOTS:
         QFETCH(QString, to);
         QFETCH(QByteArray, err);
         const Project before = m_projects.add(u"lk"_s, profiles);
-        for (const QString& profile : profiles)
+        for (const QString& profile : profiles) {
             m_projects.storeText(before, profile, u"A="_s + profile + u'\n');
+        }
         const Outcome outcome = runQuorvel({u"rename"_s, from, to}, before.path);
         QCOMPARE(outcome.err, err);
         const Project after = stored(before);
@@ -349,9 +354,10 @@ private Q_SLOTS:
         for (const auto& [arguments, reason] : commands) {
             for (const auto& [answer, typed] : {std::pair{"right", QByteArray("correct-horse\n")},
                                                 std::pair{"wrong", QByteArray("battery-staple\n")},
-                                                std::pair{"no", QByteArray("\x04")}})
+                                                std::pair{"no", QByteArray("\x04")}}) {
                 QTest::addRow("%s, %s password", qPrintable(arguments.constFirst()), answer)
                     << arguments << reason << typed;
+            }
         }
     }
 
@@ -383,16 +389,17 @@ private Q_SLOTS:
         QCOMPARE(run.err, QByteArray());
         const Project after = stored(before);
         const QString command = arguments.constFirst();
-        if (command == u"switch")
+        if (command == u"switch") {
             QCOMPARE(readFile(before.path + u"/.env"_s), QByteArray("A=s3cret\n"));
-        else if (command == u"delete")
+        } else if (command == u"delete") {
             QVERIFY(!after.profiles.contains(u"production"_s));
-        else if (command == u"unprotect")
+        } else if (command == u"unprotect") {
             QVERIFY(!after.isProtected(u"production"_s));
-        else if (command == u"new")
+        } else if (command == u"new") {
             QCOMPARE(m_projects.text(after, u"copy"_s), u"A=s3cret\n"_s);
-        else
+        } else {
             QCOMPARE(run.out, QByteArray("A\tdifferent value\n"));
+        }
     }
 
     void saveEditsIntoProtectedProfile_data()
@@ -404,8 +411,9 @@ private Q_SLOTS:
                  {std::pair{"no terminal", QByteArray()},
                   std::pair{"right password", QByteArray("correct-horse\n")},
                   std::pair{"wrong password", QByteArray("battery-staple\n")},
-                  std::pair{"no password", QByteArray("\x04")}})
+                  std::pair{"no password", QByteArray("\x04")}}) {
                 QTest::addRow("to %s, %s", target, answer) << QString::fromUtf8(target) << typed;
+            }
         }
     }
 

@@ -56,8 +56,9 @@ QStringList storedItems()
     QStringList items;
     static const QRegularExpression itemPath(u"'(/org/freedesktop/secrets/collection/[^']+)'"_s);
     for (const QRegularExpressionMatch& match :
-         itemPath.globalMatch(QString::fromUtf8(process.readAllStandardOutput())))
+         itemPath.globalMatch(QString::fromUtf8(process.readAllStandardOutput()))) {
         items.append(match.captured(1));
+    }
     items.sort();
     return items;
 }
@@ -102,8 +103,9 @@ private Q_SLOTS:
     {
         LibsecretSecretStore secrets;
         for (const Project& project : m_projects.stored()) {
-            for (const QString& profile : project.profiles)
+            for (const QString& profile : project.profiles) {
                 QVERIFY(ProfileStorage::deleteProfileText(secrets, project.id, profile));
+            }
         }
         m_projects.clear();
     }
@@ -150,8 +152,9 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, status);
         const QList<Project> stored = m_projects.stored();
         QCOMPARE(stored.size(), status == 0 ? 1 : 0);
-        if (status != 0)
+        if (status != 0) {
             return;
+        }
         QCOMPARE(stored[0].path, folder);
         QCOMPARE(m_projects.text(stored[0], u"staging"_s), u"A=2\n"_s);
         QCOMPARE(readFile(folder + u"/.env"_s), QByteArray("A=1\n"));
@@ -267,8 +270,9 @@ private Q_SLOTS:
         writeFile(envOf(project), env);
 
         QStringList arguments{u"switch"_s, u"staging"_s};
-        if (!option.isEmpty())
+        if (!option.isEmpty()) {
             arguments.append(option);
+        }
         const Outcome outcome = runQuorvel(arguments, project.path);
         QCOMPARE(outcome.status, status);
         QCOMPARE(readFile(envOf(project)), envAfter);
@@ -338,18 +342,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         for (const char* command : {"switch", "status", "diff", "remove", "new", "delete", "rename",
-                                    "protect", "unprotect"})
+                                    "protect", "unprotect"}) {
             QTest::addRow("%s", command) << QStringList{QString::fromLatin1(command), u"dev"_s};
+        }
         // The one exception: a folder is added from anywhere.
     }
 
     void outsideEveryProject()
     {
         QFETCH(QStringList, arguments);
-        if (arguments.constFirst() == u"remove" || arguments.constFirst() == u"status")
+        if (arguments.constFirst() == u"remove" || arguments.constFirst() == u"status") {
             arguments.removeLast();
-        if (arguments.constFirst() == u"rename")
+        }
+        if (arguments.constFirst() == u"rename") {
             arguments.append(u"other"_s);
+        }
         switchable(u"inside"_s);
         const Outcome outcome = runQuorvel(arguments, m_root.path());
         QCOMPARE(outcome.err, QByteArray("Not inside a Quorvel project. Add this folder with " +
@@ -386,10 +393,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, out);
         const Project project = switchable(u"st"_s);
         writeFile(envOf(project), env);
-        if (!ignored)
+        if (!ignored) {
             QVERIFY(QFile::remove(project.path + u"/.gitignore"_s));
-        if (!example.isEmpty())
+        }
+        if (!example.isEmpty()) {
             writeFile(project.path + u"/.env.example"_s, example);
+        }
         QDir(project.path).mkpath(u"sub/deeper"_s);
 
         const Outcome outcome = runQuorvel({u"status"_s}, project.path + u"/sub/deeper"_s);
@@ -645,18 +654,19 @@ private Q_SLOTS:
         const Project project = switchable(u"un"_s);
         const QByteArray env = QFile::encodeName(envOf(project));
         QVERIFY(QFile::remove(envOf(project)));
-        if (kind == u"fifo")
+        if (kind == u"fifo") {
             QCOMPARE(::mkfifo(env.constData(), 0600), 0);
-        else if (kind == u"dangling")
+        } else if (kind == u"dangling") {
             QVERIFY(QFile::link(project.path + u"/nowhere"_s, envOf(project)));
-        else if (kind == u"device")
+        } else if (kind == u"device") {
             QVERIFY(QFile::link(u"/dev/zero"_s, envOf(project)));
-        else if (kind == u"folder")
+        } else if (kind == u"folder") {
             QVERIFY(QDir().mkpath(envOf(project)));
-        else if (kind == u"latin1")
+        } else if (kind == u"latin1") {
             writeFile(envOf(project), "A=caf\xe9\n");
-        else
+        } else {
             writeFile(envOf(project), QByteArray(17 * 1024 * 1024, '#'));
+        }
         struct stat before = {};
         QCOMPARE(::lstat(env.constData(), &before), 0);
 
@@ -672,8 +682,9 @@ private Q_SLOTS:
         for (const auto& [option, err] :
              {std::pair{QString(), refused}, std::pair{u"--save-edits"_s, notSaved}}) {
             QStringList arguments{u"switch"_s, u"staging"_s};
-            if (!option.isEmpty())
+            if (!option.isEmpty()) {
                 arguments.append(option);
+            }
             const Outcome outcome = runQuorvel(arguments, project.path);
             QCOMPARE(outcome.err, err + "; nothing was switched.\n");
             QCOMPARE(outcome.out, QByteArray());
@@ -694,8 +705,9 @@ private Q_SLOTS:
         switchable(u"calm"_s);
         QVERIFY(QDir(gone.path).removeRecursively());
         const ImmutableFolder immutable(readOnly.path);
-        if (!immutable.isSet())
+        if (!immutable.isSet()) {
             QSKIP("chattr +i is not available on this file system");
+        }
 
         const Outcome all = runQuorvel({u"status"_s, u"--all"_s}, m_root.path());
         const QByteArray root = QFile::encodeName(m_root.path());
@@ -924,9 +936,10 @@ private Q_SLOTS:
             for (const QStringList& arguments :
                  {QStringList{u"switch"_s, u"staging"_s}, QStringList{u"diff"_s, u"dev"_s},
                   QStringList{u"new"_s, u"x"_s}, QStringList{u"remove"_s, u"--yes"_s},
-                  QStringList{u"add"_s, u"."_s}, QStringList{u"run"_s, u"dev"_s, u"true"_s}})
+                  QStringList{u"add"_s, u"."_s}, QStringList{u"run"_s, u"dev"_s, u"true"_s}}) {
                 QTest::addRow("%s, %s", bus, qPrintable(arguments.constFirst()))
                     << arguments << withBus << 1 << line;
+            }
             QTest::addRow("%s, status", bus) << QStringList{u"status"_s} << withBus << 3 << line;
         }
     }
@@ -1000,9 +1013,10 @@ private Q_SLOTS:
         };
         for (const QString& damage :
              {u"truncated"_s, u"bad entry"_s, u"folder in its place"_s, u"unwritable folder"_s}) {
-            for (const auto& [command, writes] : commands)
+            for (const auto& [command, writes] : commands) {
                 QTest::addRow("%s, %s", qPrintable(damage), qPrintable(command.join(u' ')))
                     << damage << command << writes;
+            }
         }
     }
 
@@ -1035,13 +1049,15 @@ private Q_SLOTS:
             stored = whole.chopped(1) + ",{\"name\":\"broken\"}]";
             damageText = theList + ": 1 project in it can't be read";
         }
-        for (const QString& copy : QDir(folder).entryList({u"projects.json.*"_s}, QDir::Files))
+        for (const QString& copy : QDir(folder).entryList({u"projects.json.*"_s}, QDir::Files)) {
             QFile::remove(folder + u'/' + copy);
+        }
         QFile::remove(list);
-        if (damage == u"folder in its place")
+        if (damage == u"folder in its place") {
             QVERIFY(QDir().mkpath(list));
-        else
+        } else {
             writeFile(list, stored);
+        }
         const QStringList itemsBefore = storedItems();
         QVERIFY(itemsBefore.size() >= 3);
 
@@ -1049,8 +1065,9 @@ private Q_SLOTS:
         if (damage == u"unwritable folder") {
             writeFile(list + u".lock"_s, QByteArray());
             immutable.emplace(folder);
-            if (!immutable->isSet())
+            if (!immutable->isSet()) {
                 QSKIP("chattr +i is not available on this file system");
+            }
         }
         const Outcome outcome = runQuorvel(command, project.path);
         immutable.reset();
@@ -1080,12 +1097,14 @@ private Q_SLOTS:
         }
         QCOMPARE(outcome.err, expected);
         QCOMPARE(outcome.status, status);
-        if (status == 1)
+        if (status == 1) {
             QCOMPARE(outcome.out, QByteArray());
-        if (damage == u"folder in its place")
+        }
+        if (damage == u"folder in its place") {
             QVERIFY(QFileInfo(list).isDir());
-        else
+        } else {
             QCOMPARE(readFile(list), stored);
+        }
         // A text put back is a new item of the same account: the number of items tells.
         QCOMPARE(storedItems().size(), itemsBefore.size());
         QCOMPARE(m_projects.text(project, u"dev"_s), u"A=dev\n"_s);

@@ -63,8 +63,9 @@ public:
     bool isHeld() const { return m_held; }
     void release()
     {
-        if (m_descriptor >= 0)
+        if (m_descriptor >= 0) {
             ::close(m_descriptor);
+        }
         m_descriptor = -1;
         m_held = false;
     }
@@ -81,8 +82,9 @@ bool waitsForTurn(qint64 pid)
     const QString fds = u"/proc/"_s + QString::number(pid) + u"/fd"_s;
     const QString lock = QFileInfo(listPath() + u".lock"_s).canonicalFilePath();
     for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System)) {
-        if (fd.symLinkTarget() == lock)
+        if (fd.symLinkTarget() == lock) {
             return true;
+        }
     }
     return false;
 }
@@ -122,8 +124,9 @@ private:
         QStringList lost;
         for (const Project& project : m_projects.stored()) {
             for (const QString& profile : project.profiles) {
-                if (!m_projects.text(project, profile))
+                if (!m_projects.text(project, profile)) {
                     lost.append(project.name + u'/' + profile);
+                }
             }
         }
         return lost;
@@ -144,12 +147,14 @@ private:
     // What a rename may say while other processes change the project.
     bool isTruthful(const Round& round) const
     {
-        if (round.lines.size() != 1)
+        if (round.lines.size() != 1) {
             return false;
+        }
         const QByteArray& line = round.lines.first();
-        if (round.status == 0)
+        if (round.status == 0) {
             return line == "Renamed " + quoted("a") + " of p to " + quoted("b") + "." ||
                    line == "Renamed " + quoted("b") + " of p to " + quoted("a") + ".";
+        }
         return round.status == 1 &&
                (line.startsWith("No profile " + quoted("a") + " in p. Profiles: ") ||
                 line.startsWith("No profile " + quoted("b") + " in p. Profiles: ") ||
@@ -182,8 +187,9 @@ private Q_SLOTS:
     void init()
     {
         m_projects.clear();
-        for (const QString& stored : accounts())
+        for (const QString& stored : accounts()) {
             QVERIFY(m_secrets.remove(service, stored));
+        }
     }
 
     void renameRacing_data()
@@ -222,8 +228,9 @@ private Q_SLOTS:
         QVERIFY(other.waitForFinished(240000));
         const QList<Round> renamed = roundsOf(renames.readAll());
         QCOMPARE(renamed.size(), 2 * rounds);
-        for (const Round& round : renamed)
+        for (const Round& round : renamed) {
             QVERIFY2(isTruthful(round), round.lines.join('\n').constData());
+        }
 
         QCOMPARE(orphanAccounts(), QStringList());
         QCOMPARE(lostTexts(), QStringList());
@@ -233,11 +240,13 @@ private Q_SLOTS:
         QString lastSaved = fileText;
         for (const QByteArray& line : other.readAll().split('\n')) {
             const QByteArrayList words = line.split(' ');
-            if (words.size() == 3 && words[0] == "saved" && words[2] == "0")
+            if (words.size() == 3 && words[0] == "saved" && words[2] == "0") {
                 lastSaved = u"A="_s + QString::fromLatin1(words[1]) + u'\n';
+            }
         }
-        for (const QString& profile : after.profiles)
+        for (const QString& profile : after.profiles) {
             QCOMPARE(*m_projects.text(after, profile), profile == u"keep" ? fileText : lastSaved);
+        }
     }
 
     void refusedRename_data()
@@ -275,8 +284,9 @@ private Q_SLOTS:
         if (change == u"unwritable") {
             writeFile(listPath() + u".lock"_s, QByteArray());
             immutable.emplace(configFolder());
-            if (!immutable->isSet())
+            if (!immutable->isSet()) {
                 QSKIP("chattr +i is not available on this file system");
+            }
         } else {
             turn.emplace();
             QVERIFY(turn->isHeld());
@@ -300,14 +310,16 @@ private Q_SLOTS:
             XdgPreferenceStore preferences;
             if (change == u"project removed") {
                 saveProjects(preferences, {});
-                for (const QString& profile : before.profiles)
+                for (const QString& profile : before.profiles) {
                     QVERIFY(m_secrets.remove(service,
                                              ProfileStorage::profileAccount(before.id, profile)));
+                }
             } else if (change != u"turn kept") {
                 saveProjects(preferences, {changed});
             }
-            if (change != u"turn kept")
+            if (change != u"turn kept") {
                 turn->release();
+            }
         }
         const Outcome outcome = finish(rename);
         turn.reset();
@@ -327,12 +339,14 @@ private Q_SLOTS:
         QVERIFY(after);
         QCOMPARE(after->profiles.contains(u"a"_s), change != u"a deleted");
         QCOMPARE(after->profiles.contains(u"b"_s), change == u"b added");
-        if (change != u"a deleted")
+        if (change != u"a deleted") {
             QCOMPARE(m_projects.text(before, u"a"_s), std::optional(fileText));
-        if (change == u"b added")
+        }
+        if (change == u"b added") {
             QCOMPARE(m_projects.text(before, u"b"_s), std::optional(u"B=theirs\n"_s));
-        else
+        } else {
             QCOMPARE(m_projects.text(before, u"b"_s), std::nullopt);
+        }
     }
 
     void refusedRemoval_data()

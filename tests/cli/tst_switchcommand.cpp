@@ -53,12 +53,14 @@ void startLoop(QProcess& loop, const QString& folder, const QString& profile, in
 // or why it did nothing.
 bool isTruthful(const Round& round, const QByteArray& profile)
 {
-    if (round.lines.size() != 1)
+    if (round.lines.size() != 1) {
         return false;
+    }
     const QByteArray& line = round.lines.first();
-    if (round.status == 0)
+    if (round.status == 0) {
         return line == "Switched loop/.env to " + quoted(profile) + "." ||
                line == quoted(profile) + " is already active in loop.";
+    }
     return round.status == 1 &&
            (line == "loop/.env or its active profile changed meanwhile, and it holds edits; "
                     "nothing was saved or switched." ||
@@ -72,8 +74,9 @@ QStringList temporaryCopies(const QString& folder)
 
 void restoreDefaultSignals()
 {
-    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         ::signal(number, SIG_DFL);
+    }
 }
 
 } // namespace
@@ -133,8 +136,9 @@ private Q_SLOTS:
             const QByteArray output = loop->readAllStandardOutput();
             const QList<Round> done = roundsOf(output);
             QCOMPARE(done.size(), rounds);
-            for (const Round& round : done)
+            for (const Round& round : done) {
                 QVERIFY2(isTruthful(round, profile), output.constData());
+            }
         }
         QCOMPARE(m_projects.text(project, u"default"_s), std::optional(defaultText));
         QCOMPARE(m_projects.text(project, u"other"_s), std::optional(otherText));
@@ -218,8 +222,9 @@ private Q_SLOTS:
 
         OpenGate gate(project.path, ".env.quorvel-",
                       [signalNumber](pid_t pid) { ::kill(pid, signalNumber); });
-        if (!gate.isStanding())
+        if (!gate.isStanding()) {
             QSKIP("holding an open needs fanotify permission events (CAP_SYS_ADMIN)");
+        }
         TerminalRun quorvel;
         QVERIFY(quorvel.start({u"switch"_s, u"other"_s}, project.path, restoreDefaultSignals));
         const std::optional<int> waitStatus = quorvel.finish();

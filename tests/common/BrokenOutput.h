@@ -32,8 +32,9 @@ inline Outcome runIntoBrokenOutput(const QStringList& arguments, const QString& 
         process.setStandardOutputFile(QStringLiteral("/dev/full"));
         detachFromTerminal(process);
     } else {
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
             return {};
+        }
         ::close(pipeEnds[0]);
         const int writeEnd = pipeEnds[1];
         const bool ignored = broken == BrokenOutput::readerGoneSignalIgnored;
@@ -44,8 +45,9 @@ inline Outcome runIntoBrokenOutput(const QStringList& arguments, const QString& 
         });
     }
     process.start(TestPaths::quorvelBinary(), arguments);
-    if (pipeEnds[1] >= 0)
+    if (pipeEnds[1] >= 0) {
         ::close(pipeEnds[1]);
+    }
     process.closeWriteChannel();
     return finish(process);
 }

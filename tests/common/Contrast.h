@@ -42,8 +42,9 @@ inline QPalette darkerSchemePalette()
         u"#0986d3", u"#a70b06", u"#5c5b5a", u"#ffffff", u"#3f3f36", u"#ffffff", u"#80ffffff"};
     QPalette palette;
     for (int role = 0; role < int(std::size(colours)); ++role) {
-        if (role != QPalette::NoRole)
+        if (role != QPalette::NoRole) {
             palette.setColor(QPalette::ColorRole(role), QColor(QString::fromUtf16(colours[role])));
+        }
     }
     return palette;
 }

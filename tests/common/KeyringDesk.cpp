@@ -44,8 +44,9 @@ QByteArray defaultCollection()
 {
     GVariant* reply = callSecrets(servicePath, "org.freedesktop.Secret.Service", "ReadAlias",
                                   g_variant_new("(s)", "default"));
-    if (!reply)
+    if (!reply) {
         return {};
+    }
     const gchar* path = nullptr;
     g_variant_get(reply, "(&o)", &path);
     const QByteArray result(path);
@@ -73,8 +74,9 @@ pid_t daemonProcess()
 {
     GVariant* reply = callBus("GetConnectionUnixProcessID", g_variant_new("(s)", secretsName),
                               G_VARIANT_TYPE("(u)"));
-    if (!reply)
+    if (!reply) {
         return 0;
+    }
     guint32 pid = 0;
     g_variant_get(reply, "(u)", &pid);
     g_variant_unref(reply);
@@ -117,8 +119,9 @@ public:
                 m_loop);
             m_thread.join();
         }
-        if (m_connection)
+        if (m_connection) {
             g_object_unref(m_connection);
+        }
         g_main_loop_unref(m_loop);
         g_main_context_unref(m_context);
     }
@@ -126,8 +129,9 @@ public:
     bool start()
     {
         gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (!address)
+        if (!address) {
             return false;
+        }
         g_main_context_push_thread_default(m_context);
         m_connection = g_dbus_connection_new_for_address_sync(
             address,
@@ -137,12 +141,13 @@ public:
         g_free(address);
         const bool serving = m_connection && registerPrompter() && ownName();
         g_main_context_pop_thread_default(m_context);
-        if (serving)
+        if (serving) {
             m_thread = std::thread([this] {
                 g_main_context_push_thread_default(m_context);
                 g_main_loop_run(m_loop);
                 g_main_context_pop_thread_default(m_context);
             });
+        }
         return serving;
     }
 
@@ -150,8 +155,9 @@ private:
     bool registerPrompter()
     {
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(prompterXml, nullptr);
-        if (!node)
+        if (!node) {
             return false;
+        }
         static const GDBusInterfaceVTable vtable = {
             [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                GDBusMethodInvocation* invocation, gpointer self) {
@@ -186,8 +192,9 @@ private:
             m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
             "RequestName", g_variant_new("(su)", "org.gnome.keyring.SystemPrompter", 0u),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-        if (!reply)
+        if (!reply) {
             return false;
+        }
         guint32 result = 0;
         g_variant_get(reply, "(u)", &result);
         g_variant_unref(reply);
@@ -213,13 +220,15 @@ bool KeyringDesk::standInForPrompter()
 bool KeyringDesk::lock()
 {
     const QByteArray collection = defaultCollection();
-    if (collection.isEmpty())
+    if (collection.isEmpty()) {
         return false;
+    }
     const char* paths[] = {collection.constData(), nullptr};
     GVariant* reply = callSecrets(servicePath, "org.freedesktop.Secret.Service", "Lock",
                                   g_variant_new("(^ao)", paths));
-    if (!reply)
+    if (!reply) {
         return false;
+    }
     g_variant_unref(reply);
     return true;
 }
@@ -231,8 +240,9 @@ bool KeyringDesk::unlock(const QByteArray& password)
     const QByteArray collection = defaultCollection();
     GVariant* opened = callSecrets(servicePath, "org.freedesktop.Secret.Service", "OpenSession",
                                    g_variant_new("(sv)", "plain", g_variant_new_string("")));
-    if (collection.isEmpty() || !opened)
+    if (collection.isEmpty() || !opened) {
         return false;
+    }
     GVariant* output = nullptr;
     const gchar* session = nullptr;
     g_variant_get(opened, "(v&o)", &output, &session);
@@ -246,8 +256,9 @@ bool KeyringDesk::unlock(const QByteArray& password)
         "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", collection.constData(), secret));
     g_variant_unref(output);
     g_variant_unref(opened);
-    if (!reply)
+    if (!reply) {
         return false;
+    }
     g_variant_unref(reply);
     return true;
 }
@@ -255,43 +266,51 @@ bool KeyringDesk::unlock(const QByteArray& password)
 bool KeyringDesk::killDaemon()
 {
     const pid_t pid = daemonProcess();
-    if (pid <= 0)
+    if (pid <= 0) {
         return false;
+    }
     // The daemon's environment says where its keyring files are: the session's home, not the
     // test's own.
     QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (!environment.open(QIODevice::ReadOnly))
+    if (!environment.open(QIODevice::ReadOnly)) {
         return false;
+    }
     m_daemonEnvironment.clear();
     for (const QByteArray& entry : environment.readAll().split('\0')) {
-        if (!entry.isEmpty())
+        if (!entry.isEmpty()) {
             m_daemonEnvironment.append(QString::fromLocal8Bit(entry));
+        }
     }
-    if (::kill(pid, SIGKILL) != 0)
+    if (::kill(pid, SIGKILL) != 0) {
         return false;
+    }
     // The bus lets the name go when it sees the daemon's connection close.
     const QDeadlineTimer deadline(10000);
-    while (hasOwner() && !deadline.hasExpired())
+    while (hasOwner() && !deadline.hasExpired()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return !hasOwner();
 }
 
 bool KeyringDesk::startDaemon(const QByteArray& password)
 {
-    if (m_daemonEnvironment.isEmpty())
+    if (m_daemonEnvironment.isEmpty()) {
         return false;
+    }
     QProcess daemon;
     daemon.setEnvironment(m_daemonEnvironment);
     // The daemon stays after the starting process ends, holding what it was given for output.
     daemon.setStandardOutputFile(QProcess::nullDevice());
     daemon.start(QStringLiteral("gnome-keyring-daemon"),
                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!daemon.waitForStarted())
+    if (!daemon.waitForStarted()) {
         return false;
+    }
     daemon.write(password);
     daemon.closeWriteChannel();
-    if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
+    if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0) {
         return false;
+    }
     // The daemon owns the name a little after the starting process ends.
     QProcess wait;
     wait.setEnvironment(m_daemonEnvironment);

@@ -15,14 +15,17 @@ bool MemorySecretStore::unlock()
 SecretRead MemorySecretStore::read(const QString& service, const QString& account)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_state != KeyringState::open)
+    if (m_state != KeyringState::open) {
         return {m_state, std::nullopt};
+    }
     const auto items = m_items.constFind(service);
-    if (items == m_items.cend())
+    if (items == m_items.cend()) {
         return {KeyringState::open, std::nullopt};
+    }
     const auto item = items->constFind(account);
-    if (item == items->cend())
+    if (item == items->cend()) {
         return {KeyringState::open, std::nullopt};
+    }
     return {KeyringState::open, *item};
 }
 
@@ -30,8 +33,9 @@ bool MemorySecretStore::write(const QString& service, const QString& account,
                               const QByteArray& secret)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_state != KeyringState::open)
+    if (m_state != KeyringState::open) {
         return false;
+    }
     m_items[service].insert(account, secret);
     return true;
 }
@@ -39,13 +43,15 @@ bool MemorySecretStore::write(const QString& service, const QString& account,
 bool MemorySecretStore::remove(const QString& service, const QString& account)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_state != KeyringState::open)
+    if (m_state != KeyringState::open) {
         return false;
+    }
     const auto items = m_items.find(service);
     if (items != m_items.end()) {
         items->remove(account);
-        if (items->isEmpty())
+        if (items->isEmpty()) {
             m_items.erase(items);
+        }
     }
     return true;
 }
@@ -55,13 +61,15 @@ QHash<QString, QByteArray> MemorySecretStore::readMany(const QString& service,
 {
     const std::lock_guard lock(m_mutex);
     QHash<QString, QByteArray> secrets;
-    if (m_state != KeyringState::open)
+    if (m_state != KeyringState::open) {
         return secrets;
+    }
     const QHash<QString, QByteArray> items = m_items.value(service);
     for (const QString& account : accounts) {
         const auto item = items.constFind(account);
-        if (item != items.cend())
+        if (item != items.cend()) {
             secrets.insert(account, *item);
+        }
     }
     return secrets;
 }
@@ -69,8 +77,9 @@ QHash<QString, QByteArray> MemorySecretStore::readMany(const QString& service,
 std::optional<QStringList> MemorySecretStore::accounts(const QString& service)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_state != KeyringState::open)
+    if (m_state != KeyringState::open) {
         return std::nullopt;
+    }
     return m_items.value(service).keys();
 }
 

@@ -22,8 +22,9 @@ public:
         : m_prefix(std::move(prefix)), m_onHeld(std::move(onHeld))
     {
         m_fd = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
+        if (m_fd < 0) {
             return;
+        }
         if (::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
                             QFile::encodeName(folder).constData()) != 0) {
             ::close(m_fd);
@@ -41,8 +42,9 @@ public:
     // Lets every open through from now on.
     void open()
     {
-        if (m_fd < 0)
+        if (m_fd < 0) {
             return;
+        }
         m_stop = true;
         m_thread.join();
         ::close(m_fd);
@@ -55,14 +57,16 @@ private:
         alignas(fanotify_event_metadata) char buffer[4096];
         while (!m_stop) {
             pollfd ready = {m_fd, POLLIN, 0};
-            if (::poll(&ready, 1, 50) <= 0)
+            if (::poll(&ready, 1, 50) <= 0) {
                 continue;
+            }
             const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
             auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
             for (ssize_t left = length; FAN_EVENT_OK(event, left);
                  event = FAN_EVENT_NEXT(event, left)) {
-                if (event->fd < 0)
+                if (event->fd < 0) {
                     continue;
+                }
                 if (!m_held && fileName(event->fd).startsWith(m_prefix)) {
                     m_held = true;
                     m_onHeld(event->pid);
@@ -79,8 +83,9 @@ private:
         char path[4096];
         const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
         const ssize_t length = ::readlink(link.constData(), path, sizeof path);
-        if (length <= 0)
+        if (length <= 0) {
             return {};
+        }
         const QByteArray full(path, length);
         return full.mid(full.lastIndexOf('/') + 1);
     }

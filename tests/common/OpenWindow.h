@@ -10,8 +10,9 @@ template <typename T> T* openWindow(const QString& objectName)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<T*>(widget);
-        if (window && window->objectName() == objectName && window->isVisible())
+        if (window && window->objectName() == objectName && window->isVisible()) {
             return window;
+        }
     }
     return nullptr;
 }

@@ -21,8 +21,9 @@ inline QStringList orphanAccounts(SecretStore& secrets, const QList<Project>& pr
 {
     QStringList orphans = storedAccounts(secrets);
     for (const Project& project : projects) {
-        for (const QString& profile : project.profiles)
+        for (const QString& profile : project.profiles) {
             orphans.removeAll(ProfileStorage::profileAccount(project.id, profile));
+        }
     }
     return orphans;
 }

@@ -10,7 +10,8 @@
 inline QProcessEnvironment withoutPamWrapper(QProcessEnvironment environment)
 {
     for (const char* name :
-         {"LD_PRELOAD", "PAM_WRAPPER", "PAM_WRAPPER_SERVICE_DIR", "PAM_MATRIX_PASSWD"})
+         {"LD_PRELOAD", "PAM_WRAPPER", "PAM_WRAPPER_SERVICE_DIR", "PAM_MATRIX_PASSWD"}) {
         environment.remove(QString::fromLatin1(name));
+    }
     return environment;
 }

@@ -6,7 +6,8 @@
 inline QString everyPrintableAscii()
 {
     QString all;
-    for (char16_t c = 0x20; c < 0x7f; ++c)
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
         all += QChar(c);
+    }
     return all;
 }

@@ -31,8 +31,9 @@ struct Outcome
 
 Outcome finish(QProcess& process)
 {
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit) {
         return {};
+    }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
@@ -42,10 +43,12 @@ class ArgumentVector
 public:
     ArgumentVector(const QByteArray& program, const QStringList& arguments) : m_storage{program}
     {
-        for (const QString& argument : arguments)
+        for (const QString& argument : arguments) {
             m_storage.append(argument.toUtf8());
-        for (QByteArray& argument : m_storage)
+        }
+        for (QByteArray& argument : m_storage) {
             m_pointers.push_back(argument.data());
+        }
         m_pointers.push_back(nullptr);
     }
 
@@ -85,8 +88,9 @@ public:
             ::waitpid(m_pid, nullptr, 0);
         }
         for (const int descriptor : {m_master, m_out, m_err}) {
-            if (descriptor >= 0)
+            if (descriptor >= 0) {
                 ::close(descriptor);
+            }
         }
     }
 
@@ -94,13 +98,15 @@ public:
                ChildSetUp setUp = nullptr)
     {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
             return false;
+        }
         const QByteArray terminal = ::ptsname(m_master);
         int out[2];
         int err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
             return false;
+        }
         // Everything the child needs is made before fork: it may not allocate.
         ArgumentVector argv(TestPaths::quorvelBinaryPath, arguments);
         const QByteArray folder = QFile::encodeName(workingDirectory);
@@ -109,15 +115,18 @@ public:
         if (m_pid == 0) {
             ::setsid();
             const int tty = ::open(terminal.constData(), O_RDWR);
-            if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0 || ::chdir(folder.constData()) != 0)
+            if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0 || ::chdir(folder.constData()) != 0) {
                 ::_exit(127);
+            }
             ::dup2(tty, STDIN_FILENO);
             ::dup2(out[1], STDOUT_FILENO);
             ::dup2(err[1], STDERR_FILENO);
-            if (tty > STDERR_FILENO)
+            if (tty > STDERR_FILENO) {
                 ::close(tty);
-            if (setUp)
+            }
+            if (setUp) {
                 setUp();
+            }
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
@@ -135,8 +144,9 @@ public:
         timer.start();
         while (!shown.contains(marker) && timer.elapsed() < 10000) {
             pollfd terminal{m_master, POLLIN, 0};
-            if (::poll(&terminal, 1, 100) > 0)
+            if (::poll(&terminal, 1, 100) > 0) {
                 readInto(m_master, shown);
+            }
         }
         return shown.contains(marker);
     }
@@ -156,19 +166,23 @@ public:
             {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}, {m_master, POLLIN, 0}}};
         std::array<QByteArray*, 3> sinks{&out, &err, &shown};
         while ((streams[0].fd >= 0 || streams[1].fd >= 0) && timer.elapsed() < 20000) {
-            if (::poll(streams.data(), streams.size(), 100) <= 0)
+            if (::poll(streams.data(), streams.size(), 100) <= 0) {
                 continue;
+            }
             for (std::size_t i = 0; i < streams.size(); ++i) {
                 // A closed pipe ends in a read of 0 bytes, a pseudo-terminal nobody holds in EIO.
-                if (streams[i].revents != 0 && !readInto(streams[i].fd, *sinks[i]))
+                if (streams[i].revents != 0 && !readInto(streams[i].fd, *sinks[i])) {
                     streams[i].fd = -1;
+                }
             }
         }
-        if (streams[0].fd >= 0 || streams[1].fd >= 0)
+        if (streams[0].fd >= 0 || streams[1].fd >= 0) {
             return std::nullopt;
+        }
         int status = 0;
-        if (::waitpid(m_pid, &status, 0) != m_pid)
+        if (::waitpid(m_pid, &status, 0) != m_pid) {
             return std::nullopt;
+        }
         m_pid = -1;
         return status;
     }
@@ -189,8 +203,9 @@ private:
     {
         char buffer[4096];
         const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
-        if (n > 0)
+        if (n > 0) {
             sink.append(buffer, n);
+        }
         return n > 0 || (n < 0 && errno == EINTR);
     }
 

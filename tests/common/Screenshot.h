@@ -8,6 +8,7 @@
 inline void saveScreenshot(QWidget* widget, const QString& name)
 {
     const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         QVERIFY(widget->grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    }
 }

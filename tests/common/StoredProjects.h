@@ -57,8 +57,9 @@ public:
     std::optional<Project> storedProject(const QUuid& id) const
     {
         for (const Project& project : stored()) {
-            if (project.id == id)
+            if (project.id == id) {
                 return project;
+            }
         }
         return std::nullopt;
     }

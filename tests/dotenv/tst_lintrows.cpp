@@ -97,8 +97,9 @@ void LintRowsTest::rowsTellWhatTheProgramsDo()
     for (const Disagreement& disagreement : disagreements) {
         shown.append(printed(disagreement));
     }
-    if (shown != rows)
+    if (shown != rows) {
         qWarning("%s", qPrintable(shown.join(u"\n"_s)));
+    }
     QCOMPARE(shown, rows);
 
     const QHash<QString, QString> own = DotEnv::parse(text);

@@ -23,8 +23,9 @@ private:
         process.start(QStringLiteral("secret-tool"), arguments);
         process.write(input);
         process.closeWriteChannel();
-        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit) {
             return {};
+        }
         return {process.exitCode(), process.readAllStandardOutput()};
     }
 

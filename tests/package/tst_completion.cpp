@@ -70,8 +70,9 @@ QStringList sortedLines(const QByteArray& out)
 QStringList fishCandidates(const QByteArray& out)
 {
     QStringList offers;
-    for (const QString& entry : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& entry : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)) {
         offers.append(entry.section(u'\t', 0, 0));
+    }
     offers.removeDuplicates();
     offers.sort();
     return offers;
@@ -100,19 +101,22 @@ public:
 
     ~CompletionSession()
     {
-        if (m_process.state() == QProcess::NotRunning)
+        if (m_process.state() == QProcess::NotRunning) {
             return;
+        }
         // The shell ends at the end of its input.
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
+        if (!m_process.waitForFinished(10000)) {
             stop();
+        }
     }
 
     // Started ahead of the first request, the shells get ready side by side.
     void start()
     {
-        if (m_process.state() != QProcess::NotRunning || !m_broken.isEmpty())
+        if (m_process.state() != QProcess::NotRunning || !m_broken.isEmpty()) {
             return;
+        }
         m_process.setProcessEnvironment(shellEnvironment());
         // A group of its own, so that a shell that hangs is stopped with all it started.
         m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -122,13 +126,16 @@ public:
     Offers complete(const QString& line, const QString& folder)
     {
         // A shell that failed once is not trusted with the rows after it, nor waited for again.
-        if (!m_broken.isEmpty())
+        if (!m_broken.isEmpty()) {
             return {{}, m_name + u" failed at an earlier row: "_s + m_broken};
-        if (line.contains(u'\n') || folder.contains(u'\n'))
+        }
+        if (line.contains(u'\n') || folder.contains(u'\n')) {
             return {{}, u"a request cannot hold a line break"_s};
+        }
         const Offers offers = attempt(line, folder);
-        if (!m_timedOut)
+        if (!m_timedOut) {
             return offers;
+        }
         // Now and then an interactive zsh under zpty stalls on a row that it answers at once in
         // a new shell, whatever the load. A row gets one more try in a new shell, so that the
         // stall shows as a warning; a completion that hangs hangs again and fails the row.
@@ -151,23 +158,26 @@ private:
         for (;;) {
             m_pending += m_process.readAllStandardOutput();
             qsizetype at = -1;
-            if (m_pending.startsWith(end))
+            if (m_pending.startsWith(end)) {
                 at = 0;
-            else if (const qsizetype before = m_pending.indexOf('\n' + end); before >= 0)
+            } else if (const qsizetype before = m_pending.indexOf('\n' + end); before >= 0) {
                 at = before + 1;
+            }
             const qsizetype close = at < 0 ? -1 : m_pending.indexOf('\n', at + end.size());
             if (close >= 0) {
                 const QByteArray status = m_pending.mid(at + end.size(), close - at - end.size());
                 const QByteArray out = m_pending.left(at);
                 m_pending.remove(0, close + 1);
-                if (status != "0")
+                if (status != "0") {
                     return {{},
                             m_name + u" could not complete in "_s + folder + u": "_s +
                                 QString::fromUtf8(m_process.readAllStandardError())};
+                }
                 return {m_words(out), {}};
             }
-            if (m_process.state() == QProcess::NotRunning)
+            if (m_process.state() == QProcess::NotRunning) {
                 return fail(u"ended"_s);
+            }
             if (deadline.hasExpired()) {
                 stop();
                 m_timedOut = true;
@@ -179,8 +189,9 @@ private:
 
     void stop()
     {
-        if (const qint64 pid = m_process.processId(); pid > 0)
+        if (const qint64 pid = m_process.processId(); pid > 0) {
             ::kill(-pid_t(pid), SIGKILL);
+        }
         m_process.kill();
         m_process.waitForFinished();
     }
@@ -188,16 +199,19 @@ private:
     Offers fail(const QString& how)
     {
         m_broken = m_name + u' ' + how;
-        if (m_process.error() == QProcess::FailedToStart)
+        if (m_process.error() == QProcess::FailedToStart) {
             m_broken += u": "_s + m_process.errorString();
-        else if (how == u"ended"_s && m_process.exitStatus() == QProcess::NormalExit)
+        } else if (how == u"ended"_s && m_process.exitStatus() == QProcess::NormalExit) {
             m_broken += u" with status "_s + QString::number(m_process.exitCode());
-        else if (how == u"ended"_s)
+        } else if (how == u"ended"_s) {
             m_broken += u" on a signal"_s;
-        if (!m_pending.isEmpty())
+        }
+        if (!m_pending.isEmpty()) {
             m_broken += u"; it had printed: "_s + QString::fromUtf8(m_pending);
-        if (const QByteArray err = m_process.readAllStandardError(); !err.isEmpty())
+        }
+        if (const QByteArray err = m_process.readAllStandardError(); !err.isEmpty()) {
             m_broken += u"; on its error output: "_s + QString::fromUtf8(err);
+        }
         return {{}, m_broken};
     }
 
@@ -278,8 +292,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         for (const char* program : {"bash", "zsh", "fish"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
                 QSKIP("needs bash, zsh and fish (scripts/install-deps.sh)");
+            }
         }
         QVERIFY(m_root.isValid());
         QVERIFY(QDir().mkpath(folder(u"api/src"_s)));
@@ -370,25 +385,28 @@ private Q_SLOTS:
               "quorvel diff ", "quorvel diff staging ", "quorvel diff two\\ words ",
               "quorvel edit ", "quorvel rename ", "quorvel delete ", "quorvel delete --yes ",
               "quorvel protect ", "quorvel unprotect ", "quorvel export ",
-              "quorvel export --format json "})
+              "quorvel export --format json "}) {
             QTest::addRow("a profile: %s", line)
                 << QString::fromUtf8(line) << u"api"_s << typed << all << all;
+        }
         for (const char* line :
              {"quorvel diff staging default ", "quorvel new ", "quorvel new --from staging ",
               "quorvel rename staging ", "quorvel delete staging ", "quorvel switch staging ",
-              "quorvel export staging ", "quorvel status ", "quorvel remove ", "quorvel prune "})
+              "quorvel export staging ", "quorvel status ", "quorvel remove ", "quorvel prune "}) {
             QTest::addRow("no profile: %s", line)
                 << QString::fromUtf8(line) << u"api"_s << QStringList{} << QStringList{}
                 << QStringList{};
+        }
         // Where a name that starts with "-" is taken as a name, it is offered too.
         const QStringList typedWithDash = QStringList{u"-dash"_s} + typed;
         for (const char* line :
              {"quorvel new copy --from ", "quorvel new --from ", "quorvel switch -- ",
               "quorvel diff -- ", "quorvel diff staging -- ", "quorvel diff -- staging ",
-              "quorvel export --format json -- "})
+              "quorvel export --format json -- "}) {
             QTest::addRow("a profile, also one starting with a dash: %s", line)
                 << QString::fromUtf8(line) << u"api"_s << typedWithDash << allWithDash
                 << allWithDash;
+        }
         QTest::addRow("a started name with a dash after --")
             << u"quorvel delete --yes -- -"_s << u"api"_s << QStringList{u"-dash"_s}
             << QStringList{u"-dash"_s} << QStringList{u"-dash"_s};

@@ -41,8 +41,9 @@ Outcome execute(const QString& program, const QStringList& arguments,
 QString projectVersion()
 {
     QFile cmakeLists(TestPaths::inSource("CMakeLists.txt"));
-    if (!cmakeLists.open(QIODevice::ReadOnly))
+    if (!cmakeLists.open(QIODevice::ReadOnly)) {
         return {};
+    }
     return QRegularExpression(uR"(project\(Quorvel VERSION ([0-9.]+))"_s)
         .match(QString::fromUtf8(cmakeLists.readAll()))
         .captured(1);
@@ -70,8 +71,9 @@ private Q_SLOTS:
     {
         for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian",
                                  "desktop-file-validate", "appstreamcli"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
                 QSKIP(qPrintable(u"needs "_s + QString::fromLatin1(tool)));
+            }
         }
         QVERIFY(m_work.isValid());
         m_version = projectVersion();
@@ -119,8 +121,9 @@ private Q_SLOTS:
             {u"/usr/share/doc/quorvel/copyright"_s, u"-rw-r--r--"_s},
             {u"/usr/share/doc/quorvel/changelog.gz"_s, u"-rw-r--r--"_s},
         };
-        for (const auto& [path, mode] : files)
+        for (const auto& [path, mode] : files) {
             QTest::addRow("%s", qPrintable(path)) << path << mode;
+        }
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
             const QString path = icons + u"%1x%1/apps/com.quorvel.app.png"_s.arg(size);
             QTest::addRow("%s", qPrintable(path)) << path << u"-rw-r--r--"_s;
@@ -170,10 +173,11 @@ private Q_SLOTS:
         QCOMPARE(fields.status, 0);
         const QString text = QString::fromUtf8(fields.out);
         QVERIFY2(text.contains(u"Version: "_s + m_version + u'\n'), qPrintable(text));
-        for (const QString& library :
-             {u"libc6"_s, u"libqt6core6"_s, u"libqt6widgets6"_s, u"libsecret-1-0"_s, u"libpam0g"_s})
+        for (const QString& library : {u"libc6"_s, u"libqt6core6"_s, u"libqt6widgets6"_s,
+                                       u"libsecret-1-0"_s, u"libpam0g"_s}) {
             QVERIFY2(text.contains(QRegularExpression(u"Depends: .*\\b"_s + library + u" \\("_s)),
                      qPrintable(text));
+        }
         QVERIFY2(text.contains(QRegularExpression(u"Recommends: .*gnome-keyring.*\\bgit\\b"_s)),
                  qPrintable(text));
         QVERIFY2(!text.contains(QRegularExpression(u"Depends: .*(gnome-keyring|\\bgit\\b)"_s)),

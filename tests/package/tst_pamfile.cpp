@@ -22,8 +22,9 @@ QString firstExisting(const QString& pattern)
     const QStringList found = QDir(u"/usr/lib"_s).entryList({u"*"_s}, QDir::Dirs);
     for (const QString& folder : found) {
         const QString candidate = u"/usr/lib/"_s + folder + u'/' + pattern;
-        if (QFile::exists(candidate))
+        if (QFile::exists(candidate)) {
             return candidate;
+        }
     }
     return {};
 }
@@ -57,8 +58,9 @@ private Q_SLOTS:
         const QString matrix = firstExisting(u"pam_wrapper/pam_matrix.so"_s);
         const QString deny = firstExisting(u"security/pam_deny.so"_s);
         if (m_wrapper.isEmpty() || matrix.isEmpty() || deny.isEmpty() ||
-            QStandardPaths::findExecutable(u"pamtester"_s).isEmpty())
+            QStandardPaths::findExecutable(u"pamtester"_s).isEmpty()) {
             QSKIP("needs pam_wrapper and pamtester (scripts/install-deps.sh)");
+        }
         QVERIFY(m_services.isValid());
         // The libpam of Debian 12 resolves a relative @include in /etc/pam.d even under
         // pam_wrapper, so the copy names the folder of the test; every other byte stays.

@@ -26,18 +26,19 @@ QString unescapeStringValue(QStringView value)
             continue;
         }
         const QChar next = value[++i];
-        if (next == u's')
+        if (next == u's') {
             text += u' ';
-        else if (next == u'n')
+        } else if (next == u'n') {
             text += u'\n';
-        else if (next == u't')
+        } else if (next == u't') {
             text += u'\t';
-        else if (next == u'r')
+        } else if (next == u'r') {
             text += u'\r';
-        else if (next == u'\\')
+        } else if (next == u'\\') {
             text += u'\\';
-        else
+        } else {
             text.append(u'\\').append(next);
+        }
     }
     return text;
 }
@@ -70,33 +71,39 @@ std::optional<QStringList> readExecArguments(QStringView value)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (inQuotes) {
-            if (c == u'"')
+            if (c == u'"') {
                 inQuotes = false;
-            else if (c == u'\\' && i + 1 < text.size() && isEscapedInQuotes(text[i + 1]))
+            } else if (c == u'\\' && i + 1 < text.size() && isEscapedInQuotes(text[i + 1])) {
                 current += text[++i];
-            else
+            } else {
                 current += c;
+            }
         } else if (isBlank(c)) {
-            if (inArgument)
+            if (inArgument) {
                 arguments.append(std::exchange(current, QString()));
+            }
             inArgument = false;
         } else {
             inArgument = true;
-            if (c == u'"')
+            if (c == u'"') {
                 inQuotes = true;
-            else
+            } else {
                 current += c;
+            }
         }
     }
-    if (inQuotes)
+    if (inQuotes) {
         return std::nullopt;
-    if (inArgument)
+    }
+    if (inArgument) {
         arguments.append(current);
+    }
 
     for (QString& argument : arguments) {
         const std::optional<QString> expanded = expandFieldCodes(argument);
-        if (!expanded)
+        if (!expanded) {
             return std::nullopt;
+        }
         argument = *expanded;
     }
     return arguments;

@@ -17,20 +17,23 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 4)
+    if (arguments.size() < 4) {
         return 2;
+    }
     TerminationSignals termination;
     if (!arguments.contains(u"--unhandled"_s)) {
-        if (!termination.install())
+        if (!termination.install()) {
             return 3;
+        }
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &application,
                          &QCoreApplication::quit);
     }
 
     Store store({}, testStoreServices(arguments[1]));
     store.addProject(arguments[2]);
-    if (store.projects().size() != 1)
+    if (store.projects().size() != 1) {
         return 4;
+    }
     const QUuid id = store.projects().first().id;
     SwitchOutcome outcome = SwitchOutcome::failed;
     QTimer::singleShot(0, &store, [&] { outcome = store.switchProfile(arguments[3], id, true); });

@@ -61,8 +61,9 @@ QStringList inotifyDescriptors()
     QStringList descriptors;
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString& entry : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (QFile::symLinkTarget(fds.filePath(entry)).endsWith(u"anon_inode:inotify"))
+        if (QFile::symLinkTarget(fds.filePath(entry)).endsWith(u"anon_inode:inotify")) {
             descriptors.append(entry);
+        }
     }
     return descriptors;
 }
@@ -78,10 +79,12 @@ int inotifyWatches()
     int count = 0;
     for (const QString& descriptor : inotifyDescriptors()) {
         QFile info(QStringLiteral("/proc/self/fdinfo/") + descriptor);
-        if (!info.open(QIODevice::ReadOnly))
+        if (!info.open(QIODevice::ReadOnly)) {
             return -1;
-        for (const QByteArray& line : info.readAll().split('\n'))
+        }
+        for (const QByteArray& line : info.readAll().split('\n')) {
             count += line.startsWith("inotify wd:") ? 1 : 0;
+        }
     }
     return count;
 }
@@ -127,8 +130,9 @@ private:
     QStringList inA(const QStringList& names) const
     {
         QStringList paths;
-        for (const QString& name : names)
+        for (const QString& name : names) {
             paths.append(inA(name));
+        }
         return paths;
     }
     QString inB(const QString& name) const { return m_b->filePath(name); }
@@ -160,8 +164,9 @@ void TestInotifyFileWatcher::cleanup()
 
 void TestInotifyFileWatcher::expectSignals(int expected)
 {
-    if (expected > 0)
+    if (expected > 0) {
         QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), expected, 3000);
+    }
     QTest::qWait(quietPeriodMs);
     QCOMPARE(m_spy->count(), expected);
 }
@@ -204,8 +209,9 @@ void TestInotifyFileWatcher::changeInFolder()
     QFETCH(bool, fires);
 
     const QString path = inA(name);
-    if (change != Change::create)
+    if (change != Change::create) {
         QVERIFY(writeFile(path, QByteArrayLiteral("OLD=1\n")));
+    }
     m_watcher->watch({m_a->path()});
 
     switch (change) {
@@ -241,8 +247,9 @@ void TestInotifyFileWatcher::burstGivesOneSignal()
         QVERIFY(writeFile(inA(QStringLiteral(".env.local")), QByteArray::number(i)));
         QTest::qWait(5);
     }
-    if (clock.elapsed() > 250)
+    if (clock.elapsed() > 250) {
         QSKIP("The burst took longer than one batch; this machine is too slow for the check");
+    }
     expectSignals(1);
 }
 
@@ -262,8 +269,9 @@ void TestInotifyFileWatcher::everyFolderOfTheListIsWatched()
 
     QVERIFY(writeFile(inA(QStringLiteral(".env"))));
     expectSignals(1);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
     QVERIFY(writeFile(inB(QStringLiteral(".env"))));
     expectSignals(2);
 }
@@ -285,8 +293,9 @@ void TestInotifyFileWatcher::repointingDropsTheOldFolder()
 
     QVERIFY(writeFile(inA(QStringLiteral(".env"))));
     expectSignals(0);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
     QVERIFY(writeFile(inB(QStringLiteral(".env"))));
     expectSignals(1);
 }
@@ -322,11 +331,13 @@ void TestInotifyFileWatcher::inotifyInstanceExistsOnlyWhileWatching()
 void TestInotifyFileWatcher::queueOverflowCountsAsChange()
 {
     QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
-    if (!limitFile.open(QIODevice::ReadOnly))
+    if (!limitFile.open(QIODevice::ReadOnly)) {
         QSKIP("The inotify queue limit is not readable");
+    }
     const int limit = limitFile.readAll().trimmed().toInt();
-    if (limit <= 0 || limit > 1'000'000)
+    if (limit <= 0 || limit > 1'000'000) {
         QSKIP("The inotify queue limit is unknown or too large to overflow quickly");
+    }
 
     m_watcher->watch({m_a->path()});
     // Writes to names the filter ignores; alternating two files keeps the kernel from merging
@@ -337,8 +348,9 @@ void TestInotifyFileWatcher::queueOverflowCountsAsChange()
                               O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY(first >= 0 && second >= 0);
     bool written = true;
-    for (int i = 0; i < limit + 64; ++i)
+    for (int i = 0; i < limit + 64; ++i) {
         written = ::write(i % 2 == 0 ? first : second, "x", 1) == 1 && written;
+    }
     ::close(first);
     ::close(second);
     QVERIFY(written);
@@ -352,8 +364,9 @@ void TestInotifyFileWatcher::oneWatchPerFolder_data()
 
     const auto names = [](std::initializer_list<const char*> list) {
         QStringList result;
-        for (const char* name : list)
+        for (const char* name : list) {
             result.append(QString::fromUtf8(name));
+        }
         return result;
     };
     QTest::addRow("a folder") << names({"x"}) << 1;
@@ -417,42 +430,50 @@ void TestInotifyFileWatcher::folderComesBack()
 
     // A dotenv file would go with the folder, so the folder going away is itself one change,
     // though no relevant name is seen.
-    if (absence == Absence::removed)
+    if (absence == Absence::removed) {
         QVERIFY(QDir(folder).removeRecursively());
-    else if (absence == Absence::movedAway)
+    } else if (absence == Absence::movedAway) {
         QVERIFY(renameOnto(folder, movedTo));
+    }
     int expected = existsAtFirst ? 1 : 0;
     expectSignals(expected);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
 
     if (absence == Absence::parentMissingAtStart && !writeAtOnce) {
         // Brings the folder closer, but is no change of it.
         QVERIFY(QDir().mkpath(parent));
         expectSignals(expected);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             return;
+        }
     }
     // While it is away, neither the folder watched in its stead nor the place it was moved to
     // counts.
-    if (QFileInfo::exists(parent))
+    if (QFileInfo::exists(parent)) {
         QVERIFY(writeFile(parent + QStringLiteral("/.env")));
+    }
     QVERIFY(writeFile(inA(QStringLiteral(".gitignore"))));
-    if (absence == Absence::movedAway)
+    if (absence == Absence::movedAway) {
         QVERIFY(writeFile(movedTo + QStringLiteral("/.env")));
+    }
     expectSignals(expected);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
 
-    if (absence == Absence::movedAway)
+    if (absence == Absence::movedAway) {
         QVERIFY(renameOnto(movedTo, folder));
-    else
+    } else {
         QVERIFY(QDir().mkpath(folder));
+    }
     if (!writeAtOnce) {
         // Its files may have been written before its new watch was in place.
         expectSignals(++expected);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             return;
+        }
     }
     // At once, the write is done before the event loop runs, so it precedes the new watch and
     // only the change reported on re-watching covers it: one signal in all.
@@ -485,22 +506,26 @@ void TestInotifyFileWatcher::rewatchingTheSameList()
     const QString folder = inA(listed);
     m_watcher->watch({folder});
 
-    if (!newTarget.isEmpty())
+    if (!newTarget.isEmpty()) {
         QVERIFY(retarget(inA(QStringLiteral("link")), inA(newTarget)));
+    }
     expectSignals(0);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
 
     m_watcher->watch({folder});
     expectSignals(changesOnRewatch);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
     if (!newTarget.isEmpty()) {
         // The folder that used to be found at the path is no longer watched.
         QVERIFY(writeFile(inA(QStringLiteral("one/.env"))));
         expectSignals(changesOnRewatch);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             return;
+        }
     }
     QVERIFY(writeFile(folder + QStringLiteral("/.env")));
     expectSignals(changesOnRewatch + 1);
@@ -524,11 +549,13 @@ void TestInotifyFileWatcher::rewatchingKeepsTheBatch()
     const QStringList folders{m_a->path(), inB(QStringLiteral("missing"))};
     m_watcher->watch(folders);
     QVERIFY(writeFile(inA(QStringLiteral(".env"))));
-    if (readBeforeRewatch)
+    if (readBeforeRewatch) {
         QCoreApplication::processEvents();
+    }
     m_watcher->watch(folders);
-    if (writeAfterRewatch)
+    if (writeAfterRewatch) {
         QVERIFY(writeFile(inA(QStringLiteral(".env.local"))));
+    }
     expectSignals(1);
 }
 
@@ -558,8 +585,9 @@ void TestInotifyFileWatcher::droppedFolderGoesQuietAtOnce()
     QVERIFY(writeFile(inA(QStringLiteral("x/.env"))));
     m_watcher->watch(inA(second));
     expectSignals(0);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
 
     const QString kept = inA(second.constLast());
     QVERIFY(QDir().mkpath(kept));
@@ -583,25 +611,30 @@ void TestInotifyFileWatcher::droppedFolderStaysQuietWhenCreated()
     QFETCH(bool, existsAtFirst);
 
     const QString path = inA(folder);
-    if (existsAtFirst)
+    if (existsAtFirst) {
         QVERIFY(QDir().mkpath(path));
+    }
     m_watcher->watch({path, m_b->path()});
     const int removals = existsAtFirst ? 1 : 0;
-    if (existsAtFirst)
+    if (existsAtFirst) {
         QVERIFY(QDir(path).removeRecursively());
+    }
     expectSignals(removals);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
 
     m_watcher->watch({m_b->path()});
     QVERIFY(QDir().mkpath(path));
     expectSignals(removals);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
     QVERIFY(writeFile(path + QStringLiteral("/.env")));
     expectSignals(removals);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
 
     QVERIFY(writeFile(inB(QStringLiteral(".env"))));
     expectSignals(removals + 1);

@@ -12,8 +12,9 @@ namespace {
 std::optional<QByteArray> sharedConnectionName()
 {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus)
+    if (!bus) {
         return std::nullopt;
+    }
     const QByteArray name(g_dbus_connection_get_unique_name(bus));
     g_object_unref(bus);
     return name;

@@ -14,8 +14,9 @@ namespace {
 
 bool writeFile(const QString& path, const QByteArray& text)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         return false;
+    }
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
@@ -24,12 +25,14 @@ bool writeFile(const QString& path, const QByteArray& text)
 std::optional<QString> rawExecValue(const QString& entryPath)
 {
     QFile file(entryPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
+    }
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray& line : lines) {
-        if (line.startsWith("Exec="))
+        if (line.startsWith("Exec=")) {
             return QString::fromUtf8(line.mid(5));
+        }
     }
     return std::nullopt;
 }
@@ -68,11 +71,13 @@ void TestXdgAutostartLoginItem::init()
 void TestXdgAutostartLoginItem::registerWritesEntryUnderXdgConfigHome()
 {
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty())
+    if (configHome.isEmpty()) {
         QSKIP("XDG_CONFIG_HOME is not set; run this test through ctest");
+    }
     const QString expectedPath = configHome + QStringLiteral("/autostart/com.quorvel.app.desktop");
-    if (QFileInfo::exists(expectedPath))
+    if (QFileInfo::exists(expectedPath)) {
         QSKIP("An autostart entry exists already; run this test through ctest");
+    }
 
     XdgAutostartLoginItem item(QStringLiteral("/usr/bin/quorvel"));
     QCOMPARE(item.status(), LoginItem::Status::notRegistered);
@@ -169,8 +174,9 @@ void TestXdgAutostartLoginItem::entryStartsProgramThroughGio()
     // A desktop-entry reader of its own: GLib's. It refuses programs whose path holds "%", so
     // that character is left out here.
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-    if (gio.isEmpty())
+    if (gio.isEmpty()) {
         QSKIP("gio is not installed");
+    }
 
     QTemporaryDir root;
     QVERIFY(root.isValid());

@@ -26,8 +26,9 @@ namespace {
 void startWithDefaultSignals(QProcess& process, const QString& program, const QStringList& args)
 {
     process.setChildProcessModifier([] {
-        for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
             ::signal(number, SIG_DFL);
+        }
     });
     process.start(program, args);
 }
@@ -100,12 +101,14 @@ private Q_SLOTS:
 
         OpenGate gate(folder, ".env.quorvel-",
                       [signalNumber](pid_t pid) { ::kill(pid, signalNumber); });
-        if (!gate.isStanding())
+        if (!gate.isStanding()) {
             QSKIP("holding an open needs fanotify permission events (CAP_SYS_ADMIN)");
+        }
         QProcess helper;
         QStringList arguments{config, folder, u"next"_s};
-        if (!handled)
+        if (!handled) {
             arguments.append(u"--unhandled"_s);
+        }
         startWithDefaultSignals(helper, QString::fromUtf8(TestPaths::terminationSwitchHelperPath),
                                 arguments);
         QVERIFY(helper.waitForFinished(60000));

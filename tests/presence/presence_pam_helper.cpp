@@ -25,8 +25,9 @@ public:
 
     void tell(const QString& message, bool isError) override
     {
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             std::printf("tell %d\n", isError ? 1 : 0);
+        }
     }
 
 private:
@@ -37,8 +38,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3) {
         return 64;
+    }
     AnsweringConversation conversation(QString::fromUtf8(argv[2]));
     const PresenceOutcome outcome = PamPresenceCheck(QString::fromUtf8(argv[1]))
                                         .confirm(QStringLiteral("reason"), conversation);

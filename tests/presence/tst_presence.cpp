@@ -55,8 +55,9 @@ public:
         m_log->threads.append(QThread::currentThread());
         m_log->prompts.append({prompt, echo});
         m_log->calls.append(QStringLiteral("ask"));
-        if (m_answers.isEmpty())
+        if (m_answers.isEmpty()) {
             return std::nullopt;
+        }
         return m_answers.takeFirst();
     }
 
@@ -244,8 +245,9 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("PAM_WRAPPER_SERVICE_DIR"), directory.path());
         helper.setProcessEnvironment(environment);
         helper.start(QString::fromUtf8(TestPaths::presencePamHelperPath), {service, answer});
-        if (!helper.waitForFinished(20000))
+        if (!helper.waitForFinished(20000)) {
             helper.kill();
+        }
         QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
         QCOMPARE(helper.exitCode(), exitCode);
         QCOMPARE(helper.readAllStandardOutput(), calls);
@@ -279,8 +281,9 @@ private Q_SLOTS:
         QCOMPARE(log->reasons, QStringList{reason});
         QCOMPARE(log->prompts.size(), 1);
         QVERIFY(!log->threads.isEmpty());
-        for (QThread* thread : std::as_const(log->threads))
+        for (QThread* thread : std::as_const(log->threads)) {
             QCOMPARE(thread, QThread::currentThread());
+        }
 
         // The same answers, asked for the outcome: a refusal and a cancel stay apart.
         PresencePrompt again(std::make_unique<PamPresenceCheck>(),

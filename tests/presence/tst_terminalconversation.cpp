@@ -29,8 +29,9 @@ private:
     {
         arguments.prepend(QByteArray(TestPaths::presenceTtyHelperPath));
         std::vector<char*> argv;
-        for (QByteArray& argument : arguments)
+        for (QByteArray& argument : arguments) {
             argv.push_back(argument.data());
+        }
         argv.push_back(nullptr);
         Child child;
         child.pid = forkpty(&child.master, nullptr, nullptr, nullptr);
@@ -50,12 +51,14 @@ private:
         while (marker.isEmpty() || !seen.contains(marker)) {
             pollfd entry{master, POLLIN, 0};
             const int ready = poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
-            if (ready <= 0)
+            if (ready <= 0) {
                 return false;
+            }
             char buffer[256];
             const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0)
+            if (n <= 0) {
                 return marker.isEmpty();
+            }
             seen.append(buffer, n);
         }
         return true;

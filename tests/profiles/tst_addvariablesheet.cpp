@@ -62,8 +62,9 @@ private:
     template <typename T> T* child(const QString& name) const
     {
         T* widget = m_sheet->findChild<T*>(name);
-        if (!widget)
+        if (!widget) {
             qFatal("no %s", qPrintable(name));
+        }
         return widget;
     }
 
@@ -187,8 +188,9 @@ private Q_SLOTS:
         QFETCH(QString, addedKey);
 
         openSheet(QSet<QString>(existing.cbegin(), existing.cend()));
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             return;
+        }
         fillIn(key, value);
 
         const bool valid = !addedKey.isEmpty();
@@ -260,13 +262,15 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, note);
         openSheet({});
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             return;
+        }
         fillIn(key, value);
         const auto* label = child<QLabel>(u"misreadingNote"_s);
         QCOMPARE(label->isVisible(), !note.isEmpty());
-        if (note.isEmpty())
+        if (note.isEmpty()) {
             return;
+        }
         QVERIFY2(label->text().startsWith(note), qPrintable(label->text()));
         QVERIFY2(label->text().endsWith(u'.'), qPrintable(label->text()));
         // Between the preview and the buttons, so it is read before "Add".
@@ -275,8 +279,9 @@ private Q_SLOTS:
                 add->mapTo(m_sheet.get(), QPoint(0, 0)).y());
         QVERIFY(label->mapTo(m_sheet.get(), QPoint(0, 0)).y() >=
                 child<QLabel>(u"previewLabel"_s)->mapTo(m_sheet.get(), QPoint(0, 0)).y());
-        if (QTest::currentDataTag() == QByteArray("both kinds of quote"))
+        if (QTest::currentDataTag() == QByteArray("both kinds of quote")) {
             saveScreenshot(m_sheet.get(), u"add-variable-misread"_s);
+        }
     }
 
     // The note follows each keystroke: it comes with the second kind of quote and goes when the
@@ -309,10 +314,11 @@ private Q_SLOTS:
         QFETCH(bool, byEscape);
         openSheet({});
         fillIn(u"KEY"_s, u"value"_s);
-        if (byEscape)
+        if (byEscape) {
             QTest::keyClick(child<QLineEdit>(u"keyField"_s), Qt::Key_Escape);
-        else
+        } else {
             QTest::mouseClick(child<QPushButton>(u"cancelButton"_s), Qt::LeftButton);
+        }
         QCOMPARE(m_added->size(), 0);
         QCOMPARE(m_finished->size(), 1);
         QCOMPARE(m_finished->first().first().toInt(), int(QDialog::Rejected));
@@ -349,10 +355,11 @@ private Q_SLOTS:
         QTest::keyClick(valueField, Qt::Key_Return, modifiers);
         QTest::keyClicks(valueField, u"b"_s);
         QCOMPARE(m_added->size(), added);
-        if (added == 0)
+        if (added == 0) {
             QCOMPARE(valueField->toPlainText(), value);
-        else
+        } else {
             QCOMPARE(m_added->first(), (QVariantList{key, u"a"_s}));
+        }
     }
 
     void valueFieldGrowsToFourLines()
@@ -362,16 +369,18 @@ private Q_SLOTS:
         QList<int> heights;
         for (int lines = 1; lines <= 6; ++lines) {
             QStringList text;
-            for (int i = 0; i < lines; ++i)
+            for (int i = 0; i < lines; ++i) {
                 text << u"line"_s;
+            }
             valueField->setPlainText(text.join(u'\n'));
             QCoreApplication::processEvents();
             heights << valueField->height();
             // Up to four lines the field shows them all, with nothing to scroll.
             QCOMPARE(valueField->verticalScrollBar()->maximum() > 0, lines > 4);
         }
-        for (int i = 1; i < 4; ++i)
+        for (int i = 1; i < 4; ++i) {
             QVERIFY2(heights[i] > heights[i - 1], qPrintable(QString::number(i)));
+        }
         QCOMPARE(heights[4], heights[3]);
         QCOMPARE(heights[5], heights[3]);
         // A line too long for the field wraps and counts as the lines it takes.
@@ -416,8 +425,9 @@ private Q_SLOTS:
         QCOMPARE(m_sheet->width(), 420);
         const QRect area(preview->mapTo(m_sheet.get(), QPoint()), preview->size());
         QVERIFY(area.right() <= m_sheet->width() - 20);
-        for (const QString& line : shown.split(u'\n'))
+        for (const QString& line : shown.split(u'\n')) {
             QVERIFY(preview->fontMetrics().horizontalAdvance(line.trimmed()) <= area.width());
+        }
         QVERIFY(preview->height() >= lines * preview->fontMetrics().lineSpacing());
 
         preview->setSelection(0, int(shown.size()));

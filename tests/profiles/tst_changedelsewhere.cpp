@@ -174,9 +174,10 @@ private:
             QFAIL(qPrintable(u"unknown change "_s + change));
         }
         QTRY_VERIFY(!listChanges.isEmpty());
-        if (change == u"rename, then reuse the name")
+        if (change == u"rename, then reuse the name") {
             QTRY_VERIFY(m_store->project(m_app) && m_store->project(m_app)->profiles ==
                                                        (QStringList{u"staging"_s, u"stg2"_s}));
+        }
     }
 
     QList<QWidget*> lines() const
@@ -184,8 +185,9 @@ private:
         QList<QWidget*> found;
         QLayout* layout = m_view->findChild<QScrollArea*>(u"sidebar"_s)->widget()->layout();
         for (int i = 0; i < layout->count(); ++i) {
-            if (QWidget* line = layout->itemAt(i)->widget())
+            if (QWidget* line = layout->itemAt(i)->widget()) {
                 found.append(line);
+            }
         }
         return found;
     }
@@ -194,15 +196,18 @@ private:
     {
         for (QWidget* line : lines()) {
             auto* each = qobject_cast<SidebarRow*>(line);
-            if (!each)
+            if (!each) {
                 continue;
+            }
             QString name = each->accessibleName();
             for (const QString& suffix : {u", protected"_s, u", active"_s}) {
-                if (name.endsWith(suffix))
+                if (name.endsWith(suffix)) {
                     name.chop(suffix.size());
+                }
             }
-            if (name == profile)
+            if (name == profile) {
                 return each;
+            }
         }
         return nullptr;
     }
@@ -212,8 +217,9 @@ private:
     {
         const std::optional<Project> project = m_store->project(m_app);
         for (const QString& name : project ? project->profiles : QStringList()) {
-            if (const SidebarRow* each = row(name); each && each->isHighlighted())
+            if (const SidebarRow* each = row(name); each && each->isHighlighted()) {
                 return name;
+            }
         }
         return QString();
     }
@@ -247,8 +253,9 @@ private:
     // The text the user sees, or why there is none.
     QString editorText() const
     {
-        if (!editor())
+        if (!editor()) {
             return noEditor;
+        }
         auto* view = inEditor<EnvTextView>(u"envTextView"_s);
         return view && view->isVisible() ? view->text() : lockedEditor;
     }
@@ -257,8 +264,9 @@ private:
 
     QString bannerTitle() const
     {
-        if (!isShown(u"elsewhereBanner"_s))
+        if (!isShown(u"elsewhereBanner"_s)) {
             return QString();
+        }
         return inEditor<QLabel>(u"elsewhereTitle"_s)->text();
     }
 
@@ -307,11 +315,13 @@ private:
     {
         const XdgPreferenceStore preferences(config());
         const std::optional<PersistedProjects> stored = loadOwnProjects(preferences);
-        if (!stored)
+        if (!stored) {
             return std::nullopt;
+        }
         for (const Project& project : stored->projects) {
-            if (project.id == m_app)
+            if (project.id == m_app) {
                 return project;
+            }
         }
         return std::nullopt;
     }
@@ -322,8 +332,9 @@ private:
         const std::optional<Project> stored = storedProject();
         QStringList names;
         for (const QString& name : stored ? stored->profiles : QStringList()) {
-            if (stored->isProtected(name))
+            if (stored->isProtected(name)) {
                 names.append(name);
+            }
         }
         return names;
     }
@@ -331,12 +342,14 @@ private:
     StoredTexts storedTexts(const std::optional<Project>& project)
     {
         StoredTexts texts;
-        if (!project)
+        if (!project) {
             return texts;
-        for (const QString& name : project->profiles)
+        }
+        for (const QString& name : project->profiles) {
             texts.append(
                 name + u'=' +
                 ProfileStorage::readProfile(m_secrets, *project, name).text.value_or(u"<none>"_s));
+        }
         return texts;
     }
 
@@ -347,15 +360,17 @@ private:
         search.setProcessEnvironment(withoutPamWrapper(QProcessEnvironment::systemEnvironment()));
         search.start(u"secret-tool"_s, {u"search"_s, u"--all"_s, u"service"_s,
                                         QString::fromUtf16(ProfileStorage::profileService)});
-        if (!search.waitForFinished(20000))
+        if (!search.waitForFinished(20000)) {
             return {u"<secret-tool did not answer>"_s};
+        }
         const QString prefix = u"attribute.account = "_s + uuidText(m_app) + u'/';
         QStringList names;
         const QString out =
             QString::fromUtf8(search.readAllStandardOutput() + search.readAllStandardError());
         for (const QString& line : out.split(u'\n')) {
-            if (line.startsWith(prefix))
+            if (line.startsWith(prefix)) {
                 names.append(line.mid(prefix.size()));
+            }
         }
         names.sort();
         return names;
@@ -368,8 +383,9 @@ private:
         const std::optional<Project> stored = storedProject();
         QCOMPARE(storedTexts(stored), expected);
         QCOMPARE(m_store->project(m_app).has_value(), stored.has_value());
-        if (stored)
+        if (stored) {
             QCOMPARE(m_store->project(m_app)->profiles, stored->profiles);
+        }
         QStringList listed = stored ? stored->profiles : QStringList();
         listed.sort();
         QCOMPARE(keyringNames(), listed);
@@ -381,8 +397,9 @@ private:
         const QString path = TestPaths::inBuild("") + name + u".png"_s;
         QVERIFY(m_view->grab().save(path));
         const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             QVERIFY(m_view->grab().save(folder + u'/' + name + u".png"_s));
+        }
     }
 
 private Q_SLOTS:
@@ -416,8 +433,9 @@ private Q_SLOTS:
         m_view.reset();
         m_store.reset();
         m_person = nullptr;
-        for (const QString& name : keyringNames())
+        for (const QString& name : keyringNames()) {
             ProfileStorage::deleteProfileText(m_secrets, m_app, name);
+        }
         m_root.reset();
     }
 
@@ -520,8 +538,9 @@ private Q_SLOTS:
         if (window == u"unsaved") {
             typeInEditor(u"MINE=1"_s);
             changeElsewhere(change);
-            if (QTest::currentTestFailed())
+            if (QTest::currentTestFailed()) {
                 return;
+            }
             // The text typed is there whatever happened elsewhere, before the user does anything.
             QTRY_COMPARE(editorText(), typedText);
             clickInEditor(u"saveButton"_s);
@@ -530,8 +549,9 @@ private Q_SLOTS:
             click(u"default"_s);
             QTRY_VERIFY(openAlert(u"unsavedChangesAlert"_s));
             changeElsewhere(change);
-            if (QTest::currentTestFailed())
+            if (QTest::currentTestFailed()) {
                 return;
+            }
             QTRY_COMPARE(editorText(), typedText);
             answer(u"unsavedChangesAlert"_s, u"saveButton"_s);
             // Asked about a profile that is now called otherwise: asked again, by its name now.
@@ -544,8 +564,9 @@ private Q_SLOTS:
         } else {
             openDeleteQuestion();
             changeElsewhere(change);
-            if (QTest::currentTestFailed())
+            if (QTest::currentTestFailed()) {
                 return;
+            }
             answer(u"deleteProfileAlert"_s, u"deleteButton"_s);
             if (!alert.isEmpty()) {
                 QTRY_VERIFY(openAlert(alert));
@@ -558,16 +579,20 @@ private Q_SLOTS:
         QTRY_COMPARE(editorText(), textShown);
         QCOMPARE(bannerTitle(), banner);
         // The status line says where the text is kept: nowhere, once its profile went.
-        if (editor() && textShown != lockedEditor)
+        if (editor() && textShown != lockedEditor) {
             QCOMPARE(inEditor<StatusLabel>(u"storageLabel"_s)->title() == u"Not stored anywhere"_s,
                      banner.endsWith(u"deleted elsewhere"));
-        if (editor() && textShown != lockedEditor)
+        }
+        if (editor() && textShown != lockedEditor) {
             QCOMPARE(isShown(u"unsavedLabel"_s), unsavedShown);
+        }
         // A profile that is active is tagged so, and none that is not.
-        if (editor() && m_store->project(m_app) && textShown != lockedEditor)
+        if (editor() && m_store->project(m_app) && textShown != lockedEditor) {
             QCOMPARE(isShown(u"activeTag"_s), m_store->project(m_app)->active == profileShown);
-        if (alert.isEmpty())
+        }
+        if (alert.isEmpty()) {
             QVERIFY(!openAlert(u"nothingDeletedAlert"_s));
+        }
         checkStoredWorld(storedAfter);
     }
 
@@ -611,10 +636,12 @@ private Q_SLOTS:
         menu->close();
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openWindow<QDialog>(u"renameDialog"_s)));
-        if (!change.isEmpty())
+        if (!change.isEmpty()) {
             changeElsewhere(change);
-        if (QTest::currentTestFailed())
+        }
+        if (QTest::currentTestFailed()) {
             return;
+        }
         dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u"stage"_s);
         dialog->findChild<QAbstractButton*>(u"renameButton"_s)->click();
         QTRY_VERIFY(!openWindow<QDialog>(u"renameDialog"_s));
@@ -666,8 +693,9 @@ private Q_SLOTS:
         QVERIFY(rename->isEnabled());
         // No event is handled between the command and the click: the window has not heard.
         terminal(command);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             return;
+        }
         rename->click();
         QMessageBox* alert = nullptr;
         QTRY_VERIFY((alert = openAlert(u"nothingRenamedAlert"_s)));
@@ -713,8 +741,9 @@ private Q_SLOTS:
         QFETCH(bool, inEnv);
         for (const QString& command : commands) {
             terminal(command.split(u' '));
-            if (QTest::currentTestFailed())
+            if (QTest::currentTestFailed()) {
                 return;
+            }
         }
         // Texts stored elsewhere are taken in at the second look, a poll apart.
         QTRY_COMPARE_WITH_TIMEOUT(editorProfile(), profileShown, 10000);
@@ -772,27 +801,31 @@ private Q_SLOTS:
         QFETCH(bool, unsavedShown);
         typeInEditor(u"MINE=1"_s);
         changeElsewhere(change);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             return;
-        if (change == u"edit")
+        }
+        if (change == u"edit") {
             clickInEditor(u"saveButton"_s);
+        }
         QTRY_VERIFY(!bannerTitle().isEmpty());
         QCOMPARE(editorText(), typedText);
         const QString tag = QString::fromUtf8(QTest::currentDataTag());
-        if (tag == u"deleted, keep as new")
+        if (tag == u"deleted, keep as new") {
             saveScreenshot(u"elsewhere-deleted"_s);
-        else if (tag == u"changed, keep mine")
+        } else if (tag == u"changed, keep mine") {
             saveScreenshot(u"elsewhere-changed"_s);
-        else if (tag == u"project removed, discard")
+        } else if (tag == u"project removed, discard") {
             saveScreenshot(u"elsewhere-project-removed"_s);
+        }
 
         clickInEditor(choice);
         if (choice == u"keepAsNewButton") {
             QDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = openWindow<QDialog>(u"keepAsNewDialog"_s)));
             const bool cancels = tag.endsWith(u"cancelled");
-            if (!cancels)
+            if (!cancels) {
                 dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u" kept "_s);
+            }
             dialog->findChild<QAbstractButton*>(cancels ? u"cancelButton"_s : u"createButton"_s)
                 ->click();
             QTRY_VERIFY(!openWindow<QDialog>(u"keepAsNewDialog"_s));
@@ -804,14 +837,16 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(editorProfile(), profileShown);
         QTRY_COMPARE(editorText(), textShown);
-        if (editor())
+        if (editor()) {
             QCOMPARE(isShown(u"unsavedLabel"_s), unsavedShown);
-        if (profileShown == noEditor)
+        }
+        if (profileShown == noEditor) {
             QVERIFY(m_view
                         ->findChild<QWidget*>(m_store->projects().isEmpty()
                                                   ? u"noProjectsPlaceholder"_s
                                                   : u"selectProfilePlaceholder"_s)
                         ->isVisible());
+        }
         checkStoredWorld(storedAfter);
     }
 
@@ -917,10 +952,12 @@ private Q_SLOTS:
             }
         }
         QTRY_VERIFY(m_person->isAsking());
-        if (!change.isEmpty())
+        if (!change.isEmpty()) {
             changeElsewhere(change);
-        if (QTest::currentTestFailed())
+        }
+        if (QTest::currentTestFailed()) {
             return;
+        }
         m_person->answer(rightPassword);
 
         // What the answer did, or did not, is in once the store and the editor show it.
@@ -937,8 +974,9 @@ private Q_SLOTS:
             QCOMPARE(notice->findChild<QLabel*>(u"noticeTitle"_s)->text(), noticeTitle);
             QCOMPARE(notice->findChild<QLabel*>(u"noticeDetail"_s)->text(), noticeDetail);
             const QString tag = QString::fromUtf8(QTest::currentDataTag());
-            if (tag == u"delete, rename then reuse")
+            if (tag == u"delete, rename then reuse") {
                 saveScreenshot(u"elsewhere-notice-renamed"_s);
+            }
         }
         QVERIFY(!openAlert(u"nothingDeletedAlert"_s));
         checkStoredWorld(storedAfter);

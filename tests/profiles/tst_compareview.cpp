@@ -37,8 +37,9 @@ QStringList modelTexts(const QAbstractItemModel& model)
     QStringList texts;
     for (int row = 0; row < model.rowCount(); ++row) {
         for (int column = 0; column < model.columnCount(); ++column) {
-            for (int role : roles)
+            for (int role : roles) {
                 texts << model.index(row, column).data(role).toString();
+            }
         }
     }
     return texts;
@@ -49,8 +50,9 @@ QStringList accessibleTexts(QAccessibleInterface* item)
 {
     QStringList texts{item->text(QAccessible::Name), item->text(QAccessible::Description)};
     for (int i = 0; i < item->childCount(); ++i) {
-        if (QAccessibleInterface* child = item->child(i))
+        if (QAccessibleInterface* child = item->child(i)) {
             texts << accessibleTexts(child);
+        }
     }
     return texts;
 }
@@ -59,14 +61,18 @@ QStringList accessibleTexts(QAccessibleInterface* item)
 QStringList shownTexts(const QWidget& view)
 {
     QStringList texts{view.windowTitle()};
-    for (const QLabel* label : view.findChildren<QLabel*>())
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
         texts << label->text() << label->toolTip();
-    for (const QAbstractButton* button : view.findChildren<QAbstractButton*>())
+    }
+    for (const QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
         texts << button->text();
-    for (const QWidget* widget : view.findChildren<QWidget*>())
+    }
+    for (const QWidget* widget : view.findChildren<QWidget*>()) {
         texts << widget->accessibleName() << widget->toolTip();
-    for (const QAbstractItemView* list : view.findChildren<QAbstractItemView*>())
+    }
+    for (const QAbstractItemView* list : view.findChildren<QAbstractItemView*>()) {
         texts << modelTexts(*list->model());
+    }
     texts << accessibleTexts(QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&view)));
     return texts;
 }
@@ -191,8 +197,9 @@ private Q_SLOTS:
                                  u"retired-value"_s, u"fresh-value"_s};
         const QStringList texts = shownTexts(view);
         for (const QString& text : texts) {
-            for (const QString& value : values)
+            for (const QString& value : values) {
                 QVERIFY2(!text.contains(value), qPrintable(text));
+            }
         }
         // Positively: nothing but the keys, the two names and the sheet's own words.
         const QStringList allowed{QString(),
@@ -208,8 +215,9 @@ private Q_SLOTS:
                                   u"Different value"_s,
                                   u"Values are never shown"_s,
                                   u"Done"_s};
-        for (const QString& text : texts)
+        for (const QString& text : texts) {
             QVERIFY2(allowed.contains(text), qPrintable(text));
+        }
         QVERIFY(texts.contains(u"SECRET"_s));
         saveScreenshot(&view, u"compare-sheet"_s);
     }
@@ -236,10 +244,11 @@ private Q_SLOTS:
             list->setFocus();
             list->setCurrentIndex(list->model()->index(0, CompareModel::keyColumn));
             QTest::keyClick(list, Qt::Key_Return);
-        } else if (byReturn)
+        } else if (byReturn) {
             QTest::keyClick(&view, Qt::Key_Return);
-        else
+        } else {
             QTest::mouseClick(view.findChild<QAbstractButton*>(u"doneButton"_s), Qt::LeftButton);
+        }
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QVERIFY(!view.isVisible());
@@ -337,8 +346,9 @@ private Q_SLOTS:
     void manyKeysMakeRowsInSight()
     {
         QList<KeyDiff> diffs;
-        for (int i = 0; i < 10381; ++i)
+        for (int i = 0; i < 10381; ++i) {
             diffs.append(KeyDiff{u"KEY_%1"_s.arg(i, 5, 10, QChar(u'0')), KeyDiff::Change::changed});
+        }
         CompareView view(u"local"_s, u"staging"_s, diffs);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -31,8 +31,9 @@ QStringList rowTexts(const DisagreementsView& view)
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = tree->topLevelItem(i);
         QStringList cells;
-        for (int column = 0; column < tree->columnCount(); ++column)
+        for (int column = 0; column < tree->columnCount(); ++column) {
             cells.append(item->text(column));
+        }
         rows.append(cells.join(u" | "_s));
     }
     return rows;
@@ -46,18 +47,21 @@ QStringList shownTexts(const DisagreementsView& view)
     const QTreeWidget* tree = list(view);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = tree->topLevelItem(i);
-        for (int column = 0; column < tree->columnCount(); ++column)
+        for (int column = 0; column < tree->columnCount(); ++column) {
             texts << item->text(column) << item->toolTip(column);
+        }
     }
     QList<QAccessibleInterface*> open{
         QAccessible::queryAccessibleInterface(const_cast<DisagreementsView*>(&view))};
     while (!open.isEmpty()) {
         QAccessibleInterface* element = open.takeLast();
         for (const QAccessible::Text kind :
-             {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+             {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help}) {
             texts << element->text(kind);
-        for (int child = 0; child < element->childCount(); ++child)
+        }
+        for (int child = 0; child < element->childCount(); ++child) {
             open.append(element->child(child));
+        }
     }
     return texts;
 }
@@ -126,8 +130,9 @@ private Q_SLOTS:
         const QTreeWidget* tree = list(view);
         QCOMPARE(tree->headerItem()->text(0), u"Line"_s);
         QVERIFY(tree->hasFocus());
-        if (QTest::currentDataTag() == QByteArray("three kinds"))
+        if (QTest::currentDataTag() == QByteArray("three kinds")) {
             saveScreenshot(&view, u"disagreements"_s);
+        }
     }
 
     // Lines holding a token where an assignment belongs are listed by their numbers and what
@@ -155,8 +160,9 @@ private Q_SLOTS:
         const QStringList shown = shownTexts(view);
         QVERIFY(shown.contains(u"not an assignment"_s));
         for (const QString& part : shown) {
-            for (qsizetype from = 0; from + 8 <= token.size(); ++from)
+            for (qsizetype from = 0; from + 8 <= token.size(); ++from) {
                 QVERIFY2(!part.contains(token.sliced(from, 8)), qPrintable(part));
+            }
         }
     }
 
@@ -190,8 +196,9 @@ private Q_SLOTS:
     void manyLinesScroll()
     {
         QList<Disagreement> many;
-        for (int line = 0; line < 5000; ++line)
+        for (int line = 0; line < 5000; ++line) {
             many.append({line, u"KEY_%1"_s.arg(line), {Reader::sh}, ReadingRule::shellWords});
+        }
         DisagreementsView view(many);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -37,8 +37,9 @@ private:
     static void choose(ProfilesView& view, const QString& profile)
     {
         for (SidebarRow* row : view.findChildren<SidebarRow*>(u"sidebarRow"_s)) {
-            if (row->accessibleName().section(u", "_s, 0, 0) == profile)
+            if (row->accessibleName().section(u", "_s, 0, 0) == profile) {
                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+            }
         }
     }
 
@@ -47,8 +48,9 @@ private:
     {
         for (SidebarRow* row : view.findChildren<SidebarRow*>(u"sidebarRow"_s)) {
             QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row);
-            if (item && item->state().selected)
+            if (item && item->state().selected) {
                 return row->accessibleName().section(u", "_s, 0, 0);
+            }
         }
         return {};
     }
@@ -56,12 +58,13 @@ private:
     // Leaves the editor as the row says, and answers Save to the question that follows.
     static void leaveAndSave(ProfilesView& view, const QString& how)
     {
-        if (how == u"select")
+        if (how == u"select") {
             choose(view, u"default"_s);
-        else if (how == u"close")
+        } else if (how == u"close") {
             QVERIFY(!view.close());
-        else
+        } else {
             view.requestQuit();
+        }
         QPointer<QMessageBox> question;
         QTRY_VERIFY((question = view.findChild<QMessageBox*>(u"unsavedChangesAlert"_s)));
         QTRY_VERIFY(question->isVisible());

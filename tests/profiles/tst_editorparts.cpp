@@ -31,8 +31,9 @@ namespace {
 template <typename Child> Child* child(const QWidget& part, const QString& objectName)
 {
     Child* found = part.findChild<Child*>(objectName);
-    if (!found)
+    if (!found) {
         qFatal("no %s named %s", Child::staticMetaObject.className(), qPrintable(objectName));
+    }
     return found;
 }
 
@@ -40,17 +41,21 @@ template <typename Child> Child* child(const QWidget& part, const QString& objec
 QStringList compareChoices(const EditorToolbar& toolbar)
 {
     QStringList choices;
-    for (const QAction* action : child<QMenu>(toolbar, u"compareMenu"_s)->actions())
-        if (!action->isSeparator())
+    for (const QAction* action : child<QMenu>(toolbar, u"compareMenu"_s)->actions()) {
+        if (!action->isSeparator()) {
             choices << action->text();
+        }
+    }
     return choices;
 }
 
 QAction* compareChoice(const EditorToolbar& toolbar, const QString& text)
 {
-    for (QAction* action : child<QMenu>(toolbar, u"compareMenu"_s)->actions())
-        if (!action->isSeparator() && action->text() == text)
+    for (QAction* action : child<QMenu>(toolbar, u"compareMenu"_s)->actions()) {
+        if (!action->isSeparator() && action->text() == text) {
             return action;
+        }
+    }
     return nullptr;
 }
 
@@ -139,8 +144,9 @@ private Q_SLOTS:
         QSignalSpy compared(&toolbar, &EditorToolbar::compareRequested);
         for (const QString& profile : profiles) {
             QAction* choice = compareChoice(toolbar, DisplayName::oneLine(profile));
-            if (!choice)
+            if (!choice) {
                 continue;
+            }
             choice->trigger();
             QCOMPARE(compared.takeFirst().at(0).toString(), profile);
         }
@@ -208,10 +214,11 @@ private Q_SLOTS:
         EditorToolbar toolbar(u"dev"_s);
         toolbar.setUnsaved(true);
         QSignalSpy reported(&toolbar, signal.constData());
-        if (auto* button = toolbar.findChild<QAbstractButton*>(objectName))
+        if (auto* button = toolbar.findChild<QAbstractButton*>(objectName)) {
             button->click();
-        else
+        } else {
             child<QAction>(toolbar, objectName)->trigger();
+        }
         QCOMPARE(reported.size(), 1);
     }
 
@@ -371,8 +378,9 @@ private Q_SLOTS:
 
         auto* quotes = child<QToolButton>(line, u"quoteButton"_s);
         QCOMPARE(quotes->isVisible(), fixes > 0);
-        if (fixes > 0)
+        if (fixes > 0) {
             QCOMPARE(quotes->text(), quoteText);
+        }
         auto* disagreements = child<QToolButton>(line, u"disagreementButton"_s);
         QCOMPARE(disagreements->isVisible(), lines > 0);
         QCOMPARE(child<QWidget>(line, u"unsavedLabel"_s)->isVisible(), unsaved);
@@ -381,8 +389,9 @@ private Q_SLOTS:
         QSignalSpy disagreementsAsked(&line, &EditorStatusLine::disagreementsRequested);
         // Return opens a warning as a click does, once the keyboard is on it.
         for (QToolButton* button : {quotes, disagreements}) {
-            if (!button->isVisible())
+            if (!button->isVisible()) {
                 continue;
+            }
             button->setFocus();
             QTest::keyClick(button, Qt::Key_Return);
         }

@@ -33,18 +33,20 @@ QString roleOf(const QTextCharFormat& format, const EnvTextView& view)
     const QColor colour = format.foreground().color();
     const bool isSemibold = format.fontWeight() == QFont::DemiBold;
     QString role;
-    if (colour == keyAccent)
+    if (colour == keyAccent) {
         role = u"key"_s;
-    else if (colour == InterfaceStyle::primary(&view))
+    } else if (colour == InterfaceStyle::primary(&view)) {
         role = u"primary"_s;
-    else if (colour == InterfaceStyle::secondary(&view))
+    } else if (colour == InterfaceStyle::secondary(&view)) {
         role = u"secondary"_s;
-    else if (colour == InterfaceStyle::tertiary(&view))
+    } else if (colour == InterfaceStyle::tertiary(&view)) {
         role = u"dim"_s;
-    else
+    } else {
         role = u"colour "_s + colour.name(QColor::HexArgb);
-    if (isSemibold != (role == u"key"))
+    }
+    if (isSemibold != (role == u"key")) {
         role += isSemibold ? u"/semibold"_s : u"/regular"_s;
+    }
     return role;
 }
 
@@ -114,8 +116,9 @@ QList<qreal> markContrasts(const EnvTextView& view)
         qreal strongest = 1;
         for (int y = qMax(band.top(), 0); y <= qMin(band.bottom(), image.height() - 1); ++y) {
             const QColor background = image.pixelColor(0, y);
-            for (int x = 0; x < image.width(); ++x)
+            for (int x = 0; x < image.width(); ++x) {
                 strongest = qMax(strongest, contrastRatio(image.pixelColor(x, y), background));
+            }
         }
         contrasts.append(strongest);
     }
@@ -154,10 +157,11 @@ private Q_SLOTS:
         QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         // The interface's text size, which follows the user's font.
         const QFont interfaceFont = InterfaceStyle::font(13);
-        if (interfaceFont.pixelSize() > 0)
+        if (interfaceFont.pixelSize() > 0) {
             QCOMPARE(font.pixelSize(), interfaceFont.pixelSize());
-        else
+        } else {
             QCOMPARE(font.pointSizeF(), interfaceFont.pointSizeF());
+        }
         QCOMPARE(font.weight(), QFont::Normal);
         // 6 px beside the text after the strip of the line marks, 10 px above and below it.
         const QWidget* marks = m_view->findChild<QWidget*>(u"lineMarkArea"_s);
@@ -331,8 +335,9 @@ private Q_SLOTS:
         placeCursorAtEndOfFirstLine(*m_view);
         QTest::keyClick(m_view.get(), Qt::Key_Delete);
         QCOMPARE(m_view->text(), joined);
-        if (joined == text)
+        if (joined == text) {
             return; // nothing to delete at the end of the only line
+        }
         m_view->undo();
         QCOMPARE(m_view->text(), text);
         m_view->redo();
@@ -516,10 +521,11 @@ private Q_SLOTS:
         QCOMPARE(contrasts.size(), shown.size());
         for (qsizetype line = 0; line < shown.size(); ++line) {
             // A symbol needs 3:1 against what is behind it.
-            if (shown[line].isEmpty())
+            if (shown[line].isEmpty()) {
                 QCOMPARE(contrasts[line], 1.0);
-            else
+            } else {
                 QVERIFY2(contrasts[line] >= 3.0, qPrintable(QString::number(contrasts[line])));
+            }
         }
         const QStringList texts = notesShown(*m_view);
         for (qsizetype line = 0; line < shown.size(); ++line) {
@@ -530,8 +536,9 @@ private Q_SLOTS:
                 Qt::mightBeRichText(texts[line]) ? document.toPlainText() : texts[line];
             QCOMPARE(read, shown[line]);
         }
-        if (QTest::currentDataTag() == QByteArray("LF only"))
+        if (QTest::currentDataTag() == QByteArray("LF only")) {
             saveScreenshot(m_view.get(), u"envtextview-marks"_s);
+        }
     }
 
     // New notes replace the old ones; the marks of the lines that lost theirs go.

@@ -38,8 +38,9 @@ QColor mostCommon(const QImage& image)
 {
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < image.width(); ++x) {
             ++counts[image.pixel(x, y) | 0xff000000];
+        }
     }
     QRgb background = 0;
     int most = 0;
@@ -104,18 +105,20 @@ private:
     void require(const QString& element, const QColor& ink, const QColor& ground, qreal needed)
     {
         const qreal ratio = contrastRatio(ink, ground);
-        if (ratio < needed)
+        if (ratio < needed) {
             m_faint.append(u"%1: %2 on %3 is %4:1, needs %5:1"_s
                                .arg(element, ink.name(QColor::HexArgb), ground.name())
                                .arg(ratio, 0, 'f', 2)
                                .arg(needed));
+        }
     }
 
     void requireHue(const QString& element, const QColor& drawn, const QColor& tint)
     {
-        if (!isSameHue(drawn, tint))
+        if (!isSameHue(drawn, tint)) {
             m_faint.append(
                 u"%1: %2 is not the hue of %3"_s.arg(element, drawn.name(), tint.name()));
+        }
     }
 
     // The keys and the other words of the text, in the colours the highlighter gave them,
@@ -190,15 +193,17 @@ private:
         const QList<ProfileSegment*> segments = panel.findChildren<ProfileSegment*>();
         QVERIFY(!segments.isEmpty());
         for (const ProfileSegment* segment : segments) {
-            if (!segment->isVisibleTo(&panel))
+            if (!segment->isVisibleTo(&panel)) {
                 continue;
+            }
             const QImage area = shot.copy(areaIn(segment, &panel));
             const QColor ground = mostCommon(area);
             const int middle = area.height() / 2;
             int left = 0;
             while (left < area.width() &&
-                   contrastRatio(QColor(area.pixel(left, middle)), ground) < 1.05)
+                   contrastRatio(QColor(area.pixel(left, middle)), ground) < 1.05) {
                 ++left;
+            }
             QVERIFY2(left + 12 < area.width(), qPrintable(segment->name()));
             const QColor dot = strongest(area.copy(left, middle - 3, 6, 7), ground);
             const QString element = u"panel dot of "_s + segment->name();
@@ -216,9 +221,10 @@ private:
         const QString folder = m_root->filePath(u"api"_s);
         QDir().mkpath(folder);
         writeFile(folder + u"/.env"_s, "A=1\n");
-        for (const QString& profile : profiles)
+        for (const QString& profile : profiles) {
             writeFile(folder + u"/.env."_s + profile,
                       "# a comment\nexport API_KEY=abc\nPORT=8080\n");
+        }
         m_store->addProject(folder);
     }
 
@@ -257,9 +263,10 @@ private Q_SLOTS:
             {"light", QApplication::style()->standardPalette()}, {"dark", darkerSchemePalette()}};
         for (const auto& [paletteName, palette] : palettes) {
             for (const char* profile :
-                 {"x", "main", "b", "local", "staging", "master", "production"})
+                 {"x", "main", "b", "local", "staging", "master", "production"}) {
                 QTest::addRow("%s %s", profile, paletteName)
                     << palette << QString::fromLatin1(profile);
+            }
         }
     }
 
@@ -314,8 +321,9 @@ private Q_SLOTS:
         QTest::addRow("none") << QByteArray("# only a comment\n") << u"0 variables"_s << false;
         QTest::addRow("three, beside the other messages") << crowded << u"3 variables"_s << true;
         QByteArray many = crowded;
-        for (int key = 0; key < 1234; ++key)
+        for (int key = 0; key < 1234; ++key) {
             many += "KEY_" + QByteArray::number(key) + "=1\n";
+        }
         QTest::addRow("a thousand and more, beside the other messages")
             << many << u"1237 variables"_s << true;
     }
@@ -347,8 +355,9 @@ private Q_SLOTS:
         editor.resize(1, 480);
         for (const QString& name : {u"disagreementButton"_s, u"quoteButton"_s}) {
             const auto* button = editor.findChild<QWidget*>(name);
-            if (button->isVisible())
+            if (button->isVisible()) {
                 QTRY_VERIFY2(button->width() >= button->sizeHint().width(), qPrintable(name));
+            }
         }
         saveScreenshot(&editor,
                        u"contrast-status-line-"_s +
@@ -359,8 +368,9 @@ private Q_SLOTS:
         QCOMPARE(status->title(), count);
         QStringList shown;
         for (const QLabel* label : status->findChildren<QLabel*>()) {
-            if (!label->text().isEmpty())
+            if (!label->text().isEmpty()) {
                 shown.append(label->text());
+            }
         }
         QCOMPARE(shown, QStringList{count});
         QCOMPARE(editor.findChild<StatusLabel*>(u"storageLabel"_s)->isVisible(), true);

@@ -62,8 +62,9 @@ private:
     static void choose(ProfilesView& view, const QString& profile)
     {
         for (SidebarRow* row : view.findChildren<SidebarRow*>(u"sidebarRow"_s)) {
-            if (row->accessibleName().section(u", "_s, 0, 0) == profile)
+            if (row->accessibleName().section(u", "_s, 0, 0) == profile) {
                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+            }
         }
     }
 
@@ -190,8 +191,9 @@ private Q_SLOTS:
         const std::unique_ptr<ProfileDrafts> drafts = makeDrafts();
         QVERIFY(drafts->keep(
             {project.id, u"staging"_s, u"A=2\nB=draft\n"_s, ProfileDrafts::fingerprint("A=2\n")}));
-        if (storedMeanwhile)
+        if (storedMeanwhile) {
             QVERIFY(store->saveProfile(u"A=elsewhere\n"_s, u"staging"_s, project.id));
+        }
 
         ProfilesView view(*store, drafts.get());
         view.resize(760, 480);

@@ -63,8 +63,9 @@ public:
     {}
     std::optional<QString> ask(const QString& prompt, bool echo) override
     {
-        if (m_cancels)
+        if (m_cancels) {
             return std::nullopt;
+        }
         return TypingConversation::ask(prompt, echo);
     }
 
@@ -75,15 +76,18 @@ private:
 // The names and descriptions of every shown element under `node`, as a screen reader gets them.
 void collectSpokenTexts(QAccessibleInterface* node, QStringList& texts)
 {
-    if (!node || node->state().invisible)
+    if (!node || node->state().invisible) {
         return;
+    }
     for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
         const QString text = node->text(kind);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             texts.append(text);
+        }
     }
-    for (int i = 0; i < node->childCount(); ++i)
+    for (int i = 0; i < node->childCount(); ++i) {
         collectSpokenTexts(node->child(i), texts);
+    }
 }
 
 } // namespace
@@ -164,8 +168,9 @@ private:
     {
         auto result = std::make_shared<std::optional<bool>>();
         editor.save().then([result](bool saved) { *result = saved; });
-        if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000)) {
             return std::nullopt;
+        }
         return *result;
     }
 
@@ -353,8 +358,9 @@ private Q_SLOTS:
         writeFile(dir(u"app/.env"_s), envBefore);
         typeAtEnd(u"UNSAVED=1"_s);
         child<QAbstractButton>(u"switchToButton"_s)->click();
-        if (!answer.isEmpty())
+        if (!answer.isEmpty()) {
             answerAlert(u"unsavedEditsAlert"_s, answer);
+        }
         QTRY_COMPARE(project().active, std::optional(activeAfter));
         QTRY_VERIFY(!openWindow<QMessageBox>(u"unsavedEditsAlert"_s));
         QCOMPARE(readFile(dir(u"app/.env"_s)), envAfter);
@@ -489,8 +495,9 @@ private Q_SLOTS:
         makeStore();
         addProject();
         openEditor(u"staging"_s);
-        if (edited)
+        if (edited) {
             typeAtEnd(u"MINE=1"_s);
+        }
         QVERIFY(m_store->saveProfile(u"FROM=elsewhere\n"_s, u"staging"_s, project().id));
         QCOMPARE(textView()->text(), edited ? u"A=2\nB=3\nMINE=1"_s : u"FROM=elsewhere\n"_s);
         QCOMPARE(isUnsavedShown(), edited);
@@ -535,9 +542,10 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(!project().profiles.contains(profile), deleted);
         QCOMPARE(m_prompts.reasons.size(), isProtected ? 1 : 0);
-        if (isProtected)
+        if (isProtected) {
             QVERIFY2(m_prompts.reasons.first().contains(u"delete"_s),
                      qPrintable(m_prompts.reasons.first()));
+        }
         QCOMPARE(stored(profile) == u"<none>"_s, deleted);
     }
 
@@ -558,8 +566,9 @@ private Q_SLOTS:
         QFETCH(bool, whileOpen);
         makeStore();
         addProject();
-        if (!whileOpen)
+        if (!whileOpen) {
             QVERIFY(storeBytes(profile, latin1Text));
+        }
         ProfileEditor* editor = openEditor(profile);
         if (whileOpen) {
             QCOMPARE(textView()->text(), u"A=2\nB=3\n"_s);
@@ -709,8 +718,9 @@ private Q_SLOTS:
               u"Unlock with Password"_s}) {
             QVERIFY2(spoken.contains(word), qPrintable(word + u" not in:\n"_s + all));
         }
-        for (const QString& foreign : {u"Touch ID"_s, u"Keychain"_s, u"Finder"_s})
+        for (const QString& foreign : {u"Touch ID"_s, u"Keychain"_s, u"Finder"_s}) {
             QVERIFY2(!all.contains(foreign), qPrintable(foreign));
+        }
         // The toolbar comes back once the profile is unlocked; its words are set already.
         QVERIFY(child(u"moreButton"_s)->toolTip().contains(u"Password, delete"_s));
         QCOMPARE(menuAction(u"moreButton"_s, u"requireProtectionAction"_s)->text(),
@@ -785,16 +795,19 @@ private Q_SLOTS:
         QStringList items;
         QAction* staging = nullptr;
         for (QAction* action : menu->actions()) {
-            if (action->isSeparator())
+            if (action->isSeparator()) {
                 continue;
+            }
             items.append(action->text());
-            if (action->text() == DisplayName::oneLine(u"staging"_s))
+            if (action->text() == DisplayName::oneLine(u"staging"_s)) {
                 staging = action;
+            }
         }
         QStringList others;
         for (const QString& profile : project().profiles) {
-            if (profile != u"default")
+            if (profile != u"default") {
                 others.append(DisplayName::oneLine(profile));
+            }
         }
         QCOMPARE(items, others);
         staging->trigger();
@@ -820,8 +833,9 @@ private Q_SLOTS:
         openEditor(u"default"_s);
         QAction* staging = nullptr;
         for (QAction* action : child<QToolButton>(u"compareButton"_s)->menu()->actions()) {
-            if (action->text() == DisplayName::oneLine(u"staging"_s))
+            if (action->text() == DisplayName::oneLine(u"staging"_s)) {
                 staging = action;
+            }
         }
         QVERIFY(staging);
         staging->trigger();
@@ -869,8 +883,9 @@ private Q_SLOTS:
         const auto compare = [&] {
             QMenu* menu = child<QToolButton>(u"compareButton"_s)->menu();
             for (QAction* action : menu->actions()) {
-                if (action->text() == DisplayName::oneLine(other))
+                if (action->text() == DisplayName::oneLine(other)) {
                     action->trigger();
+                }
             }
         };
         // The guess: the editor's text is the other profile's text, but for one value.
@@ -968,8 +983,9 @@ private Q_SLOTS:
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* item = list->topLevelItem(i);
             QStringList cells;
-            for (int column = 0; column < list->columnCount(); ++column)
+            for (int column = 0; column < list->columnCount(); ++column) {
                 cells.append(item->text(column));
+            }
             rows.append(cells.join(u" | "_s));
         }
         QCOMPARE(rows, (QStringList{u"1 | GREETING | "_s + everyone + u" | inline comment"_s,
@@ -1015,9 +1031,10 @@ private Q_SLOTS:
         QStringList shown = notes;
         const auto* list = popover->findChild<QTreeWidget*>(u"disagreementList"_s);
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            for (int column = 0; column < list->columnCount(); ++column)
+            for (int column = 0; column < list->columnCount(); ++column) {
                 shown << list->topLevelItem(i)->text(column)
                       << list->topLevelItem(i)->toolTip(column);
+            }
         }
         QVERIFY(shown.contains(u"not an assignment"_s));
         for (const QByteArray& token : {liveKey, accessToken}) {

@@ -99,8 +99,9 @@ private:
     {
         const QString folder = dir(name);
         QDir().mkpath(folder);
-        for (auto it = files.cbegin(); it != files.cend(); ++it)
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
             writeFile(folder + u'/' + it.key(), it.value());
+        }
         m_store->addProject(folder);
         return m_store->projects().last();
     }
@@ -108,8 +109,9 @@ private:
     Project current(const QUuid& id) const
     {
         for (const Project& project : m_store->projects()) {
-            if (project.id == id)
+            if (project.id == id) {
                 return project;
+            }
         }
         return {};
     }
@@ -127,8 +129,9 @@ private:
         QList<QWidget*> found;
         QLayout* layout = sidebar()->widget()->layout();
         for (int i = 0; i < layout->count(); ++i) {
-            if (QWidget* line = layout->itemAt(i)->widget())
+            if (QWidget* line = layout->itemAt(i)->widget()) {
                 found.append(line);
+            }
         }
         return found;
     }
@@ -139,10 +142,11 @@ private:
     {
         QStringList texts;
         for (QWidget* line : lines()) {
-            if (qobject_cast<SectionHeader*>(line))
+            if (qobject_cast<SectionHeader*>(line)) {
                 texts.append(u"# "_s + line->accessibleName());
-            else
+            } else {
                 texts.append(qobject_cast<SidebarRow*>(line) ? line->accessibleName() : u"?"_s);
+            }
         }
         return texts;
     }
@@ -152,8 +156,9 @@ private:
     {
         QString name = row->accessibleName();
         for (const QString& suffix : {u", protected"_s, u", active"_s}) {
-            if (name.endsWith(suffix))
+            if (name.endsWith(suffix)) {
                 name.chop(suffix.size());
+            }
         }
         return name;
     }
@@ -163,11 +168,12 @@ private:
         // The rows below the project's header, up to the next header.
         bool inSection = false;
         for (QWidget* line : lines()) {
-            if (qobject_cast<SectionHeader*>(line))
+            if (qobject_cast<SectionHeader*>(line)) {
                 inSection = line->accessibleName() == DisplayName::spoken(project);
-            else if (auto* each = qobject_cast<SidebarRow*>(line);
-                     inSection && each && profileOf(each) == DisplayName::spoken(profile))
+            } else if (auto* each = qobject_cast<SidebarRow*>(line);
+                       inSection && each && profileOf(each) == DisplayName::spoken(profile)) {
                 return each;
+            }
         }
         return nullptr;
     }
@@ -175,8 +181,9 @@ private:
     SectionHeader* header(const QString& project) const
     {
         for (SectionHeader* each : m_view->findChildren<SectionHeader*>(u"sectionHeader"_s)) {
-            if (each->accessibleName() == DisplayName::spoken(project))
+            if (each->accessibleName() == DisplayName::spoken(project)) {
                 return each;
+            }
         }
         return nullptr;
     }
@@ -187,8 +194,9 @@ private:
         QStringList selected;
         for (QWidget* line : lines()) {
             QAccessibleInterface* item = QAccessible::queryAccessibleInterface(line);
-            if (item && item->role() == QAccessible::ListItem && item->state().selected)
+            if (item && item->role() == QAccessible::ListItem && item->state().selected) {
                 selected.append(profileOf(line));
+            }
         }
         return selected.size() == 1 ? selected.first() : QString();
     }
@@ -202,14 +210,16 @@ private:
             if (qobject_cast<SectionHeader*>(line)) {
                 project.reset();
                 for (const Project& each : m_store->projects()) {
-                    if (DisplayName::spoken(each.name) == line->accessibleName())
+                    if (DisplayName::spoken(each.name) == line->accessibleName()) {
                         project = each.id;
+                    }
                 }
                 continue;
             }
             QAccessibleInterface* item = QAccessible::queryAccessibleInterface(line);
-            if (project && item && item->state().selected)
+            if (project && item && item->state().selected) {
                 return Selection{*project, profileOf(line)};
+            }
         }
         return std::nullopt;
     }
@@ -219,8 +229,9 @@ private:
     std::optional<Selection> shownIfThere(const Selection& chosen) const
     {
         const std::optional<Project> project = m_store->project(chosen.projectID);
-        if (!project || !project->profiles.contains(chosen.profile))
+        if (!project || !project->profiles.contains(chosen.profile)) {
             return std::nullopt;
+        }
         return chosen;
     }
 
@@ -242,8 +253,9 @@ private:
     template <typename Dialog> Dialog* openDialog(const QString& objectName) const
     {
         for (Dialog* dialog : m_view->findChildren<Dialog*>(objectName)) {
-            if (dialog->isVisible())
+            if (dialog->isVisible()) {
                 return dialog;
+            }
         }
         return nullptr;
     }
@@ -251,8 +263,9 @@ private:
     static QFileDialog* openChooser()
     {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == u"addProjectPanel" && widget->isVisible())
+            if (widget->objectName() == u"addProjectPanel" && widget->isVisible()) {
                 return qobject_cast<QFileDialog*>(widget);
+            }
         }
         return nullptr;
     }
@@ -268,16 +281,18 @@ private:
     static QStringList itemTexts(const QMenu* menu)
     {
         QStringList texts;
-        for (const QAction* action : menu->actions())
+        for (const QAction* action : menu->actions()) {
             texts.append(action->isSeparator() ? u"---"_s : action->text());
+        }
         return texts;
     }
 
     static QAction* action(const QMenu* menu, const QString& text)
     {
         for (QAction* each : menu->actions()) {
-            if (each->text() == text)
+            if (each->text() == text) {
                 return each;
+            }
         }
         return nullptr;
     }
@@ -376,19 +391,21 @@ private:
     // window, or "quit" the application.
     void leaveEditor(const QString& how, const QString& project, const QString& otherProfile)
     {
-        if (how == u"select")
+        if (how == u"select") {
             click(row(project, otherProfile));
-        else if (how == u"close")
+        } else if (how == u"close") {
             QVERIFY(!m_view->close());
-        else
+        } else {
             m_view->requestQuit();
+        }
     }
 
     QMessageBox* openRemoveConfirmation(const QString& project)
     {
         QMenu* menu = openContextMenu(header(project), u"sectionMenu"_s);
-        if (!menu)
+        if (!menu) {
             return nullptr;
+        }
         action(menu, u"Remove Project\u2026"_s)->trigger();
         menu->close();
         return openDialog<QMessageBox>(u"removeProjectAlert"_s);
@@ -399,11 +416,13 @@ private:
     static bool pressUntil(Qt::Key key, Condition reached, Qt::KeyboardModifiers modifiers = {})
     {
         for (int i = 0; i < 60; ++i) {
-            if (reached(QApplication::focusWidget()))
+            if (reached(QApplication::focusWidget())) {
                 return true;
+            }
             QWidget* focus = QApplication::focusWidget();
-            if (!focus)
+            if (!focus) {
                 return false;
+            }
             QTest::keyClick(focus, key, modifiers);
         }
         return reached(QApplication::focusWidget());
@@ -665,8 +684,9 @@ private Q_SLOTS:
         QFETCH(bool, dropActiveText);
         QFETCH(QString, text);
         const Project project = addProject(u"app"_s, files);
-        if (dropActiveText)
+        if (dropActiveText) {
             QVERIFY(ProfileStorage::deleteProfileText(m_secrets, project.id, u"default"_s));
+        }
 
         createFromHeader(u"app"_s, u"qa"_s, u"createButton"_s);
 
@@ -701,8 +721,9 @@ private Q_SLOTS:
         createFromHeader(u"api"_s, u"copy"_s, u"createButton"_s);
         QTRY_COMPARE(m_prompts.finished, 1);
         QCOMPARE(m_prompts.reasons, QStringList{u"copy \u201Cproduction\u201D of api"_s});
-        if (accepted)
+        if (accepted) {
             QTRY_VERIFY(current(project.id).profiles.contains(u"copy"_s));
+        }
         // The dialog opens again once the copy is settled, which a refused password may delay
         // past the prompt's end: until then a click is not taken, so it is clicked again.
         auto* newProfile = header(u"api"_s)->findChild<QAbstractButton*>(u"newProfileButton"_s);
@@ -973,8 +994,9 @@ private Q_SLOTS:
         QCOMPARE(editor() == editorBefore.data(), selectedAfter == selected);
         const QString newName = profiles.contains(renamed) ? renamed : typed.trimmed();
         QCOMPARE(stored(project, newName), text);
-        if (newName != renamed)
+        if (newName != renamed) {
             QCOMPARE(stored(project, renamed), u"<none>"_s);
+        }
     }
 
     void answeredAfterTheStoreChanged_data()
@@ -1064,8 +1086,9 @@ private Q_SLOTS:
         QFETCH(bool, another);
         QFETCH(QString, button);
         QFETCH(QString, placeholder);
-        if (another)
+        if (another) {
             addProject(u"other"_s);
+        }
         const Project project = addProject(u"app"_s);
         click(row(u"app"_s, u"staging"_s));
         QVERIFY(editor());
@@ -1087,8 +1110,9 @@ private Q_SLOTS:
         QCOMPARE(
             confirmation->buttonRole(confirmation->findChild<QAbstractButton*>(u"removeButton"_s)),
             QMessageBox::DestructiveRole);
-        if (!another && placeholder.isEmpty())
+        if (!another && placeholder.isEmpty()) {
             saveScreenshot(confirmation, u"profiles-remove-project"_s);
+        }
         confirmation->findChild<QAbstractButton*>(button)->click();
 
         if (placeholder.isEmpty()) {
@@ -1192,8 +1216,9 @@ private Q_SLOTS:
     void followsTheStore()
     {
         QList<Project> projects;
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 12; ++i) {
             projects.append(addProject(u"project%1"_s.arg(i, 2, 10, QChar(u'0'))));
+        }
         const Project last = projects.last();
         QScrollBar* scroll = sidebar()->verticalScrollBar();
         QTRY_VERIFY(scroll->maximum() > 0);
@@ -1267,11 +1292,13 @@ private Q_SLOTS:
         QCOMPARE(question->windowModality(), Qt::WindowModal);
         QCOMPARE(question->defaultButton()->objectName(), u"saveButton"_s);
         QStringList buttons;
-        for (const QString& name : {u"saveButton"_s, u"discardButton"_s, u"cancelButton"_s})
+        for (const QString& name : {u"saveButton"_s, u"discardButton"_s, u"cancelButton"_s}) {
             buttons.append(question->findChild<QAbstractButton*>(name)->text());
+        }
         QCOMPARE(buttons, (QStringList{u"Save"_s, u"Discard"_s, u"Cancel"_s}));
-        if (leaving == u"close" && answer == u"saveButton")
+        if (leaving == u"close" && answer == u"saveButton") {
             saveScreenshot(question, u"profiles-unsaved-question"_s);
+        }
         // Nothing has gone while the question is open.
         QVERIFY(m_view->isVisible());
         QCOMPARE(quits.size(), 0);
@@ -1374,10 +1401,11 @@ private Q_SLOTS:
         QTRY_VERIFY(unsavedQuestion());
         const QPointer<QMessageBox> question = unsavedQuestion();
 
-        if (change == u"remove project")
+        if (change == u"remove project") {
             QVERIFY(QCoro::waitFor(m_store->removeProject(current(project.id).id)));
-        else
+        } else {
             QVERIFY(m_store->deleteProfile(change.section(u' ', 1), current(project.id).id));
+        }
         QCOMPARE(unsavedQuestion(), question.data());
         answerUnsavedQuestion(answer);
 
@@ -1502,9 +1530,10 @@ private Q_SLOTS:
         };
         for (const int projects : {1, 12}) {
             for (const auto& [label, name] : names) {
-                for (const int profiles : {1, 6})
+                for (const int profiles : {1, 6}) {
                     QTest::addRow("%d projects, %s, %d profiles", projects, label, profiles)
                         << projects << name << profiles;
+                }
             }
         }
     }
@@ -1529,13 +1558,16 @@ private Q_SLOTS:
         makeStore(std::move(services));
         const int minimumBefore = m_view->minimumSizeHint().width();
         Files files{{u".env"_s, "A=1\n"}};
-        for (int i = 1; i < profiles; ++i)
+        for (int i = 1; i < profiles; ++i) {
             files.insert(u".env."_s + name.left(60 - i) + QString::number(i), "B=1\n");
-        for (int i = 0; i < projects; ++i)
+        }
+        for (int i = 0; i < projects; ++i) {
             addProject(QString::number(i) + name, files);
+        }
         const QString longest = files.lastKey().mid(5);
-        if (profiles > 1)
+        if (profiles > 1) {
             click(row(QString::number(projects - 1) + name, longest));
+        }
         QApplication::processEvents();
 
         QCOMPARE(m_view->minimumSizeHint().width(), minimumBefore);
@@ -1561,23 +1593,27 @@ private Q_SLOTS:
             for (const QString& part : {u"profileTitle"_s, u"projectFolder"_s, u"activeTag"_s,
                                         u"protectedTag"_s, u"saveButton"_s}) {
                 auto* widget = shown->findChild<QWidget*>(part);
-                if (!widget->isVisible())
+                if (!widget->isVisible()) {
                     continue;
+                }
                 const QRect inEditor(widget->mapTo(shown, QPoint(0, 0)), widget->size());
                 QVERIFY2(inEditor.left() >= 0 && inEditor.right() < shown->width(),
                          qPrintable(part));
             }
             auto* title = shown->findChild<QLabel*>(u"profileTitle"_s);
             QCOMPARE(title->accessibleName(), DisplayName::spoken(longest));
-            if (name.size() > 20)
+            if (name.size() > 20) {
                 QVERIFY(title->text().contains(u'\u2026'));
+            }
         }
         if (QTest::currentDataTag() == QByteArray("12 projects, 60 characters, 6 profiles") ||
-            QTest::currentDataTag() == QByteArray("1 projects, right-to-left override, 6 profiles"))
+            QTest::currentDataTag() ==
+                QByteArray("1 projects, right-to-left override, 6 profiles")) {
             saveScreenshot(
                 m_view.get(),
                 u"profiles-long-names-"_s +
                     QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+        }
     }
 
     // A name that holds a line break or a right-to-left override is shown on one line with
@@ -1759,8 +1795,9 @@ private Q_SLOTS:
         // Arrows walk the rows across the projects, passing over the headers, and back.
         QList<Selection> rows;
         for (const Project& project : m_store->projects()) {
-            for (const QString& profile : project.profiles)
+            for (const QString& profile : project.profiles) {
                 rows.append(Selection{project.id, profile});
+            }
         }
         const qsizetype start = rows.indexOf(Selection{web.id, u"review"_s});
         QVERIFY(start >= 3);
@@ -1771,8 +1808,9 @@ private Q_SLOTS:
             pressInFocus(Qt::Key_Up);
             QCOMPARE(shownSelection(), std::optional(rows[start - up]));
         }
-        for (int down = 1; down <= 3; ++down)
+        for (int down = 1; down <= 3; ++down) {
             pressInFocus(Qt::Key_Down);
+        }
         QCOMPARE(shownSelection(), std::optional(Selection{web.id, u"review"_s}));
         QCOMPARE(profileOf(QApplication::focusWidget()), u"review"_s);
 
@@ -1808,8 +1846,9 @@ private Q_SLOTS:
         // A menu that is up takes the keys, whatever has focus.
         for (int i = 0; i < 4 && !(menu->activeAction() &&
                                    menu->activeAction()->text() == u"Remove Project\u2026");
-             ++i)
+             ++i) {
             QTest::keyClick(menu, Qt::Key_Down);
+        }
         QCOMPARE(menu->activeAction()->text(), u"Remove Project\u2026"_s);
         QTest::keyClick(menu, Qt::Key_Return);
         QTRY_VERIFY(focusIsIn(u"removeProjectAlert"_s));
@@ -1839,20 +1878,23 @@ private Q_SLOTS:
         while (!pending.isEmpty()) {
             QAccessibleInterface* each = pending.takeLast();
             for (int i = 0; i < each->childCount(); ++i) {
-                if (QAccessibleInterface* child = each->child(i))
+                if (QAccessibleInterface* child = each->child(i)) {
                     pending.append(child);
+                }
             }
             const QAccessible::State state = each->state();
-            if (!state.focusable || state.invisible)
+            if (!state.focusable || state.invisible) {
                 continue;
+            }
             const QString name = each->text(QAccessible::Name);
             const QObject* object = each->object();
-            if (name.trimmed().isEmpty())
+            if (name.trimmed().isEmpty()) {
                 unnamed.append(object ? QString::fromLatin1(object->metaObject()->className()) +
                                             u'#' + object->objectName()
                                       : u"?"_s);
-            else if (each->role() == QAccessible::Button)
+            } else if (each->role() == QAccessible::Button) {
                 buttons.append(name);
+            }
         }
         QCOMPARE(unnamed, QStringList());
         QCOMPARE(buttons.count(u"New Profile"_s), 2);
@@ -1891,15 +1933,18 @@ private Q_SLOTS:
         const QColor window = m_view->palette().color(QPalette::Window);
         QStringList faint;
         for (QLabel* label : m_view->findChildren<QLabel*>()) {
-            if (!label->isVisible() || label->text().isEmpty())
+            if (!label->isVisible() || label->text().isEmpty()) {
                 continue;
+            }
             const QColor text = label->palette().color(QPalette::WindowText);
             // Secondary text is meant to be quieter, never unreadable.
-            if (contrastRatio(text, window) < 3.0)
+            if (contrastRatio(text, window) < 3.0) {
                 faint.append(label->objectName() + u' ' + label->text());
+            }
         }
-        if (!darkFirst)
+        if (!darkFirst) {
             saveScreenshot(m_view.get(), u"profiles-dark"_s);
+        }
         QApplication::setPalette(light);
         QCOMPARE(faint, QStringList());
     }

@@ -18,8 +18,9 @@ namespace {
 QStringList texts(const QWidget& view, const QString& objectName)
 {
     QStringList result;
-    for (const QLabel* label : view.findChildren<QLabel*>(objectName))
+    for (const QLabel* label : view.findChildren<QLabel*>(objectName)) {
         result << label->text();
+    }
     return result;
 }
 
@@ -62,8 +63,9 @@ private Q_SLOTS:
         QCOMPARE(texts(view, u"quoteFixAfter"_s), after);
         QVERIFY(view.findChild<QLabel*>(u"quoteFixBefore"_s)->font().strikeOut());
         QCOMPARE(view.width(), 380);
-        if (before.size() > 1)
+        if (before.size() > 1) {
             saveScreenshot(&view, u"quote-fixes"_s);
+        }
     }
 
     void fixAllRequested_data()
@@ -80,10 +82,11 @@ private Q_SLOTS:
         QSignalSpy requested(&view, &QuoteFixesView::fixAllRequested);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        if (byReturn)
+        if (byReturn) {
             QTest::keyClick(&view, Qt::Key_Return);
-        else
+        } else {
             QTest::mouseClick(view.findChild<QPushButton*>(u"fixAllButton"_s), Qt::LeftButton);
+        }
         QCOMPARE(requested.size(), 1);
     }
 
@@ -117,8 +120,9 @@ private Q_SLOTS:
             QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
         }
         QCOMPARE(view.width(), 380);
-        if (length < 100)
+        if (length < 100) {
             saveScreenshot(&view, u"quote-fixes-long-line"_s);
+        }
     }
 
     // Lines split at LF may keep a CR; shown as a visible mark, it cannot break the row.
@@ -140,8 +144,9 @@ private Q_SLOTS:
     void manyFixesScroll()
     {
         QString text;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
             text += u"KEY_%1=two words\n"_s.arg(i);
+        }
         QuoteFixesView few(DotEnv::quoteFixes(u"A=b c\n"_s));
         QuoteFixesView many(DotEnv::quoteFixes(text));
         few.show();

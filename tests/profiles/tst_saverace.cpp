@@ -67,8 +67,9 @@ done)"_s;
     static bool takeTheirsIfChanged(ProfileEditor& editor)
     {
         auto* theirs = editor.findChild<QAbstractButton*>(u"keepTheirsButton"_s);
-        if (!theirs || !theirs->isVisibleTo(&editor))
+        if (!theirs || !theirs->isVisibleTo(&editor)) {
             return false;
+        }
         theirs->click();
         return true;
     }
@@ -106,8 +107,9 @@ private Q_SLOTS:
         QSet<QString> typed;
         auto* view = editor.findChild<EnvTextView*>(u"envTextView"_s);
         for (int round = 0; round < rounds || edits.state() != QProcess::NotRunning; ++round) {
-            if (takeTheirsIfChanged(editor))
+            if (takeTheirsIfChanged(editor)) {
                 typed.clear();
+            }
             const QString line = u"W"_s + QString::number(round) + u"=1"_s;
             view->moveCursor(QTextCursor::End);
             view->insertPlainText(line + u'\n');

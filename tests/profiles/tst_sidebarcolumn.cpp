@@ -28,8 +28,9 @@ QList<Project> projectsFrom(const QStringList& described)
         project.name = parts.first();
         project.id = QUuid::createUuidV5(QUuid(), project.name);
         project.path = u"/nonexistent/"_s + project.name;
-        if (parts.size() > 1 && !parts[1].isEmpty())
+        if (parts.size() > 1 && !parts[1].isEmpty()) {
             project.profiles = parts[1].split(u',');
+        }
         projects.append(project);
     }
     return projects;
@@ -47,12 +48,14 @@ QStringList linesInSight(const SidebarColumn& column)
     const QLayout* layout = column.findChild<QWidget*>(u"sidebarLines"_s)->layout();
     for (int i = 0; i < layout->count(); ++i) {
         const QWidget* line = layout->itemAt(i)->widget();
-        if (!line || line->isHidden())
+        if (!line || line->isHidden()) {
             continue;
-        if (const auto* row = qobject_cast<const SidebarRow*>(line))
+        }
+        if (const auto* row = qobject_cast<const SidebarRow*>(line)) {
             lines.append(row->name());
-        else if (qobject_cast<const SectionHeader*>(line))
+        } else if (qobject_cast<const SectionHeader*>(line)) {
             lines.append(u'[' + line->accessibleName() + u']');
+        }
     }
     return lines;
 }
@@ -61,8 +64,9 @@ SidebarRow* rowNamed(const SidebarColumn& column, const QString& name)
 {
     const QList<SidebarRow*> rows = column.findChildren<SidebarRow*>(u"sidebarRow"_s);
     for (SidebarRow* row : rows) {
-        if (row->name() == name)
+        if (row->name() == name) {
             return row;
+        }
     }
     return nullptr;
 }
@@ -72,8 +76,9 @@ QStringList highlightedRows(const SidebarColumn& column)
     QStringList names;
     const QList<SidebarRow*> rows = column.findChildren<SidebarRow*>(u"sidebarRow"_s);
     for (const SidebarRow* row : rows) {
-        if (row->isHighlighted())
+        if (row->isHighlighted()) {
             names.append(row->name());
+        }
     }
     return names;
 }

@@ -36,8 +36,9 @@ constexpr int projectCount = 100;
 QStringList projectNames()
 {
     QStringList names;
-    for (int i = 0; i < projectCount - 4; ++i)
+    for (int i = 0; i < projectCount - 4; ++i) {
         names.append(u"service-%1"_s.arg(i, 2, 10, QChar(u'0')));
+    }
     names.insert(10, u"billing"_s);
     names.insert(40, u"web"_s);
     names.insert(41, u"worker"_s);
@@ -64,8 +65,9 @@ private:
         QDir().mkpath(folder);
         writeFile(folder + u"/.env"_s, "A=1\n");
         writeFile(folder + u"/.env.staging"_s, "A=2\n");
-        if (name == u"worker")
+        if (name == u"worker") {
             writeFile(folder + u"/.env.production"_s, "A=3\n");
+        }
         m_store->addProject(folder);
     }
 
@@ -74,8 +76,9 @@ private:
         QList<QWidget*> found;
         QLayout* layout = m_view->findChild<QScrollArea*>(u"sidebar"_s)->widget()->layout();
         for (int i = 0; i < layout->count(); ++i) {
-            if (QWidget* line = layout->itemAt(i)->widget())
+            if (QWidget* line = layout->itemAt(i)->widget()) {
                 found.append(line);
+            }
         }
         return found;
     }
@@ -84,8 +87,9 @@ private:
     {
         for (QWidget* line : lines()) {
             if (auto* each = qobject_cast<SectionHeader*>(line);
-                each && each->projectName() == project)
+                each && each->projectName() == project) {
                 return each;
+            }
         }
         return nullptr;
     }
@@ -94,11 +98,12 @@ private:
     {
         bool inSection = false;
         for (QWidget* line : lines()) {
-            if (auto* each = qobject_cast<SectionHeader*>(line))
+            if (auto* each = qobject_cast<SectionHeader*>(line)) {
                 inSection = each->projectName() == project;
-            else if (auto* each = qobject_cast<SidebarRow*>(line);
-                     inSection && each && each->name() == profile)
+            } else if (auto* each = qobject_cast<SidebarRow*>(line);
+                       inSection && each && each->name() == profile) {
                 return each;
+            }
         }
         return nullptr;
     }
@@ -108,17 +113,21 @@ private:
     QString focusName() const
     {
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != m_view.get())
+        if (!focus || focus->window() != m_view.get()) {
             return u"nothing"_s;
-        if (auto* each = qobject_cast<SectionHeader*>(focus))
+        }
+        if (auto* each = qobject_cast<SectionHeader*>(focus)) {
             return u"# "_s + each->projectName();
+        }
         if (auto* each = qobject_cast<SidebarRow*>(focus)) {
             QString project;
             for (QWidget* line : lines()) {
-                if (auto* head = qobject_cast<SectionHeader*>(line))
+                if (auto* head = qobject_cast<SectionHeader*>(line)) {
                     project = head->projectName();
-                if (line == each)
+                }
+                if (line == each) {
                     return project + u'/' + each->name();
+                }
             }
         }
         return focus->objectName();
@@ -129,8 +138,9 @@ private:
     {
         QStringList shown;
         for (QWidget* line : lines()) {
-            if (auto* each = qobject_cast<SectionHeader*>(line); each && !each->isHidden())
+            if (auto* each = qobject_cast<SectionHeader*>(line); each && !each->isHidden()) {
                 shown.append(each->projectName());
+            }
         }
         return shown;
     }
@@ -138,8 +148,9 @@ private:
     int shownRows() const
     {
         int shown = 0;
-        for (QWidget* line : lines())
+        for (QWidget* line : lines()) {
             shown += qobject_cast<SidebarRow*>(line) && !line->isHidden() ? 1 : 0;
+        }
         return shown;
     }
 
@@ -149,10 +160,12 @@ private:
     {
         for (int presses = 0; presses <= 300; ++presses) {
             const QString now = focusName();
-            if (now == target)
+            if (now == target) {
                 return presses;
-            if (now == u"nothing")
+            }
+            if (now == u"nothing") {
                 return -1;
+            }
             QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         }
         return -1;
@@ -211,8 +224,9 @@ private Q_SLOTS:
         services.keyringWatcher.reset();
         services.gitProgram = dir(u"no-git"_s);
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
-        for (const QString& name : projectNames())
+        for (const QString& name : projectNames()) {
             addProject(name);
+        }
         QCOMPARE(m_store->projects().size(), projectCount);
     }
 
@@ -332,8 +346,9 @@ private Q_SLOTS:
         press(Qt::Key_S, Qt::ControlModifier);
         const std::optional<Project> billing = [this]() -> std::optional<Project> {
             for (const Project& project : m_store->projects()) {
-                if (project.name == u"billing")
+                if (project.name == u"billing") {
                     return project;
+                }
             }
             return std::nullopt;
         }();
@@ -391,8 +406,9 @@ private Q_SLOTS:
         // Chosen first: web/staging, or the row itself when the walk starts from a row.
         const QString first = from.startsWith(u"# "_s) ? u"web/staging"_s : from;
         chooseRow(first.section(u'/', 0, 0), first.section(u'/', 1));
-        if (from.startsWith(u"# "_s))
+        if (from.startsWith(u"# "_s)) {
             focusLine(header(from.mid(2)));
+        }
         QCOMPARE(focusName(), from);
         press(Qt::Key(key));
         QCOMPARE(focusName(), to);

@@ -49,16 +49,18 @@ private Q_SLOTS:
     // A case that failed half-way leaves a daemon for the next one.
     void cleanup()
     {
-        if (!m_desk.isDaemonRunning())
+        if (!m_desk.isDaemonRunning()) {
             QVERIFY(m_desk.startDaemon());
+        }
     }
 
     // The first call after the restart of each kind, on a connection made before it.
     void connectionMadeBeforeTheRestart_data()
     {
         QTest::addColumn<QString>("call");
-        for (const char* call : {"state", "read", "readMany", "write", "remove"})
+        for (const char* call : {"state", "read", "readMany", "write", "remove"}) {
             QTest::addRow("%s", call) << QString::fromLatin1(call);
+        }
     }
 
     void connectionMadeBeforeTheRestart()

@@ -20,8 +20,9 @@ namespace {
 ProfileFiles::StoredText openKeyring(const QHash<QString, QString>& texts)
 {
     return [texts](const QString& profile) {
-        if (!texts.contains(profile))
+        if (!texts.contains(profile)) {
             return ProfileRead{KeyringState::open, std::nullopt, std::nullopt};
+        }
         return ProfileRead{KeyringState::open, texts.value(profile), texts.value(profile).toUtf8()};
     };
 }
@@ -131,20 +132,23 @@ private Q_SLOTS:
         QFETCH(QString, readFrom);
         QVERIFY(QDir().mkpath(m_root.path() + u"/p-other"_s));
         for (const QString& file :
-             {u"p/.env"_s, u"p/config/x.env"_s, u"elsewhere/x.env"_s, u"p-other/x.env"_s})
+             {u"p/.env"_s, u"p/config/x.env"_s, u"elsewhere/x.env"_s, u"p-other/x.env"_s}) {
             writeFile(m_root.path() + u'/' + file, "A=1\n");
+        }
         const QString path = m_folder + u"/.env.x"_s;
         QFile::remove(path);
-        if (target.isEmpty())
+        if (target.isEmpty()) {
             writeFile(path, "A=1\n");
-        else
+        } else {
             QVERIFY(link(QString(target).replace(u"ROOT"_s, m_root.path()), path));
+        }
 
         QCOMPARE(ProfileFiles::leadsOutside(m_folder, u".env.x"_s), outside);
         const std::optional<QString> read = ProfileFiles::importPath(m_folder, u".env.x"_s);
         QCOMPARE(read.has_value(), !readFrom.isEmpty());
-        if (read)
+        if (read) {
             QCOMPARE(canonicalOrAsIs(*read), canonicalOrAsIs(m_root.path() + u'/' + readFrom));
+        }
     }
 
     void filesOnDisk_data()
@@ -177,8 +181,9 @@ private Q_SLOTS:
         writeFile(m_folder + u"/.env.unlisted"_s, "A=2\n");
         writeFile(m_folder + u"/.env.bak"_s, "A=1\n");
         QHash<QString, QString> texts{{u"default"_s, u"A=1\n"_s}};
-        if (storedAtAll)
+        if (storedAtAll) {
             texts.insert(u"production"_s, u"A=prod\n"_s);
+        }
 
         const QList<ProfileFileOnDisk> files =
             ProfileFiles::filesOnDisk(projectWith({u"default"_s, u"production"_s}),

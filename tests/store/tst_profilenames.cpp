@@ -149,8 +149,9 @@ private Q_SLOTS:
         const std::optional<ProfileNames::Refusal> refusal =
             ProfileNames::refusal(name, {u"default"_s, u"staging"_s}, renamed);
         QCOMPARE(refusal.has_value(), kind >= 0);
-        if (!refusal)
+        if (!refusal) {
             return;
+        }
         QCOMPARE(static_cast<int>(refusal->kind), kind);
         QCOMPARE(refusal->clash, clash);
     }

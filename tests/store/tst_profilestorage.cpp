@@ -41,8 +41,9 @@ std::optional<QByteArray> secretToolLookup(const QString& service, const QString
 {
     QProcess process;
     process.start(u"secret-tool"_s, {u"lookup"_s, u"service"_s, service, u"account"_s, account});
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) {
         return std::nullopt;
+    }
     return process.readAllStandardOutput();
 }
 
@@ -142,8 +143,9 @@ private Q_SLOTS:
         const QString account = profileAccount(project.id, u"staging"_s);
         const QString service = inCurrent ? currentService : legacyService;
         QVERIFY(m_secrets.write(service, account, latin1));
-        if (!legacyText.isEmpty())
+        if (!legacyText.isEmpty()) {
             QVERIFY(m_secrets.write(legacyService, account, legacyText));
+        }
 
         const QHash<QString, QByteArray> prefetched =
             prefetch ? m_secrets.readMany(currentService, {account}) : QHash<QString, QByteArray>();
@@ -157,10 +159,12 @@ private Q_SLOTS:
         QCOMPARE(read.bytes, std::optional(latin1));
         // Nothing was moved or rewritten: each service holds what it held.
         QCOMPARE(secretToolLookup(service, account), std::optional(latin1));
-        if (!inCurrent)
+        if (!inCurrent) {
             QCOMPARE(secretToolLookup(currentService, account), std::nullopt);
-        if (!legacyText.isEmpty())
+        }
+        if (!legacyText.isEmpty()) {
             QCOMPARE(secretToolLookup(legacyService, account), std::optional(legacyText));
+        }
     }
 
     void itemsOfOtherClientsAreFound()

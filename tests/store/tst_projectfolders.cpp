@@ -56,8 +56,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<int>("entries");
-        for (const StoredRecord& record : storedRecords())
+        for (const StoredRecord& record : storedRecords()) {
             QTest::addRow("%s", record.row) << record.bytes << record.readable << record.entries;
+        }
     }
 
     void decode()
@@ -67,8 +68,9 @@ private Q_SLOTS:
         QFETCH(int, entries);
         const std::optional<ProjectFolders::Folders> folders = ProjectFolders::decode(stored);
         QCOMPARE(folders.has_value(), readable);
-        if (folders)
+        if (folders) {
             QCOMPARE(folders->size(), entries);
+        }
     }
 
     void storedFormReadsBack()

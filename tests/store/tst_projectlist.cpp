@@ -39,11 +39,13 @@ QByteArray projectJson(const QString& name, const QString& extraMembers = {})
 
 std::optional<QStringList> stringsOf(const QJsonValue& value)
 {
-    if (!value.isArray())
+    if (!value.isArray()) {
         return std::nullopt;
+    }
     QStringList result;
-    for (const QJsonValue& element : value.toArray())
+    for (const QJsonValue& element : value.toArray()) {
         result.append(element.toString());
+    }
     return result;
 }
 
@@ -51,8 +53,9 @@ QSet<QString> byRuleOf(const QStringList& profiles)
 {
     QSet<QString> result;
     for (const QString& profile : profiles) {
-        if (Project::isProtectedByName(profile))
+        if (Project::isProtectedByName(profile)) {
             result.insert(profile);
+        }
     }
     return result;
 }
@@ -78,8 +81,9 @@ Project sampleProject()
 QStringList names(const QList<Project>& projects)
 {
     QStringList names;
-    for (const Project& project : projects)
+    for (const Project& project : projects) {
         names.append(project.name);
+    }
     return names;
 }
 
@@ -147,12 +151,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, oldest);
         QFETCH(QStringList, expectedNames);
         QFETCH(bool, ownDamaged);
-        if (!own.isNull())
+        if (!own.isNull()) {
             store(ownId, own);
-        if (!older.isNull())
+        }
+        if (!older.isNull()) {
             store(olderId, older);
-        if (!oldest.isNull())
+        }
+        if (!oldest.isNull()) {
             store(oldestId, oldest);
+        }
 
         const XdgPreferenceStore preferences(m_config.path());
         const PersistedProjects persisted = loadPersistedProjects(preferences);
@@ -254,8 +261,9 @@ private Q_SLOTS:
         QCOMPARE(written.size(), 3);
         const QJsonObject expectedExtras = QJsonDocument::fromJson('{' + extras + '}').object();
         const QJsonObject rewritten = written.at(2).toObject();
-        for (auto it = expectedExtras.begin(); it != expectedExtras.end(); ++it)
+        for (auto it = expectedExtras.begin(); it != expectedExtras.end(); ++it) {
             QCOMPARE(rewritten.value(it.key()), it.value());
+        }
         QCOMPARE(rewritten.value(u"name").toString(), u"renamed"_s);
         QCOMPARE(rewritten.value(u"protected"), QJsonValue(QJsonArray{u"default"_s}));
         QVERIFY(!rewritten.contains(u"active"));
@@ -414,8 +422,9 @@ private Q_SLOTS:
         const Project& project = persisted.projects.first();
         QCOMPARE(project.id, QUuid::fromString(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s));
         QCOMPARE(project.active.has_value(), active.isValid());
-        if (active.isValid())
+        if (active.isValid()) {
             QCOMPARE(*project.active, active.toString());
+        }
         const QStringList names = protectedNames.toStringList();
         QCOMPARE(project.effectiveProtected(), QSet<QString>(names.begin(), names.end()));
     }
@@ -573,8 +582,9 @@ private Q_SLOTS:
         QFETCH(bool, expected);
         Project project = sampleProject();
         project.chooseProtection(u"staging"_s, true);
-        if (turnOff)
+        if (turnOff) {
             project.chooseProtection(from, false);
+        }
         project.renameProtection(from, to);
         project.profiles.replace(project.profiles.indexOf(from), to);
         QCOMPARE(project.isProtected(to), expected);
@@ -649,13 +659,16 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         Project project = sampleProject();
         project.profiles = profiles;
-        for (const QString& profile : turnedOn)
+        for (const QString& profile : turnedOn) {
             project.chooseProtection(profile, true);
-        for (const QString& profile : turnedOff)
+        }
+        for (const QString& profile : turnedOff) {
             project.chooseProtection(profile, false);
+        }
         QCOMPARE(project.effectiveProtected(), QSet<QString>(expected.begin(), expected.end()));
-        for (const QString& profile : profiles)
+        for (const QString& profile : profiles) {
             QCOMPARE(project.isProtected(profile), expected.contains(profile));
+        }
     }
 
     void tint_data()
@@ -745,8 +758,9 @@ private Q_SLOTS:
         QFETCH(QVariant, expected);
         const std::optional<QString> result = mostSevereProfile(profiles);
         QCOMPARE(result.has_value(), expected.isValid());
-        if (result)
+        if (result) {
             QCOMPARE(*result, expected.toString());
+        }
     }
 };
 

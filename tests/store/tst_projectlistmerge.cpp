@@ -36,8 +36,9 @@ Project switched(Project project, const QString& profile)
 // The user's choices that make exactly these of its profiles protected.
 Project protecting(Project project, const QStringList& names)
 {
-    for (const QString& profile : project.profiles)
+    for (const QString& profile : project.profiles) {
         project.chooseProtection(profile, names.contains(profile));
+    }
     return project;
 }
 

@@ -154,17 +154,19 @@ QString bytesText(const QByteArray& bytes)
     QString text = u"\""_s;
     for (const char byte : shown) {
         const auto value = static_cast<unsigned char>(byte);
-        if (value >= 0x20 && value < 0x7F && byte != '\\' && byte != '"')
+        if (value >= 0x20 && value < 0x7F && byte != '\\' && byte != '"') {
             text += QLatin1Char(byte);
-        else
+        } else {
             text += u"\\x%1"_s.arg(value, 2, 16, QChar(u'0'));
+        }
     }
     text += u'"';
-    if (shown.size() < bytes.size())
+    if (shown.size() < bytes.size()) {
         text +=
             u"... (%1 bytes, sha256 %2)"_s.arg(bytes.size())
                 .arg(QString::fromLatin1(
                     QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16)));
+    }
     return text;
 }
 
@@ -178,8 +180,9 @@ QString manyText(const QHash<QString, QByteArray>& secrets)
     QStringList accounts = secrets.keys();
     std::sort(accounts.begin(), accounts.end());
     QStringList items;
-    for (const QString& account : std::as_const(accounts))
+    for (const QString& account : std::as_const(accounts)) {
         items.append(account + u" = "_s + bytesText(secrets.value(account)));
+    }
     return u"{"_s + items.join(u", "_s) + u"}"_s;
 }
 
@@ -192,8 +195,9 @@ QString doneText(bool done)
 QByteArray largeSecret()
 {
     QByteArray bytes;
-    for (int i = 0; i < 256 * 1024; ++i)
+    for (int i = 0; i < 256 * 1024; ++i) {
         bytes.append(static_cast<char>((i * 7 + i / 256) % 256));
+    }
     return bytes;
 }
 
@@ -263,8 +267,9 @@ private:
     // The row for each store.
     static void addRows(const char* name, const Steps& steps)
     {
-        for (const char* store : {"memory", "libsecret"})
+        for (const char* store : {"memory", "libsecret"}) {
             QTest::addRow("%s (%s)", name, store) << QString::fromLatin1(store) << steps;
+        }
     }
 
 private Q_SLOTS:
@@ -279,8 +284,9 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (m_bus)
+        if (m_bus) {
             g_object_unref(m_bus);
+        }
     }
 
     // A row that failed half-way leaves the real keyring running and open for the next one.
@@ -373,10 +379,11 @@ private Q_SLOTS:
         QFETCH(QString, store);
         QFETCH(Steps, steps);
         std::unique_ptr<Keyring> keyring;
-        if (store == u"memory")
+        if (store == u"memory") {
             keyring = std::make_unique<MemoryKeyring>();
-        else
+        } else {
             keyring = std::make_unique<RealKeyring>(m_desk);
+        }
         SecretStore& secrets = keyring->store();
         const QString row = QUuid::createUuid().toString(QUuid::WithoutBraces);
 

@@ -26,22 +26,30 @@ namespace {
 // having read it yet, makes its own.
 bool act(Store& store, const QString& action, const QUuid& app, const QString& otherFolder)
 {
-    if (action == u"add project")
+    if (action == u"add project") {
         return (store.addProject(otherFolder), true);
-    if (action == u"switch to staging")
+    }
+    if (action == u"switch to staging") {
         return store.switchProfile(u"staging"_s, app, true) == SwitchOutcome::switched;
-    if (action == u"rename qa to review")
+    }
+    if (action == u"rename qa to review") {
         return store.renameProfile(u"qa"_s, u"review"_s, app);
-    if (action == u"remove project")
+    }
+    if (action == u"remove project") {
         return QCoro::waitFor(store.removeProject(app));
-    if (action == u"delete staging")
+    }
+    if (action == u"delete staging") {
         return store.deleteProfile(u"staging"_s, app);
-    if (action == u"save profile new")
+    }
+    if (action == u"save profile new") {
         return store.saveProfile(u"NEW=1\n"_s, u"new"_s, app);
-    if (action == u"protect qa")
+    }
+    if (action == u"protect qa") {
         return (store.setProtected(true, u"qa"_s, app), true);
-    if (action == u"protect staging")
+    }
+    if (action == u"protect staging") {
         return (store.setProtected(true, u"staging"_s, app), true);
+    }
     return false;
 }
 
@@ -94,8 +102,9 @@ private:
     {
         const QString folder = dir(relative);
         QDir().mkpath(folder);
-        for (auto it = files.cbegin(); it != files.cend(); ++it)
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
             writeFile(folder + u'/' + it.key(), it.value());
+        }
         return folder;
     }
 
@@ -124,8 +133,9 @@ private Q_SLOTS:
     {
         LibsecretSecretStore secrets;
         for (const Project& project : storedList().projects) {
-            for (const QString& profile : project.profiles)
+            for (const QString& profile : project.profiles) {
                 ProfileStorage::deleteProfileText(secrets, project.id, profile);
+            }
         }
         m_root.reset();
     }
@@ -338,14 +348,17 @@ private Q_SLOTS:
         const QString env = dir(u"app/.env"_s);
         WatchingStore deciding = makeStore();
         WatchingStore other = makeStore();
-        if (!editBefore.isEmpty())
+        if (!editBefore.isEmpty()) {
             writeFile(env, editBefore);
+        }
         const EnvBasis seen = deciding.store->envBasis(m_app);
-        if (otherSwitches)
+        if (otherSwitches) {
             QCOMPARE(other.store->switchProfile(u"staging"_s, m_app, false),
                      SwitchOutcome::switched);
-        if (!editAfter.isEmpty())
+        }
+        if (!editAfter.isEmpty()) {
             writeFile(env, editAfter);
+        }
 
         QCOMPARE(int(deciding.store->switchProfile(u"qa"_s, m_app, EnvEdits(edits), seen)),
                  outcome);
@@ -396,11 +409,13 @@ private Q_SLOTS:
         const PersistedProjects stored = storedList();
         QVERIFY(!stored.damage);
         QStringList paths;
-        for (const Project& project : stored.projects)
+        for (const Project& project : stored.projects) {
             paths.append(project.path);
+        }
         QCOMPARE(paths.size(), commandCount + 1);
-        for (const QString& folder : std::as_const(added))
+        for (const QString& folder : std::as_const(added)) {
             QVERIFY2(paths.contains(folder), qPrintable(folder));
+        }
         QCOMPARE(stored.projects.first().id, m_app);
         QCOMPARE(stored.projects.first().active, lastSwitch);
         QTRY_COMPARE(ProjectList::encode(application.store->projects()),

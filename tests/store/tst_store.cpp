@@ -64,17 +64,21 @@ bool git(const QString& folder, const QStringList& arguments)
 bool makeSpecialFile(const QString& path, const QString& kind)
 {
     const QByteArray name = QFile::encodeName(path);
-    if (kind == u"named pipe")
+    if (kind == u"named pipe") {
         return ::mkfifo(name.constData(), 0600) == 0;
-    if (kind == u"link to /dev/zero")
+    }
+    if (kind == u"link to /dev/zero") {
         return ::symlink("/dev/zero", name.constData()) == 0;
-    if (kind == u"directory")
+    }
+    if (kind == u"directory") {
         return QDir().mkpath(path);
+    }
     if (kind == u"socket") {
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
-        if (name.size() >= qsizetype(sizeof address.sun_path))
+        if (name.size() >= qsizetype(sizeof address.sun_path)) {
             return false;
+        }
         std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
@@ -87,8 +91,9 @@ bool makeSpecialFile(const QString& path, const QString& kind)
 void addSpecialFileRows()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"named pipe", "link to /dev/zero", "directory", "socket"})
+    for (const char* kind : {"named pipe", "link to /dev/zero", "directory", "socket"}) {
         QTest::addRow("%s", kind) << QString::fromLatin1(kind);
+    }
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
@@ -102,14 +107,18 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 bool putAtEnv(const QString& path, const QString& kind)
 {
     const QByteArray name = QFile::encodeName(path);
-    if (kind == u"not UTF-8")
+    if (kind == u"not UTF-8") {
         return writeBytes(path, "A=\xff\n");
-    if (kind == u"mode 000")
+    }
+    if (kind == u"mode 000") {
         return writeBytes(path, "A=1\n") && ::chmod(name.constData(), 0) == 0;
-    if (kind == u"16 MiB + 1 byte")
+    }
+    if (kind == u"16 MiB + 1 byte") {
         return writeBytes(path, "A=" + QByteArray(16 * 1024 * 1024 - 2, 'x') + '\n');
-    if (kind == u"link to nothing")
+    }
+    if (kind == u"link to nothing") {
         return ::symlink("nothing-here", name.constData()) == 0;
+    }
     return makeSpecialFile(path, kind);
 }
 
@@ -117,8 +126,9 @@ bool putAtEnv(const QString& path, const QString& kind)
 QByteArray entryOf(const QString& path)
 {
     struct stat status = {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
         return "nothing";
+    }
     return "mode " + QByteArray::number(status.st_mode, 8) + " inode " +
            QByteArray::number(quint64(status.st_ino)) + " size " +
            QByteArray::number(qint64(status.st_size));
@@ -132,16 +142,18 @@ class FilePermissionsEnforced
 public:
     FilePermissionsEnforced()
     {
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0) {
             return;
+        }
         __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
         lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
     }
     ~FilePermissionsEnforced()
     {
-        if (m_lowered)
+        if (m_lowered) {
             ::syscall(SYS_capset, &m_header, m_saved);
+        }
     }
     FilePermissionsEnforced(const FilePermissionsEnforced&) = delete;
     FilePermissionsEnforced& operator=(const FilePermissionsEnforced&) = delete;
@@ -326,10 +338,11 @@ private Q_SLOTS:
         QFETCH(QString, expectedActive);
         const QString folder = makeFolder(u"proj"_s);
         for (const QString& file : files) {
-            if (file.endsWith(u'/'))
+            if (file.endsWith(u'/')) {
                 QDir().mkpath(folder + u'/' + file);
-            else
+            } else {
                 writeFile(folder + u'/' + file, "FROM=" + file.toUtf8() + '\n');
+            }
         }
         const QMap<QString, QByteArray> before = snapshot(folder);
         QSignalSpy projectsChanged(m_store.get(), &Store::projectsChanged);
@@ -392,8 +405,9 @@ private Q_SLOTS:
         QCOMPARE(m_store->projectListDamage().has_value(), damaged);
         const QStringList kept = unreadableCopies(folder);
         QCOMPARE(kept.size(), damaged ? 1 : 0);
-        if (damaged)
+        if (damaged) {
             QCOMPARE(m_store->projectListDamage()->keptCopy, folder + u'/' + kept.first());
+        }
         QCOMPARE(readFile(list), stored); // until a change, readers still find what they found
 
         const bool added = m_store->addProject(makeFolder(u"added"_s));
@@ -411,12 +425,14 @@ private Q_SLOTS:
         }
         const QJsonArray written = QJsonDocument::fromJson(readFile(list)).array();
         QCOMPARE(written.size(), readableEntries.size() + 1);
-        for (qsizetype i = 0; i < readableEntries.size(); ++i)
+        for (qsizetype i = 0; i < readableEntries.size(); ++i) {
             QCOMPARE(written.at(i).toObject(), parsedEntry(readableEntries.at(i)));
+        }
         QCOMPARE(written.last().toObject().value(u"name"), QJsonValue(u"added"_s));
         QCOMPARE(unreadableCopies(folder), kept);
-        if (damaged)
+        if (damaged) {
             QCOMPARE(readFile(folder + u'/' + kept.first()), stored);
+        }
 
         makeStore();
         QVERIFY(!m_store->projectListDamage());
@@ -490,8 +506,9 @@ private Q_SLOTS:
         QCOMPARE(m_store->switchProfile(u"local"_s, project().id, true),
                  kind == u"directory" ? SwitchOutcome::failed : SwitchOutcome::switched);
         // The example file in the way is passed over for the next one.
-        if (kind != u"directory")
+        if (kind != u"directory") {
             QCOMPARE(warnings().missing, QStringList{u"B"_s});
+        }
     }
 
     // Whatever is at .env that cannot be read as text counts as edited, active profile or not:
@@ -504,9 +521,10 @@ private Q_SLOTS:
         for (const bool withActive : {true, false}) {
             const char* active = withActive ? "active profile" : "no active profile";
             for (const char* kind : {"not UTF-8", "mode 000", "16 MiB + 1 byte", "named pipe",
-                                     "socket", "link to /dev/zero", "link to nothing"})
+                                     "socket", "link to /dev/zero", "link to nothing"}) {
                 QTest::addRow("%s, %s", kind, active)
                     << QString::fromLatin1(kind) << withActive << true;
+            }
             QTest::addRow("directory, %s", active) << u"directory"_s << withActive << false;
         }
     }
@@ -532,8 +550,9 @@ private Q_SLOTS:
         const QByteArray before = entryOf(env);
         // Root reads files of mode 000; the checks below must meet what a user meets.
         const FilePermissionsEnforced asUser;
-        if (kind == u"mode 000" && QFile(env).open(QIODevice::ReadOnly))
+        if (kind == u"mode 000" && QFile(env).open(QIODevice::ReadOnly)) {
             QSKIP("this process reads files of mode 000 even without its file capabilities");
+        }
 
         QVERIFY(refreshed());
         QCOMPARE(warnings().unreadable, unreadable);
@@ -541,8 +560,9 @@ private Q_SLOTS:
         QCOMPARE(m_store->hasWarnings(), unreadable);
         QCOMPARE(m_store->envFileEdited(project()), unreadable);
         m_store->saveEnvEdits(project().id); // no text to keep
-        if (withActive)
+        if (withActive) {
             QCOMPARE(stored(project(), *active), u"A=1\n"_s);
+        }
 
         QCOMPARE(m_store->switchProfile(u"staging"_s, id, false),
                  unreadable ? SwitchOutcome::unsavedEdits : SwitchOutcome::failed);
@@ -641,8 +661,9 @@ private Q_SLOTS:
         QCOMPARE(project().active, std::optional(u"default"_s));
         QCOMPARE(projectsChanged.size(), 0);
         QCOMPARE(snapshot(m_root->path()), before); // no temporary file left behind
-        if (breakage == u"latin1")
+        if (breakage == u"latin1") {
             QCOMPARE(storedBytes(added, u"staging"_s), std::optional(latin1Text));
+        }
     }
 
     // Edits in .env are kept only for a switch that can happen: one to bytes that are not text
@@ -704,8 +725,9 @@ private Q_SLOTS:
         QVERIFY(S_ISREG(status.st_mode));
         QCOMPARE(status.st_mode & 07777, mode_t(0600));
         QCOMPARE(readFile(env), QByteArray("A=2\n"));
-        if (symbolicLink)
+        if (symbolicLink) {
             QCOMPARE(readFile(target), QByteArray("A=1\n"));
+        }
     }
 
     // .env is replaced whole, and keeps who may read it: a new one is its owner's alone, one
@@ -757,17 +779,18 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(env));
             written = target;
             writeFile(target, "A=1\n");
-            if (before == u"link")
+            if (before == u"link") {
                 QVERIFY(QFile::link(target, env));
-            else if (before == u"relative link")
+            } else if (before == u"relative link") {
                 QVERIFY(QFile::link(u"../team/shared.env"_s, env));
-            else {
+            } else {
                 QVERIFY(QFile::link(u"shared.env"_s, shared + u"/middle.env"_s));
                 QVERIFY(QFile::link(shared + u"/middle.env"_s, env));
             }
         }
-        if (mode != 0)
+        if (mode != 0) {
             QCOMPARE(::chmod(QFile::encodeName(written).constData(), mode), 0);
+        }
         QSignalSpy told(m_store.get(), &Store::envFileMadePrivate);
 
         QCOMPARE(m_store->switchProfile(u"staging"_s, added.id, true), SwitchOutcome::switched);
@@ -780,18 +803,21 @@ private Q_SLOTS:
         QVERIFY(S_ISREG(status.st_mode));
         QCOMPARE(status.st_mode & 07777, modeAfter);
         QCOMPARE(told.size(), madePrivate ? 1 : 0);
-        if (madePrivate)
+        if (madePrivate) {
             QCOMPARE(told.first().first().toString(), env);
+        }
         // The temporary file was written beside the file it replaced, and is gone.
         QCOMPARE(QDir(added.path).entryList({u".env*"_s}, QDir::AllEntries | QDir::Hidden),
                  (QStringList{u".env"_s, u".env.staging"_s}));
         QStringList sharedAfter{u"shared.env"_s};
-        if (before == u"chain")
+        if (before == u"chain") {
             sharedAfter.append(u"middle.env"_s);
-        if (written == target)
+        }
+        if (written == target) {
             QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                             QDir::Name | QDir::Reversed),
                      sharedAfter);
+        }
         QVERIFY(QDir(shared).removeRecursively());
     }
 
@@ -804,8 +830,9 @@ private Q_SLOTS:
             ::getgroups(static_cast<int>(groups.size()), groups.data());
             const auto found = std::find_if(groups.cbegin(), groups.cend(),
                                             [](gid_t group) { return group != ::getegid(); });
-            if (found == groups.cend())
+            if (found == groups.cend()) {
                 QSKIP("the user is in no second group to give .env");
+            }
             other = *found;
         }
         const Project added = addTwoProfileProject();
@@ -845,8 +872,9 @@ private Q_SLOTS:
         const QString team = dir(u"team"_s);
         QVERIFY(QDir().mkpath(team + u"/folder.env"_s));
         QVERIFY(QFile::link(u"nothing.env"_s, team + u"/middle.env"_s));
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             writeFile(team + u"/authorized_keys"_s, file);
+        }
         QVERIFY(QFile::remove(env));
         QVERIFY(QFile::link(link, env));
         const QMap<QString, QByteArray> teamBefore = snapshot(team);
@@ -877,8 +905,9 @@ private Q_SLOTS:
             int bad = 0;
             while (!done) {
                 const QByteArray seen = readFile(env);
-                if (seen != first && seen != second)
+                if (seen != first && seen != second) {
                     ++bad;
+                }
             }
             return bad;
         });
@@ -1030,17 +1059,19 @@ private Q_SLOTS:
         const QString folder = makeFolder(u"w"_s, files);
         if (gitRepository) {
             QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
-            if (!gitignore.isEmpty())
+            if (!gitignore.isEmpty()) {
                 writeFile(folder + u"/.gitignore"_s, gitignore);
+            }
         }
         m_store->addProject(folder);
         QCOMPARE(project().active, std::optional(u"default"_s));
-        if (activeText == u"<none>")
+        if (activeText == u"<none>") {
             ProfileStorage::deleteProfileText(m_secrets, project().id, u"default"_s);
-        else
+        } else {
             QVERIFY(m_secrets.write(QString::fromUtf16(ProfileStorage::profileService),
                                     ProfileStorage::profileAccount(project().id, u"default"_s),
                                     activeText.toUtf8()));
+        }
         QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
         m_store->refreshWarnings();
         QVERIFY(warningsChanged.wait(10000));
@@ -1098,10 +1129,11 @@ private Q_SLOTS:
         m_store->addProject(folder);
         QVERIFY(QFile::remove(folder + u"/.env.staging"_s));
         QVERIFY(m_store->deleteProfile(deleted, project().id));
-        if (env.isNull())
+        if (env.isNull()) {
             QVERIFY(QFile::remove(EnvFile::envPath(folder)));
-        else
+        } else {
             writeFile(EnvFile::envPath(folder), env);
+        }
         QVERIFY(refreshed());
         QCOMPARE(warnings().envNotKept, envNotKept);
         QCOMPARE(warnings().edited, edited);
@@ -1136,11 +1168,12 @@ private Q_SLOTS:
         m_store->addProject(folder);
         QVERIFY(m_store->deleteProfile(u"default"_s, project().id));
         const QByteArray seen = m_store->envFileFingerprint(project().id);
-        if (before == u"edit .env")
+        if (before == u"edit .env") {
             writeFile(EnvFile::envPath(folder), "A=1\nMORE=1\n");
-        else if (before == u"switch")
+        } else if (before == u"switch") {
             QCOMPARE(m_store->switchProfile(u"staging"_s, project().id, true),
                      SwitchOutcome::switched);
+        }
         const Project was = project();
 
         QCOMPARE(m_store->keepEnvAsProfile(name, project().id, seen), refusal < 0);
@@ -1188,15 +1221,19 @@ private Q_SLOTS:
         QFETCH(bool, notIgnored);
         QFETCH(bool, tracked);
         const QString folder = makeFolder(u"g"_s, {{u".env"_s, "A=1\n"}});
-        if (gitRepository)
+        if (gitRepository) {
             QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
-        if (!tracking.isEmpty())
+        }
+        if (!tracking.isEmpty()) {
             QVERIFY(git(folder, {u"add"_s, u".env"_s}));
-        if (tracking == u"committed")
+        }
+        if (tracking == u"committed") {
             QVERIFY(git(folder, {u"-c"_s, u"user.name=T"_s, u"-c"_s, u"user.email=t@example.com"_s,
                                  u"commit"_s, u"-q"_s, u"-m"_s, u"env"_s}));
-        if (!gitignore.isEmpty())
+        }
+        if (!gitignore.isEmpty()) {
             writeFile(folder + u"/.gitignore"_s, gitignore);
+        }
 
         m_store->addProject(folder);
 
@@ -1267,28 +1304,33 @@ private Q_SLOTS:
         QFETCH(QStringList, projects);
         QFETCH(QStringList, expected);
         QFETCH(bool, gitMissing);
-        if (gitMissing)
+        if (gitMissing) {
             makeStore(u"correct-horse"_s, dir(u"no-git-here"_s));
-        for (const QString& project : std::as_const(projects))
+        }
+        for (const QString& project : std::as_const(projects)) {
             makeFolder(project, {{u".env"_s, "A=1\n"}});
+        }
         for (const QString& step : std::as_const(steps)) {
             const QStringList words = step.split(u' ');
             const QString folder = makeFolder(words[1]);
-            if (words.size() == 4)
+            if (words.size() == 4) {
                 QDir().mkpath(QFileInfo(dir(words[3])).path());
-            if (words[0] == u"init" && words.size() == 4)
+            }
+            if (words[0] == u"init" && words.size() == 4) {
                 QVERIFY(git(folder, {u"init"_s, u"-q"_s, u"--separate-git-dir"_s, dir(words[3])}));
-            else if (words[0] == u"init")
+            } else if (words[0] == u"init") {
                 QVERIFY(git(folder, {u"init"_s, u"-q"_s}));
-            else if (words[0] == u"ignore")
+            } else if (words[0] == u"ignore") {
                 writeFile(folder + u"/.gitignore"_s, ".env\n");
-            else if (words[0] == u"track")
+            } else if (words[0] == u"track") {
                 QVERIFY(git(folder, {u"add"_s, u"-f"_s, u".env"_s}));
-            else if (words[0] == u"pass")
+            } else if (words[0] == u"pass") {
                 QVERIFY(QDir(folder).mkdir(u".git"_s));
+            }
         }
-        for (const QString& project : std::as_const(projects))
+        for (const QString& project : std::as_const(projects)) {
             QVERIFY(m_store->addProject(dir(project)));
+        }
 
         QVERIFY(refreshed());
         QCOMPARE(m_store->projects().size(), projects.size());
@@ -1321,8 +1363,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(warningsChanged.size(), 1, 3000);
         QVERIFY(warnings().notIgnored);
 
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) {
             writeFile(EnvFile::envPath(folder), "A=" + QByteArray::number(i) + '\n');
+        }
         QTRY_COMPARE_WITH_TIMEOUT(warningsChanged.size(), 2, 3000);
         QTest::qWait(600);
         QCOMPARE(warningsChanged.size(), 2); // one refresh for the burst

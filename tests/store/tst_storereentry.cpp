@@ -121,8 +121,9 @@ private:
     std::optional<Project> find(const QUuid& id) const
     {
         for (const Project& project : m_store->projects()) {
-            if (project.id == id)
+            if (project.id == id) {
                 return project;
+            }
         }
         return std::nullopt;
     }
@@ -143,15 +144,17 @@ private:
             break;
         case Reentry::removeTarget:
             // Declined for a project with a protected profile: nobody is there to confirm.
-            if (const std::optional<Project> project = find(target))
+            if (const std::optional<Project> project = find(target)) {
                 return QCoro::waitFor(m_store->removeProject(project->id));
+            }
             break;
         case Reentry::removeFirst:
             QCoro::waitFor(m_store->removeProject(m_store->projects().first().id));
             break;
         case Reentry::saveIntoTarget:
-            if (const std::optional<Project> project = find(target))
+            if (const std::optional<Project> project = find(target)) {
                 m_store->saveProfile(u"SLOT=1\n"_s, u"from-slot"_s, project->id);
+            }
             break;
         }
         return false;
@@ -198,8 +201,9 @@ private:
     void verifyOthersUntouched(const QUuid& target)
     {
         for (const Project& other : m_store->projects()) {
-            if (other.id == target)
+            if (other.id == target) {
                 continue;
+            }
             QCOMPARE(other.profiles, (QStringList{u"default"_s, u"staging"_s}));
             QCOMPARE(other.active, std::optional(u"default"_s));
             QCOMPARE(readFile(EnvFile::envPath(other.path)), QByteArray("A=1\n"));
@@ -210,8 +214,9 @@ private:
     void verifyNothingOrphaned(const QUuid& gone)
     {
         for (const QString& profile :
-             {u"default"_s, u"staging"_s, u"fresh"_s, u"qa"_s, u"from-slot"_s})
+             {u"default"_s, u"staging"_s, u"fresh"_s, u"qa"_s, u"from-slot"_s}) {
             QCOMPARE(stored(gone, profile), std::nullopt);
+        }
     }
 
     void verifyEffect(Operation operation, const Project& target)
@@ -261,8 +266,9 @@ private Q_SLOTS:
         QVERIFY(m_root->isValid());
         StoreServices services = testStoreServices(dir(u"config"_s));
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
-        for (const QString& name : {u"first"_s, u"target"_s, u"last"_s})
+        for (const QString& name : {u"first"_s, u"target"_s, u"last"_s}) {
             m_store->addProject(makeFolder(name));
+        }
         QCOMPARE(m_store->projects().size(), 3);
     }
 
@@ -297,10 +303,12 @@ private Q_SLOTS:
         bool reentered = false;
         bool targetRemoved = operation == Operation::removeProject;
         connect(m_store.get(), signal, this, [&] {
-            if (std::exchange(reentered, true))
+            if (std::exchange(reentered, true)) {
                 return;
-            if (operation == Operation::addProject)
+            }
+            if (operation == Operation::addProject) {
                 target = m_store->projects().last();
+            }
             targetRemoved |= reenter(reentry, target.id);
         });
 
@@ -317,8 +325,9 @@ private Q_SLOTS:
             return;
         }
         verifyEffect(operation, target);
-        if (reentry == Reentry::saveIntoTarget)
+        if (reentry == Reentry::saveIntoTarget) {
             QCOMPARE(stored(target.id, u"from-slot"_s), std::optional(u"SLOT=1\n"_s));
+        }
     }
 };
 

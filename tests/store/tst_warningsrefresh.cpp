@@ -55,8 +55,9 @@ private:
         writeFile(folder + u"/.env"_s, "A=1\n");
         writeFile(folder + u"/.env.staging"_s, "A=2\nB=2\n");
         writeFile(folder + u"/.env.example"_s, "A=\nB=\n");
-        if (QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, folder}) != 0)
+        if (QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, folder}) != 0) {
             return {};
+        }
         return folder;
     }
 
@@ -140,8 +141,9 @@ exit $status
             const QString path = dir(repository + u'/' + folder);
             QVERIFY(QDir().mkpath(path));
             writeFile(path + u"/.env"_s, "A=1\n");
-            if (ignoring.contains(folder))
+            if (ignoring.contains(folder)) {
                 writeFile(path + u"/.gitignore"_s, ".env\n");
+            }
             QVERIFY(m_store->addProject(path));
         }
     }
@@ -149,8 +151,9 @@ exit $status
     bool notIgnored(const QString& folder) const
     {
         for (const Project& project : m_store->projects()) {
-            if (project.path.endsWith(u'/' + folder))
+            if (project.path.endsWith(u'/' + folder)) {
                 return m_store->warnings().value(project.id).notIgnored;
+            }
         }
         return false;
     }
@@ -159,8 +162,9 @@ exit $status
     bool warningsMatchProjects() const
     {
         QSet<QUuid> projects;
-        for (const Project& project : m_store->projects())
+        for (const Project& project : m_store->projects()) {
             projects.insert(project.id);
+        }
         const QList<QUuid> keys = m_store->warnings().keys();
         return projects == QSet<QUuid>(keys.cbegin(), keys.cend());
     }
@@ -238,13 +242,15 @@ private Q_SLOTS:
         m_store->addProject(makeProjectFolder(u"second"_s));
         QStringList inconsistencies;
         connect(m_store.get(), &Store::warningsChanged, this, [&] {
-            if (!warningsMatchProjects())
+            if (!warningsMatchProjects()) {
                 inconsistencies.append(u"entries of other projects"_s);
+            }
             // The first project's active profile lacks B only before the switch.
             const Project first = m_store->projects().first();
             const bool lacksB = m_store->warnings().value(first.id).missing.contains(u"B"_s);
-            if (lacksB != (first.active == u"default"_s))
+            if (lacksB != (first.active == u"default"_s)) {
                 inconsistencies.append(u"missing keys of another profile"_s);
+            }
         });
         QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
 
@@ -255,8 +261,9 @@ private Q_SLOTS:
         QCOMPARE(inconsistencies, QStringList{});
         QVERIFY(!warningsChanged.isEmpty());
         QVERIFY(warningsMatchProjects());
-        for (const Project& project : m_store->projects())
+        for (const Project& project : m_store->projects()) {
             QVERIFY(m_store->warnings().value(project.id).notIgnored);
+        }
     }
 
     // However many refreshes are asked for while one runs, one more run follows it.

@@ -25,8 +25,9 @@ QMessageBox* openAlert(const QString& objectName)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* alert = qobject_cast<QMessageBox*>(widget);
-        if (alert && alert->objectName() == objectName && alert->isVisible())
+        if (alert && alert->objectName() == objectName && alert->isVisible()) {
             return alert;
+        }
     }
     return nullptr;
 }
@@ -35,8 +36,9 @@ QFileDialog* openChooser()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* chooser = qobject_cast<QFileDialog*>(widget);
-        if (chooser && chooser->objectName() == u"addProjectPanel" && chooser->isVisible())
+        if (chooser && chooser->objectName() == u"addProjectPanel" && chooser->isVisible()) {
             return chooser;
+        }
     }
     return nullptr;
 }
@@ -118,10 +120,11 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         writeFile(folder + u"/.env"_s, "A=1\n");
         writeFile(root.path() + u"/elsewhere"_s, "SHARED=1\n");
-        if (leftOut == u".env.legacy")
+        if (leftOut == u".env.legacy") {
             writeFile(folder + u"/.env.legacy"_s, "A=\xff\n");
-        else if (leftOut == u".env.shared")
+        } else if (leftOut == u".env.shared") {
             QVERIFY(QFile::link(root.path() + u"/elsewhere"_s, folder + u"/.env.shared"_s));
+        }
         Store store({}, testStoreServices(root.path() + u"/config"_s));
 
         showAddProjectPanel(store);

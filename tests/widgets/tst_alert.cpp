@@ -22,8 +22,9 @@ private Q_SLOTS:
         alert->show();
         QStringList shown;
         for (const QLabel* label : alert->findChildren<QLabel*>()) {
-            if (label->text().isEmpty() || !label->pixmap().isNull())
+            if (label->text().isEmpty() || !label->pixmap().isNull()) {
                 continue;
+            }
             QCOMPARE(label->textFormat(), Qt::PlainText);
             shown << label->text();
         }

@@ -94,8 +94,9 @@ private Q_SLOTS:
         QTRY_VERIFY(waiter.resumed);
         QCOMPARE(waiter.result, result);
         // A task resumed by a destruction finds its parent's destruction over, not under way.
-        if (ending == Ending::parentDestroyed)
+        if (ending == Ending::parentDestroyed) {
             QVERIFY(!waiter.parentAliveAtResume);
+        }
         delete dialog.data();
     }
 
@@ -124,10 +125,11 @@ private Q_SLOTS:
         bool resumed = false;
         waitForAlert(alert, answer, resumed);
         QVERIFY(alert->isVisible());
-        if (closeParent)
+        if (closeParent) {
             parent.reset();
-        else
+        } else {
             alert->findChild<QAbstractButton*>(u"okButton"_s)->click();
+        }
         QTRY_VERIFY(resumed);
         QCOMPARE(answer, chosen);
         QTRY_VERIFY(alert.isNull());

@@ -31,8 +31,9 @@ qreal inkLightness(const QPixmap& pixmap)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() < 128)
+            if (pixel.alpha() < 128) {
                 continue;
+            }
             sum += pixel.lightnessF();
             ++count;
         }

@@ -116,8 +116,9 @@ private:
         for (const QString& name : {u"default"_s, u"staging"_s, u"production"_s, u"default-2"_s,
                                     u"staging-2"_s, u"production-2"_s}) {
             if (const std::optional<QString> text =
-                    ProfileStorage::readProfile(m_secrets, project, name).text)
+                    ProfileStorage::readProfile(m_secrets, project, name).text) {
                 texts << name + u':' + *text;
+            }
         }
         return texts;
     }
@@ -249,12 +250,14 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (QWidget* widget : QApplication::topLevelWidgets())
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
             delete qobject_cast<QMessageBox*>(widget);
+        }
         // Removed without a prompt, so that no text is left in the shared keyring.
         if (const std::optional<Project> project = m_store->project(m_id)) {
-            for (const QString& profile : project->profiles)
+            for (const QString& profile : project->profiles) {
                 m_store->setProtected(false, profile, m_id);
+            }
             QVERIFY(QCoro::waitFor(m_store->removeProject(m_id)));
         }
         m_store.reset();
@@ -411,8 +414,9 @@ private Q_SLOTS:
         QFETCH(QStringList, protectedAfter);
         QFETCH(bool, askedAgain);
         if (action == Action::switchDiscardingEdits || action == Action::switchSavingEdits ||
-            action == Action::saveActive)
+            action == Action::saveActive) {
             writeFile(envPath(), handEdits);
+        }
 
         QCoro::Task<> task = start(action);
         const QString asked = question(action);
@@ -487,11 +491,12 @@ private Q_SLOTS:
         std::optional<bool> saved;
         QCoro::Task<> task = [](Store* store, QUuid id, bool bySwitch,
                                 std::optional<bool>* saved) -> QCoro::Task<> {
-            if (!bySwitch)
+            if (!bySwitch) {
                 *saved = co_await ProjectActions::saveEnvEdits(store, id);
-            else
+            } else {
                 co_await ProjectActions::switchProfile(store, id, u"staging"_s,
                                                        ProjectActions::Authorization::ask);
+            }
         }(m_store.get(), m_id, bySwitch, &saved);
         if (bySwitch) {
             QPointer<QMessageBox> alert;
@@ -505,8 +510,9 @@ private Q_SLOTS:
         m_person->answer(password);
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 10000);
         QCOMPARE(m_person->reasons.size(), 1);
-        if (!bySwitch)
+        if (!bySwitch) {
             QCOMPARE(saved, std::optional(accepted));
+        }
 
         const Project project = *m_store->project(m_id);
         const QStringList texts = storedTexts();
@@ -533,8 +539,9 @@ private Q_SLOTS:
             ProjectActions::saveProfile(m_store.get(), m_id, u"default"_s, u"A=5\n"_s);
         QTRY_VERIFY(save.isReady());
         int open = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
             open += widget->objectName() == u"unsavedEditsAlert" && widget->isVisible();
+        }
         QCOMPARE(open, 1);
         openWindow<QMessageBox>(u"unsavedEditsAlert"_s)
             ->findChild<QAbstractButton*>(u"cancelButton"_s)

@@ -19,8 +19,9 @@ const QColor markColour(0x30, 0x8c, 0xc6);
 bool renderIcon(const QString& themeFolder, int pixels)
 {
     const QString folder = themeFolder + QStringLiteral("/%1x%1/apps").arg(pixels);
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
         return false;
+    }
     // Painting into an image needs no display and no platform plugin at build time.
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
