@@ -15,6 +15,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -353,9 +354,14 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         std::any_of(asked->profiles.cbegin(), asked->profiles.cend(),
                     [&](const QString& profile) { return asked->isProtected(profile); });
     if (hasProtectedProfile) {
+        // The store may be gone when the answer comes: its window closed meanwhile.
+        const QPointer<Store> self(this);
         // Awaited into a named value: co_await inside a condition trips up some compilers.
         const bool verified =
             co_await confirm(u"remove "_s + asked->name + u" and its protected profiles"_s);
+        if (!self) {
+            co_return false;
+        }
         if (!verified) {
             m_lastRefusal = StoreRefusal::notVerified;
             co_return false;
@@ -720,7 +726,11 @@ QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QStr
         co_return true;
     }
     QString reason = actionPhrase + u" \u201C"_s + profile + u"\u201D of "_s + project->name;
+    const QPointer<Store> self(this);
     const bool verified = co_await confirm(std::move(reason));
+    if (!self) {
+        co_return false;
+    }
     // The answer is about a profile that may have gone while the user was asked.
     const std::optional<Project> answered = this->project(projectId);
     const bool stillThere = answered && answered->profiles.contains(profile);
@@ -776,7 +786,11 @@ QCoro::Task<bool> Store::unlockKeyring()
     SecretStore* secrets = m_services.secrets.get();
     QFuture<bool> unlocking =
         QtConcurrent::run(&m_keyringWorker, [secrets] { return secrets->unlock(); });
+    const QPointer<Store> self(this);
     const bool unlocked = co_await unlocking;
+    if (!self) {
+        co_return unlocked;
+    }
     // What the locked keyring hid (edited, missing) can be computed now.
     announce(recomputeWarnings());
     co_return unlocked;

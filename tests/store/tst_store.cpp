@@ -137,6 +137,20 @@ QByteArray entryOf(const QString& path)
 // Tests run as root, which reads files of mode 000. While this lives, the calling thread meets
 // the permission checks of an ordinary user: it lacks the two capabilities that pass them by.
 // Capabilities belong to one thread, and the store reads .env on the thread that calls it.
+// A person who sees the password prompt and never answers it.
+class UnansweredConversation : public PresenceConversation
+{
+public:
+    explicit UnansweredConversation(bool& asked) : m_asked(asked) {}
+    bool start(const QString&) override { return true; }
+    std::optional<QString> ask(const QString&, bool) override { return std::nullopt; }
+    void askLater(const QString&, bool, Answer) override { m_asked = true; }
+    void tell(const QString&, bool) override {}
+
+private:
+    bool& m_asked;
+};
+
 class FilePermissionsEnforced
 {
 public:
@@ -1557,6 +1571,39 @@ private Q_SLOTS:
         QTest::addColumn<bool>("verified");
         QTest::addRow("right password") << u"correct-horse"_s << true;
         QTest::addRow("wrong password") << u"battery-staple"_s << false;
+    }
+
+    // The window may close, and its store go, while the password prompt is still open: the
+    // answer that comes back then authorizes and removes nothing, and touches nothing gone.
+    void storeGoneWhileThePasswordIsAsked_data()
+    {
+        QTest::addColumn<bool>("removal");
+        QTest::addRow("showing a protected profile") << false;
+        QTest::addRow("removing a project with a protected profile") << true;
+    }
+
+    void storeGoneWhileThePasswordIsAsked()
+    {
+        QFETCH(bool, removal);
+        bool asked = false;
+        StoreServices services = testStoreServices(dir(u"config"_s));
+        services.presence = std::make_unique<PresencePrompt>(
+            std::make_unique<PamPresenceCheck>(), std::make_unique<UnansweredConversation>(asked));
+        XdgPreferenceStore preferences(dir(u"config"_s));
+        m_store = std::make_unique<Store>(std::move(services), loadPersistedProjects(preferences));
+        const QString folder = makeFolder(u"asked"_s, {{u".env.production"_s, "P=1\n"}});
+        m_store->addProject(folder);
+        const Project added = project();
+        const QUuid id = added.id;
+
+        QCoro::Task<bool> answer = removal
+                                       ? m_store->removeProject(id)
+                                       : m_store->authorizeProfile(u"production"_s, id, u"show"_s);
+        QTRY_VERIFY(asked);
+        m_store.reset();
+        QTRY_VERIFY(answer.isReady());
+        QCOMPARE(QCoro::waitFor(answer), false);
+        QCOMPARE(stored(added, u"production"_s), u"P=1\n"_s);
     }
 
     void presenceGuardedOperations()
