@@ -4,6 +4,7 @@
 #include "EnvNotKeptNotice.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QApplication>
@@ -22,14 +23,14 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
     auto* placeholder = new QWidget;
     placeholder->setObjectName(objectName);
     auto* layout = new QVBoxLayout(placeholder);
-    layout->setSpacing(8);
+    layout->setSpacing(Spacing::regular);
     layout->addStretch(1);
 
     auto* icon = new QLabel(placeholder);
     icon->setObjectName(u"placeholderSymbol"_s);
     Tone::keepSymbol(icon, symbol, 44, InterfaceStyle::secondary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addSpacing(4);
+    layout->addSpacing(Spacing::tight);
 
     QLabel* titleLabel = Tone::label(title, InterfaceStyle::font(20, QFont::Bold),
                                      InterfaceStyle::primary, placeholder);
@@ -44,7 +45,7 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
     layout->addWidget(descriptionLabel);
 
     if (action) {
-        layout->addSpacing(6);
+        layout->addSpacing(Spacing::close);
         layout->addWidget(action, 0, Qt::AlignHCenter);
     }
     layout->addStretch(1);
@@ -60,10 +61,10 @@ DetailColumn::DetailColumn(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     // The notices' margins are their own, so that they go with them when they are hidden.
     m_notice = new ElsewhereNotice;
-    m_notice->setContentsMargins(20, 10, 20, 0);
+    m_notice->setContentsMargins(Spacing::sheetEdge, Spacing::roomy, Spacing::sheetEdge, 0);
     layout->addWidget(m_notice);
     m_envNotice = new EnvNotKeptNotice;
-    m_envNotice->setContentsMargins(20, 10, 20, 0);
+    m_envNotice->setContentsMargins(Spacing::sheetEdge, Spacing::roomy, Spacing::sheetEdge, 0);
     connect(m_envNotice, &EnvNotKeptNotice::keepRequested, this, &DetailColumn::keepEnvRequested);
     layout->addWidget(m_envNotice);
     layout->addWidget(makePane(), 1);

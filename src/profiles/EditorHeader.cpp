@@ -4,6 +4,7 @@
 #include "ElidedLabel.h"
 #include "InterfaceStyle.h"
 #include "PlatformWords.h"
+#include "Spacing.h"
 #include "Tag.h"
 #include "TildePath.h"
 #include "Tone.h"
@@ -18,15 +19,15 @@ EditorHeader::EditorHeader(const QString& profile, EditorToolbar* toolbar, QWidg
 {
     setObjectName(u"editorHeader"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 16);
+    column->setContentsMargins(0, 0, 0, Spacing::section);
     column->setSpacing(0);
     column->addWidget(toolbar);
 
     auto* titleBlock = new QVBoxLayout;
-    titleBlock->setContentsMargins(24, 20, 24, 0);
-    titleBlock->setSpacing(5);
+    titleBlock->setContentsMargins(Spacing::titleEdge, Spacing::sheetEdge, Spacing::titleEdge, 0);
+    titleBlock->setSpacing(Spacing::snug);
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(Spacing::regular);
     m_title = new ElidedLabel;
     m_title->setObjectName(u"profileTitle"_s);
     m_title->setFont(InterfaceStyle::font(24, QFont::Bold));

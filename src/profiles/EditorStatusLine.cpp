@@ -4,6 +4,7 @@
 #include "DotLabelStyle.h"
 #include "InterfaceStyle.h"
 #include "PlatformWords.h"
+#include "Spacing.h"
 #include "StatusLabel.h"
 #include "SymbolIcons.h"
 
@@ -49,8 +50,8 @@ EditorStatusLine::EditorStatusLine(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"statusLine"_s);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 10, 4, 10);
-    row->setSpacing(14);
+    row->setContentsMargins(Spacing::tight, Spacing::roomy, Spacing::tight, Spacing::roomy);
+    row->setSpacing(Spacing::broad);
     m_variableCount = new StatusLabel;
     m_variableCount->setObjectName(u"variableCount"_s);
     row->addWidget(m_variableCount);

@@ -4,6 +4,7 @@
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
 #include "PlatformWords.h"
+#include "Spacing.h"
 #include "SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -43,8 +44,8 @@ EditorToolbar::EditorToolbar(const QString& profile, QWidget* parent)
 {
     setObjectName(u"editorToolbar"_s);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(Spacing::wide, Spacing::regular, Spacing::wide, 0);
+    row->setSpacing(Spacing::close);
     row->addStretch(1);
 
     m_addVariableButton = toolButton(

@@ -2,6 +2,7 @@
 
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ KeyringPanel::KeyringPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"keyringPanel"_s);
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(12);
+    column->setSpacing(Spacing::wide);
     column->addStretch(1);
     m_keyringText =
         Tone::label({}, InterfaceStyle::font(13, QFont::Medium), InterfaceStyle::primary);

@@ -2,6 +2,7 @@
 
 #include "InterfaceStyle.h"
 #include "PlatformWords.h"
+#include "Spacing.h"
 #include "Tone.h"
 
 #include <QEvent>
@@ -16,7 +17,7 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"lockPanel"_s);
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(12);
+    column->setSpacing(Spacing::wide);
     column->addStretch(1);
     m_lockSymbol = new QLabel;
     m_lockSymbol->setObjectName(u"lockSymbol"_s);
@@ -31,7 +32,7 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
     column->addWidget(Tone::label(platformWords().protectionExplanation, InterfaceStyle::font(12),
                                   InterfaceStyle::secondary),
                       0, Qt::AlignHCenter);
-    column->addSpacing(4);
+    column->addSpacing(Spacing::tight);
     QPushButton* unlockButton = InterfaceStyle::prominentButton(platformWords().unlockButton);
     unlockButton->setObjectName(u"unlockProfileButton"_s);
     connect(unlockButton, &QPushButton::clicked, this, &LockPanel::unlockRequested);

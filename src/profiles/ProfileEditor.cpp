@@ -26,6 +26,7 @@
 #include "ProfilesLog.h"
 #include "ProjectActions.h"
 #include "QuoteFixesView.h"
+#include "Spacing.h"
 #include "Store.h"
 #include "Utf8.h"
 
@@ -141,7 +142,7 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     m_banner = new ElsewhereBanner;
     connect(m_banner, &ElsewhereBanner::chosen, this, &ProfileEditor::chooseAfterChange);
     auto* bannerBox = new QVBoxLayout;
-    bannerBox->setContentsMargins(20, 0, 20, 10);
+    bannerBox->setContentsMargins(Spacing::sheetEdge, 0, Spacing::sheetEdge, Spacing::roomy);
     bannerBox->addWidget(m_banner);
     if (!m_notice) {
         m_notice = new ElsewhereNotice;
@@ -418,14 +419,14 @@ QWidget* ProfileEditor::buildEditingArea()
     auto* area = new QWidget;
     area->setObjectName(u"editingArea"_s);
     auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(20, 0, 20, 0);
+    column->setContentsMargins(Spacing::sheetEdge, 0, Spacing::sheetEdge, 0);
     column->setSpacing(0);
 
     auto* box = new QFrame;
     m_textBox = box;
     box->setObjectName(u"textBox"_s);
     auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(4, 4, 4, 4);
+    boxLayout->setContentsMargins(Spacing::tight, Spacing::tight, Spacing::tight, Spacing::tight);
     m_textView = new EnvTextView;
     m_textView->setAccessibleName(DisplayName::spoken(u"Text of "_s + m_profile));
     m_textView->setAccent(InterfaceStyle::tint(m_profile));

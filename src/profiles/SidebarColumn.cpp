@@ -6,6 +6,7 @@
 #include "SectionHeader.h"
 #include "SidebarNavigation.h"
 #include "SidebarRow.h"
+#include "Spacing.h"
 #include "SymbolIcons.h"
 #include "Tone.h"
 
@@ -27,7 +28,7 @@ SidebarColumn::SidebarColumn(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
 
     auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(8, 6, 8, 6);
+    toolbar->setContentsMargins(Spacing::regular, Spacing::close, Spacing::regular, Spacing::close);
     toolbar->addStretch(1);
     toolbar->addWidget(makeAddProjectButton());
 
@@ -35,8 +36,8 @@ SidebarColumn::SidebarColumn(QWidget* parent) : QWidget(parent)
     QScrollArea* list = makeList();
     makeFilter();
     auto* filterBox = new QVBoxLayout;
-    filterBox->setContentsMargins(8, 0, 8, 0);
-    filterBox->setSpacing(6);
+    filterBox->setContentsMargins(Spacing::regular, 0, Spacing::regular, 0);
+    filterBox->setSpacing(Spacing::close);
     filterBox->addWidget(m_filter);
     filterBox->addWidget(m_noMatch);
 
@@ -84,7 +85,7 @@ QScrollArea* SidebarColumn::makeList()
     lines->setObjectName(u"sidebarLines"_s);
     lines->setAutoFillBackground(false);
     m_lines = new QVBoxLayout(lines);
-    m_lines->setContentsMargins(0, 0, 0, 6);
+    m_lines->setContentsMargins(0, 0, 0, Spacing::close);
     m_lines->setSpacing(0);
     m_lines->addStretch(1);
     m_list->setWidget(lines);

@@ -29,5 +29,7 @@ inline constexpr int section = 16;
 inline constexpr int sheetTop = 18;
 // The sides of a sheet.
 inline constexpr int sheetEdge = 20;
+// The sides of the title over a profile's text.
+inline constexpr int titleEdge = 24;
 
 } // namespace Spacing
