@@ -6,6 +6,8 @@
 #include "Store.h"
 #include "SymbolIcons.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,12 +20,13 @@ constexpr int trayPixelSizes[] = {16, 22, 24, 32, 48, 64};
 QString MenuBarLabel::accessibleName() const
 {
     if (needsAttention) {
-        return u"Quorvel, needs attention"_s;
+        return QCoreApplication::translate("MenuBarLabel", "Quorvel, needs attention");
     }
     if (mostSevereActive) {
-        return u"Quorvel, "_s + *mostSevereActive + u" active"_s;
+        return QCoreApplication::translate("MenuBarLabel", "Quorvel, %1 active")
+            .arg(*mostSevereActive);
     }
-    return u"Quorvel"_s;
+    return QCoreApplication::translate("MenuBarLabel", "Quorvel");
 }
 
 std::optional<QColor> MenuBarLabel::tint() const

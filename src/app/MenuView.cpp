@@ -121,7 +121,7 @@ MenuView::MenuView(Store& store, int width, int maxListHeight,
 {
     installPanelAccessible();
     setObjectName(u"menuView"_s);
-    setAccessibleName(u"Quorvel"_s);
+    setAccessibleName(tr("Quorvel"));
     setFixedWidth(width);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,9 +168,9 @@ QString MenuView::attentionText(int count)
         return {};
     }
     if (count == 1) {
-        return u"1 needs attention"_s;
+        return tr("1 needs attention");
     }
-    return QString::number(count) + u" need attention"_s;
+    return tr("%1 need attention").arg(count);
 }
 
 QWidget* MenuView::makeHeader()
@@ -185,7 +185,7 @@ QWidget* MenuView::makeHeader()
     layout->addWidget(m_appMark);
     auto* title =
         Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
-    title->setText(u"Quorvel"_s);
+    title->setText(tr("Quorvel"));
     title->setObjectName(u"title"_s);
     layout->addWidget(title);
     layout->addStretch(1);
@@ -210,7 +210,7 @@ QWidget* MenuView::makeKeyringLine()
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     layout->addWidget(m_keyringText, 1);
-    m_unlockButton = new InlineActionButton(u"Unlock"_s);
+    m_unlockButton = new InlineActionButton(tr("Unlock"));
     m_unlockButton->setObjectName(u"unlockButton"_s);
     connect(m_unlockButton, &QPushButton::clicked, this, [this] { m_store.unlockKeyring(); });
     layout->addWidget(m_unlockButton);
@@ -221,19 +221,20 @@ QString MenuView::projectListText(const ProjectListDamage& damage)
 {
     QString unread;
     if (damage.isWhollyUnreadable) {
-        unread = u"The project list couldn't be read"_s;
+        unread = tr("The project list couldn't be read");
     } else if (damage.skippedEntries == 1) {
-        unread = u"1 project couldn't be read"_s;
+        unread = tr("1 project couldn't be read");
     } else if (damage.skippedEntries > 1) {
-        unread = QString::number(damage.skippedEntries) + u" projects couldn't be read"_s;
+        unread = tr("%1 projects couldn't be read").arg(damage.skippedEntries);
     } else {
-        unread = u"Part of the project list couldn't be read"_s;
+        unread = tr("Part of the project list couldn't be read");
     }
     if (damage.keptCopy.isEmpty()) {
-        return unread + u", and no copy of the list could be kept: changes to the project list "
-                        u"won't be saved."_s;
+        return tr("%1, and no copy of the list could be kept: changes to the project list "
+                  "won't be saved.")
+            .arg(unread);
     }
-    return unread + u"; the original list was kept in "_s + tildePath(damage.keptCopy);
+    return tr("%1; the original list was kept in %2").arg(unread, tildePath(damage.keptCopy));
 }
 
 // Shown for the whole run when the stored list was damaged at start: the user learns that
@@ -262,17 +263,17 @@ QWidget* MenuView::makeEmptyState()
     layout->addWidget(m_emptySymbol);
     auto* title =
         Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
-    title->setText(u"No projects yet"_s);
+    title->setText(tr("No projects yet"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* text = Tone::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary);
-    text->setText(u"Add a folder and its .env files become profiles you can switch between."_s);
+    text->setText(tr("Add a folder and its .env files become profiles you can switch between."));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     layout->addSpacing(Spacing::hairline);
     m_emptyAddButton =
-        new InlineActionButton(u"Add Project\u2026"_s, InlineActionButton::Look::prominent);
+        new InlineActionButton(tr("Add Project\u2026"), InlineActionButton::Look::prominent);
     m_emptyAddButton->setObjectName(u"emptyStateAddButton"_s);
     m_emptyAddButton->setDefault(true);
     connect(m_emptyAddButton, &QPushButton::clicked, this, &MenuView::addProjectRequested);
@@ -284,7 +285,7 @@ QWidget* MenuView::makeProjectList()
 {
     m_list = new QScrollArea;
     m_list->setObjectName(u"projectList"_s);
-    m_list->setAccessibleName(u"Projects"_s);
+    m_list->setAccessibleName(tr("Projects"));
     // Tab goes to the rows' controls, which scroll into view; the list itself is no stop.
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -322,11 +323,12 @@ QWidget* MenuView::makeFooter()
     layout->setContentsMargins(Spacing::close, Spacing::close, Spacing::close, Spacing::close);
     layout->setSpacing(0);
 
-    MenuRowLabel* add = addFooterRow(layout, u"addProjectRow"_s, u"Add Project\u2026"_s, u"plus"_s);
+    MenuRowLabel* add =
+        addFooterRow(layout, u"addProjectRow"_s, tr("Add Project\u2026"), u"plus"_s);
     connect(add, &MenuRowLabel::clicked, this, &MenuView::addProjectRequested);
 
     MenuRowLabel* profiles =
-        addFooterRow(layout, u"editProfilesRow"_s, u"Edit Profiles"_s, u"slider.horizontal.3"_s);
+        addFooterRow(layout, u"editProfilesRow"_s, tr("Edit Profiles"), u"slider.horizontal.3"_s);
     profiles->setTrailingSymbol(u"arrow.up.right"_s);
     connect(profiles, &MenuRowLabel::clicked, this, &MenuView::profilesRequested);
 
@@ -337,11 +339,11 @@ QWidget* MenuView::makeFooter()
     dividerLayout->addWidget(new Divider);
     layout->addWidget(dividerFrame);
 
-    m_settingsRow = addFooterRow(layout, u"settingsRow"_s, u"Settings"_s, u"gearshape"_s);
+    m_settingsRow = addFooterRow(layout, u"settingsRow"_s, tr("Settings"), u"gearshape"_s);
     m_settingsRow->setTrailingSymbol(u"chevron.right"_s);
     connect(m_settingsRow, &MenuRowLabel::clicked, this, &MenuView::openSettingsMenu);
 
-    MenuRowLabel* quit = addFooterRow(layout, u"quitRow"_s, u"Quit Quorvel"_s, u"power"_s,
+    MenuRowLabel* quit = addFooterRow(layout, u"quitRow"_s, tr("Quit Quorvel"), u"power"_s,
                                       quitShortcut().toString(QKeySequence::NativeText));
     connect(quit, &MenuRowLabel::clicked, this, &MenuView::quitRequested);
     return footer;
@@ -352,9 +354,9 @@ void MenuView::openSettingsMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(u"settingsMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setTitle(u"Settings"_s);
+    menu->setTitle(tr("Settings"));
     menu->setAccessibleName(menu->title());
-    QAction* launch = menu->addAction(u"Launch at Login"_s);
+    QAction* launch = menu->addAction(tr("Launch at Login"));
     launch->setObjectName(u"launchAtLoginAction"_s);
     launch->setCheckable(true);
     launch->setChecked(m_store.launchAtLogin());

@@ -52,7 +52,7 @@ PresenceDialog::PresenceDialog(QWidget* parent)
       m_cancelButton(m_buttons->button(QDialogButtonBox::Cancel))
 {
     setObjectName(u"presenceDialog"_s);
-    setWindowTitle(u"Quorvel"_s);
+    setWindowTitle(tr("Quorvel"));
     setMinimumWidth(360);
 
     QFont reasonFont = m_reasonLabel->font();

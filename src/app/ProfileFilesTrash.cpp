@@ -5,6 +5,7 @@
 #include "DisplayName.h"
 #include "Store.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +35,18 @@ QString sentenceList(const QStringList& names)
     if (names.size() <= 1) {
         return names.value(0);
     }
-    return names.mid(0, names.size() - 1).join(u", "_s) + u" and "_s + names.constLast();
+    return QCoreApplication::translate("ProfileFilesTrash", "%1 and %2")
+        .arg(names.mid(0, names.size() - 1).join(u", "_s), names.constLast());
+}
+
+QString differingText(const QStringList& differing)
+{
+    return (differing.size() == 1
+                ? QCoreApplication::translate("ProfileFilesTrash",
+                                              "%1 is not the same as the stored text.")
+                : QCoreApplication::translate("ProfileFilesTrash",
+                                              "%1 are not the same as the stored text."))
+        .arg(sentenceList(differing));
 }
 
 // What the alert says beyond its question: what goes, what stays, and which files are more
@@ -42,15 +54,19 @@ QString sentenceList(const QStringList& names)
 QString informativeText(const QList<ProfileFileOnDisk>& files)
 {
     const bool one = files.size() == 1;
-    QString text = u"The keyring holds the profiles\u2019 texts. "_s +
-                   sentenceList(namesOf(files, false)) + (one ? u" goes"_s : u" go"_s) +
-                   u" to the Trash, from where a file manager can put "_s +
-                   (one ? u"it"_s : u"them"_s) + u" back; .env stays."_s;
+    QString text =
+        (one ? QCoreApplication::translate("ProfileFilesTrash",
+                                           "The keyring holds the profiles\u2019 texts. %1 "
+                                           "goes to the Trash, from where a file "
+                                           "manager can put it back; .env stays.")
+             : QCoreApplication::translate("ProfileFilesTrash",
+                                           "The keyring holds the profiles\u2019 texts. %1 go "
+                                           "to the Trash, from where a file manager "
+                                           "can put them back; .env stays."))
+            .arg(sentenceList(namesOf(files, false)));
     const QStringList differing = namesOf(files, true);
     if (!differing.isEmpty()) {
-        text += u"\n\n"_s + sentenceList(differing) +
-                (differing.size() == 1 ? u" is"_s : u" are"_s) +
-                u" not the same as the stored text."_s;
+        text += u"\n\n"_s + differingText(differing);
     }
     return text;
 }
@@ -58,18 +74,24 @@ QString informativeText(const QList<ProfileFileOnDisk>& files)
 QString failureText(const TrashedProfileFiles& trashed)
 {
     if (trashed.result == TrashedProfileFiles::Result::gone) {
-        return u"The project is no longer listed; nothing was moved."_s;
+        return QCoreApplication::translate("ProfileFilesTrash",
+                                           "The project is no longer listed; nothing was moved.");
     }
     if (trashed.result == TrashedProfileFiles::Result::listBusy) {
-        return u"Another Quorvel process kept the project list busy; nothing was moved."_s;
+        return QCoreApplication::translate(
+            "ProfileFilesTrash",
+            "Another Quorvel process kept the project list busy; nothing was moved.");
     }
     QStringList lines;
     for (const QString& fileName : trashed.changed) {
-        lines.append(DisplayName::oneLine(fileName) +
-                     u" changed since you were asked; it stays where it is."_s);
+        lines.append(
+            QCoreApplication::translate("ProfileFilesTrash",
+                                        "%1 changed since you were asked; it stays where it is.")
+                .arg(DisplayName::oneLine(fileName)));
     }
     for (const auto& [fileName, reason] : trashed.failed) {
-        lines.append(DisplayName::oneLine(fileName) + u": "_s + DisplayName::oneLine(reason));
+        lines.append(QCoreApplication::translate("ProfileFilesTrash", "%1: %2")
+                         .arg(DisplayName::oneLine(fileName), DisplayName::oneLine(reason)));
     }
     return lines.join(u'\n');
 }
@@ -77,21 +99,29 @@ QString failureText(const TrashedProfileFiles& trashed)
 // Made outside the coroutine: GCC cannot take a braced list of literals inside one.
 QMessageBox* trashQuestion(const Project& project, const QList<ProfileFileOnDisk>& files)
 {
-    const QString count = files.size() == 1 ? DisplayName::oneLine(files.constFirst().fileName)
-                                            : QString::number(files.size()) + u" profile files"_s;
-    return Alert::make(u"trashFilesAlert"_s, QMessageBox::Question,
-                       u"Move "_s + count + u" of "_s + ActionQuestions::fittedName(project.name) +
-                           u" to the Trash?"_s,
-                       informativeText(files),
-                       {{u"Move to Trash"_s, QMessageBox::AcceptRole, u"trashButton"_s},
-                        {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}});
+    const QString count = files.size() == 1
+                              ? DisplayName::oneLine(files.constFirst().fileName)
+                              : QCoreApplication::translate("ProfileFilesTrash", "%1 profile files")
+                                    .arg(files.size());
+    return Alert::make(
+        u"trashFilesAlert"_s, QMessageBox::Question,
+        QCoreApplication::translate("ProfileFilesTrash", "Move %1 of %2 to the Trash?")
+            .arg(count, ActionQuestions::fittedName(project.name)),
+        informativeText(files),
+        {{QCoreApplication::translate("ProfileFilesTrash", "Move to Trash"),
+          QMessageBox::AcceptRole, u"trashButton"_s},
+         {QCoreApplication::translate("ProfileFilesTrash", "Cancel"), QMessageBox::RejectRole,
+          u"cancelButton"_s}});
 }
 
 QMessageBox* failureAlert(const TrashedProfileFiles& trashed)
 {
-    return Alert::make(u"trashFailureAlert"_s, QMessageBox::Warning,
-                       u"Couldn't move every file to the Trash"_s, failureText(trashed),
-                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}});
+    return Alert::make(
+        u"trashFailureAlert"_s, QMessageBox::Warning,
+        QCoreApplication::translate("ProfileFilesTrash", "Couldn't move every file to the Trash"),
+        failureText(trashed),
+        {{QCoreApplication::translate("ProfileFilesTrash", "OK"), QMessageBox::AcceptRole,
+          u"okButton"_s}});
 }
 
 } // namespace
@@ -101,20 +131,22 @@ namespace ProfileFilesTrash {
 QString warningText(const QList<ProfileFileOnDisk>& files, Names names)
 {
     if (files.size() == 1) {
-        return nameOf(files.constFirst(), names) + u" is still on disk"_s;
+        return QCoreApplication::translate("ProfileFilesTrash", "%1 is still on disk")
+            .arg(nameOf(files.constFirst(), names));
     }
-    return QString::number(files.size()) + u" profile files still on disk"_s;
+    return QCoreApplication::translate("ProfileFilesTrash", "%1 profile files still on disk")
+        .arg(files.size());
 }
 
 QString warningToolTip(const QList<ProfileFileOnDisk>& files, Names names)
 {
-    QString text = u"Their texts are in the keyring, but anyone who can read the folder can read "
-                   u"these files: "_s +
-                   sentenceList(namesOf(files, false, names)) + u'.';
+    QString text = QCoreApplication::translate("ProfileFilesTrash",
+                                               "Their texts are in the keyring, but anyone who "
+                                               "can read the folder can read these files: %1.")
+                       .arg(sentenceList(namesOf(files, false, names)));
     const QStringList differing = namesOf(files, true, names);
     if (!differing.isEmpty()) {
-        text += u' ' + sentenceList(differing) + (differing.size() == 1 ? u" is"_s : u" are"_s) +
-                u" not the same as the stored text."_s;
+        text += u' ' + differingText(differing);
     }
     return text;
 }

@@ -43,18 +43,19 @@ void ProfileSegment::showState(bool isActive, bool isProtected)
     m_protected = isProtected;
     const QString shown = DisplayName::oneLine(m_name);
     if (isActive) {
-        setToolTip(plainToolTip(shown + u" is in .env"_s));
+        setToolTip(plainToolTip(tr("%1 is in .env").arg(shown)));
     } else {
-        setToolTip(
-            plainToolTip(u"Switch .env to "_s + shown +
-                         (isProtected ? platformWords().protectedSegmentSuffix : QString())));
+        setToolTip(plainToolTip(
+            tr("Switch .env to %1%2")
+                .arg(shown, isProtected ? platformWords().protectedSegmentSuffix : QString())));
     }
-    setAccessibleName(DisplayName::spoken(isActive ? m_name + u", active"_s : m_name));
+    setAccessibleName(DisplayName::spoken(isActive ? tr("%1, active").arg(m_name) : m_name));
     // Said in place of the tooltip, which may be markup.
     setAccessibleDescription(DisplayName::spoken(
-        isActive ? m_name + u" is in .env"_s
-                 : u"Switch .env to "_s + m_name +
-                       (isProtected ? platformWords().protectedSegmentSuffix : QString())));
+        isActive
+            ? tr("%1 is in .env").arg(m_name)
+            : tr("Switch .env to %1%2")
+                  .arg(m_name, isProtected ? platformWords().protectedSegmentSuffix : QString())));
     updateGeometry();
     update();
 }

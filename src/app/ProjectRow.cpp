@@ -81,11 +81,11 @@ ProjectRow::ProjectRow(Store& store, std::shared_ptr<WrappedTextSizes> textSizes
       m_revealButton(makeActionButton(u"revealButton"_s, platformWords().revealInFileManager,
                                       u"folder"_s, this)),
       m_removeButton(
-          makeActionButton(u"removeButton"_s, u"Remove Project\u2026"_s, u"trash"_s, this)),
+          makeActionButton(u"removeButton"_s, tr("Remove Project\u2026"), u"trash"_s, this)),
       m_grid(new SegmentGrid(this)), m_noProfiles(new WrappedTextLabel(m_textSizes, this)),
       m_warnings(new QWidget(this)), m_saveButton(new InlineActionButton(QString())),
-      m_keepEnvButton(new InlineActionButton(u"Keep as Profile\u2026"_s)),
-      m_trashButton(new InlineActionButton(u"Move to Trash\u2026"_s))
+      m_keepEnvButton(new InlineActionButton(tr("Keep as Profile\u2026"))),
+      m_trashButton(new InlineActionButton(tr("Move to Trash\u2026")))
 {
     m_name->setObjectName(u"projectName"_s);
     m_name->setFont(InterfaceStyle::font(13, QFont::DemiBold));
@@ -96,7 +96,7 @@ ProjectRow::ProjectRow(Store& store, std::shared_ptr<WrappedTextSizes> textSizes
     m_noProfiles->setObjectName(u"noProfiles"_s);
     m_noProfiles->setFont(InterfaceStyle::font(11));
     Tone::keepText(m_noProfiles, InterfaceStyle::secondary);
-    m_noProfiles->setText(u"No profiles yet. Add one in Edit Profiles."_s);
+    m_noProfiles->setText(tr("No profiles yet. Add one in Edit Profiles."));
     m_saveButton->setObjectName(u"saveToActiveButton"_s);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { ProjectActions::saveEnvEdits(&m_store, m_project.id); });
@@ -122,20 +122,20 @@ ProjectRow::ProjectRow(Store& store, std::shared_ptr<WrappedTextSizes> textSizes
     const auto red = &InterfaceStyle::red;
     // No "Save to" here: there is no text to save.
     m_unreadableLine =
-        addWarningLine(u"pencil.circle.fill"_s, orange, u"Can't read .env"_s,
-                       u"It isn't UTF-8 text, can't be opened, or is larger than 16 MiB"_s);
-    m_editedLine = addWarningLine(u"pencil.circle.fill"_s, orange, u"Edited outside Quorvel"_s,
+        addWarningLine(u"pencil.circle.fill"_s, orange, tr("Can't read .env"),
+                       tr("It isn't UTF-8 text, can't be opened, or is larger than 16 MiB"));
+    m_editedLine = addWarningLine(u"pencil.circle.fill"_s, orange, tr("Edited outside Quorvel"),
                                   QString(), m_saveButton);
     m_envNotKeptLine = addWarningLine(
-        u"pencil.circle.fill"_s, orange, u".env holds text no profile has"_s,
-        u"No profile is active; switching to one would replace it"_s, m_keepEnvButton);
+        u"pencil.circle.fill"_s, orange, tr(".env holds text no profile has"),
+        tr("No profile is active; switching to one would replace it"), m_keepEnvButton);
     m_envNotKeptLine->setObjectName(u"envNotKeptLine"_s);
     m_missingLine = addWarningLine(u"exclamationmark.circle.fill"_s, orange, QString(),
-                                   u"Declared in .env.example but not in this profile"_s);
-    m_trackedLine = addWarningLine(u"lock.open.fill"_s, red, u".env is tracked by git"_s,
-                                   u"Secrets in .env go into the repository's history"_s);
-    m_notIgnoredLine = addWarningLine(u"lock.open.fill"_s, red, u".env isn't in .gitignore"_s,
-                                      u"Secrets in .env could be committed"_s);
+                                   tr("Declared in .env.example but not in this profile"));
+    m_trackedLine = addWarningLine(u"lock.open.fill"_s, red, tr(".env is tracked by git"),
+                                   tr("Secrets in .env go into the repository's history"));
+    m_notIgnoredLine = addWarningLine(u"lock.open.fill"_s, red, tr(".env isn't in .gitignore"),
+                                      tr("Secrets in .env could be committed"));
     m_filesOnDiskLine = addWarningLine(u"doc.text"_s, orange, QString(), QString(), m_trashButton);
     m_filesOnDiskLine->setObjectName(u"filesOnDiskLine"_s);
 
@@ -227,7 +227,7 @@ void ProjectRow::showWarnings(const Warnings& warnings)
     m_envNotKeptLine->setVisible(!warnings.unreadable && warnings.envNotKept);
     m_editedLine->setVisible(!warnings.unreadable && !warnings.envNotKept && warnings.edited);
     showSaveButton();
-    m_missingLine->setText(u"Missing "_s + warnings.missing.join(u", "_s));
+    m_missingLine->setText(tr("Missing %1").arg(warnings.missing.join(u", "_s)));
     m_missingLine->setVisible(!warnings.missing.isEmpty());
     m_trackedLine->setVisible(warnings.tracked);
     m_notIgnoredLine->setVisible(warnings.notIgnored);
@@ -250,13 +250,14 @@ void ProjectRow::showSaveButton()
     const QString active = m_project.active.value_or(QString());
     const QString fitted =
         DisplayName::fitted(active, m_saveButton->fontMetrics(), saveButtonNameWidth);
-    m_saveButton->setText(u"Save to "_s + fitted);
-    m_saveButton->setAccessibleName(DisplayName::spoken(u"Save to "_s + active));
+    m_saveButton->setText(tr("Save to %1").arg(fitted));
+    m_saveButton->setAccessibleName(DisplayName::spoken(tr("Save to %1").arg(active)));
     // Said in place of the tooltip, which may be markup.
-    m_saveButton->setAccessibleDescription(DisplayName::spoken(u"Save to "_s + active));
-    m_saveButton->setToolTip(fitted == DisplayName::oneLine(active)
-                                 ? QString()
-                                 : plainToolTip(u"Save to "_s + DisplayName::oneLine(active)));
+    m_saveButton->setAccessibleDescription(DisplayName::spoken(tr("Save to %1").arg(active)));
+    m_saveButton->setToolTip(
+        fitted == DisplayName::oneLine(active)
+            ? QString()
+            : plainToolTip(tr("Save to %1").arg(DisplayName::oneLine(active))));
 }
 
 // Under the pointer or with the keyboard on either button, both show, as they work together.
@@ -299,7 +300,7 @@ void ProjectRow::contextMenuEvent(QContextMenuEvent* event)
     menu->addAction(symbolIcon(u"folder"), platformWords().revealInFileManager, this,
                     &ProjectRow::reveal);
     menu->addSeparator();
-    menu->addAction(symbolIcon(u"trash"), u"Remove Project\u2026"_s, this,
+    menu->addAction(symbolIcon(u"trash"), tr("Remove Project\u2026"), this,
                     &ProjectRow::requestRemoval);
     menu->popup(event->globalPos());
 }

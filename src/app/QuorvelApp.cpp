@@ -166,7 +166,10 @@ int runQuorvelApp(int argc, char* argv[])
     if (!instance.becomeInstance()) {
         qCDebug(appLog, "another instance runs: handing the request over to it");
         SingleInstance::handOver();
-        std::fputs("Quorvel is already running.\n", stdout);
+        std::fputs(QCoreApplication::translate("QuorvelApp", "Quorvel is already running.\n")
+                       .toUtf8()
+                       .constData(),
+                   stdout);
         return 0;
     }
     // The desktop answers while the application starts, before the first hover animates.

@@ -31,7 +31,7 @@ bool isWithin(const QElapsedTimer& timer, qint64 ms)
 TrayPopup::TrayPopup(QWidget& panel, QSystemTrayIcon& trayIcon, QObject* parent)
     : QObject(parent), m_panel(panel), m_trayIcon(trayIcon)
 {
-    m_panel.setWindowTitle(u"Quorvel"_s);
+    m_panel.setWindowTitle(tr("Quorvel"));
     connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &TrayPopup::activate);
     m_trayRetry.setInterval(trayRetryMs);
     connect(&m_trayRetry, &QTimer::timeout, this, &TrayPopup::retryTray);

@@ -106,10 +106,10 @@ AddVariableSheet::AddVariableSheet(const QSet<QString>& existingKeys, QWidget* p
       m_valueField(new QPlainTextEdit(this))
 {
     setObjectName(u"addVariableSheet"_s);
-    setWindowTitle(u"Add Variable"_s);
+    setWindowTitle(tr("Add Variable"));
     setWindowModality(Qt::WindowModal);
 
-    QLabel* title = Tone::label(u"Add Variable"_s, InterfaceStyle::font(14, QFont::DemiBold),
+    QLabel* title = Tone::label(tr("Add Variable"), InterfaceStyle::font(14, QFont::DemiBold),
                                 InterfaceStyle::primary, this);
     title->setObjectName(u"addVariableTitle"_s);
 
@@ -189,7 +189,7 @@ QLayout* AddVariableSheet::form()
 
     m_valueField->setObjectName(u"valueField"_s);
     m_valueField->setFont(monospaced(12));
-    m_valueField->setPlaceholderText(u"value"_s);
+    m_valueField->setPlaceholderText(tr("value"));
     m_valueField->setTabChangesFocus(true);
     m_valueField->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Preferring word boundaries costs time quadratic in the length of a run without blanks: a
@@ -202,8 +202,8 @@ QLayout* AddVariableSheet::form()
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(u"Key"_s, m_keyField);
-    form->addRow(u"Value"_s, m_valueField);
+    form->addRow(tr("Key"), m_keyField);
+    form->addRow(tr("Value"), m_valueField);
     return form;
 }
 
@@ -222,7 +222,7 @@ QWidget* AddVariableSheet::preview()
     // the breaks of the wrapping: both are done here.
     m_preview->installEventFilter(this);
     m_preview->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* copy = new QAction(u"Copy"_s, m_preview);
+    auto* copy = new QAction(tr("Copy"), m_preview);
     connect(copy, &QAction::triggered, this, &AddVariableSheet::copyPreview);
     m_preview->addAction(copy);
     return m_preview;
@@ -248,12 +248,12 @@ QLayout* AddVariableSheet::noteRow()
 
 QLayout* AddVariableSheet::buttons()
 {
-    auto* cancel = new QPushButton(u"Cancel"_s, this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(u"cancelButton"_s);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_addButton = new QPushButton(u"Add"_s, this);
+    m_addButton = new QPushButton(tr("Add"), this);
     m_addButton->setObjectName(u"addButton"_s);
     m_addButton->setDefault(true);
     connect(m_addButton, &QPushButton::clicked, this, &AddVariableSheet::add);
@@ -353,16 +353,16 @@ void AddVariableSheet::showNote()
     case Note::none:
         break;
     case Note::invalidKey:
-        text = u"Use letters, digits and _, not starting with a digit."_s;
+        text = tr("Use letters, digits and _, not starting with a digit.");
         symbol = u"exclamationmark.circle.fill";
         colour = InterfaceStyle::orange();
         break;
     case Note::replacesKey:
-        text = u"Replaces the current value of "_s + trimmedKey() + u'.';
+        text = tr("Replaces the current value of %1.").arg(trimmedKey());
         symbol = u"arrow.triangle.2.circlepath";
         break;
     case Note::quoted:
-        text = u"Quoted, so spaces, #, $ and quotes are read as part of the value."_s;
+        text = tr("Quoted, so spaces, #, $ and quotes are read as part of the value.");
         symbol = u"quote.opening";
         break;
     }
@@ -381,7 +381,7 @@ void AddVariableSheet::showMisreadingNote()
     const QStringList programs =
         isValid() ? DotEnv::Disagreements::programsMisreading(trimmedKey(), value())
                   : QStringList();
-    m_misreadingNote->setText(u"Read otherwise by "_s + programs.join(u", "_s) + u'.');
+    m_misreadingNote->setText(tr("Read otherwise by %1.").arg(programs.join(u", "_s)));
     setForeground(m_misreadingNote, InterfaceStyle::secondary(this));
     m_misreadingNote->setVisible(!programs.isEmpty());
 }

@@ -39,11 +39,11 @@ CompareModel::CompareModel(const QString& left, const QString& right, const QLis
     // The names are the same on every row, so they are shortened once, here.
     const QFontMetrics metrics(InterfaceStyle::font(11, QFont::DemiBold));
     const auto onlyIn = [&](const QString& name) {
-        return u"Only in "_s + fitted(metrics, name, tagNameWidth);
+        return tr("Only in %1").arg(fitted(metrics, name, tagNameWidth));
     };
     m_onlyLeft = {onlyIn(left), u"minus.circle"_s, InterfaceStyle::orange()};
     m_onlyRight = {onlyIn(right), u"plus.circle"_s, InterfaceStyle::orange()};
-    m_changed = {u"Different value"_s, u"equal.circle"_s, InterfaceStyle::blue()};
+    m_changed = {tr("Different value"), u"equal.circle"_s, InterfaceStyle::blue()};
 }
 
 int CompareModel::rowCount(const QModelIndex& parent) const

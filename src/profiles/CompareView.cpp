@@ -69,7 +69,7 @@ CompareView::CompareView(const QString& left, const QString& right, const QList<
     : QDialog(parent)
 {
     setObjectName(u"compareView"_s);
-    setWindowTitle(u"Compare"_s);
+    setWindowTitle(tr("Compare"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
     auto* layout = new QVBoxLayout(this);
@@ -85,7 +85,7 @@ CompareView::CompareView(const QString& left, const QString& right, const QList<
 QLayout* CompareView::header(const QString& left, const QString& right, int count)
 {
     const QFont nameFont = InterfaceStyle::font(14, QFont::DemiBold);
-    const QString summary = count == 0 ? u"Identical"_s : QString::number(count) + u" different"_s;
+    const QString summary = count == 0 ? tr("Identical") : tr("%1 different").arg(count);
     QLabel* summaryLabel = Tone::label(summary, InterfaceStyle::font(11, QFont::Medium),
                                        InterfaceStyle::secondary, this);
     summaryLabel->setObjectName(u"compareSummary"_s);
@@ -174,8 +174,9 @@ QWidget* CompareView::identicalPanel()
     layout->addStretch(1);
     layout->addWidget(symbolLabel(u"checkmark.circle.fill", 26, identicalTone, panel), 0,
                       Qt::AlignHCenter);
-    QLabel* text = Tone::label(u"Same keys, same values"_s, InterfaceStyle::font(13, QFont::Medium),
-                               InterfaceStyle::primary, panel);
+    QLabel* text =
+        Tone::label(tr("Same keys, same values"), InterfaceStyle::font(13, QFont::Medium),
+                    InterfaceStyle::primary, panel);
     text->setObjectName(u"identicalText"_s);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -190,13 +191,13 @@ QLayout* CompareView::footer()
     layout->setSpacing(Spacing::close);
     layout->addWidget(symbolLabel(u"eye.slash", 11, InterfaceStyle::secondary, this), 0,
                       Qt::AlignVCenter);
-    QLabel* note = Tone::label(u"Values are never shown"_s, InterfaceStyle::font(11),
+    QLabel* note = Tone::label(tr("Values are never shown"), InterfaceStyle::font(11),
                                InterfaceStyle::secondary, this);
     note->setObjectName(u"compareNote"_s);
     layout->addWidget(note, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 
-    auto* done = new QPushButton(u"Done"_s, this);
+    auto* done = new QPushButton(tr("Done"), this);
     done->setObjectName(u"doneButton"_s);
     done->setDefault(true);
     // The sheet opens on its button: no row looks chosen until the user moves into the list.

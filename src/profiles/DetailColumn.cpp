@@ -83,16 +83,16 @@ QStackedWidget* DetailColumn::makePane()
     m_pane->setMinimumWidth(300);
 
     m_selectProfilePlaceholder =
-        makePlaceholder(u"selectProfilePlaceholder"_s, u"key.horizontal", u"Select a Profile"_s,
-                        u"Pick a profile in the sidebar to edit or compare it."_s);
+        makePlaceholder(u"selectProfilePlaceholder"_s, u"key.horizontal", tr("Select a Profile"),
+                        tr("Pick a profile in the sidebar to edit or compare it."));
     m_pane->addWidget(m_selectProfilePlaceholder);
 
-    QPushButton* addProject = InterfaceStyle::prominentButton(u"Add Project\u2026"_s, m_pane);
+    QPushButton* addProject = InterfaceStyle::prominentButton(tr("Add Project\u2026"), m_pane);
     addProject->setObjectName(u"addProjectPlaceholderButton"_s);
     connect(addProject, &QPushButton::clicked, this, &DetailColumn::addProjectRequested);
     m_noProjectsPlaceholder = makePlaceholder(
-        u"noProjectsPlaceholder"_s, u"folder.badge.plus", u"No Projects"_s,
-        u"Add a project folder. Its .env and .env.<name> files become profiles."_s, addProject);
+        u"noProjectsPlaceholder"_s, u"folder.badge.plus", tr("No Projects"),
+        tr("Add a project folder. Its .env and .env.<name> files become profiles."), addProject);
     m_pane->addWidget(m_noProjectsPlaceholder);
     return m_pane;
 }

@@ -104,11 +104,11 @@ DisagreementsView::DisagreementsView(const QList<Disagreement>& disagreements, Q
     setFixedWidth(viewWidth);
 
     QLabel* title =
-        Tone::label(u"Read differently elsewhere"_s, InterfaceStyle::font(13, QFont::DemiBold),
+        Tone::label(tr("Read differently elsewhere"), InterfaceStyle::font(13, QFont::DemiBold),
                     InterfaceStyle::primary, this);
     title->setObjectName(u"disagreementsTitle"_s);
-    QLabel* reason = Tone::label(u"Other programs that load .env files read these lines "
-                                 "otherwise than quorvel run does."_s,
+    QLabel* reason = Tone::label(tr("Other programs that load .env files read these lines "
+                                    "otherwise than quorvel run does."),
                                  InterfaceStyle::font(11), InterfaceStyle::secondary, this);
     reason->setObjectName(u"disagreementsReason"_s);
     reason->setWordWrap(true);
@@ -129,7 +129,7 @@ QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
     // A list view, not a widget per row: a long profile can have thousands of such lines.
     m_list = new QTreeWidget(this);
     m_list->setObjectName(u"disagreementList"_s);
-    m_list->setAccessibleName(u"Lines read differently elsewhere"_s);
+    m_list->setAccessibleName(tr("Lines read differently elsewhere"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
@@ -137,7 +137,7 @@ QTreeWidget* DisagreementsView::list(const QList<Disagreement>& disagreements)
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFont(InterfaceStyle::font(11));
-    m_list->setHeaderLabels({u"Line"_s, u"Key"_s, u"Read otherwise by"_s, u"Because of"_s});
+    m_list->setHeaderLabels({tr("Line"), tr("Key"), tr("Read otherwise by"), tr("Because of")});
     QList<QTreeWidgetItem*> rows;
     rows.reserve(disagreements.size());
     for (const Disagreement& disagreement : disagreements) {

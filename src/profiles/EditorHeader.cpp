@@ -35,7 +35,7 @@ EditorHeader::EditorHeader(const QString& profile, EditorToolbar* toolbar, QWidg
     // A long name is shortened; the tags stay beside it and in sight.
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
-    m_activeTag = new Tag(u"In .env"_s, u"checkmark", InterfaceStyle::tint(profile));
+    m_activeTag = new Tag(tr("In .env"), u"checkmark", InterfaceStyle::tint(profile));
     m_activeTag->setObjectName(u"activeTag"_s);
     titleRow->addWidget(m_activeTag, 0, Qt::AlignVCenter);
     m_protectedTag = new Tag(platformWords().protectedTag, u"lock.fill", QColor());

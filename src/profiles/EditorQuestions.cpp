@@ -3,6 +3,7 @@
 #include "ActionQuestions.h"
 #include "Alert.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 using namespace Qt::StringLiterals;
@@ -14,9 +15,14 @@ using ActionQuestions::quotedName;
 // Why a question's answer was not acted on.
 QString changedWhileAsked(const QString& profile, bool gone)
 {
-    return gone ? quotedName(profile) + u" was renamed or deleted elsewhere while you were asked."_s
-                : quotedName(profile) + u" was changed elsewhere while you were asked: it may be "
-                                        u"another profile now."_s;
+    return (gone
+                ? QCoreApplication::translate(
+                      "EditorQuestions",
+                      "%1 was renamed or deleted elsewhere while you were asked.")
+                : QCoreApplication::translate(
+                      "EditorQuestions", "%1 was changed elsewhere while you were asked: it may be "
+                                         "another profile now."))
+        .arg(quotedName(profile));
 }
 
 } // namespace
@@ -25,16 +31,22 @@ namespace EditorQuestions {
 
 QMessageBox* nothingDeleted(const QString& profile, bool gone, QWidget* parent)
 {
-    return Alert::make(u"nothingDeletedAlert"_s, QMessageBox::Information, u"Nothing was deleted"_s,
+    return Alert::make(u"nothingDeletedAlert"_s, QMessageBox::Information,
+                       QCoreApplication::translate("EditorQuestions", "Nothing was deleted"),
                        changedWhileAsked(profile, gone),
-                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent);
+                       {{QCoreApplication::translate("EditorQuestions", "OK"),
+                         QMessageBox::AcceptRole, u"okButton"_s}},
+                       parent);
 }
 
 QMessageBox* nothingRenamed(const QString& profile, bool gone, QWidget* parent)
 {
-    return Alert::make(u"nothingRenamedAlert"_s, QMessageBox::Information, u"Nothing was renamed"_s,
+    return Alert::make(u"nothingRenamedAlert"_s, QMessageBox::Information,
+                       QCoreApplication::translate("EditorQuestions", "Nothing was renamed"),
                        changedWhileAsked(profile, gone),
-                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent);
+                       {{QCoreApplication::translate("EditorQuestions", "OK"),
+                         QMessageBox::AcceptRole, u"okButton"_s}},
+                       parent);
 }
 
 } // namespace EditorQuestions

@@ -61,7 +61,7 @@ EditorStatusLine::EditorStatusLine(QWidget* parent) : QWidget(parent)
     row->addStretch(1);
 
     m_disagreementButton = statusButton(
-        u"Other programs that load .env files read these lines otherwise than quorvel run"_s,
+        tr("Other programs that load .env files read these lines otherwise than quorvel run"),
         u"disagreementButton"_s);
     m_disagreementButton->setVisible(false);
     connect(m_disagreementButton, &QToolButton::clicked, this,
@@ -69,12 +69,12 @@ EditorStatusLine::EditorStatusLine(QWidget* parent) : QWidget(parent)
     row->addWidget(m_disagreementButton);
 
     m_quoteButton = statusButton(
-        u"Spaces in an unquoted value: shells and some loaders stop at the first space"_s,
+        tr("Spaces in an unquoted value: shells and some loaders stop at the first space"),
         u"quoteButton"_s);
     connect(m_quoteButton, &QToolButton::clicked, this, &EditorStatusLine::quoteFixesRequested);
     row->addWidget(m_quoteButton);
 
-    m_unsavedLabel = new DotLabelStyle(u"Unsaved changes"_s);
+    m_unsavedLabel = new DotLabelStyle(tr("Unsaved changes"));
     m_unsavedLabel->setObjectName(u"unsavedLabel"_s);
     row->addWidget(m_unsavedLabel);
     applyColours();
@@ -97,8 +97,8 @@ void EditorStatusLine::applyColours()
 
 void EditorStatusLine::showVariableCount(qsizetype variables)
 {
-    m_variableCount->setContent(variables == 1 ? u"1 variable"_s
-                                               : QString::number(variables) + u" variables"_s,
+    m_variableCount->setContent(variables == 1 ? tr("1 variable")
+                                               : tr("%1 variables").arg(variables),
                                 u"list.bullet", StatusLabel::Shortening::never);
 }
 
@@ -111,13 +111,13 @@ void EditorStatusLine::showStorage(Storage storage)
 {
     switch (storage) {
     case Storage::nowhere:
-        m_storage->setContent(u"Not stored anywhere"_s, u"exclamationmark.triangle.fill");
+        m_storage->setContent(tr("Not stored anywhere"), u"exclamationmark.triangle.fill");
         return;
     case Storage::envFile:
-        m_storage->setContent(u"Saving also updates .env"_s, u"doc.text");
+        m_storage->setContent(tr("Saving also updates .env"), u"doc.text");
         return;
     case Storage::keyring:
-        m_storage->setContent(u"Stored in your "_s + platformWords().secretStore, u"key");
+        m_storage->setContent(tr("Stored in your %1").arg(platformWords().secretStore), u"key");
         return;
     }
 }
@@ -125,8 +125,8 @@ void EditorStatusLine::showStorage(Storage storage)
 void EditorStatusLine::showQuoteFixes(qsizetype fixes)
 {
     m_quoteButton->setVisible(fixes > 0);
-    m_quoteButton->setText(fixes == 1 ? u"1 value needs quotes"_s
-                                      : QString::number(fixes) + u" values need quotes"_s);
+    m_quoteButton->setText(fixes == 1 ? tr("1 value needs quotes")
+                                      : tr("%1 values need quotes").arg(fixes));
 }
 
 void EditorStatusLine::showDisagreeingLines(int lines)

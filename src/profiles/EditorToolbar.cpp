@@ -49,13 +49,13 @@ EditorToolbar::EditorToolbar(const QString& profile, QWidget* parent)
     row->addStretch(1);
 
     m_addVariableButton = toolButton(
-        u"Add Variable"_s, u"plus",
-        u"Add a KEY=value line, quoted for you when the value needs it"_s, u"addVariableButton"_s);
+        tr("Add Variable"), u"plus",
+        tr("Add a KEY=value line, quoted for you when the value needs it"), u"addVariableButton"_s);
     connect(m_addVariableButton, &QToolButton::clicked, this, &EditorToolbar::addVariableRequested);
     row->addWidget(m_addVariableButton);
 
-    m_compareButton = toolButton(u"Compare"_s, u"arrow.left.arrow.right",
-                                 u"Which keys differ from another profile"_s, u"compareButton"_s);
+    m_compareButton = toolButton(tr("Compare"), u"arrow.left.arrow.right",
+                                 tr("Which keys differ from another profile"), u"compareButton"_s);
     m_compareMenu = new QMenu(m_compareButton);
     m_compareMenu->setObjectName(u"compareMenu"_s);
     nameMenu(m_compareMenu, m_compareButton->text());
@@ -65,14 +65,14 @@ EditorToolbar::EditorToolbar(const QString& profile, QWidget* parent)
 
     row->addWidget(buildMoreButton());
 
-    m_switchButton = new QPushButton(u"Switch To"_s);
+    m_switchButton = new QPushButton(tr("Switch To"));
     m_switchButton->setObjectName(u"switchToButton"_s);
-    m_switchButton->setToolTip(u"Writes this profile to .env, replacing what's there"_s);
+    m_switchButton->setToolTip(tr("Writes this profile to .env, replacing what's there"));
     m_switchButton->setAutoDefault(false);
     connect(m_switchButton, &QPushButton::clicked, this, &EditorToolbar::switchRequested);
     row->addWidget(m_switchButton);
 
-    m_saveButton = InterfaceStyle::prominentButton(u"Save"_s);
+    m_saveButton = InterfaceStyle::prominentButton(tr("Save"));
     m_saveButton->setObjectName(u"saveButton"_s);
     m_saveButton->setAutoDefault(false);
     connect(m_saveButton, &QPushButton::clicked, this, &EditorToolbar::saveRequested);
@@ -82,7 +82,7 @@ EditorToolbar::EditorToolbar(const QString& profile, QWidget* parent)
 QToolButton* EditorToolbar::buildMoreButton()
 {
     QToolButton* more =
-        toolButton(u"More"_s, u"ellipsis.circle", platformWords().moreTooltip, u"moreButton"_s);
+        toolButton(tr("More"), u"ellipsis.circle", platformWords().moreTooltip, u"moreButton"_s);
     auto* moreMenu = new QMenu(more);
     moreMenu->setObjectName(u"moreMenu"_s);
     nameMenu(moreMenu, more->text());
@@ -91,7 +91,7 @@ QToolButton* EditorToolbar::buildMoreButton()
     m_protectAction->setCheckable(true);
     connect(m_protectAction, &QAction::triggered, this, &EditorToolbar::protectionToggled);
     moreMenu->addSeparator();
-    QAction* remove = moreMenu->addAction(u"Delete Profile\u2026"_s);
+    QAction* remove = moreMenu->addAction(tr("Delete Profile\u2026"));
     remove->setObjectName(u"deleteProfileAction"_s);
     connect(remove, &QAction::triggered, this, &EditorToolbar::deleteRequested);
     more->setMenu(moreMenu);
@@ -102,7 +102,7 @@ QToolButton* EditorToolbar::buildMoreButton()
 void EditorToolbar::showProfiles(const QStringList& profiles)
 {
     m_compareMenu->clear();
-    m_compareMenu->addSection(u"Compare with"_s);
+    m_compareMenu->addSection(tr("Compare with"));
     for (const QString& other : profiles) {
         if (other == m_profile) {
             continue;

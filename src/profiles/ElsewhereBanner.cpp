@@ -5,6 +5,7 @@
 #include "Spacing.h"
 #include "Tone.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -17,7 +18,8 @@ namespace {
 
 QString quotedProfile(const QString& profile)
 {
-    return u"\u201C"_s + DisplayName::oneLine(profile) + u"\u201D"_s;
+    return QCoreApplication::translate("ElsewhereBanner", "\u201C%1\u201D")
+        .arg(DisplayName::oneLine(profile));
 }
 
 QColor warningOrange(const QWidget*)
@@ -57,11 +59,11 @@ ElsewhereBanner::ElsewhereBanner(QWidget* parent) : QFrame(parent)
     words->addLayout(choices);
 
     m_keepAsNew =
-        addChoice(u"Keep as New Profile\u2026"_s, u"keepAsNewButton"_s, Choice::keepAsNew);
-    m_keepMine = addChoice(u"Keep Mine"_s, u"keepMineButton"_s, Choice::keepMine);
-    m_keepTheirs = addChoice(u"Keep Theirs"_s, u"keepTheirsButton"_s, Choice::keepTheirs);
-    m_compare = addChoice(u"Compare\u2026"_s, u"compareElsewhereButton"_s, Choice::compare);
-    m_discard = addChoice(u"Discard My Text"_s, u"discardTextButton"_s, Choice::discard);
+        addChoice(tr("Keep as New Profile\u2026"), u"keepAsNewButton"_s, Choice::keepAsNew);
+    m_keepMine = addChoice(tr("Keep Mine"), u"keepMineButton"_s, Choice::keepMine);
+    m_keepTheirs = addChoice(tr("Keep Theirs"), u"keepTheirsButton"_s, Choice::keepTheirs);
+    m_compare = addChoice(tr("Compare\u2026"), u"compareElsewhereButton"_s, Choice::compare);
+    m_discard = addChoice(tr("Discard My Text"), u"discardTextButton"_s, Choice::discard);
     for (QPushButton* button : {m_keepAsNew, m_keepMine, m_keepTheirs, m_compare, m_discard}) {
         choices->addWidget(button);
     }
@@ -80,11 +82,11 @@ QPushButton* ElsewhereBanner::addChoice(const QString& text, const QString& obje
 
 void ElsewhereBanner::showDeleted(const QString& profile, bool projectGone)
 {
-    m_title->setText(quotedProfile(profile) + u" was deleted elsewhere"_s);
-    m_detail->setText(projectGone ? u"Its project was removed too. Your text is still here: "
-                                    u"copy what you need, then discard it."_s
-                                  : u"Your text is still here. Keep it as a new profile, or "
-                                    u"discard it."_s);
+    m_title->setText(tr("%1 was deleted elsewhere").arg(quotedProfile(profile)));
+    m_detail->setText(projectGone ? tr("Its project was removed too. Your text is still here: "
+                                       "copy what you need, then discard it.")
+                                  : tr("Your text is still here. Keep it as a new profile, or "
+                                       "discard it."));
     m_keepAsNew->setVisible(!projectGone);
     m_discard->setVisible(true);
     m_keepMine->setVisible(false);
@@ -95,9 +97,9 @@ void ElsewhereBanner::showDeleted(const QString& profile, bool projectGone)
 
 void ElsewhereBanner::showChanged(const QString& profile)
 {
-    m_title->setText(quotedProfile(profile) + u" was changed elsewhere"_s);
-    m_detail->setText(u"Your text isn't saved. Keep yours to save it over that change, or keep "
-                      u"theirs to take the stored text; compare them first if you like."_s);
+    m_title->setText(tr("%1 was changed elsewhere").arg(quotedProfile(profile)));
+    m_detail->setText(tr("Your text isn't saved. Keep yours to save it over that change, or keep "
+                         "theirs to take the stored text; compare them first if you like."));
     m_keepAsNew->setVisible(false);
     m_discard->setVisible(false);
     m_keepMine->setVisible(true);

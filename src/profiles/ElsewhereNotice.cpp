@@ -2,6 +2,7 @@
 
 #include "ActionQuestions.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -14,34 +15,43 @@ QString titleFor(const QString& profile, AwaitedProfile::Fate fate)
 {
     switch (fate) {
     case AwaitedProfile::Fate::renamed:
-        return quotedName(profile) + u" was renamed elsewhere"_s;
+        return QCoreApplication::translate("ElsewhereNotice", "%1 was renamed elsewhere")
+            .arg(quotedName(profile));
     case AwaitedProfile::Fate::deleted:
-        return quotedName(profile) + u" was deleted elsewhere"_s;
+        return QCoreApplication::translate("ElsewhereNotice", "%1 was deleted elsewhere")
+            .arg(quotedName(profile));
     case AwaitedProfile::Fate::same:
     case AwaitedProfile::Fate::replaced:
         break;
     }
-    return quotedName(profile) + u" was changed elsewhere"_s;
+    return QCoreApplication::translate("ElsewhereNotice", "%1 was changed elsewhere")
+        .arg(quotedName(profile));
 }
 
 QString detailFor(const AwaitedProfile::Outcome& outcome, const QString& notDone)
 {
     switch (outcome.fate) {
     case AwaitedProfile::Fate::renamed:
-        return u"It is "_s + quotedName(outcome.newName) + u" now. "_s + notDone;
+        return QCoreApplication::translate("ElsewhereNotice", "It is %1 now. %2")
+            .arg(quotedName(outcome.newName), notDone);
     case AwaitedProfile::Fate::deleted:
-        return outcome.projectGone ? u"Its project was removed too. "_s + notDone : notDone;
+        return outcome.projectGone ? QCoreApplication::translate("ElsewhereNotice",
+                                                                 "Its project was removed too. %1")
+                                         .arg(notDone)
+                                   : notDone;
     case AwaitedProfile::Fate::same:
     case AwaitedProfile::Fate::replaced:
         break;
     }
-    return u"The name may stand for another profile now. "_s + notDone;
+    return QCoreApplication::translate("ElsewhereNotice",
+                                       "The name may stand for another profile now. %1")
+        .arg(notDone);
 }
 
 } // namespace
 
 ElsewhereNotice::ElsewhereNotice(QWidget* parent)
-    : DetailNotice(u"exclamationmark.triangle.fill"_s, u"OK"_s, parent)
+    : DetailNotice(u"exclamationmark.triangle.fill"_s, tr("OK"), parent)
 {
     setObjectName(u"elsewhereNotice"_s);
     button()->setObjectName(u"dismissNoticeButton"_s);

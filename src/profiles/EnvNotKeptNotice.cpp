@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 EnvNotKeptNotice::EnvNotKeptNotice(QWidget* parent)
-    : DetailNotice(u"pencil.circle.fill"_s, u"Keep as Profile\u2026"_s, parent)
+    : DetailNotice(u"pencil.circle.fill"_s, tr("Keep as Profile\u2026"), parent)
 {
     setObjectName(u"envNotKeptNotice"_s);
     button()->setObjectName(u"keepEnvButton"_s);
@@ -17,8 +17,8 @@ EnvNotKeptNotice::EnvNotKeptNotice(QWidget* parent)
 void EnvNotKeptNotice::showFor(const std::optional<QString>& projectName)
 {
     if (projectName) {
-        setTexts(DisplayName::oneLine(*projectName) + u"/.env holds text no profile has"_s,
-                 u"No profile is active, so switching to one would replace it."_s);
+        setTexts(tr("%1/.env holds text no profile has").arg(DisplayName::oneLine(*projectName)),
+                 tr("No profile is active, so switching to one would replace it."));
     }
     setVisible(projectName.has_value());
 }

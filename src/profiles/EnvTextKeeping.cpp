@@ -6,6 +6,7 @@
 #include "RefusalText.h"
 #include "Store.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -39,9 +40,12 @@ QCoro::Task<bool> keepAsProfile(Store* store, QUuid projectId, QWidget* parent)
         co_return true;
     }
     QMessageBox* alert =
-        Alert::make(u"nothingKeptAlert"_s, QMessageBox::Information, u"Nothing was kept"_s,
+        Alert::make(u"nothingKeptAlert"_s, QMessageBox::Information,
+                    QCoreApplication::translate("EnvTextKeeping", "Nothing was kept"),
                     RefusalText::forKeptEnv(*target, projectId, project->name, name),
-                    {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, shownOver.data());
+                    {{QCoreApplication::translate("EnvTextKeeping", "OK"), QMessageBox::AcceptRole,
+                      u"okButton"_s}},
+                    shownOver.data());
     co_await Alert::answer(alert);
     co_return false;
 }

@@ -23,7 +23,7 @@ KeyringPanel::KeyringPanel(QWidget* parent) : QWidget(parent)
     m_keyringText->setWordWrap(true);
     m_keyringText->setAlignment(Qt::AlignCenter);
     column->addWidget(m_keyringText);
-    m_unlockKeyringButton = new QPushButton(u"Unlock"_s);
+    m_unlockKeyringButton = new QPushButton(tr("Unlock"));
     m_unlockKeyringButton->setObjectName(u"unlockKeyringButton"_s);
     connect(m_unlockKeyringButton, &QPushButton::clicked, this,
             &KeyringPanel::unlockKeyringRequested);

@@ -16,7 +16,7 @@ LineMarkArea::LineMarkArea(EnvTextView* view) : QWidget(view), m_view(view)
 {
     LineMarkStripAccessible::install();
     setObjectName(u"lineMarkArea"_s);
-    setAccessibleName(u"Lines read differently elsewhere"_s);
+    setAccessibleName(tr("Lines read differently elsewhere"));
 }
 
 QSize LineMarkArea::sizeHint() const
@@ -39,7 +39,7 @@ QString LineMarkArea::spokenMark(int block) const
     // The tooltip puts each key of the line on a line of its own; spoken, they follow each other.
     QString oneLine = note;
     oneLine.replace(u'\n', u"; "_s);
-    return DisplayName::spoken(u"Line "_s + QString::number(line + 1) + u": "_s + oneLine);
+    return DisplayName::spoken(tr("Line %1: %2").arg(QString::number(line + 1), oneLine));
 }
 
 QRect LineMarkArea::markRect(int block) const

@@ -25,7 +25,7 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
     m_lockSymbol->setAlignment(Qt::AlignCenter);
     column->addWidget(m_lockSymbol, 0, Qt::AlignHCenter);
     Tone::keepSymbol(m_lockSymbol, u"lock.fill", 26, InterfaceStyle::secondary);
-    column->addWidget(Tone::label(u"This profile is protected"_s,
+    column->addWidget(Tone::label(tr("This profile is protected"),
                                   InterfaceStyle::font(14, QFont::DemiBold),
                                   InterfaceStyle::primary),
                       0, Qt::AlignHCenter);

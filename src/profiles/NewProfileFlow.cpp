@@ -63,7 +63,7 @@ QCoro::Task<> NewProfileFlow::createProfile(QString typed)
         // showing it does.
         QPointer<NewProfileFlow> self = this;
         const std::optional<QString> source = project->active;
-        const bool allowed = co_await m_store.authorizeProfile(*source, project->id, u"copy"_s);
+        const bool allowed = co_await m_store.authorizeProfile(*source, project->id, tr("copy"));
         if (!self || !allowed) {
             co_return;
         }
@@ -71,8 +71,8 @@ QCoro::Task<> NewProfileFlow::createProfile(QString typed)
         project = m_store.project(projectId);
         if (project && project->active != source) {
             ProfileNaming::tellNothingDone(
-                u"nothingCreatedAlert"_s, u"Nothing was created"_s,
-                u"Another profile was made active while you were asked; nothing was copied."_s,
+                u"nothingCreatedAlert"_s, tr("Nothing was created"),
+                tr("Another profile was made active while you were asked; nothing was copied."),
                 m_window);
             co_return;
         }
@@ -98,18 +98,19 @@ void NewProfileFlow::tellNothingCreated(const QUuid& projectId, const QString& p
     const std::optional<Project> project = m_store.project(projectId);
     QString why;
     if (!project) {
-        why = DisplayName::oneLine(projectName) + u" was removed meanwhile."_s;
+        why = tr("%1 was removed meanwhile.").arg(DisplayName::oneLine(projectName));
     } else if (const std::optional<ProfileNames::Refusal> refusal =
                    ProfileNames::refusal(name, project->profiles)) {
-        why = ProfileNameDialog::reason(*refusal, name, project->name) +
-              u" It was taken elsewhere meanwhile."_s;
+        why = tr("%1 It was taken elsewhere meanwhile.")
+                  .arg(ProfileNameDialog::reason(*refusal, name, project->name));
     } else if (m_asking && m_asking->profiles.contains(name)) {
-        why = u"\u201C"_s + DisplayName::oneLine(name) +
-              u"\u201D was a profile when you were asked, and went elsewhere meanwhile."_s;
+        why = tr("\u201C%1\u201D was a profile when you were asked, and went elsewhere "
+                 "meanwhile.")
+                  .arg(DisplayName::oneLine(name));
     } else {
         why = RefusalText::forNewProfile(m_store, projectId, projectName, name);
     }
-    ProfileNaming::tellNothingDone(u"nothingCreatedAlert"_s, u"Nothing was created"_s, why,
+    ProfileNaming::tellNothingDone(u"nothingCreatedAlert"_s, tr("Nothing was created"), why,
                                    m_window);
 }
 

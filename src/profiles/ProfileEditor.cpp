@@ -428,7 +428,7 @@ QWidget* ProfileEditor::buildEditingArea()
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(Spacing::tight, Spacing::tight, Spacing::tight, Spacing::tight);
     m_textView = new EnvTextView;
-    m_textView->setAccessibleName(DisplayName::spoken(u"Text of "_s + m_profile));
+    m_textView->setAccessibleName(DisplayName::spoken(tr("Text of %1").arg(m_profile)));
     m_textView->setAccent(InterfaceStyle::tint(m_profile));
     connect(m_textView, &EnvTextView::textEdited, this, [this](const QString& text) {
         m_text = text;
@@ -605,8 +605,8 @@ void ProfileEditor::chooseAfterChange(ElsewhereBanner::Choice choice)
         return;
     }
     case ElsewhereBanner::Choice::compare: {
-        auto* sheet =
-            new CompareView(u"Your text"_s, u"Stored text"_s, DotEnv::diff(m_text, m_theirs), this);
+        auto* sheet = new CompareView(tr("Your text"), tr("Stored text"),
+                                      DotEnv::diff(m_text, m_theirs), this);
         sheet->setObjectName(u"compareElsewhereSheet"_s);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
@@ -658,8 +658,8 @@ QCoro::Task<> ProfileEditor::askToDelete()
     }
     const QPointer<ElsewhereNotice> notice = m_notice;
     const std::optional<AwaitedProfile> awaited = AwaitedProfile::take(*store, projectId, profile);
-    const bool authorized = co_await store->authorizeProfile(profile, projectId, u"delete"_s);
-    if (tellIfGoneWhileAsked(*store, awaited, notice, u"Nothing was deleted."_s) || !authorized) {
+    const bool authorized = co_await store->authorizeProfile(profile, projectId, tr("delete"));
+    if (tellIfGoneWhileAsked(*store, awaited, notice, tr("Nothing was deleted.")) || !authorized) {
         co_return;
     }
     bool changed = false;
@@ -693,8 +693,8 @@ QCoro::Task<> ProfileEditor::unlock()
     if (m_goneDraftProtected) {
         // No profile is left to authorize: the user's presence is asked for the kept text.
         const bool verified =
-            co_await store->confirm(u"show the kept text of "_s + quotedName(m_profile) +
-                                    u" of "_s + fittedName(m_project.name));
+            co_await store->confirm(tr("show the kept text of %1 of %2")
+                                        .arg(quotedName(m_profile), fittedName(m_project.name)));
         if (!self || !verified) {
             co_return;
         }
@@ -705,8 +705,8 @@ QCoro::Task<> ProfileEditor::unlock()
     const QPointer<ElsewhereNotice> notice = m_notice;
     const std::optional<AwaitedProfile> awaited =
         AwaitedProfile::take(*store, m_project.id, m_profile);
-    const bool allowed = co_await store->authorizeProfile(m_profile, m_project.id, u"show"_s);
-    if (tellIfGoneWhileAsked(*store, awaited, notice, u"Nothing was unlocked."_s) || !self ||
+    const bool allowed = co_await store->authorizeProfile(m_profile, m_project.id, tr("show"));
+    if (tellIfGoneWhileAsked(*store, awaited, notice, tr("Nothing was unlocked.")) || !self ||
         !allowed) {
         co_return;
     }
@@ -740,9 +740,9 @@ QCoro::Task<> ProfileEditor::turnProtectionOff()
         co_return;
     }
     const std::optional<AwaitedProfile> awaited = AwaitedProfile::take(*store, projectId, profile);
-    const bool verified = co_await store->confirm(u"stop protecting "_s + quotedName(profile) +
-                                                  u" of "_s + fittedName(project->name));
-    if (!tellIfGoneWhileAsked(*store, awaited, notice, u"Protection was not turned off."_s) &&
+    const bool verified = co_await store->confirm(
+        tr("stop protecting %1 of %2").arg(quotedName(profile), fittedName(project->name)));
+    if (!tellIfGoneWhileAsked(*store, awaited, notice, tr("Protection was not turned off.")) &&
         verified) {
         store->setProtected(false, profile, projectId);
     }
@@ -759,7 +759,7 @@ QCoro::Task<> ProfileEditor::compareWith(QString other)
     // as showing it.
     if (m_project.isProtected(other) && !m_comparable.contains(other)) {
         QPointer<ProfileEditor> self = this;
-        const bool allowed = co_await m_store.authorizeProfile(other, m_project.id, u"compare"_s);
+        const bool allowed = co_await m_store.authorizeProfile(other, m_project.id, tr("compare"));
         if (!self || !allowed) {
             co_return;
         }
@@ -776,12 +776,11 @@ void ProfileEditor::showComparison(const QString& other)
     const ProfileRead read = m_store.readProfile(m_project.id, other);
     // Compared with an empty text, every key would look as if only this profile had it.
     if (read.isNotText()) {
-        Alert::answer(
-            Alert::make(u"notTextAlert"_s, QMessageBox::Warning,
-                        ActionQuestions::quotedName(other) + u" is not text Quorvel can show"_s,
-                        u"Its stored bytes are not UTF-8, so its keys can't be "
-                        u"compared."_s,
-                        {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, this));
+        Alert::answer(Alert::make(
+            u"notTextAlert"_s, QMessageBox::Warning,
+            tr("%1 is not text Quorvel can show").arg(ActionQuestions::quotedName(other)),
+            tr("Its stored bytes are not UTF-8, so its keys can't be compared."),
+            {{tr("OK"), QMessageBox::AcceptRole, u"okButton"_s}}, this));
         return;
     }
     auto* sheet = new CompareView(m_profile, other,
@@ -880,10 +879,10 @@ void ProfileEditor::showToolbar()
 void ProfileEditor::showStatusLine()
 {
     const QString notText =
-        ActionQuestions::quotedName(m_profile) + u" is not text Quorvel can show"_s;
+        tr("%1 is not text Quorvel can show").arg(ActionQuestions::quotedName(m_profile));
     m_textView->setReadOnly(m_notText);
     m_textView->setPlaceholderText(
-        m_notText ? notText + u": its stored bytes are not UTF-8. They stay as they are."_s
+        m_notText ? tr("%1: its stored bytes are not UTF-8. They stay as they are.").arg(notText)
                   : QString());
     if (m_notText) {
         m_statusLine->showNotText(notText);

@@ -16,16 +16,16 @@ using namespace Qt::StringLiterals;
 
 ProfileNameDialog* ProfileNameDialog::forNewProfile(QWidget* parent)
 {
-    return new ProfileNameDialog({u"newProfileDialog"_s, u"New Profile"_s,
-                                  u"Starts as a copy of the active profile."_s, u"staging"_s,
-                                  u"Create"_s, u"createButton"_s},
+    return new ProfileNameDialog({u"newProfileDialog"_s, tr("New Profile"),
+                                  tr("Starts as a copy of the active profile."), tr("staging"),
+                                  tr("Create"), u"createButton"_s},
                                  parent);
 }
 
 ProfileNameDialog* ProfileNameDialog::forRename(const QString& currentName, QWidget* parent)
 {
     auto* dialog = new ProfileNameDialog(
-        {u"renameDialog"_s, u"Rename Profile"_s, {}, u"name"_s, u"Rename"_s, u"renameButton"_s},
+        {u"renameDialog"_s, tr("Rename Profile"), {}, tr("name"), tr("Rename"), u"renameButton"_s},
         parent);
     dialog->m_field->setText(currentName);
     dialog->m_field->selectAll();
@@ -35,18 +35,18 @@ ProfileNameDialog* ProfileNameDialog::forRename(const QString& currentName, QWid
 ProfileNameDialog* ProfileNameDialog::forKeptText(const QString& projectName, QWidget* parent)
 {
     return new ProfileNameDialog(
-        {u"keepAsNewDialog"_s, u"New Profile"_s,
-         u"Your text becomes a new profile of "_s + DisplayName::oneLine(projectName) + u"."_s,
-         u"staging"_s, u"Create"_s, u"createButton"_s},
+        {u"keepAsNewDialog"_s, tr("New Profile"),
+         tr("Your text becomes a new profile of %1.").arg(DisplayName::oneLine(projectName)),
+         tr("staging"), tr("Create"), u"createButton"_s},
         parent);
 }
 
 ProfileNameDialog* ProfileNameDialog::forEnvText(const QString& projectName, QWidget* parent)
 {
-    return new ProfileNameDialog({u"keepEnvDialog"_s, u"Keep as Profile"_s,
-                                  u"What "_s + DisplayName::oneLine(projectName) +
-                                      u"/.env holds becomes a new profile, made active."_s,
-                                  u"staging"_s, u"Keep"_s, u"keepButton"_s},
+    return new ProfileNameDialog({u"keepEnvDialog"_s, tr("Keep as Profile"),
+                                  tr("What %1/.env holds becomes a new profile, made active.")
+                                      .arg(DisplayName::oneLine(projectName)),
+                                  tr("staging"), tr("Keep"), u"keepButton"_s},
                                  parent);
 }
 
@@ -88,7 +88,7 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     m_accept = buttons->addButton(texts.acceptText, QDialogButtonBox::AcceptRole);
     m_accept->setObjectName(texts.acceptObjectName);
     m_accept->setDefault(true);
-    QPushButton* cancel = buttons->addButton(u"Cancel"_s, QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"cancelButton"_s);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -151,20 +151,20 @@ QString ProfileNameDialog::reason(const ProfileNames::Refusal& refusal, const QS
 {
     using Kind = ProfileNames::Refusal::Kind;
     const auto quoted = [](const QString& text) {
-        return u"\u201C"_s + DisplayName::oneLine(text) + u"\u201D"_s;
+        return tr("\u201C%1\u201D").arg(DisplayName::oneLine(text));
     };
     switch (refusal.kind) {
     case Kind::empty:
-        return u"A profile needs a name; blanks alone are none."_s;
+        return tr("A profile needs a name; blanks alone are none.");
     case Kind::slash:
-        return u"A profile name can't contain \u201C/\u201D."_s;
+        return tr("A profile name can't contain \u201C/\u201D.");
     case Kind::dotName:
-        return u"A profile name can't be \u201C.\u201D or \u201C..\u201D."_s;
+        return tr("A profile name can't be \u201C.\u201D or \u201C..\u201D.");
     case Kind::taken:
-        return quoted(name) + u" already exists in "_s + DisplayName::oneLine(projectName) + u"."_s;
+        return tr("%1 already exists in %2.").arg(quoted(name), DisplayName::oneLine(projectName));
     case Kind::lookalike:
-        return quoted(name) + u" looks the same as "_s + quoted(refusal.clash) +
-               u", which this project already has."_s;
+        return tr("%1 looks the same as %2, which this project already has.")
+            .arg(quoted(name), quoted(refusal.clash));
     case Kind::unchanged:
         break;
     }

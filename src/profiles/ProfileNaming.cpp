@@ -5,6 +5,7 @@
 #include "ProfileNameDialog.h"
 #include "Store.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -51,7 +52,9 @@ void tellNothingDone(const QString& objectName, const QString& title, const QStr
                      QWidget* parent)
 {
     Alert::answer(Alert::make(objectName, QMessageBox::Information, title, why,
-                              {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}}, parent));
+                              {{QCoreApplication::translate("ProfileNaming", "OK"),
+                                QMessageBox::AcceptRole, u"okButton"_s}},
+                              parent));
 }
 
 } // namespace ProfileNaming

@@ -33,7 +33,7 @@ ProfilesView::ProfilesView(Store& store, ProfileDrafts* drafts, QWidget* parent)
     : QWidget(parent), m_store(store), m_drafts(drafts)
 {
     setObjectName(u"profilesView"_s);
-    setWindowTitle(u"Profiles"_s);
+    setWindowTitle(tr("Profiles"));
     installWindowRoles();
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -149,7 +149,7 @@ void ProfilesView::showDetail()
         }
         retireEditor();
         m_detail->showPlaceholder(m_store.projects().isEmpty());
-        setWindowTitle(u"Profiles"_s);
+        setWindowTitle(tr("Profiles"));
         return;
     }
     if (m_editor && m_editorSelection == *m_selection) {
@@ -300,7 +300,7 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     const QString kept = m_editorSelection.profile;
     if (Project::isProtectedByName(kept) || editor->project().isProtected(kept)) {
         const bool verified =
-            co_await m_store.confirm(u"copy \u201C"_s + kept + u"\u201D of "_s + project->name);
+            co_await m_store.confirm(tr("copy \u201C%1\u201D of %2").arg(kept, project->name));
         if (!self || !verified || !editor || editor != m_editor || !editor->isDeletedElsewhere() ||
             !m_store.isValidProfileName(name, project->id)) {
             co_return;
@@ -400,10 +400,10 @@ QCoro::Task<> ProfilesView::askAboutUnsavedText()
     m_askedAbout = AskedAbout{m_editorSelection, m_editor->storedBasis()};
     m_unsavedQuestion =
         Alert::make(u"unsavedChangesAlert"_s, QMessageBox::Warning, unsavedQuestionText(),
-                    u"Your changes are lost if you don't save them."_s,
-                    {{u"Save"_s, QMessageBox::AcceptRole, u"saveButton"_s},
-                     {u"Discard"_s, QMessageBox::DestructiveRole, u"discardButton"_s},
-                     {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
+                    tr("Your changes are lost if you don't save them."),
+                    {{tr("Save"), QMessageBox::AcceptRole, u"saveButton"_s},
+                     {tr("Discard"), QMessageBox::DestructiveRole, u"discardButton"_s},
+                     {tr("Cancel"), QMessageBox::RejectRole, u"cancelButton"_s}},
                     this);
     showInFront();
     const QString choice = co_await Alert::answer(m_unsavedQuestion);
@@ -502,7 +502,7 @@ void ProfilesView::bringUnsavedQuestionForward()
 
 QString ProfilesView::unsavedQuestionText() const
 {
-    return u"Save changes to \u201C"_s + DisplayName::oneLine(m_editor->profile()) + u"\u201D?"_s;
+    return tr("Save changes to \u201C%1\u201D?").arg(DisplayName::oneLine(m_editor->profile()));
 }
 
 void ProfilesView::showSelectedRow()
@@ -549,7 +549,7 @@ void ProfilesView::renameProfile(const Selection& renaming, const QString& newNa
     // Retired by the rename, the editor lives on until the event loop has it deleted.
     const QPointer<ProfileEditor> previous = wasSelected ? m_editor : nullptr;
     if (!m_store.renameProfile(renaming.profile, newName, renaming.projectID)) {
-        ProfileNaming::tellNothingDone(u"nothingRenamedAlert"_s, u"Nothing was renamed"_s,
+        ProfileNaming::tellNothingDone(u"nothingRenamedAlert"_s, tr("Nothing was renamed"),
                                        RefusalText::forRename(m_store, renaming.projectID,
                                                               projectName, renaming.profile,
                                                               newName),

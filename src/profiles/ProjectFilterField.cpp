@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 ProjectFilterField::ProjectFilterField(QWidget* parent) : QLineEdit(parent)
 {
     setObjectName(u"projectFilter"_s);
-    setPlaceholderText(u"Filter Projects"_s);
-    setAccessibleName(u"Filter Projects"_s);
+    setPlaceholderText(tr("Filter Projects"));
+    setAccessibleName(tr("Filter Projects"));
     setClearButtonEnabled(true);
 }
 

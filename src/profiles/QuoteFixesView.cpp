@@ -68,17 +68,18 @@ QuoteFixesView::QuoteFixesView(const QList<QuoteFix>& fixes, QWidget* parent) : 
     setObjectName(u"quoteFixesView"_s);
     setFixedWidth(viewWidth);
 
-    QLabel* title = Tone::label(u"Quote these values?"_s, InterfaceStyle::font(13, QFont::DemiBold),
-                                InterfaceStyle::primary, this);
+    QLabel* title =
+        Tone::label(tr("Quote these values?"), InterfaceStyle::font(13, QFont::DemiBold),
+                    InterfaceStyle::primary, this);
     title->setObjectName(u"quoteFixesTitle"_s);
     QLabel* reason = Tone::label(
-        u"They contain spaces. Without quotes, shells and some loaders read only up to the "
-        "first space."_s,
+        tr("They contain spaces. Without quotes, shells and some loaders read only up to the "
+           "first space."),
         InterfaceStyle::font(11), InterfaceStyle::secondary, this);
     reason->setObjectName(u"quoteFixesReason"_s);
     reason->setWordWrap(true);
 
-    m_fixAll = new QPushButton(fixes.size() == 1 ? u"Fix"_s : u"Fix All"_s, this);
+    m_fixAll = new QPushButton(fixes.size() == 1 ? tr("Fix") : tr("Fix All"), this);
     m_fixAll->setObjectName(u"fixAllButton"_s);
     m_fixAll->setDefault(true);
     m_fixAll->setAutoDefault(true);

@@ -6,13 +6,16 @@
 #include "ProfileNames.h"
 #include "Store.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QString quoted(const QString& name)
 {
-    return u"\u201C"_s + DisplayName::oneLine(name) + u"\u201D"_s;
+    return QCoreApplication::translate("RefusalText", "\u201C%1\u201D")
+        .arg(DisplayName::oneLine(name));
 }
 
 // What all three share: the list, the keyring, the project, the name.
@@ -21,21 +24,24 @@ QString commonReason(const Store& store, const QUuid& projectId, const QString& 
 {
     const std::optional<Project> project = store.project(projectId);
     if (!project) {
-        return DisplayName::oneLine(projectName) + u" was removed meanwhile."_s;
+        return QCoreApplication::translate("RefusalText", "%1 was removed meanwhile.")
+            .arg(DisplayName::oneLine(projectName));
     }
     switch (store.lastRefusal().value_or(StoreRefusal::keyringRefused)) {
     case StoreRefusal::listBusy:
-        return u"Another Quorvel process kept the project list busy. Try again."_s;
+        return QCoreApplication::translate(
+            "RefusalText", "Another Quorvel process kept the project list busy. Try again.");
     case StoreRefusal::listUnwritable:
-        return u"The project list could not be written."_s;
+        return QCoreApplication::translate("RefusalText", "The project list could not be written.");
     case StoreRefusal::keyringClosed:
         return keyringStateText(store.keyringState());
     case StoreRefusal::nameTaken:
     case StoreRefusal::invalidName:
         if (const std::optional<ProfileNames::Refusal> refusal =
                 ProfileNames::refusal(name, project->profiles, renamed)) {
-            return ProfileNameDialog::reason(*refusal, name, project->name) +
-                   u" It was taken elsewhere meanwhile."_s;
+            return QCoreApplication::translate("RefusalText",
+                                               "%1 It was taken elsewhere meanwhile.")
+                .arg(ProfileNameDialog::reason(*refusal, name, project->name));
         }
         break;
     case StoreRefusal::gone:
@@ -47,7 +53,9 @@ QString commonReason(const Store& store, const QUuid& projectId, const QString& 
         break;
     }
     const QString state = keyringStateText(store.keyringState());
-    return state.isEmpty() ? u"The keyring refused to store the text."_s : state;
+    return state.isEmpty() ? QCoreApplication::translate("RefusalText",
+                                                         "The keyring refused to store the text.")
+                           : state;
 }
 
 } // namespace
@@ -58,7 +66,9 @@ QString forRename(const Store& store, const QUuid& projectId, const QString& pro
                   const QString& oldName, const QString& newName)
 {
     if (store.project(projectId) && store.lastRefusal() == StoreRefusal::gone) {
-        return quoted(oldName) + u" was renamed or deleted elsewhere meanwhile."_s;
+        return QCoreApplication::translate("RefusalText",
+                                           "%1 was renamed or deleted elsewhere meanwhile.")
+            .arg(quoted(oldName));
     }
     return commonReason(store, projectId, projectName, newName, oldName);
 }
@@ -74,10 +84,13 @@ QString forKeptEnv(const Store& store, const QUuid& projectId, const QString& pr
 {
     const std::optional<Project> project = store.project(projectId);
     if (project && store.lastRefusal() == StoreRefusal::envChanged) {
-        return u".env changed meanwhile, or can't be read as text: look at it again."_s;
+        return QCoreApplication::translate(
+            "RefusalText", ".env changed meanwhile, or can't be read as text: look at it again.");
     }
     if (project && project->active && store.lastRefusal() == StoreRefusal::activeProfile) {
-        return quoted(*project->active) + u" was made active meanwhile; .env's text is its now."_s;
+        return QCoreApplication::translate("RefusalText",
+                                           "%1 was made active meanwhile; .env's text is its now.")
+            .arg(quoted(*project->active));
     }
     return commonReason(store, projectId, projectName, name, {});
 }

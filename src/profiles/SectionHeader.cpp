@@ -44,9 +44,9 @@ QToolButton* headerButton(const QString& objectName, const QString& name, QStrin
 
 SectionHeader::SectionHeader(const Project& project, QWidget* parent)
     : QWidget(parent), m_label(new ElidedLabel({}, this)),
-      m_newProfileButton(headerButton(u"newProfileButton"_s, u"New Profile"_s, u"plus", this)),
+      m_newProfileButton(headerButton(u"newProfileButton"_s, tr("New Profile"), u"plus", this)),
       m_menuButton(
-          headerButton(u"projectMenuButton"_s, u"Project Actions"_s, u"ellipsis.circle", this))
+          headerButton(u"projectMenuButton"_s, tr("Project Actions"), u"ellipsis.circle", this))
 {
     setObjectName(u"sectionHeader"_s);
     setFocusPolicy(Qt::ClickFocus);
@@ -80,11 +80,12 @@ void SectionHeader::setProject(const Project& project)
     setToolTip(plainToolTip(DisplayName::oneLine(tildePath(project.path))));
     // Said in place of the tooltip, which may be markup.
     setAccessibleDescription(DisplayName::spoken(tildePath(project.path)));
-    const QString where = u"New profile in "_s + DisplayName::oneLine(project.name);
+    const QString where = tr("New profile in %1").arg(DisplayName::oneLine(project.name));
     m_newProfileButton->setToolTip(plainToolTip(where));
-    m_newProfileButton->setAccessibleDescription(DisplayName::spoken(u"In "_s + project.name));
+    m_newProfileButton->setAccessibleDescription(
+        DisplayName::spoken(tr("In %1").arg(project.name)));
     m_menuButton->setToolTip(plainToolTip(DisplayName::oneLine(project.name)));
-    m_menuButton->setAccessibleDescription(DisplayName::spoken(u"Of "_s + project.name));
+    m_menuButton->setAccessibleDescription(DisplayName::spoken(tr("Of %1").arg(project.name)));
 }
 
 QList<QWidget*> SectionHeader::focusOrder() const
@@ -99,7 +100,7 @@ QMenu* SectionHeader::makeProjectMenu(QWidget* parent)
     menu->addAction(symbolIcon(u"folder"), platformWords().revealInFileManager, this,
                     &SectionHeader::revealRequested);
     menu->addSeparator();
-    QAction* remove = menu->addAction(symbolIcon(u"trash"), u"Remove Project\u2026"_s, this,
+    QAction* remove = menu->addAction(symbolIcon(u"trash"), tr("Remove Project\u2026"), this,
                                       &SectionHeader::removeRequested);
     remove->setObjectName(u"removeProjectAction"_s);
     return menu;

@@ -59,9 +59,9 @@ QToolButton* SidebarColumn::makeAddProjectButton()
 {
     m_addProjectButton = new QToolButton(this);
     m_addProjectButton->setObjectName(u"addProjectButton"_s);
-    m_addProjectButton->setText(u"Add Project"_s);
-    m_addProjectButton->setToolTip(u"Add Project"_s);
-    m_addProjectButton->setAccessibleName(u"Add Project"_s);
+    m_addProjectButton->setText(tr("Add Project"));
+    m_addProjectButton->setToolTip(tr("Add Project"));
+    m_addProjectButton->setAccessibleName(tr("Add Project"));
     m_addProjectButton->setIcon(symbolIcon(u"folder.badge.plus"));
     m_addProjectButton->setIconSize(QSize(16, 16));
     m_addProjectButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -75,7 +75,7 @@ QScrollArea* SidebarColumn::makeList()
 {
     m_list = new QScrollArea(this);
     m_list->setObjectName(u"sidebar"_s);
-    m_list->setAccessibleName(u"Profiles"_s);
+    m_list->setAccessibleName(tr("Profiles"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setWidgetResizable(true);
@@ -288,10 +288,9 @@ void SidebarColumn::applyFilter()
         }
     }
     const bool noneShown = !anyShown && !m_projects.isEmpty();
-    m_noMatch->setText(noneShown
-                           ? u"No project\u2019s name contains \u201C"_s +
-                                 DisplayName::oneLine(m_filter->text().trimmed()) + u"\u201D."_s
-                           : QString());
+    m_noMatch->setText(noneShown ? tr("No project\u2019s name contains \u201C%1\u201D.")
+                                       .arg(DisplayName::oneLine(m_filter->text().trimmed()))
+                                 : QString());
     m_noMatch->setVisible(noneShown);
     m_navigation->updateTabStops();
 }

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
@@ -33,10 +34,10 @@ QString accessibleLabel(const QString& name, bool isActive, bool isProtected)
 {
     QString label = name;
     if (isActive) {
-        label += u", active"_s;
+        label = QCoreApplication::translate("SidebarRow", "%1, active").arg(label);
     }
     if (isProtected) {
-        label += u", protected"_s;
+        label = QCoreApplication::translate("SidebarRow", "%1, protected").arg(label);
     }
     return label;
 }
@@ -250,7 +251,7 @@ void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
     auto* menu = new QMenu(this);
     menu->setObjectName(u"rowMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(u"Rename\u2026"_s, this, &SidebarRow::renameRequested);
+    menu->addAction(tr("Rename\u2026"), this, &SidebarRow::renameRequested);
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
                           : mapToGlobal(QPoint(nameRect().left(), height()));

@@ -26,7 +26,7 @@ QString fittedName(const QString& name)
 
 QString quotedName(const QString& name)
 {
-    return u"\u201C"_s + fittedName(name) + u"\u201D"_s;
+    return QCoreApplication::translate("ActionQuestions", "\u201C%1\u201D").arg(fittedName(name));
 }
 
 QMessageBox* edits(const Project& project, const QString& profile, Replacing replacing,
@@ -34,23 +34,32 @@ QMessageBox* edits(const Project& project, const QString& profile, Replacing rep
 {
     const bool bySwitch = replacing == Replacing::bySwitch;
     const QString replaces =
-        (bySwitch ? u"Switching to "_s : u"Saving "_s) + quotedName(profile) + u" replaces them."_s;
+        (bySwitch ? QCoreApplication::translate("ActionQuestions", "Switching to %1 replaces them.")
+                  : QCoreApplication::translate("ActionQuestions", "Saving %1 replaces them."))
+            .arg(quotedName(profile));
     const QString informative =
-        project.active ? u"They aren't in "_s + quotedName(*project.active) + u". "_s + replaces
-                       : u"No profile has them. "_s + replaces;
+        project.active ? QCoreApplication::translate("ActionQuestions", "They aren't in %1. %2")
+                             .arg(quotedName(*project.active), replaces)
+                       : QCoreApplication::translate("ActionQuestions", "No profile has them. %1")
+                             .arg(replaces);
     QList<Alert::Button> buttons;
     // Edits that cannot be read, or that no active profile could take, can only stay or go.
     if (!bySwitch) {
-        buttons.append({u"Keep Edits in .env"_s, QMessageBox::AcceptRole, u"saveEditsButton"_s});
+        buttons.append({QCoreApplication::translate("ActionQuestions", "Keep Edits in .env"),
+                        QMessageBox::AcceptRole, u"saveEditsButton"_s});
     } else if (canKeepInProfile) {
-        buttons.append(
-            {u"Save Edits, Then Switch"_s, QMessageBox::AcceptRole, u"saveEditsButton"_s});
+        buttons.append({QCoreApplication::translate("ActionQuestions", "Save Edits, Then Switch"),
+                        QMessageBox::AcceptRole, u"saveEditsButton"_s});
     }
-    buttons.append({u"Discard Edits"_s, QMessageBox::DestructiveRole, u"discardEditsButton"_s});
-    buttons.append({u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s});
+    buttons.append({QCoreApplication::translate("ActionQuestions", "Discard Edits"),
+                    QMessageBox::DestructiveRole, u"discardEditsButton"_s});
+    buttons.append({QCoreApplication::translate("ActionQuestions", "Cancel"),
+                    QMessageBox::RejectRole, u"cancelButton"_s});
     QMessageBox* alert =
         Alert::make(u"unsavedEditsAlert"_s, QMessageBox::Warning,
-                    fittedName(project.name) + u"/.env has unsaved edits"_s, informative, buttons);
+                    QCoreApplication::translate("ActionQuestions", "%1/.env has unsaved edits")
+                        .arg(fittedName(project.name)),
+                    informative, buttons);
     alert->setProperty(projectIdProperty, project.id);
     return alert;
 }
@@ -80,13 +89,17 @@ bool bringForwardEdits(const QUuid& projectId)
 
 QMessageBox* deletion(const QString& profile, QWidget* parent)
 {
-    return Alert::make(u"deleteProfileAlert"_s, QMessageBox::Warning,
-                       u"Delete "_s + quotedName(profile) + u"?"_s,
-                       u"Its variables are removed from the "_s + platformWords().secretStore +
-                           u". This can't be undone."_s,
-                       {{u"Delete Profile"_s, QMessageBox::DestructiveRole, u"deleteButton"_s},
-                        {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
-                       parent);
+    return Alert::make(
+        u"deleteProfileAlert"_s, QMessageBox::Warning,
+        QCoreApplication::translate("ActionQuestions", "Delete %1?").arg(quotedName(profile)),
+        QCoreApplication::translate("ActionQuestions",
+                                    "Its variables are removed from the %1. This can't be undone.")
+            .arg(platformWords().secretStore),
+        {{QCoreApplication::translate("ActionQuestions", "Delete Profile"),
+          QMessageBox::DestructiveRole, u"deleteButton"_s},
+         {QCoreApplication::translate("ActionQuestions", "Cancel"), QMessageBox::RejectRole,
+          u"cancelButton"_s}},
+        parent);
 }
 
 } // namespace ActionQuestions

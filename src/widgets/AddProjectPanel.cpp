@@ -6,6 +6,7 @@
 #include "ProfileFiles.h"
 #include "Store.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -16,7 +17,8 @@ namespace {
 QMessageBox* okAlert(const QString& objectName, const QString& text, const QString& detail)
 {
     return Alert::make(objectName, QMessageBox::Information, text, detail,
-                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}});
+                       {{QCoreApplication::translate("AddProjectPanel", "OK"),
+                         QMessageBox::AcceptRole, u"okButton"_s}});
 }
 
 // The files of the new project that no profile was made of, each with why, as `quorvel add`
@@ -25,27 +27,32 @@ QMessageBox* leftOutAlert(const Project& project)
 {
     QStringList lines;
     for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project)) {
-        lines.append(u"Left out "_s + DisplayName::oneLine(file.fileName) + u": "_s +
-                     ProfileFiles::leftOutReason(file.why));
+        lines.append(
+            QCoreApplication::translate("AddProjectPanel", "Left out %1: %2")
+                .arg(DisplayName::oneLine(file.fileName), ProfileFiles::leftOutReason(file.why)));
     }
     if (lines.isEmpty()) {
         return nullptr;
     }
-    return okAlert(u"leftOutAlert"_s,
-                   u"Not every file of "_s + DisplayName::oneLine(project.name) +
-                       u" became a profile"_s,
-                   lines.join(u'\n'));
+    return okAlert(
+        u"leftOutAlert"_s,
+        QCoreApplication::translate("AddProjectPanel", "Not every file of %1 became a profile")
+            .arg(DisplayName::oneLine(project.name)),
+        lines.join(u'\n'));
 }
 
 QString notAddedReason(const Store& store)
 {
     if (store.lastRefusal() == StoreRefusal::listBusy) {
-        return u"Another Quorvel process kept the project list busy. Try again."_s;
+        return QCoreApplication::translate(
+            "AddProjectPanel", "Another Quorvel process kept the project list busy. Try again.");
     }
     if (store.projectListWriteFailure()) {
-        return u"The project list could not be written."_s;
+        return QCoreApplication::translate("AddProjectPanel",
+                                           "The project list could not be written.");
     }
-    return u"The folder's path is not one Quorvel can keep."_s;
+    return QCoreApplication::translate("AddProjectPanel",
+                                       "The folder's path is not one Quorvel can keep.");
 }
 
 } // namespace
@@ -58,7 +65,8 @@ QCoro::Task<> showAddProjectPanel(Store& store)
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
-    chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Add Project"));
+    chooser->setLabelText(QFileDialog::Accept,
+                          QCoreApplication::translate("AddProjectPanel", "Add Project"));
     const std::optional<int> result = co_await awaitDialog(chooser);
     if (!chooser) {
         co_return;
@@ -75,7 +83,9 @@ QCoro::Task<> showAddProjectPanel(Store& store)
     }
     if (!target->addProject(folder)) {
         QMessageBox* alert =
-            okAlert(u"notAddedAlert"_s, DisplayName::oneLine(folder) + u" could not be added"_s,
+            okAlert(u"notAddedAlert"_s,
+                    QCoreApplication::translate("AddProjectPanel", "%1 could not be added")
+                        .arg(DisplayName::oneLine(folder)),
                     notAddedReason(*target));
         co_await Alert::answer(alert);
         co_return;

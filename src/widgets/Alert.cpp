@@ -3,6 +3,7 @@
 #include "AwaitedDialog.h"
 #include "WidgetsLog.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -14,7 +15,8 @@ namespace Alert {
 QMessageBox* make(const QString& objectName, QMessageBox::Icon icon, const QString& text,
                   const QString& informativeText, const QList<Button>& buttons, QWidget* parent)
 {
-    auto* box = new QMessageBox(icon, u"Quorvel"_s, text, QMessageBox::NoButton, parent);
+    auto* box = new QMessageBox(icon, QCoreApplication::translate("Alert", "Quorvel"), text,
+                                QMessageBox::NoButton, parent);
     box->setObjectName(objectName);
     // Names of projects and profiles are shown as typed, never read as markup.
     box->setTextFormat(Qt::PlainText);

@@ -1,5 +1,7 @@
 #include "KeyringStateText.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 QString keyringStateText(KeyringState state)
@@ -8,9 +10,11 @@ QString keyringStateText(KeyringState state)
     case KeyringState::open:
         return {};
     case KeyringState::locked:
-        return u"The keyring is locked: profiles can't be read or stored."_s;
+        return QCoreApplication::translate(
+            "KeyringStateText", "The keyring is locked: profiles can't be read or stored.");
     case KeyringState::unreachable:
-        return u"The keyring can't be reached: profiles can't be read or stored."_s;
+        return QCoreApplication::translate(
+            "KeyringStateText", "The keyring can't be reached: profiles can't be read or stored.");
     }
     return {};
 }

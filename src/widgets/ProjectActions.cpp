@@ -44,7 +44,8 @@ std::optional<EnvSituation> situation(const Store& store, const QUuid& projectId
 QMessageBox* okAlert(const QString& objectName, const QString& text, const QString& informative)
 {
     return Alert::make(objectName, QMessageBox::Warning, text, informative,
-                       {{u"OK"_s, QMessageBox::AcceptRole, u"okButton"_s}});
+                       {{QCoreApplication::translate("ProjectActions", "OK"),
+                         QMessageBox::AcceptRole, u"okButton"_s}});
 }
 
 // Why a switch failed, in the words the user can act on; none when the project is gone.
@@ -55,12 +56,15 @@ QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QStr
         return nullptr;
     }
     const QString what =
-        u"Couldn't switch "_s + fittedName(project->name) + u"/.env to "_s + quotedName(profile);
+        QCoreApplication::translate("ProjectActions", "Couldn't switch %1/.env to %2")
+            .arg(fittedName(project->name), quotedName(profile));
     const KeyringState keyring = store.keyringState();
     if (keyring == KeyringState::locked) {
         return Alert::make(u"keyringAlert"_s, QMessageBox::Warning, what, keyringStateText(keyring),
-                           {{u"Unlock"_s, QMessageBox::AcceptRole, u"unlockButton"_s},
-                            {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}});
+                           {{QCoreApplication::translate("ProjectActions", "Unlock"),
+                             QMessageBox::AcceptRole, u"unlockButton"_s},
+                            {QCoreApplication::translate("ProjectActions", "Cancel"),
+                             QMessageBox::RejectRole, u"cancelButton"_s}});
     }
     if (keyring == KeyringState::unreachable) {
         return okAlert(u"keyringAlert"_s, what, keyringStateText(keyring));
@@ -68,27 +72,38 @@ QMessageBox* switchFailureAlert(Store& store, const QUuid& projectId, const QStr
     const ProfileRead read =
         project->profiles.contains(profile) ? store.readProfile(projectId, profile) : ProfileRead{};
     if (read.isNotText()) {
-        return okAlert(u"notTextAlert"_s, what,
-                       quotedName(profile) +
-                           u" is not text Quorvel can show: its stored bytes are not UTF-8."_s);
+        return okAlert(
+            u"notTextAlert"_s, what,
+            QCoreApplication::translate("ProjectActions",
+                                        "%1 is not text Quorvel can show: its stored bytes are not "
+                                        "UTF-8.")
+                .arg(quotedName(profile)));
     }
     if (project->profiles.contains(profile) && !read.text) {
-        return okAlert(u"missingTextAlert"_s, what, u"Its text is no longer in the keyring."_s);
+        return okAlert(
+            u"missingTextAlert"_s, what,
+            QCoreApplication::translate("ProjectActions", "Its text is no longer in the keyring."));
     }
     return okAlert(u"writeFailureAlert"_s,
-                   u"Couldn't write "_s + fittedName(project->name) + u"/.env"_s,
-                   u"Check the folder still exists and is writable."_s);
+                   QCoreApplication::translate("ProjectActions", "Couldn't write %1/.env")
+                       .arg(fittedName(project->name)),
+                   QCoreApplication::translate("ProjectActions",
+                                               "Check the folder still exists and is writable."));
 }
 
 QMessageBox* removalQuestion(const QString& projectName, QWidget* parent)
 {
     return Alert::make(
         u"removeProjectAlert"_s, QMessageBox::Warning,
-        u"Remove "_s + fittedName(projectName) + u"?"_s,
-        u"Its profiles are deleted from the "_s + platformWords().secretStore +
-            u". The project's .env file stays as it is."_s,
-        {{u"Remove Project and Its Profiles"_s, QMessageBox::DestructiveRole, u"removeButton"_s},
-         {u"Cancel"_s, QMessageBox::RejectRole, u"cancelButton"_s}},
+        QCoreApplication::translate("ProjectActions", "Remove %1?").arg(fittedName(projectName)),
+        QCoreApplication::translate("ProjectActions",
+                                    "Its profiles are deleted from the %1. The project's .env file "
+                                    "stays as it is.")
+            .arg(platformWords().secretStore),
+        {{QCoreApplication::translate("ProjectActions", "Remove Project and Its Profiles"),
+          QMessageBox::DestructiveRole, u"removeButton"_s},
+         {QCoreApplication::translate("ProjectActions", "Cancel"), QMessageBox::RejectRole,
+          u"cancelButton"_s}},
         parent);
 }
 
@@ -107,11 +122,16 @@ QCoro::Task<> reportSwitchFailure(Store* store, QUuid projectId, QString profile
 QMessageBox* listBusyAlert(const Store& store, const QUuid& projectId, const QString& profile)
 {
     const std::optional<Project> project = store.project(projectId);
-    const QString what = project ? u"Couldn't switch "_s + fittedName(project->name) +
-                                       u"/.env to "_s + quotedName(profile)
-                                 : u"Couldn't switch to "_s + quotedName(profile);
-    return okAlert(u"listBusyAlert"_s, what,
-                   u"Another Quorvel process kept the project list busy; nothing was switched."_s);
+    const QString what =
+        project ? QCoreApplication::translate("ProjectActions", "Couldn't switch %1/.env to %2")
+                      .arg(fittedName(project->name), quotedName(profile))
+                : QCoreApplication::translate("ProjectActions", "Couldn't switch to %1")
+                      .arg(quotedName(profile));
+    return okAlert(
+        u"listBusyAlert"_s, what,
+        QCoreApplication::translate(
+            "ProjectActions",
+            "Another Quorvel process kept the project list busy; nothing was switched."));
 }
 
 // Tells why a switch did nothing; false when the switch is to be asked about again.
@@ -132,8 +152,9 @@ QCoro::Task<bool> authorizeKeepingEdits(Store* store, const Project& project)
     if (!project.active) {
         co_return false;
     }
-    co_return co_await store->authorizeProfile(*project.active, project.id,
-                                               u"save "_s + project.name + u"/.env into"_s);
+    co_return co_await store->authorizeProfile(
+        *project.active, project.id,
+        QCoreApplication::translate("ProjectActions", "save %1/.env into").arg(project.name));
 }
 
 // Writes .env once the question about its edits is settled; the profile is authorized.
@@ -200,7 +221,8 @@ QCoro::Task<> switchProfile(Store* store, QUuid projectId, QString profile,
     }
     if (authorization == Authorization::ask) {
         const bool authorized = co_await store->authorizeProfile(
-            profile, projectId, u"switch "_s + project->name + u"/.env to"_s);
+            profile, projectId,
+            QCoreApplication::translate("ProjectActions", "switch %1/.env to").arg(project->name));
         if (!authorized) {
             co_return;
         }
@@ -259,7 +281,8 @@ QCoro::Task<bool> deleteProfile(Store* store, QUuid projectId, QString profile, 
         co_return false;
     }
     // The store finds the profile again and refuses when it is gone or was renamed meanwhile.
-    const bool authorized = co_await store->authorizeProfile(profile, projectId, u"delete"_s);
+    const bool authorized = co_await store->authorizeProfile(
+        profile, projectId, QCoreApplication::translate("ProjectActions", "delete"));
     if (!authorized) {
         co_return false;
     }
@@ -272,8 +295,9 @@ QCoro::Task<> stopProtecting(Store* store, QUuid projectId, QString profile)
     if (!project || !project->isProtected(profile)) {
         co_return;
     }
-    const bool verified = co_await store->confirm(u"stop protecting "_s + quotedName(profile) +
-                                                  u" of "_s + fittedName(project->name));
+    const bool verified = co_await store->confirm(
+        QCoreApplication::translate("ProjectActions", "stop protecting %1 of %2")
+            .arg(quotedName(profile), fittedName(project->name)));
     if (verified) {
         store->setProtected(false, profile, projectId);
     }
