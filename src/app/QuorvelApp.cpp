@@ -7,8 +7,8 @@
 #include "LibsecretSecretStore.h"
 #include "MenuBarLabel.h"
 #include "MenuView.h"
-#include "PamPresenceCheck.h"
-#include "PresenceDialog.h"
+#include "PamPasswordCheck.h"
+#include "PasswordDialog.h"
 #include "ProfileDrafts.h"
 #include "ProfilesView.h"
 #include "ProjectList.h"
@@ -85,8 +85,8 @@ std::unique_ptr<Store> QuorvelApp::makeUserStore()
     services.watcher = std::make_unique<InotifyFileWatcher>();
     services.loginItem =
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
-    services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
-                                                         std::make_unique<PresenceDialog>());
+    services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+        std::make_unique<PamPasswordCheck>(), std::make_unique<PasswordDialog>());
     services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
     services.trash = std::make_unique<GioTrash>();
     PersistedProjects persisted = loadPersistedProjects(*services.preferences);

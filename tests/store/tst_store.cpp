@@ -3,7 +3,7 @@
 // password of the current user is "correct-horse").
 #include "EnvFile.h"
 #include "LibsecretSecretStore.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "Store.h"
@@ -230,8 +230,8 @@ private:
         m_store.reset();
         m_password = password;
         StoreServices services = testStoreServices(dir(u"config"_s));
-        services.presence = std::make_unique<PresencePrompt>(
-            std::make_unique<PamPresenceCheck>(),
+        services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(),
             std::make_unique<TypingConversation>(m_password, m_prompts));
         services.gitProgram = gitProgram;
         XdgPreferenceStore preferences(dir(u"config"_s));
@@ -1551,7 +1551,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir(u"config/autostart/com.quorvel.app.desktop"_s)));
     }
 
-    void presenceGuardedOperations_data()
+    void passwordGuardedOperations_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("verified");
@@ -1559,7 +1559,7 @@ private Q_SLOTS:
         QTest::addRow("wrong password") << u"battery-staple"_s << false;
     }
 
-    void presenceGuardedOperations()
+    void passwordGuardedOperations()
     {
         QFETCH(QString, password);
         QFETCH(bool, verified);
