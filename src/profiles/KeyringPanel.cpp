@@ -2,7 +2,7 @@
 
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
-#include "Tone.h"
+#include "PaletteTone.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +17,7 @@ KeyringPanel::KeyringPanel(QWidget* parent) : QWidget(parent)
     column->setSpacing(12);
     column->addStretch(1);
     m_keyringText =
-        Tone::label({}, InterfaceStyle::font(13, QFont::Medium), InterfaceStyle::primary);
+        PaletteTone::label({}, InterfaceStyle::font(13, QFont::Medium), InterfaceStyle::primary);
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     m_keyringText->setAlignment(Qt::AlignCenter);

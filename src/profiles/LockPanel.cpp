@@ -1,8 +1,8 @@
 #include "LockPanel.h"
 
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "PlatformWords.h"
-#include "Tone.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -23,13 +23,13 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
     m_lockSymbol->setFixedSize(56, 56);
     m_lockSymbol->setAlignment(Qt::AlignCenter);
     column->addWidget(m_lockSymbol, 0, Qt::AlignHCenter);
-    Tone::keepSymbol(m_lockSymbol, u"lock.fill", 26, InterfaceStyle::secondary);
-    column->addWidget(Tone::label(u"This profile is protected"_s,
-                                  InterfaceStyle::font(14, QFont::DemiBold),
-                                  InterfaceStyle::primary),
+    PaletteTone::keepSymbol(m_lockSymbol, u"lock.fill", 26, InterfaceStyle::secondary);
+    column->addWidget(PaletteTone::label(u"This profile is protected"_s,
+                                         InterfaceStyle::font(14, QFont::DemiBold),
+                                         InterfaceStyle::primary),
                       0, Qt::AlignHCenter);
-    column->addWidget(Tone::label(platformWords().protectionExplanation, InterfaceStyle::font(12),
-                                  InterfaceStyle::secondary),
+    column->addWidget(PaletteTone::label(platformWords().protectionExplanation,
+                                         InterfaceStyle::font(12), InterfaceStyle::secondary),
                       0, Qt::AlignHCenter);
     column->addSpacing(4);
     QPushButton* unlockButton = InterfaceStyle::prominentButton(platformWords().unlockButton);

@@ -1,8 +1,8 @@
 #include "QuoteFixesView.h"
 
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -68,10 +68,11 @@ QuoteFixesView::QuoteFixesView(const QList<QuoteFix>& fixes, QWidget* parent) : 
     setObjectName(u"quoteFixesView"_s);
     setFixedWidth(viewWidth);
 
-    QLabel* title = Tone::label(u"Quote these values?"_s, InterfaceStyle::font(13, QFont::DemiBold),
-                                InterfaceStyle::primary, this);
+    QLabel* title =
+        PaletteTone::label(u"Quote these values?"_s, InterfaceStyle::font(13, QFont::DemiBold),
+                           InterfaceStyle::primary, this);
     title->setObjectName(u"quoteFixesTitle"_s);
-    QLabel* reason = Tone::label(
+    QLabel* reason = PaletteTone::label(
         u"They contain spaces. Without quotes, shells and some loaders read only up to the "
         "first space."_s,
         InterfaceStyle::font(11), InterfaceStyle::secondary, this);
@@ -139,10 +140,10 @@ QWidget* QuoteFixesView::row(const QuoteFix& fix)
 }
 
 QLabel* QuoteFixesView::line(const QString& objectName, const QString& text, const QFont& font,
-                             Tone::Colour tone, QWidget* parent)
+                             PaletteTone::Colour tone, QWidget* parent)
 {
     const QString shown = oneLine(text);
-    QLabel* label = Tone::label(shown, font, tone, parent);
+    QLabel* label = PaletteTone::label(shown, font, tone, parent);
     label->setObjectName(objectName);
     // The row decides the width; the text is shortened to it, never the other way round.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
