@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-readonly searched=(src tests bench docs README.md)
+readonly searched=(src tests bench docs cmake CMakeLists.txt README.md)
 
 # Moves a file with git unless it was moved already.
 move()

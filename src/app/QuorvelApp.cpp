@@ -5,7 +5,6 @@
 #include "GioTrash.h"
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
-#include "MenuBarLabel.h"
 #include "MenuView.h"
 #include "PamPasswordCheck.h"
 #include "PasswordDialog.h"
@@ -17,6 +16,7 @@
 #include "SingleInstance.h"
 #include "Store.h"
 #include "TerminationSignals.h"
+#include "TrayItemAppearance.h"
 #include "TrayPopup.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
@@ -136,7 +136,7 @@ void QuorvelApp::showProfilesWindow()
 
 void QuorvelApp::showLabel()
 {
-    const MenuBarLabel label = menuBarLabel(*m_store);
+    const TrayItemAppearance label = trayItemAppearance(*m_store);
     if (m_label == label) {
         return;
     }

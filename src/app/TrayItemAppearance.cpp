@@ -1,4 +1,4 @@
-#include "MenuBarLabel.h"
+#include "TrayItemAppearance.h"
 
 #include "AppMark.h"
 #include "InterfaceStyle.h"
@@ -15,7 +15,7 @@ constexpr int trayPixelSizes[] = {16, 22, 24, 32, 48, 64};
 
 } // namespace
 
-QString MenuBarLabel::accessibleName() const
+QString TrayItemAppearance::accessibleName() const
 {
     if (needsAttention) {
         return u"Quorvel, needs attention"_s;
@@ -26,7 +26,7 @@ QString MenuBarLabel::accessibleName() const
     return u"Quorvel"_s;
 }
 
-std::optional<QColor> MenuBarLabel::tint() const
+std::optional<QColor> TrayItemAppearance::tint() const
 {
     if (!mostSevereActive) {
         return std::nullopt;
@@ -34,7 +34,7 @@ std::optional<QColor> MenuBarLabel::tint() const
     return InterfaceStyle::tint(*mostSevereActive);
 }
 
-QIcon MenuBarLabel::icon(const QColor& markColour) const
+QIcon TrayItemAppearance::icon(const QColor& markColour) const
 {
     if (needsAttention) {
         return symbolIcon(u"exclamationmark.triangle.fill");
@@ -46,7 +46,7 @@ QIcon MenuBarLabel::icon(const QColor& markColour) const
     return icon;
 }
 
-MenuBarLabel menuBarLabel(const Store& store)
+TrayItemAppearance trayItemAppearance(const Store& store)
 {
     QStringList activeProfiles;
     for (const Project& project : store.projects()) {
