@@ -16,7 +16,7 @@ extern const char* const presenceTtyHelperPath = \"$<TARGET_FILE:presence_tty_he
 # What several tests share, compiled once: the paths above, what the person at the desktop does to
 # the keyring, and the in-memory secret store.
 add_library(quorvel_test_support STATIC ${CMAKE_BINARY_DIR}/tests/TestPaths.cpp
-  ${CMAKE_SOURCE_DIR}/tests/common/KeyringDesk.cpp
+  ${CMAKE_SOURCE_DIR}/tests/common/KeyringControl.cpp
   ${CMAKE_SOURCE_DIR}/tests/common/MemorySecretStore.cpp)
 set_target_properties(quorvel_test_support PROPERTIES AUTOMOC OFF)
 target_compile_options(quorvel_test_support PRIVATE -Og -g1)
