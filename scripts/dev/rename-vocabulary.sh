@@ -6,7 +6,7 @@
 # names and texts that users and tests see do not change.
 #
 # Usage: scripts/dev/rename-vocabulary.sh [family...]   (no family: all of them)
-# Families: password-check widgets tray test-keyring test-classes
+# Families: password-check widgets editor-notices tray test-keyring test-classes
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -95,6 +95,22 @@ widgets()
     rename_word returnFreedMemoryLater returnFreedMemoryToSystemLater
 }
 
+# The panel is the tray item's popup; what stands in for a profile's text in the editor is a
+# notice, as its neighbours there are.
+editor_notices()
+{
+    move src/profiles/KeyringPanel.h src/profiles/KeyringNotice.h
+    move src/profiles/KeyringPanel.cpp src/profiles/KeyringNotice.cpp
+    move src/profiles/LockPanel.h src/profiles/UnlockNotice.h
+    move src/profiles/LockPanel.cpp src/profiles/UnlockNotice.cpp
+    rename_word KeyringPanel KeyringNotice
+    rename_word LockPanel UnlockNotice
+    rename_word m_keyringPanel m_keyringNotice
+    rename_word m_lockPanel m_unlockNotice
+    rename_word 'keyringPanelTellsWhy(_data)?' 'keyringNoticeTellsWhy\1'
+    rename_word 'lockPanelAsksForTheUnlock(_data)?' 'unlockNoticeAsksForTheUnlock\1'
+}
+
 tray()
 {
     move src/app/MenuBarLabel.h src/app/TrayItemAppearance.h
@@ -123,12 +139,13 @@ test_classes()
 
 families=("$@")
 if ((${#families[@]} == 0)); then
-    families=(password-check widgets tray test-keyring test-classes)
+    families=(password-check widgets editor-notices tray test-keyring test-classes)
 fi
 for family in "${families[@]}"; do
     case $family in
     password-check) password_check ;;
     widgets) widgets ;;
+    editor-notices) editor_notices ;;
     tray) tray ;;
     test-keyring) test_keyring ;;
     test-classes) test_classes ;;

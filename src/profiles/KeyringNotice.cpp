@@ -1,4 +1,4 @@
-#include "KeyringPanel.h"
+#include "KeyringNotice.h"
 
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-KeyringPanel::KeyringPanel(QWidget* parent) : QWidget(parent)
+KeyringNotice::KeyringNotice(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"keyringPanel"_s);
     auto* column = new QVBoxLayout(this);
@@ -25,12 +25,12 @@ KeyringPanel::KeyringPanel(QWidget* parent) : QWidget(parent)
     m_unlockKeyringButton = new QPushButton(u"Unlock"_s);
     m_unlockKeyringButton->setObjectName(u"unlockKeyringButton"_s);
     connect(m_unlockKeyringButton, &QPushButton::clicked, this,
-            &KeyringPanel::unlockKeyringRequested);
+            &KeyringNotice::unlockKeyringRequested);
     column->addWidget(m_unlockKeyringButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
 
-void KeyringPanel::showKeyringState(KeyringState state)
+void KeyringNotice::showKeyringState(KeyringState state)
 {
     m_keyringText->setText(keyringStateText(state));
     // Only a locked keyring has a prompt to open it; an unreachable one has nothing to unlock.

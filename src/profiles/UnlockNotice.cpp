@@ -1,4 +1,4 @@
-#include "LockPanel.h"
+#include "UnlockNotice.h"
 
 #include "InterfaceStyle.h"
 #include "PaletteTone.h"
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
+UnlockNotice::UnlockNotice(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"lockPanel"_s);
     auto* column = new QVBoxLayout(this);
@@ -34,7 +34,7 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
     column->addSpacing(4);
     QPushButton* unlockButton = InterfaceStyle::prominentButton(platformWords().unlockButton);
     unlockButton->setObjectName(u"unlockProfileButton"_s);
-    connect(unlockButton, &QPushButton::clicked, this, &LockPanel::unlockRequested);
+    connect(unlockButton, &QPushButton::clicked, this, &UnlockNotice::unlockRequested);
     // The default action: outside a dialog a default button does not answer Return by itself.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
@@ -46,7 +46,7 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
     applyColours();
 }
 
-void LockPanel::changeEvent(QEvent* event)
+void UnlockNotice::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange ||
@@ -55,7 +55,7 @@ void LockPanel::changeEvent(QEvent* event)
     }
 }
 
-void LockPanel::applyColours()
+void UnlockNotice::applyColours()
 {
     using namespace InterfaceStyle;
     // Style sheets hold colours as text: they are written again from the palette of now.
