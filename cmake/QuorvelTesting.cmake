@@ -8,8 +8,8 @@ extern const char* const sourceDirPath = \"${CMAKE_SOURCE_DIR}\";
 extern const char* const buildDirPath = \"${CMAKE_BINARY_DIR}\";
 extern const char* const multiarch = \"${CMAKE_LIBRARY_ARCHITECTURE}\";
 extern const char* const terminationSwitchHelperPath = \"$<TARGET_FILE:termination_switch_helper>\";
-extern const char* const presencePamHelperPath = \"$<TARGET_FILE:presence_pam_helper>\";
-extern const char* const presenceTtyHelperPath = \"$<TARGET_FILE:presence_tty_helper>\";
+extern const char* const pamCheckHelperPath = \"$<TARGET_FILE:pam_check_helper>\";
+extern const char* const terminalConversationHelperPath = \"$<TARGET_FILE:terminal_conversation_helper>\";
 }
 ")
 

@@ -6,7 +6,7 @@
 # names and texts that users and tests see do not change.
 #
 # Usage: scripts/dev/rename-vocabulary.sh [family...]   (no family: all of them)
-# Families: password-check widgets editor-notices tray test-keyring test-classes
+# Families: password-check widgets editor-notices tray test-keyring test-helpers test-classes
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -126,6 +126,17 @@ test_keyring()
     rename_word KeyringDesk KeyringControl
 }
 
+# The helper programs of the password check's tests, named after what they run.
+test_helpers()
+{
+    move tests/presence/presence_pam_helper.cpp tests/presence/pam_check_helper.cpp
+    move tests/presence/presence_tty_helper.cpp tests/presence/terminal_conversation_helper.cpp
+    rename_word presence_pam_helper pam_check_helper
+    rename_word presence_tty_helper terminal_conversation_helper
+    rename_word presencePamHelperPath pamCheckHelperPath
+    rename_word presenceTtyHelperPath terminalConversationHelperPath
+}
+
 # Test classes are named <Subject>Test, as most of them were.
 test_classes()
 {
@@ -139,7 +150,7 @@ test_classes()
 
 families=("$@")
 if ((${#families[@]} == 0)); then
-    families=(password-check widgets editor-notices tray test-keyring test-classes)
+    families=(password-check widgets editor-notices tray test-keyring test-helpers test-classes)
 fi
 for family in "${families[@]}"; do
     case $family in
@@ -148,6 +159,7 @@ for family in "${families[@]}"; do
     editor-notices) editor_notices ;;
     tray) tray ;;
     test-keyring) test_keyring ;;
+    test-helpers) test_helpers ;;
     test-classes) test_classes ;;
     *)
         echo "unknown family: $family" >&2

@@ -246,7 +246,7 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PAM_WRAPPER_SERVICE_DIR"), directory.path());
         helper.setProcessEnvironment(environment);
-        helper.start(QString::fromUtf8(TestPaths::presencePamHelperPath), {service, answer});
+        helper.start(QString::fromUtf8(TestPaths::pamCheckHelperPath), {service, answer});
         if (!helper.waitForFinished(20000)) {
             helper.kill();
         }

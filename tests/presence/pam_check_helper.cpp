@@ -1,4 +1,4 @@
-// presence_pam_helper <service> <answer>
+// pam_check_helper <service> <answer>
 // Runs one PamPasswordCheck in a process of its own, so that pam_wrapper reads a service folder
 // the test made for it (pam_wrapper reads its folder once, when the process starts). Prints one
 // line per call of the conversation: "ask <echo 0|1>" or "tell <error 0|1>"; the answer itself
