@@ -8,15 +8,15 @@ extern const char* const sourceDirPath = \"${CMAKE_SOURCE_DIR}\";
 extern const char* const buildDirPath = \"${CMAKE_BINARY_DIR}\";
 extern const char* const multiarch = \"${CMAKE_LIBRARY_ARCHITECTURE}\";
 extern const char* const terminationSwitchHelperPath = \"$<TARGET_FILE:termination_switch_helper>\";
-extern const char* const presencePamHelperPath = \"$<TARGET_FILE:presence_pam_helper>\";
-extern const char* const presenceTtyHelperPath = \"$<TARGET_FILE:presence_tty_helper>\";
+extern const char* const pamCheckHelperPath = \"$<TARGET_FILE:pam_check_helper>\";
+extern const char* const terminalConversationHelperPath = \"$<TARGET_FILE:terminal_conversation_helper>\";
 }
 ")
 
 # What several tests share, compiled once: the paths above, what the person at the desktop does to
 # the keyring, and the in-memory secret store.
 add_library(quorvel_test_support STATIC ${CMAKE_BINARY_DIR}/tests/TestPaths.cpp
-  ${CMAKE_SOURCE_DIR}/tests/common/KeyringDesk.cpp
+  ${CMAKE_SOURCE_DIR}/tests/common/KeyringControl.cpp
   ${CMAKE_SOURCE_DIR}/tests/common/MemorySecretStore.cpp)
 set_target_properties(quorvel_test_support PROPERTIES AUTOMOC OFF)
 target_compile_options(quorvel_test_support PRIVATE -Og -g1)

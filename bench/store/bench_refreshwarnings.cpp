@@ -3,7 +3,7 @@
 // work runs. The projects are each a git repository of their own, or all folders of one.
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 #include "Store.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"

@@ -2,17 +2,17 @@
 
 #include "AppMark.h"
 #include "ApplicationAccessible.h"
-#include "FreedMemory.h"
+#include "FreedMemoryReturn.h"
 #include "InlineActionButton.h"
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
 #include "MenuRowLabel.h"
+#include "PaletteTone.h"
 #include "ProjectRow.h"
 #include "Spacing.h"
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
-#include "Tone.h"
 #include "WrappedTextSizes.h"
 
 #include <QAccessibleWidget>
@@ -184,7 +184,7 @@ QWidget* MenuView::makeHeader()
     m_appMark->setObjectName(u"appMark"_s);
     layout->addWidget(m_appMark);
     auto* title =
-        Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
+        PaletteTone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
     title->setText(tr("Quorvel"));
     title->setObjectName(u"title"_s);
     layout->addWidget(title);
@@ -206,7 +206,7 @@ QWidget* MenuView::makeKeyringLine()
     auto* layout = new QHBoxLayout(m_keyringLine);
     layout->setContentsMargins(Spacing::broad, 0, Spacing::broad, Spacing::regular);
     layout->setSpacing(Spacing::close);
-    m_keyringText = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
+    m_keyringText = PaletteTone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     layout->addWidget(m_keyringText, 1);
@@ -242,7 +242,7 @@ QString MenuView::projectListText(const ProjectListDamage& damage)
 QWidget* MenuView::makeProjectListLine()
 {
     const std::optional<ProjectListDamage>& damage = m_store.projectListDamage();
-    auto* line = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
+    auto* line = PaletteTone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
     line->setText(damage ? projectListText(*damage) : QString());
     line->setObjectName(u"projectListLine"_s);
     line->setWordWrap(true);
@@ -262,11 +262,11 @@ QWidget* MenuView::makeEmptyState()
     m_emptySymbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_emptySymbol);
     auto* title =
-        Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
+        PaletteTone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
     title->setText(tr("No projects yet"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* text = Tone::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary);
+    auto* text = PaletteTone::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary);
     text->setText(tr("Add a folder and its .env files become profiles you can switch between."));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
@@ -529,5 +529,5 @@ void MenuView::keepInView(QWidget* focused)
 void MenuView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    returnFreedMemoryLater();
+    returnFreedMemoryToSystemLater();
 }

@@ -9,6 +9,7 @@
 #include "IconButton.h"
 #include "InlineActionButton.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
 #include "ProfileFilesTrash.h"
@@ -18,7 +19,6 @@
 #include "Store.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
-#include "Tone.h"
 #include "WarningLine.h"
 #include "WrappedTextLabel.h"
 
@@ -77,7 +77,7 @@ ProjectRow::ProjectRow(Store& store, std::shared_ptr<WrappedTextSizes> textSizes
       m_hover(new HoverFade(this)), m_name(new ElidedLabel({}, this)),
       // Secondary, not tertiary: small thin glyphs in the faintest tone fall short of a readable
       // contrast on a light window.
-      m_path(Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this)),
+      m_path(PaletteTone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this)),
       m_revealButton(makeActionButton(u"revealButton"_s, platformWords().revealInFileManager,
                                       u"folder"_s, this)),
       m_removeButton(
@@ -95,7 +95,7 @@ ProjectRow::ProjectRow(Store& store, std::shared_ptr<WrappedTextSizes> textSizes
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_noProfiles->setObjectName(u"noProfiles"_s);
     m_noProfiles->setFont(InterfaceStyle::font(11));
-    Tone::keepText(m_noProfiles, InterfaceStyle::secondary);
+    PaletteTone::keepText(m_noProfiles, InterfaceStyle::secondary);
     m_noProfiles->setText(tr("No profiles yet. Add one in Edit Profiles."));
     m_saveButton->setObjectName(u"saveToActiveButton"_s);
     connect(m_saveButton, &QPushButton::clicked, this,

@@ -5,10 +5,9 @@
 #include "GioTrash.h"
 #include "InotifyFileWatcher.h"
 #include "LibsecretSecretStore.h"
-#include "MenuBarLabel.h"
 #include "MenuView.h"
-#include "PamPresenceCheck.h"
-#include "PresenceDialog.h"
+#include "PamPasswordCheck.h"
+#include "PasswordDialog.h"
 #include "ProfileDrafts.h"
 #include "ProfilesView.h"
 #include "ProjectList.h"
@@ -17,6 +16,7 @@
 #include "SingleInstance.h"
 #include "Store.h"
 #include "TerminationSignals.h"
+#include "TrayItemAppearance.h"
 #include "TrayPopup.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
@@ -85,8 +85,8 @@ std::unique_ptr<Store> QuorvelApp::makeUserStore()
     services.watcher = std::make_unique<InotifyFileWatcher>();
     services.loginItem =
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
-    services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
-                                                         std::make_unique<PresenceDialog>());
+    services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+        std::make_unique<PamPasswordCheck>(), std::make_unique<PasswordDialog>());
     services.keyringWatcher = std::make_unique<SecretServiceWatcher>();
     services.trash = std::make_unique<GioTrash>();
     PersistedProjects persisted = loadPersistedProjects(*services.preferences);
@@ -136,7 +136,7 @@ void QuorvelApp::showProfilesWindow()
 
 void QuorvelApp::showLabel()
 {
-    const MenuBarLabel label = menuBarLabel(*m_store);
+    const TrayItemAppearance label = trayItemAppearance(*m_store);
     if (m_label == label) {
         return;
     }

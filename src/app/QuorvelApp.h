@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MenuBarLabel.h"
 #include "ProfileDrafts.h"
+#include "TrayItemAppearance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,7 +45,7 @@ private:
     QSystemTrayIcon m_trayIcon;
     // What the item shows now; every refresh of the warnings would otherwise redraw six
     // pixmaps and, through a StatusNotifierItem host, send them over the bus again.
-    std::optional<MenuBarLabel> m_label;
+    std::optional<TrayItemAppearance> m_label;
     std::unique_ptr<MenuView> m_panel;
     std::unique_ptr<TrayPopup> m_popup;
     // Made when asked for and deleted when closed: reopened, it starts afresh.

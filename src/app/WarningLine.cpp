@@ -2,9 +2,9 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
 #include "SymbolIcons.h"
-#include "Tone.h"
 #include "WrappedTextLabel.h"
 
 #include <QEvent>
@@ -24,7 +24,7 @@ WarningLine::WarningLine(const QString& symbol, Tint tint,
       m_text(new WrappedTextLabel(std::move(textSizes), this))
 {
     m_text->setFont(InterfaceStyle::font(11));
-    Tone::keepText(m_text, InterfaceStyle::secondary);
+    PaletteTone::keepText(m_text, InterfaceStyle::secondary);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Spacing::close);

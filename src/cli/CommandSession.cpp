@@ -28,8 +28,8 @@ std::unique_ptr<Store> makeStore()
     services.computesWarnings = false;
     services.loginItem =
         std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
-    services.presence = std::make_unique<PresencePrompt>(desktopServices().presenceCheck(),
-                                                         std::make_unique<TerminalConversation>());
+    services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+        desktopServices().passwordCheck(), std::make_unique<TerminalConversation>());
     services.trash = desktopServices().trash();
     PersistedProjects persisted = loadPersistedProjects(*services.preferences);
     return std::make_unique<Store>(std::move(services), std::move(persisted));
@@ -97,7 +97,7 @@ QCoro::Task<std::optional<QString>> CommandSession::readAllowedText(QString prof
     const Project project = *currentProject();
     const bool authorized = co_await m_store->authorizeProfile(profile, project.id, actionPhrase);
     if (!authorized) {
-        fail(platformWords().presenceNotVerified);
+        fail(platformWords().passwordCheckNotVerified);
         co_return std::nullopt;
     }
     ProfileRead read = m_store->readProfile(project.id, profile);

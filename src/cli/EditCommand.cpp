@@ -280,7 +280,7 @@ QCoro::Task<int> editCommand(QStringList words)
 
     const bool authorized = co_await store.authorizeProfile(profile, project.id, u"edit"_s);
     if (!authorized) {
-        co_return fail(platformWords().presenceNotVerified);
+        co_return fail(platformWords().passwordCheckNotVerified);
     }
     const ProfileRead read = store.readProfile(project.id, profile);
     // Bytes that are not UTF-8 cannot be handed over as text and saved back unchanged.

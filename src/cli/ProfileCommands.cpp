@@ -165,7 +165,7 @@ QCoro::Task<int> newCommand(QStringList words)
         // A copy would show a protected text to anyone, so making it asks as showing it does.
         const bool authorized = co_await store.authorizeProfile(source, project.id, u"copy"_s);
         if (!authorized) {
-            co_return fail(platformWords().presenceNotVerified);
+            co_return fail(platformWords().passwordCheckNotVerified);
         }
         const ProfileRead read = store.readProfile(project.id, source);
         if (!read.text) {
@@ -236,7 +236,7 @@ QCoro::Task<int> deleteCommand(QStringList words)
     }
     const bool authorized = co_await store.authorizeProfile(profile, project.id, u"delete"_s);
     if (!authorized) {
-        co_return fail(platformWords().presenceNotVerified);
+        co_return fail(platformWords().passwordCheckNotVerified);
     }
     if (!store.deleteProfile(profile, project.id)) {
         co_return session->failWith(profileOfProject(profile, project) +
@@ -289,7 +289,7 @@ QCoro::Task<int> unprotectCommand(QStringList words)
         const bool verified =
             co_await store.confirm(u"stop protecting "_s + profileOfProject(profile, project));
         if (!verified) {
-            co_return fail(platformWords().presenceNotVerified);
+            co_return fail(platformWords().passwordCheckNotVerified);
         }
         if (!store.setProtected(false, profile, project.id)) {
             co_return session->failWith(profileOfProject(profile, project) +

@@ -327,7 +327,7 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
 QString removalRefusal(const std::optional<StoreRefusal>& refusal)
 {
     if (refusal == StoreRefusal::notVerified) {
-        return platformWords().presenceNotVerified;
+        return platformWords().passwordCheckNotVerified;
     }
     if (refusal == StoreRefusal::listBusy) {
         return u"Another Quorvel process kept the project list busy; nothing was removed."_s;
@@ -527,7 +527,7 @@ QCoro::Task<int> switchCommand(QStringList words)
         const bool allowed = co_await store.authorizeProfile(
             *project.active, project.id, u"save "_s + project.name + u"/.env into"_s);
         if (!allowed) {
-            co_return fail(platformWords().presenceNotVerified);
+            co_return fail(platformWords().passwordCheckNotVerified);
         }
     }
     // Switching to the profile that has just taken the edits writes back what the user allowed.
@@ -535,7 +535,7 @@ QCoro::Task<int> switchCommand(QStringList words)
         const bool authorized = co_await store.authorizeProfile(
             profile, project.id, u"switch "_s + project.name + u"/.env to"_s);
         if (!authorized) {
-            co_return fail(platformWords().presenceNotVerified);
+            co_return fail(platformWords().passwordCheckNotVerified);
         }
     }
 

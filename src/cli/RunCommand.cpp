@@ -63,18 +63,18 @@ void closeOwnDescriptorsOnExec(const std::unordered_set<int>& inherited)
     }
 }
 
-PresenceOutcome confirmPresence(const QString& reason)
+PasswordCheckOutcome checkPassword(const QString& reason)
 {
     TerminalConversation conversation;
-    return desktopServices().presenceCheck()->confirm(reason, conversation);
+    return desktopServices().passwordCheck()->confirm(reason, conversation);
 }
 
 // A wrong password and a prompt that was called off (or that had no terminal to appear on) are
 // told apart: the first may be worth another try, the second was the user's own choice.
-QString presenceRefusalMessage(PresenceOutcome outcome)
+QString passwordCheckRefusalMessage(PasswordCheckOutcome outcome)
 {
-    return outcome == PresenceOutcome::failed ? platformWords().presenceFailed
-                                              : platformWords().presenceCancelled;
+    return outcome == PasswordCheckOutcome::failed ? platformWords().passwordCheckFailed
+                                                   : platformWords().passwordCheckCancelled;
 }
 
 // What Linux lets exec pass on. One argument or NAME=VALUE may hold 32 pages, its final NUL
@@ -241,10 +241,10 @@ int runCommand(int argc, char* argv[])
 
     const QString program = QString::fromLocal8Bit(command[0]);
     if (project->isProtected(profile)) {
-        const PresenceOutcome presence = confirmPresence(u"run "_s + program + u" with \u201C"_s +
-                                                         profile + u"\u201D of "_s + project->name);
-        if (presence != PresenceOutcome::verified) {
-            return fail(presenceRefusalMessage(presence));
+        const PasswordCheckOutcome outcome = checkPassword(
+            u"run "_s + program + u" with \u201C"_s + profile + u"\u201D of "_s + project->name);
+        if (outcome != PasswordCheckOutcome::verified) {
+            return fail(passwordCheckRefusalMessage(outcome));
         }
     }
 

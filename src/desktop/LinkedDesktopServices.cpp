@@ -3,7 +3,7 @@
 #include "DesktopModule.h"
 #include "GioTrash.h"
 #include "LibsecretSecretStore.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 #include "SessionBusProbe.h"
 
 std::unique_ptr<SecretStore> LinkedDesktopServices::secretStore()
@@ -11,9 +11,9 @@ std::unique_ptr<SecretStore> LinkedDesktopServices::secretStore()
     return std::make_unique<LibsecretSecretStore>();
 }
 
-std::unique_ptr<PresenceCheck> LinkedDesktopServices::presenceCheck()
+std::unique_ptr<PasswordCheck> LinkedDesktopServices::passwordCheck()
 {
-    return std::make_unique<PamPresenceCheck>();
+    return std::make_unique<PamPasswordCheck>();
 }
 
 std::unique_ptr<Trash> LinkedDesktopServices::trash()

@@ -7,7 +7,7 @@ class LinkedDesktopServices : public DesktopServices
 {
 public:
     std::unique_ptr<SecretStore> secretStore() override;
-    std::unique_ptr<PresenceCheck> presenceCheck() override;
+    std::unique_ptr<PasswordCheck> passwordCheck() override;
     std::unique_ptr<Trash> trash() override;
     KeyringAbsence keyringAbsence() override;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KeyringAbsence.h"
-#include "PresenceCheck.h"
+#include "PasswordCheck.h"
 #include "SecretStore.h"
 #include "Trash.h"
 
@@ -17,7 +17,7 @@ public:
     virtual ~DesktopServices() = default;
 
     virtual std::unique_ptr<SecretStore> secretStore() = 0;
-    virtual std::unique_ptr<PresenceCheck> presenceCheck() = 0;
+    virtual std::unique_ptr<PasswordCheck> passwordCheck() = 0;
     virtual std::unique_ptr<Trash> trash() = 0;
     // Asked before the keyring library is used, so that it never prints its own complaint.
     virtual KeyringAbsence keyringAbsence() = 0;

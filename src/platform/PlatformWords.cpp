@@ -14,9 +14,9 @@ const PlatformWords& platformWords()
         .unlockButton = u"Unlock with Password"_s,
         .moreTooltip = u"Password, delete"_s,
         .protectedSegmentSuffix = u" (password)"_s,
-        .presenceCancelled = u"The password check was cancelled; nothing ran."_s,
-        .presenceFailed = u"The password check failed; nothing ran."_s,
-        .presenceNotVerified = u"The password check didn't succeed; nothing changed."_s,
+        .passwordCheckCancelled = u"The password check was cancelled; nothing ran."_s,
+        .passwordCheckFailed = u"The password check failed; nothing ran."_s,
+        .passwordCheckNotVerified = u"The password check didn't succeed; nothing changed."_s,
         .secretStore = u"keyring"_s,
         .revealInFileManager = u"Show in File Manager"_s,
     };

@@ -21,10 +21,10 @@ struct PlatformWords
     // Follows a protected segment's tooltip.
     QString protectedSegmentSuffix;
     // run's refusals after the presence check.
-    QString presenceCancelled;
-    QString presenceFailed;
+    QString passwordCheckCancelled;
+    QString passwordCheckFailed;
     // The other commands' refusal when the check did not verify the user.
-    QString presenceNotVerified;
+    QString passwordCheckNotVerified;
     // Where profile texts are kept, as a sentence names it ("your keyring").
     QString secretStore;
     // The menu item that shows a project's folder.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "PresenceConversation.h"
+#include "PasswordConversation.h"
 
 // Talks to the user through the controlling terminal only: the standard streams belong to the
 // command being run and may be redirected. Without a controlling terminal nobody can be asked.
-class TerminalConversation : public PresenceConversation
+class TerminalConversation : public PasswordConversation
 {
 public:
     TerminalConversation() = default;

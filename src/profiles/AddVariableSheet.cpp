@@ -3,9 +3,9 @@
 #include "Disagreements.h"
 #include "DotEnv.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
 #include "SymbolIcons.h"
-#include "Tone.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -109,8 +109,9 @@ AddVariableSheet::AddVariableSheet(const QSet<QString>& existingKeys, QWidget* p
     setWindowTitle(tr("Add Variable"));
     setWindowModality(Qt::WindowModal);
 
-    QLabel* title = Tone::label(tr("Add Variable"), InterfaceStyle::font(14, QFont::DemiBold),
-                                InterfaceStyle::primary, this);
+    QLabel* title =
+        PaletteTone::label(tr("Add Variable"), InterfaceStyle::font(14, QFont::DemiBold),
+                           InterfaceStyle::primary, this);
     title->setObjectName(u"addVariableTitle"_s);
 
     auto* previewStack = new QVBoxLayout;

@@ -3,8 +3,8 @@
 #include "CompareModel.h"
 #include "CompareRowDelegate.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,10 +25,10 @@ constexpr int bodyMinimumHeight = 140;
 constexpr int bodyMaximumHeight = 320;
 constexpr int bodyPadding = Spacing::wide;
 
-QLabel* symbolLabel(QStringView symbol, int size, Tone::Colour tone, QWidget* parent)
+QLabel* symbolLabel(QStringView symbol, int size, PaletteTone::Colour tone, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    Tone::keepSymbol(label, symbol, size, tone);
+    PaletteTone::keepSymbol(label, symbol, size, tone);
     return label;
 }
 
@@ -86,8 +86,8 @@ QLayout* CompareView::header(const QString& left, const QString& right, int coun
 {
     const QFont nameFont = InterfaceStyle::font(14, QFont::DemiBold);
     const QString summary = count == 0 ? tr("Identical") : tr("%1 different").arg(count);
-    QLabel* summaryLabel = Tone::label(summary, InterfaceStyle::font(11, QFont::Medium),
-                                       InterfaceStyle::secondary, this);
+    QLabel* summaryLabel = PaletteTone::label(summary, InterfaceStyle::font(11, QFont::Medium),
+                                              InterfaceStyle::secondary, this);
     summaryLabel->setObjectName(u"compareSummary"_s);
 
     // The sheet's width is fixed, so the names are shortened once, here.
@@ -96,11 +96,11 @@ QLayout* CompareView::header(const QString& left, const QString& right, int coun
                           summaryLabel->sizeHint().width();
     const auto [leftWidth, rightWidth] =
         nameWidths(available, metrics.horizontalAdvance(left), metrics.horizontalAdvance(right));
-    QLabel* leftLabel =
-        Tone::label(fitted(metrics, left, leftWidth), nameFont, InterfaceStyle::primary, this);
+    QLabel* leftLabel = PaletteTone::label(fitted(metrics, left, leftWidth), nameFont,
+                                           InterfaceStyle::primary, this);
     leftLabel->setObjectName(u"compareLeft"_s);
-    QLabel* rightLabel =
-        Tone::label(fitted(metrics, right, rightWidth), nameFont, InterfaceStyle::primary, this);
+    QLabel* rightLabel = PaletteTone::label(fitted(metrics, right, rightWidth), nameFont,
+                                            InterfaceStyle::primary, this);
     rightLabel->setObjectName(u"compareRight"_s);
 
     auto* layout = new QHBoxLayout;
@@ -175,8 +175,8 @@ QWidget* CompareView::identicalPanel()
     layout->addWidget(symbolLabel(u"checkmark.circle.fill", 26, identicalTone, panel), 0,
                       Qt::AlignHCenter);
     QLabel* text =
-        Tone::label(tr("Same keys, same values"), InterfaceStyle::font(13, QFont::Medium),
-                    InterfaceStyle::primary, panel);
+        PaletteTone::label(tr("Same keys, same values"), InterfaceStyle::font(13, QFont::Medium),
+                           InterfaceStyle::primary, panel);
     text->setObjectName(u"identicalText"_s);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -191,8 +191,8 @@ QLayout* CompareView::footer()
     layout->setSpacing(Spacing::close);
     layout->addWidget(symbolLabel(u"eye.slash", 11, InterfaceStyle::secondary, this), 0,
                       Qt::AlignVCenter);
-    QLabel* note = Tone::label(tr("Values are never shown"), InterfaceStyle::font(11),
-                               InterfaceStyle::secondary, this);
+    QLabel* note = PaletteTone::label(tr("Values are never shown"), InterfaceStyle::font(11),
+                                      InterfaceStyle::secondary, this);
     note->setObjectName(u"compareNote"_s);
     layout->addWidget(note, 0, Qt::AlignVCenter);
     layout->addStretch(1);

@@ -4,8 +4,8 @@
 #include "EnvNotKeptNotice.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,17 +28,17 @@ QWidget* makePlaceholder(const QString& objectName, QStringView symbol, const QS
 
     auto* icon = new QLabel(placeholder);
     icon->setObjectName(u"placeholderSymbol"_s);
-    Tone::keepSymbol(icon, symbol, 44, InterfaceStyle::secondary);
+    PaletteTone::keepSymbol(icon, symbol, 44, InterfaceStyle::secondary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(Spacing::tight);
 
-    QLabel* titleLabel = Tone::label(title, InterfaceStyle::font(20, QFont::Bold),
-                                     InterfaceStyle::primary, placeholder);
+    QLabel* titleLabel = PaletteTone::label(title, InterfaceStyle::font(20, QFont::Bold),
+                                            InterfaceStyle::primary, placeholder);
     titleLabel->setObjectName(u"placeholderTitle"_s);
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
 
-    QLabel* descriptionLabel =
-        Tone::label(description, InterfaceStyle::font(13), InterfaceStyle::secondary, placeholder);
+    QLabel* descriptionLabel = PaletteTone::label(description, InterfaceStyle::font(13),
+                                                  InterfaceStyle::secondary, placeholder);
     descriptionLabel->setObjectName(u"placeholderDescription"_s);
     descriptionLabel->setAlignment(Qt::AlignCenter);
     descriptionLabel->setWordWrap(true);

@@ -1,8 +1,8 @@
 #include "DetailNotice.h"
 
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,16 +29,17 @@ DetailNotice::DetailNotice(const QString& symbol, const QString& buttonText, QWi
     row->setSpacing(Spacing::roomy);
     auto* mark = new QLabel;
     mark->setFixedSize(18, 18);
-    Tone::keepSymbol(mark, symbol, 14, noticeSymbolTone);
+    PaletteTone::keepSymbol(mark, symbol, 14, noticeSymbolTone);
     row->addWidget(mark, 0, Qt::AlignTop);
 
     auto* words = new QVBoxLayout;
     words->setSpacing(Spacing::hairline);
-    m_title = Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
+    m_title =
+        PaletteTone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
     m_title->setObjectName(u"noticeTitle"_s);
     m_title->setWordWrap(true);
     words->addWidget(m_title);
-    m_detail = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
+    m_detail = PaletteTone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
     m_detail->setObjectName(u"noticeDetail"_s);
     m_detail->setWordWrap(true);
     words->addWidget(m_detail);

@@ -3,9 +3,9 @@
 #include "ApplicationAccessible.h"
 #include "Disagreements.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "PlainToolTip.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -103,13 +103,13 @@ DisagreementsView::DisagreementsView(const QList<Disagreement>& disagreements, Q
     setObjectName(u"disagreementsView"_s);
     setFixedWidth(viewWidth);
 
-    QLabel* title =
-        Tone::label(tr("Read differently elsewhere"), InterfaceStyle::font(13, QFont::DemiBold),
-                    InterfaceStyle::primary, this);
+    QLabel* title = PaletteTone::label(tr("Read differently elsewhere"),
+                                       InterfaceStyle::font(13, QFont::DemiBold),
+                                       InterfaceStyle::primary, this);
     title->setObjectName(u"disagreementsTitle"_s);
-    QLabel* reason = Tone::label(tr("Other programs that load .env files read these lines "
-                                    "otherwise than quorvel run does."),
-                                 InterfaceStyle::font(11), InterfaceStyle::secondary, this);
+    QLabel* reason = PaletteTone::label(tr("Other programs that load .env files read these lines "
+                                           "otherwise than quorvel run does."),
+                                        InterfaceStyle::font(11), InterfaceStyle::secondary, this);
     reason->setObjectName(u"disagreementsReason"_s);
     reason->setWordWrap(true);
     setAccessibleName(title->text());

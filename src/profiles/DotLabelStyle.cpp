@@ -2,8 +2,8 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ constexpr int gap = Spacing::snug;
 
 DotLabelStyle::DotLabelStyle(const QString& title, QWidget* parent) : QWidget(parent)
 {
-    m_title = Tone::label(title, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
+    m_title = PaletteTone::label(title, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
     m_title->setObjectName(u"dotLabelTitle"_s);
     auto* layout = new QHBoxLayout(this);
     // The dot is painted in the left margin, so the title starts after it and the gap.

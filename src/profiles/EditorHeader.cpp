@@ -3,11 +3,11 @@
 #include "EditorToolbar.h"
 #include "ElidedLabel.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "PlatformWords.h"
 #include "Spacing.h"
 #include "Tag.h"
 #include "TildePath.h"
-#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -45,7 +45,7 @@ EditorHeader::EditorHeader(const QString& profile, EditorToolbar* toolbar, QWidg
     titleBlock->addLayout(titleRow);
     m_folder = new ElidedLabel;
     m_folder->setFont(InterfaceStyle::font(12));
-    Tone::keepText(m_folder, InterfaceStyle::secondary);
+    PaletteTone::keepText(m_folder, InterfaceStyle::secondary);
     m_folder->setObjectName(u"projectFolder"_s);
     m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleBlock->addWidget(m_folder);

@@ -2,8 +2,8 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -37,16 +37,17 @@ ElsewhereBanner::ElsewhereBanner(QWidget* parent) : QFrame(parent)
     row->setSpacing(Spacing::roomy);
     m_symbol = new QLabel;
     m_symbol->setFixedSize(18, 18);
-    Tone::keepSymbol(m_symbol, u"exclamationmark.triangle.fill", 14, warningOrange);
+    PaletteTone::keepSymbol(m_symbol, u"exclamationmark.triangle.fill", 14, warningOrange);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
 
     auto* words = new QVBoxLayout;
     words->setSpacing(Spacing::hairline);
-    m_title = Tone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
+    m_title =
+        PaletteTone::label({}, InterfaceStyle::font(13, QFont::DemiBold), InterfaceStyle::primary);
     m_title->setObjectName(u"elsewhereTitle"_s);
     m_title->setWordWrap(true);
     words->addWidget(m_title);
-    m_detail = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
+    m_detail = PaletteTone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary);
     m_detail->setObjectName(u"elsewhereDetail"_s);
     m_detail->setWordWrap(true);
     words->addWidget(m_detail);

@@ -19,8 +19,7 @@
 #include "ElsewhereNotice.h"
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
-#include "KeyringPanel.h"
-#include "LockPanel.h"
+#include "KeyringNotice.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
 #include "ProfilesLog.h"
@@ -28,6 +27,7 @@
 #include "QuoteFixesView.h"
 #include "Spacing.h"
 #include "Store.h"
+#include "UnlockNotice.h"
 #include "Utf8.h"
 
 #include <QFrame>
@@ -153,11 +153,11 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     bannerBox->addWidget(m_draftBanner);
     layout->addLayout(bannerBox);
     m_body = new QStackedWidget;
-    m_lockPanel = new LockPanel;
-    m_keyringPanel = new KeyringPanel;
+    m_unlockNotice = new UnlockNotice;
+    m_keyringNotice = new KeyringNotice;
     m_editingArea = buildEditingArea();
-    m_body->addWidget(m_lockPanel);
-    m_body->addWidget(m_keyringPanel);
+    m_body->addWidget(m_unlockNotice);
+    m_body->addWidget(m_keyringNotice);
     m_body->addWidget(m_editingArea);
     layout->addWidget(m_body, 1);
     connectParts();
@@ -405,8 +405,8 @@ void ProfileEditor::connectParts()
             save();
         }
     });
-    connect(m_lockPanel, &LockPanel::unlockRequested, this, [this] { unlock(); });
-    connect(m_keyringPanel, &KeyringPanel::unlockKeyringRequested, this,
+    connect(m_unlockNotice, &UnlockNotice::unlockRequested, this, [this] { unlock(); });
+    connect(m_keyringNotice, &KeyringNotice::unlockKeyringRequested, this,
             [this] { m_store.unlockKeyring(); });
     connect(m_statusLine, &EditorStatusLine::quoteFixesRequested, this,
             &ProfileEditor::showQuoteFixes);
@@ -833,9 +833,9 @@ void ProfileEditor::showState()
     showHeader();
     QWidget* body = m_editingArea;
     if (isLocked()) {
-        body = m_lockPanel;
+        body = m_unlockNotice;
     } else if (m_unreadable) {
-        body = m_keyringPanel;
+        body = m_keyringNotice;
     }
     m_body->setCurrentWidget(body);
     m_toolbar->setVisible(body == m_editingArea);
@@ -855,7 +855,7 @@ void ProfileEditor::showState()
         return;
     }
     if (m_unreadable) {
-        m_keyringPanel->showKeyringState(m_store.keyringState());
+        m_keyringNotice->showKeyringState(m_store.keyringState());
     }
     showToolbar();
     showStatusLine();

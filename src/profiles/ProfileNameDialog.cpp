@@ -2,9 +2,9 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
 #include "Store.h"
-#include "Tone.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -60,13 +60,13 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     layout->setContentsMargins(Spacing::sheetEdge, Spacing::sheetTop, Spacing::sheetEdge,
                                Spacing::section);
     layout->setSpacing(Spacing::regular);
-    QLabel* title = Tone::label(texts.title, InterfaceStyle::font(13, QFont::Bold),
-                                InterfaceStyle::primary, this);
+    QLabel* title = PaletteTone::label(texts.title, InterfaceStyle::font(13, QFont::Bold),
+                                       InterfaceStyle::primary, this);
     title->setObjectName(u"titleLabel"_s);
     layout->addWidget(title);
     if (!texts.message.isEmpty()) {
-        QLabel* message =
-            Tone::label(texts.message, InterfaceStyle::font(11), InterfaceStyle::primary, this);
+        QLabel* message = PaletteTone::label(texts.message, InterfaceStyle::font(11),
+                                             InterfaceStyle::primary, this);
         message->setObjectName(u"messageLabel"_s);
         message->setWordWrap(true);
         layout->addWidget(message);
@@ -78,7 +78,8 @@ ProfileNameDialog::ProfileNameDialog(const Texts& texts, QWidget* parent)
     layout->addSpacing(Spacing::tight);
     layout->addWidget(m_field);
 
-    m_refusalLabel = Tone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
+    m_refusalLabel =
+        PaletteTone::label({}, InterfaceStyle::font(11), InterfaceStyle::secondary, this);
     m_refusalLabel->setObjectName(u"nameRefusalLabel"_s);
     m_refusalLabel->setWordWrap(true);
     m_refusalLabel->hide();

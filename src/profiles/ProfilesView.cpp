@@ -15,9 +15,9 @@
 #include "ProjectActions.h"
 #include "RefusalText.h"
 #include "RenameFlow.h"
-#include "RetiredWidget.h"
 #include "SidebarColumn.h"
 #include "Store.h"
+#include "WidgetRemoval.h"
 #include "WindowRoles.h"
 
 #include <QApplication>
@@ -319,7 +319,7 @@ void ProfilesView::retireEditor()
     }
     // The change that ends the editor may have come from inside it.
     m_detail->removeEditor(m_editor);
-    retireWidget(m_editor);
+    removeWidgetLater(m_editor);
     m_editor = nullptr;
 }
 

@@ -1,8 +1,8 @@
 #include "QuoteFixesView.h"
 
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -69,10 +69,10 @@ QuoteFixesView::QuoteFixesView(const QList<QuoteFix>& fixes, QWidget* parent) : 
     setFixedWidth(viewWidth);
 
     QLabel* title =
-        Tone::label(tr("Quote these values?"), InterfaceStyle::font(13, QFont::DemiBold),
-                    InterfaceStyle::primary, this);
+        PaletteTone::label(tr("Quote these values?"), InterfaceStyle::font(13, QFont::DemiBold),
+                           InterfaceStyle::primary, this);
     title->setObjectName(u"quoteFixesTitle"_s);
-    QLabel* reason = Tone::label(
+    QLabel* reason = PaletteTone::label(
         tr("They contain spaces. Without quotes, shells and some loaders read only up to the "
            "first space."),
         InterfaceStyle::font(11), InterfaceStyle::secondary, this);
@@ -140,10 +140,10 @@ QWidget* QuoteFixesView::row(const QuoteFix& fix)
 }
 
 QLabel* QuoteFixesView::line(const QString& objectName, const QString& text, const QFont& font,
-                             Tone::Colour tone, QWidget* parent)
+                             PaletteTone::Colour tone, QWidget* parent)
 {
     const QString shown = oneLine(text);
-    QLabel* label = Tone::label(shown, font, tone, parent);
+    QLabel* label = PaletteTone::label(shown, font, tone, parent);
     label->setObjectName(objectName);
     // The row decides the width; the text is shortened to it, never the other way round.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "PaletteTone.h"
 #include "QuoteFix.h"
-#include "Tone.h"
 
 #include <QFrame>
 #include <QHash>
@@ -31,7 +31,7 @@ private:
     QWidget* list(const QList<QuoteFix>& fixes);
     QWidget* row(const QuoteFix& fix);
     QLabel* line(const QString& objectName, const QString& text, const QFont& font,
-                 Tone::Colour tone, QWidget* parent);
+                 PaletteTone::Colour tone, QWidget* parent);
     void paintRow(QWidget* row);
     void elide(QLabel* label);
 

@@ -3,13 +3,13 @@
 #include "DisplayName.h"
 #include "ElidedLabel.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "PlainToolTip.h"
 #include "PlatformWords.h"
 #include "Project.h"
 #include "Spacing.h"
 #include "SymbolIcons.h"
 #include "TildePath.h"
-#include "Tone.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -52,7 +52,7 @@ SectionHeader::SectionHeader(const Project& project, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     m_label->setObjectName(u"projectName"_s);
     m_label->setFont(InterfaceStyle::font(11, QFont::DemiBold));
-    Tone::keepText(m_label, InterfaceStyle::secondary);
+    PaletteTone::keepText(m_label, InterfaceStyle::secondary);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(m_newProfileButton, &QToolButton::clicked, this, &SectionHeader::newProfileRequested);
     // Popped up rather than run as the button's own menu, which would wait in an event loop

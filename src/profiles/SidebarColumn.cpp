@@ -2,13 +2,13 @@
 
 #include "DisplayName.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "ProjectFilterField.h"
 #include "SectionHeader.h"
 #include "SidebarNavigation.h"
 #include "SidebarRow.h"
 #include "Spacing.h"
 #include "SymbolIcons.h"
-#include "Tone.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -109,7 +109,7 @@ void SidebarColumn::makeFilter()
     connect(m_filter, &ProjectFilterField::dismissed, this, &SidebarColumn::closeFilter);
     connect(m_filter, &ProjectFilterField::sidebarRequested, m_navigation,
             &SidebarNavigation::focusTabStop);
-    m_noMatch = Tone::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary, this);
+    m_noMatch = PaletteTone::label({}, InterfaceStyle::font(12), InterfaceStyle::secondary, this);
     m_noMatch->setObjectName(u"noMatchingProject"_s);
     m_noMatch->setWordWrap(true);
     m_noMatch->hide();

@@ -3,8 +3,8 @@
 #include "DisplayName.h"
 #include "ElidedLabel.h"
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +13,7 @@ StatusLabel::StatusLabel(QWidget* parent)
     : QWidget(parent), m_symbol(new QLabel(this)), m_title(new ElidedLabel({}, this))
 {
     m_title->setFont(InterfaceStyle::font(11));
-    Tone::keepText(m_title, InterfaceStyle::secondary);
+    PaletteTone::keepText(m_title, InterfaceStyle::secondary);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Spacing::tight);
@@ -27,7 +27,7 @@ void StatusLabel::setContent(const QString& title, QStringView symbol, Shortenin
     m_title->setMinimumWidth(shortening == Shortening::never ? m_title->sizeHint().width() : 0);
     if (m_symbolName != symbol) {
         m_symbolName = symbol.toString();
-        Tone::keepSymbol(m_symbol, symbol, 11, InterfaceStyle::secondary);
+        PaletteTone::keepSymbol(m_symbol, symbol, 11, InterfaceStyle::secondary);
     }
     setAccessibleName(DisplayName::spoken(title));
 }

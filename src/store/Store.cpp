@@ -316,10 +316,10 @@ void Store::importProfiles(Project& project)
 
 QCoro::Task<bool> Store::confirm(QString reason)
 {
-    if (!m_services.presence) {
+    if (!m_services.passwordCheck) {
         co_return false;
     }
-    const bool verified = co_await m_services.presence->confirm(std::move(reason));
+    const bool verified = co_await m_services.passwordCheck->confirm(std::move(reason));
     co_return verified;
 }
 

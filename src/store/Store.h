@@ -6,8 +6,8 @@
 #include "KeyringState.h"
 #include "KeyringWatcher.h"
 #include "LoginItem.h"
+#include "PasswordCheckRunner.h"
 #include "PreferenceStore.h"
-#include "PresencePrompt.h"
 #include "ProfileFileOnDisk.h"
 #include "ProfileStorage.h"
 #include "Project.h"
@@ -70,7 +70,7 @@ struct StoreServices
     // None: nothing is watched, as for a command that ends before any file could change.
     std::unique_ptr<FileWatcher> watcher;
     std::unique_ptr<LoginItem> loginItem;
-    std::unique_ptr<PresencePrompt> presence;
+    std::unique_ptr<PasswordCheckRunner> passwordCheck;
     // None: the keyring's state is looked at again only when an operation or a refresh runs.
     std::unique_ptr<KeyringWatcher> keyringWatcher;
     // Reports changes of the stored project list (it is watched already). None: what other

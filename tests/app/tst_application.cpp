@@ -2,7 +2,6 @@
 // window opened from the panel, and the real executable's start as a user meets it.
 #include "AppMark.h"
 #include "EnvTextView.h"
-#include "MenuBarLabel.h"
 #include "MenuView.h"
 #include "ProfileSegment.h"
 #include "ProfileStorage.h"
@@ -17,6 +16,7 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestStoreServices.h"
+#include "TrayItemAppearance.h"
 #include "XdgAutostartLoginItem.h"
 #include "XdgPreferenceStore.h"
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
     // Tray hosts pick a pixmap by pixel size; every size they ask for is there, drawn for it.
     void trayIconSizes()
     {
-        const QIcon icon = MenuBarLabel{}.icon(markColour);
+        const QIcon icon = TrayItemAppearance{}.icon(markColour);
         for (const int pixels : {16, 22, 24, 32, 48, 64}) {
             QCOMPARE(icon.pixmap(QSize(pixels, pixels), 1.0).size(), QSize(pixels, pixels));
         }
@@ -142,18 +142,18 @@ private Q_SLOTS:
     {
         QUORVEL_REQUIRE_PRIVATE_KEYRING();
         Store store({}, testStoreServices(dir(u"config"_s)));
-        QCOMPARE(menuBarLabel(store), MenuBarLabel{});
-        QCOMPARE(MenuBarLabel{}.accessibleName(), u"Quorvel"_s);
-        QVERIFY(!MenuBarLabel{}.tint());
+        QCOMPARE(trayItemAppearance(store), TrayItemAppearance{});
+        QCOMPARE(TrayItemAppearance{}.accessibleName(), u"Quorvel"_s);
+        QVERIFY(!TrayItemAppearance{}.tint());
 
         addProject(store, u"web"_s, "A=1\n");
-        const MenuBarLabel greenActive = menuBarLabel(store);
+        const TrayItemAppearance greenActive = trayItemAppearance(store);
         QCOMPARE(greenActive.accessibleName(), u"Quorvel, default active"_s);
         QCOMPARE(greenActive.tint()->rgb(), QColor::fromRgbF(0.20f, 0.78f, 0.48f).rgb());
         const Project api = addProject(store, u"api"_s, "A=1\n");
         QVERIFY(store.saveProfile(u"P=1\n"_s, u"production"_s, api.id));
         QCOMPARE(store.switchProfile(u"production"_s, api.id, false), SwitchOutcome::switched);
-        const MenuBarLabel redActive = menuBarLabel(store);
+        const TrayItemAppearance redActive = trayItemAppearance(store);
         QCOMPARE(redActive.mostSevereActive, std::optional(u"production"_s));
         QCOMPARE(redActive.accessibleName(), u"Quorvel, production active"_s);
         QCOMPARE(redActive.tint()->rgb(), QColor::fromRgbF(1.0f, 0.35f, 0.37f).rgb());
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QSignalSpy refreshed(&store, &Store::warningsChanged);
         store.refreshWarnings();
         QVERIFY(refreshed.wait(10000));
-        const MenuBarLabel attention = menuBarLabel(store);
+        const TrayItemAppearance attention = trayItemAppearance(store);
         QVERIFY(attention.needsAttention);
         QCOMPARE(attention.accessibleName(), u"Quorvel, needs attention"_s);
         QVERIFY(!attention.icon(markColour).isNull());

@@ -5,9 +5,9 @@
 #include "DisplayName.h"
 #include "MenuView.h"
 #include "OpenWindow.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
+#include "PasswordDialog.h"
 #include "PlatformSettingsItems.h"
-#include "PresenceDialog.h"
 #include "ProfileSegment.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
@@ -46,10 +46,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PresenceDialog* findPresenceDialog()
+PasswordDialog* findPasswordDialog()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<PresenceDialog*>(widget); dialog && dialog->isVisible()) {
+        if (auto* dialog = qobject_cast<PasswordDialog*>(widget); dialog && dialog->isVisible()) {
             return dialog;
         }
     }
@@ -627,16 +627,16 @@ private Q_SLOTS:
         QFETCH(bool, switched);
         m_view.reset();
         StoreServices services = testStoreServices(dir(u"config"_s));
-        services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
-                                                             std::make_unique<PresenceDialog>());
+        services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(), std::make_unique<PasswordDialog>());
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
         m_view = std::make_unique<MenuView>(*m_store, 360, 460);
         m_view->show();
         addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}});
 
         QTest::mouseClick(segment(u"api"_s, u"production"_s), Qt::LeftButton);
-        PresenceDialog* dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = findPresenceDialog()) &&
+        PasswordDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = findPasswordDialog()) &&
                                      dialog->findChild<QLineEdit*>(u"passwordField"_s)->isVisible(),
                                  10000);
         QCOMPARE(dialog->findChild<QLabel*>(u"reasonLabel"_s)->text(),
@@ -792,7 +792,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(trash + u"/files/.env.staging"_s),
                  moved ? QByteArray("A=2\nLOCAL=1\n") : QByteArray());
         QCOMPARE(readFile(dir(u"app/.env"_s)), QByteArray("A=1\n"));
-        QVERIFY(!findPresenceDialog());
+        QVERIFY(!findPasswordDialog());
         QCOMPARE(line->isVisibleTo(row(u"app"_s)), !moved);
         QVERIFY(!openWindow<QMessageBox>(u"trashFailureAlert"_s));
     }

@@ -1,6 +1,6 @@
 // The panel's line about the keyring, against a real keyring daemon on a private bus of this
 // test's own, locked and unlocked as a person at the desktop would.
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 #include "MenuView.h"
 #include "OpenWindow.h"
 #include "ProfileSegment.h"
@@ -25,7 +25,7 @@ class PanelKeyringTest : public QObject
     Q_OBJECT
 
 private:
-    KeyringDesk m_desk;
+    KeyringControl m_desk;
 
 private Q_SLOTS:
     void initTestCase()

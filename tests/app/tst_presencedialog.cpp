@@ -1,9 +1,9 @@
 // The application's presence dialog in front of real PAM (pam_wrapper with pam_matrix; the
 // user's password is "correct-horse"): found among the windows, typed into and answered as a
 // person would, while the event loop keeps running.
-#include "PamPresenceCheck.h"
-#include "PresenceDialog.h"
-#include "PresencePrompt.h"
+#include "PamPasswordCheck.h"
+#include "PasswordCheckRunner.h"
+#include "PasswordDialog.h"
 #include "TestEnvironment.h"
 
 #include <QAccessible>
@@ -75,24 +75,24 @@ void saveScreenshot(QWidget* window, const QString& name)
 // Stands in for a module stack that talks before PAM asks for the password: notes, an error,
 // and a question typed in the open, as a fingerprint or one-time code module would. The
 // password question and the verdict are real PAM's.
-class TalkingModules : public PresenceCheck
+class TalkingModules : public PasswordCheck
 {
 public:
     TalkingModules(int notes, std::shared_ptr<std::optional<QString>> code)
         : m_notes(notes), m_code(std::move(code))
     {}
 
-    PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) override
+    PasswordCheckOutcome confirm(const QString& reason, PasswordConversation& conversation) override
     {
         Talk talk(conversation, m_notes, *m_code);
         return m_pam.confirm(reason, talk);
     }
 
 private:
-    class Talk : public PresenceConversation
+    class Talk : public PasswordConversation
     {
     public:
-        Talk(PresenceConversation& user, int notes, std::optional<QString>& code)
+        Talk(PasswordConversation& user, int notes, std::optional<QString>& code)
             : m_user(user), m_notes(notes), m_code(code)
         {}
 
@@ -115,31 +115,32 @@ private:
         void tell(const QString& message, bool isError) override { m_user.tell(message, isError); }
 
     private:
-        PresenceConversation& m_user;
+        PasswordConversation& m_user;
         int m_notes;
         std::optional<QString>& m_code;
     };
 
-    PamPresenceCheck m_pam;
+    PamPasswordCheck m_pam;
     int m_notes;
     std::shared_ptr<std::optional<QString>> m_code;
 };
 
 // Stands in for a fingerprint module: it tells the user to touch the reader and waits for the
 // touch without asking anything, so Cancel finds no question to answer.
-class FingerprintReader : public PresenceCheck
+class FingerprintReader : public PasswordCheck
 {
 public:
     void touch() { m_touched.release(); }
 
-    PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) override
+    PasswordCheckOutcome confirm(const QString& reason, PasswordConversation& conversation) override
     {
         if (!conversation.start(reason)) {
-            return PresenceOutcome::cancelled;
+            return PasswordCheckOutcome::cancelled;
         }
         conversation.tell(u"Place your finger on the reader"_s, false);
         // Bounded, so that a failing test still ends.
-        return m_touched.tryAcquire(1, 20000) ? PresenceOutcome::verified : PresenceOutcome::failed;
+        return m_touched.tryAcquire(1, 20000) ? PasswordCheckOutcome::verified
+                                              : PasswordCheckOutcome::failed;
     }
 
 private:
@@ -197,19 +198,20 @@ private:
     int m_deepestLoop = 0;
 };
 
-class PresenceDialogTest : public QObject
+class PasswordDialogTest : public QObject
 {
     Q_OBJECT
 
 private:
-    static std::unique_ptr<PresencePrompt> makePrompt()
+    static std::unique_ptr<PasswordCheckRunner> makePrompt()
     {
-        return std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
-                                                std::make_unique<PresenceDialog>());
+        return std::make_unique<PasswordCheckRunner>(std::make_unique<PamPasswordCheck>(),
+                                                     std::make_unique<PasswordDialog>());
     }
 
     // Starts a check; its answer lands in the returned slot when the check is over.
-    std::shared_ptr<std::optional<bool>> startCheck(PresencePrompt& prompt, const QString& reason)
+    std::shared_ptr<std::optional<bool>> startCheck(PasswordCheckRunner& prompt,
+                                                    const QString& reason)
     {
         auto result = std::make_shared<std::optional<bool>>();
         QCoro::connect(prompt.confirm(reason), this,
@@ -259,7 +261,7 @@ private Q_SLOTS:
         QFETCH(Action, action);
         QFETCH(bool, verified);
 
-        std::unique_ptr<PresencePrompt> prompt = makePrompt();
+        std::unique_ptr<PasswordCheckRunner> prompt = makePrompt();
         const auto result = startCheck(*prompt, kReason);
 
         QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
@@ -343,7 +345,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(QString, shown);
 
-        std::unique_ptr<PresencePrompt> prompt = makePrompt();
+        std::unique_ptr<PasswordCheckRunner> prompt = makePrompt();
         const auto result = startCheck(*prompt, reason);
         QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
         QVERIFY(openQuestion(u"passwordField"_s));
@@ -382,8 +384,8 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
 
         auto code = std::make_shared<std::optional<QString>>();
-        PresencePrompt prompt(std::make_unique<TalkingModules>(notes, code),
-                              std::make_unique<PresenceDialog>());
+        PasswordCheckRunner prompt(std::make_unique<TalkingModules>(notes, code),
+                                   std::make_unique<PasswordDialog>());
         const auto result = startCheck(prompt, kReason);
 
         QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"textField"_s), 20000);
@@ -430,7 +432,7 @@ private Q_SLOTS:
 
         auto reader = std::make_unique<FingerprintReader>();
         FingerprintReader* finger = reader.get();
-        PresencePrompt prompt(std::move(reader), std::make_unique<PresenceDialog>());
+        PasswordCheckRunner prompt(std::move(reader), std::make_unique<PasswordDialog>());
         const auto result = startCheck(prompt, kReason);
         QTRY_VERIFY_WITH_TIMEOUT(shownDialog() && !shownMessages(shownDialog()).isEmpty(), 20000);
         QCOMPARE(shownMessages(shownDialog()),
@@ -452,7 +454,7 @@ private Q_SLOTS:
     // field.
     void nextCheckAsksAgainAfterCancel()
     {
-        std::unique_ptr<PresencePrompt> prompt = makePrompt();
+        std::unique_ptr<PasswordCheckRunner> prompt = makePrompt();
         const auto first = startCheck(*prompt, u"show \u201Cprod\u201D of shop"_s);
         QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
         QVERIFY(openQuestion(u"passwordField"_s));
@@ -477,7 +479,7 @@ private Q_SLOTS:
     // Closing the application with the question still open must neither hang nor verify.
     void promptDestroyedWhileQuestionIsOpen()
     {
-        std::unique_ptr<PresencePrompt> prompt = makePrompt();
+        std::unique_ptr<PasswordCheckRunner> prompt = makePrompt();
         const auto result = startCheck(*prompt, kReason);
         QTRY_VERIFY_WITH_TIMEOUT(questionOpenOrNested(u"passwordField"_s), 20000);
         QVERIFY(openQuestion(u"passwordField"_s));
@@ -491,5 +493,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PresenceDialogTest)
+QTEST_MAIN(PasswordDialogTest)
 #include "tst_presencedialog.moc"

@@ -1,7 +1,7 @@
 // Profile texts in the keyring that no project lists: the real quorvel binary names them in
 // "status --all" and deletes them with "prune", on the real stored list and the keyring of a
 // private session; and a removal racing a new profile in another process leaves none behind.
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 #include "OrphanAccounts.h"
 #include "QuorvelProcess.h"
 #include "StoredProjects.h"
@@ -54,7 +54,7 @@ private:
     QTemporaryDir m_root;
     StoredProjects m_projects{m_root.path()};
     LibsecretSecretStore m_secrets;
-    KeyringDesk m_desk;
+    KeyringControl m_desk;
 
     QStringList accounts() { return storedAccounts(m_secrets); }
 

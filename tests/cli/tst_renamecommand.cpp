@@ -3,7 +3,7 @@
 // keyring of a private session. No text is left that no project lists, none is lost, and a
 // refusal names its true cause.
 #include "ImmutableFolder.h"
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 #include "LoopRounds.h"
 #include "OrphanAccounts.h"
 #include "PamWrapperEnvironment.h"
@@ -110,7 +110,7 @@ private:
     QTemporaryDir m_root;
     StoredProjects m_projects{m_root.path()};
     LibsecretSecretStore m_secrets;
-    KeyringDesk m_desk;
+    KeyringControl m_desk;
     // What a command says in a folder that no project holds.
     QByteArray m_outside;
 

@@ -12,8 +12,8 @@ extern const char* const sourceDirPath;
 extern const char* const buildDirPath;
 extern const char* const multiarch;
 extern const char* const terminationSwitchHelperPath;
-extern const char* const presencePamHelperPath;
-extern const char* const presenceTtyHelperPath;
+extern const char* const pamCheckHelperPath;
+extern const char* const terminalConversationHelperPath;
 
 inline QString quorvelBinary()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresenceConversation.h"
+#include "PasswordConversation.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,7 @@ struct PromptLog
 
 // A person at the presence prompt who types the password at every question (as it is at that
 // moment: the test may change it between checks).
-class TypingConversation : public PresenceConversation
+class TypingConversation : public PasswordConversation
 {
 public:
     TypingConversation(const QString& password, PromptLog& log) : m_password(password), m_log(log)

@@ -53,7 +53,7 @@ QString longValue(int n)
 
 } // namespace
 
-class TestDotEnvComparing : public QObject
+class DotEnvComparingTest : public QObject
 {
     Q_OBJECT
 
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void canonicallyEqual();
 };
 
-void TestDotEnvComparing::diff_data()
+void DotEnvComparingTest::diff_data()
 {
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
@@ -117,7 +117,7 @@ void TestDotEnvComparing::diff_data()
         << numberedKeys(1, 120, [](int n) { return QString::number(n); }) << eachKind;
 }
 
-void TestDotEnvComparing::diff()
+void DotEnvComparingTest::diff()
 {
     QFETCH(QString, left);
     QFETCH(QString, right);
@@ -125,7 +125,7 @@ void TestDotEnvComparing::diff()
     QCOMPARE(listed(DotEnv::diff(left, right)), expected);
 }
 
-void TestDotEnvComparing::missingKeys_data()
+void DotEnvComparingTest::missingKeys_data()
 {
     QTest::addColumn<QString>("declaring");
     QTest::addColumn<QString>("profile");
@@ -154,7 +154,7 @@ void TestDotEnvComparing::missingKeys_data()
         << numberedKeys(0, 200, longValue) << evenKeys << oddKeys;
 }
 
-void TestDotEnvComparing::missingKeys()
+void DotEnvComparingTest::missingKeys()
 {
     QFETCH(QString, declaring);
     QFETCH(QString, profile);
@@ -162,7 +162,7 @@ void TestDotEnvComparing::missingKeys()
     QCOMPARE(DotEnv::missingKeys(declaring, profile), expected);
 }
 
-void TestDotEnvComparing::keyOrder_data()
+void DotEnvComparingTest::keyOrder_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
@@ -178,7 +178,7 @@ void TestDotEnvComparing::keyOrder_data()
     QTest::addRow("kelvin sign compared as K") << u"\u212A"_s << u"L"_s;
 }
 
-void TestDotEnvComparing::keyOrder()
+void DotEnvComparingTest::keyOrder()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
@@ -186,7 +186,7 @@ void TestDotEnvComparing::keyOrder()
     QVERIFY(!DotEnv::precedesInKeyOrder(second, first));
 }
 
-void TestDotEnvComparing::canonicallyEqual_data()
+void DotEnvComparingTest::canonicallyEqual_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
@@ -206,7 +206,7 @@ void TestDotEnvComparing::canonicallyEqual_data()
     QTest::addRow("different combining marks") << u"e\u0301"_s << u"e\u0300"_s << false;
 }
 
-void TestDotEnvComparing::canonicallyEqual()
+void DotEnvComparingTest::canonicallyEqual()
 {
     QFETCH(QString, a);
     QFETCH(QString, b);
@@ -216,5 +216,5 @@ void TestDotEnvComparing::canonicallyEqual()
     QVERIFY(!DotEnv::precedesInKeyOrder(a, b) || !equal);
 }
 
-QTEST_GUILESS_MAIN(TestDotEnvComparing)
+QTEST_GUILESS_MAIN(DotEnvComparingTest)
 #include "tst_dotenvcomparing.moc"

@@ -57,7 +57,7 @@ void appendScalar(QString& text, char32_t scalar)
 
 } // namespace
 
-class TestDotEnvParsing : public QObject
+class DotEnvParsingTest : public QObject
 {
     Q_OBJECT
 
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void generatedCharacterBoundaries();
 };
 
-void TestDotEnvParsing::parse_data()
+void DotEnvParsingTest::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
@@ -175,14 +175,14 @@ void TestDotEnvParsing::parse_data()
     QTest::addRow("values are not normalised") << u"K=e\u0301"_s << QStringList{u"K=e\u0301"_s};
 }
 
-void TestDotEnvParsing::parse()
+void DotEnvParsingTest::parse()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QCOMPARE(listed(DotEnv::parse(text)), expected);
 }
 
-void TestDotEnvParsing::keys_data()
+void DotEnvParsingTest::keys_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
@@ -197,7 +197,7 @@ void TestDotEnvParsing::keys_data()
     QTest::addRow("case matters") << u"a=1\nA=1"_s << QStringList{u"A"_s, u"a"_s};
 }
 
-void TestDotEnvParsing::keys()
+void DotEnvParsingTest::keys()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
@@ -209,7 +209,7 @@ void TestDotEnvParsing::keys()
 
 // The shortcut that decides most boundaries from two code units must agree with full
 // segmentation everywhere.
-void TestDotEnvParsing::characterBoundaries_data()
+void DotEnvParsingTest::characterBoundaries_data()
 {
     QTest::addColumn<QString>("text");
 
@@ -237,7 +237,7 @@ void TestDotEnvParsing::characterBoundaries_data()
     QTest::addRow("CR LF after Thai vowel") << u"\u0E33\r\n="_s;
 }
 
-void TestDotEnvParsing::characterBoundaries()
+void DotEnvParsingTest::characterBoundaries()
 {
     QFETCH(QString, text);
     QTextBoundaryFinder segmentation(QTextBoundaryFinder::Grapheme, text);
@@ -250,7 +250,7 @@ void TestDotEnvParsing::characterBoundaries()
 }
 
 // Many short texts from code points where clusters form in every way, always the same ones.
-void TestDotEnvParsing::generatedCharacterBoundaries()
+void DotEnvParsingTest::generatedCharacterBoundaries()
 {
     const QList<char32_t> pool = {
         // ASCII, blanks and line breaks
@@ -287,5 +287,5 @@ void TestDotEnvParsing::generatedCharacterBoundaries()
     }
 }
 
-QTEST_GUILESS_MAIN(TestDotEnvParsing)
+QTEST_GUILESS_MAIN(DotEnvParsingTest)
 #include "tst_dotenvparsing.moc"

@@ -166,7 +166,7 @@ json.dump([dotenv_values(stream=io.StringIO(t), interpolate=False) for t in text
 
 } // namespace
 
-class TestDotEnvWriting : public QObject
+class DotEnvWritingTest : public QObject
 {
     Q_OBJECT
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
     void fixKeepsAssignment();
 };
 
-void TestDotEnvWriting::quote_data()
+void DotEnvWritingTest::quote_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
@@ -246,7 +246,7 @@ void TestDotEnvWriting::quote_data()
     QTest::addRow("already quoted with line separator") << u"'a\u2028b'"_s << u"\"'a\\u2028b'\""_s;
 }
 
-void TestDotEnvWriting::quote()
+void DotEnvWritingTest::quote()
 {
     QFETCH(QString, value);
     QFETCH(QString, expected);
@@ -260,7 +260,7 @@ void TestDotEnvWriting::quote()
 // read back unchanged; double-quoted forms are read with their escapes decoded, and the rows read
 // otherwise say how. Values enclosed in a matching pair of quotes are written as given and are
 // left out.
-void TestDotEnvWriting::quoteReadByPythonDotenv_data()
+void DotEnvWritingTest::quoteReadByPythonDotenv_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("written");
@@ -341,7 +341,7 @@ void TestDotEnvWriting::quoteReadByPythonDotenv_data()
     }
 }
 
-void TestDotEnvWriting::quoteReadByPythonDotenv()
+void DotEnvWritingTest::quoteReadByPythonDotenv()
 {
     QFETCH(QString, value);
     QFETCH(QString, written);
@@ -364,7 +364,7 @@ void TestDotEnvWriting::quoteReadByPythonDotenv()
              readAs(expected, {u"DOUBLE=d e"_s, u"NEXT=1"_s, u"SINGLE=s t"_s}));
 }
 
-void TestDotEnvWriting::set_data()
+void DotEnvWritingTest::set_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
@@ -413,7 +413,7 @@ void TestDotEnvWriting::set_data()
         << k << u"v"_s << u"KEY=1\rB=2\n"_s << u"KEY=v\rB=2\n"_s;
 }
 
-void TestDotEnvWriting::set()
+void DotEnvWritingTest::set()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
@@ -422,7 +422,7 @@ void TestDotEnvWriting::set()
     QCOMPARE(DotEnv::set(key, value, text), expected);
 }
 
-void TestDotEnvWriting::setReadsBack_data()
+void DotEnvWritingTest::setReadsBack_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("value");
@@ -454,7 +454,7 @@ void TestDotEnvWriting::setReadsBack_data()
     }
 }
 
-void TestDotEnvWriting::setReadsBack()
+void DotEnvWritingTest::setReadsBack()
 {
     QFETCH(QString, text);
     QFETCH(QString, value);
@@ -483,7 +483,7 @@ void TestDotEnvWriting::setReadsBack()
     QCOMPARE(changed, 1);
 }
 
-void TestDotEnvWriting::quoteFix_data()
+void DotEnvWritingTest::quoteFix_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("key");
@@ -532,7 +532,7 @@ void TestDotEnvWriting::quoteFix_data()
     QTest::addRow("vertical tab after value") << u"A=b c\u000B"_s << u"A"_s << u"A='b c'\u000B"_s;
 }
 
-void TestDotEnvWriting::quoteFix()
+void DotEnvWritingTest::quoteFix()
 {
     QFETCH(QString, line);
     QFETCH(QString, key);
@@ -542,7 +542,7 @@ void TestDotEnvWriting::quoteFix()
     QCOMPARE(listed({*fix}), listed({fixOf(7, key, line, after)}));
 }
 
-void TestDotEnvWriting::noQuoteFix_data()
+void DotEnvWritingTest::noQuoteFix_data()
 {
     QTest::addColumn<QString>("line");
 
@@ -573,14 +573,14 @@ void TestDotEnvWriting::noQuoteFix_data()
     QTest::addRow("two backslashes in a row") << u"KEY=\\\\server\\share x"_s;
 }
 
-void TestDotEnvWriting::noQuoteFix()
+void DotEnvWritingTest::noQuoteFix()
 {
     QFETCH(QString, line);
     const auto fix = DotEnv::quoteFix(0, line);
     QVERIFY2(!fix.has_value(), fix ? qPrintable(fix->after) : "");
 }
 
-void TestDotEnvWriting::quoteFixes_data()
+void DotEnvWritingTest::quoteFixes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
@@ -599,14 +599,14 @@ void TestDotEnvWriting::quoteFixes_data()
         << u"A=1\nB=c d"_s << listed({fixOf(1, u"B"_s, u"B=c d"_s, u"B='c d'"_s)});
 }
 
-void TestDotEnvWriting::quoteFixes()
+void DotEnvWritingTest::quoteFixes()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QCOMPARE(listed(DotEnv::quoteFixes(text)), expected);
 }
 
-void TestDotEnvWriting::apply_data()
+void DotEnvWritingTest::apply_data()
 {
     QTest::addColumn<QList<QuoteFix>>("fixes");
     QTest::addColumn<QString>("text");
@@ -636,7 +636,7 @@ void TestDotEnvWriting::apply_data()
                                 << u"A=b c\r\nD=e f\r\n"_s << u"A='b c'\r\nD='e f'\r\n"_s;
 }
 
-void TestDotEnvWriting::apply()
+void DotEnvWritingTest::apply()
 {
     QFETCH(QList<QuoteFix>, fixes);
     QFETCH(QString, text);
@@ -644,7 +644,7 @@ void TestDotEnvWriting::apply()
     QCOMPARE(DotEnv::apply(fixes, text), expected);
 }
 
-void TestDotEnvWriting::appliedFixesLeaveNoFixes_data()
+void DotEnvWritingTest::appliedFixesLeaveNoFixes_data()
 {
     QTest::addColumn<QString>("text");
 
@@ -659,7 +659,7 @@ void TestDotEnvWriting::appliedFixesLeaveNoFixes_data()
         << u"A=a \u0301b\nB=\"c\"\u0301 d\nC=\U0001F44D \U0001F44E\nD= \u0301e f"_s;
 }
 
-void TestDotEnvWriting::appliedFixesLeaveNoFixes()
+void DotEnvWritingTest::appliedFixesLeaveNoFixes()
 {
     QFETCH(QString, text);
     const QList<QuoteFix> fixes = DotEnv::quoteFixes(text);
@@ -676,7 +676,7 @@ void TestDotEnvWriting::appliedFixesLeaveNoFixes()
 
 // Accepting a fix changes how the line is written, never what it exports. The comment a fix
 // keeps after the quotes is set aside on both sides: the reader takes it into the value.
-void TestDotEnvWriting::fixKeepsAssignment()
+void DotEnvWritingTest::fixKeepsAssignment()
 {
     int fixed = 0;
     for (const auto& [line, tail] : generatedLines(20000)) {
@@ -695,5 +695,5 @@ void TestDotEnvWriting::fixKeepsAssignment()
     QVERIFY(fixed > 0);
 }
 
-QTEST_GUILESS_MAIN(TestDotEnvWriting)
+QTEST_GUILESS_MAIN(DotEnvWritingTest)
 #include "tst_dotenvwriting.moc"

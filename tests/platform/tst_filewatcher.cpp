@@ -94,7 +94,7 @@ int inotifyWatches()
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(Absence)
 
-class TestInotifyFileWatcher : public QObject
+class InotifyFileWatcherTest : public QObject
 {
     Q_OBJECT
 
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<QSignalSpy> m_spy;
 };
 
-void TestInotifyFileWatcher::init()
+void InotifyFileWatcherTest::init()
 {
     m_a = std::make_unique<QTemporaryDir>();
     m_b = std::make_unique<QTemporaryDir>();
@@ -154,7 +154,7 @@ void TestInotifyFileWatcher::init()
     m_spy = std::make_unique<QSignalSpy>(m_watcher.get(), &FileWatcher::changed);
 }
 
-void TestInotifyFileWatcher::cleanup()
+void InotifyFileWatcherTest::cleanup()
 {
     m_spy.reset();
     m_watcher.reset();
@@ -162,7 +162,7 @@ void TestInotifyFileWatcher::cleanup()
     m_b.reset();
 }
 
-void TestInotifyFileWatcher::expectSignals(int expected)
+void InotifyFileWatcherTest::expectSignals(int expected)
 {
     if (expected > 0) {
         QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), expected, 3000);
@@ -171,7 +171,7 @@ void TestInotifyFileWatcher::expectSignals(int expected)
     QCOMPARE(m_spy->count(), expected);
 }
 
-void TestInotifyFileWatcher::changeInFolder_data()
+void InotifyFileWatcherTest::changeInFolder_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<Change>("change");
@@ -201,7 +201,7 @@ void TestInotifyFileWatcher::changeInFolder_data()
         << "README.md" << Change::replaceThroughTemp << "README.md.tmp" << false;
 }
 
-void TestInotifyFileWatcher::changeInFolder()
+void InotifyFileWatcherTest::changeInFolder()
 {
     QFETCH(QString, name);
     QFETCH(Change, change);
@@ -236,7 +236,7 @@ void TestInotifyFileWatcher::changeInFolder()
     expectSignals(fires ? 1 : 0);
 }
 
-void TestInotifyFileWatcher::burstGivesOneSignal()
+void InotifyFileWatcherTest::burstGivesOneSignal()
 {
     m_watcher->watch({m_a->path()});
     QElapsedTimer clock;
@@ -253,7 +253,7 @@ void TestInotifyFileWatcher::burstGivesOneSignal()
     expectSignals(1);
 }
 
-void TestInotifyFileWatcher::subfolderIsNotWatched()
+void InotifyFileWatcherTest::subfolderIsNotWatched()
 {
     QVERIFY(QDir(m_a->path()).mkdir(QStringLiteral("sub")));
     m_watcher->watch({m_a->path()});
@@ -263,7 +263,7 @@ void TestInotifyFileWatcher::subfolderIsNotWatched()
     expectSignals(0);
 }
 
-void TestInotifyFileWatcher::everyFolderOfTheListIsWatched()
+void InotifyFileWatcherTest::everyFolderOfTheListIsWatched()
 {
     m_watcher->watch({m_a->path(), m_b->path()});
 
@@ -276,7 +276,7 @@ void TestInotifyFileWatcher::everyFolderOfTheListIsWatched()
     expectSignals(2);
 }
 
-void TestInotifyFileWatcher::missingFolderIsSkipped()
+void InotifyFileWatcherTest::missingFolderIsSkipped()
 {
     QVERIFY(writeFile(inB(QStringLiteral("plain-file"))));
     m_watcher->watch(
@@ -286,7 +286,7 @@ void TestInotifyFileWatcher::missingFolderIsSkipped()
     expectSignals(1);
 }
 
-void TestInotifyFileWatcher::repointingDropsTheOldFolder()
+void InotifyFileWatcherTest::repointingDropsTheOldFolder()
 {
     m_watcher->watch({m_a->path()});
     m_watcher->watch({m_b->path()});
@@ -300,7 +300,7 @@ void TestInotifyFileWatcher::repointingDropsTheOldFolder()
     expectSignals(1);
 }
 
-void TestInotifyFileWatcher::emptyListWatchesNothing()
+void InotifyFileWatcherTest::emptyListWatchesNothing()
 {
     m_watcher->watch({m_a->path()});
     m_watcher->watch({});
@@ -309,7 +309,7 @@ void TestInotifyFileWatcher::emptyListWatchesNothing()
     expectSignals(0);
 }
 
-void TestInotifyFileWatcher::inotifyInstanceExistsOnlyWhileWatching()
+void InotifyFileWatcherTest::inotifyInstanceExistsOnlyWhileWatching()
 {
     const int before = inotifyInstances();
 
@@ -328,7 +328,7 @@ void TestInotifyFileWatcher::inotifyInstanceExistsOnlyWhileWatching()
     QCOMPARE(inotifyInstances(), before);
 }
 
-void TestInotifyFileWatcher::queueOverflowCountsAsChange()
+void InotifyFileWatcherTest::queueOverflowCountsAsChange()
 {
     QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
     if (!limitFile.open(QIODevice::ReadOnly)) {
@@ -357,7 +357,7 @@ void TestInotifyFileWatcher::queueOverflowCountsAsChange()
     expectSignals(1);
 }
 
-void TestInotifyFileWatcher::oneWatchPerFolder_data()
+void InotifyFileWatcherTest::oneWatchPerFolder_data()
 {
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<int>("watches");
@@ -377,7 +377,7 @@ void TestInotifyFileWatcher::oneWatchPerFolder_data()
     QTest::addRow("a folder below missing ones") << names({"gone/lost/proj"}) << 1;
 }
 
-void TestInotifyFileWatcher::oneWatchPerFolder()
+void InotifyFileWatcherTest::oneWatchPerFolder()
 {
     QFETCH(QStringList, listed);
     QFETCH(int, watches);
@@ -395,7 +395,7 @@ void TestInotifyFileWatcher::oneWatchPerFolder()
     QCOMPARE(inotifyWatches(), 1);
 }
 
-void TestInotifyFileWatcher::folderComesBack_data()
+void InotifyFileWatcherTest::folderComesBack_data()
 {
     QTest::addColumn<Absence>("absence");
     QTest::addColumn<bool>("writeAtOnce");
@@ -412,7 +412,7 @@ void TestInotifyFileWatcher::folderComesBack_data()
     }
 }
 
-void TestInotifyFileWatcher::folderComesBack()
+void InotifyFileWatcherTest::folderComesBack()
 {
     QFETCH(Absence, absence);
     QFETCH(bool, writeAtOnce);
@@ -481,7 +481,7 @@ void TestInotifyFileWatcher::folderComesBack()
     expectSignals(++expected);
 }
 
-void TestInotifyFileWatcher::rewatchingTheSameList_data()
+void InotifyFileWatcherTest::rewatchingTheSameList_data()
 {
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("newTarget");
@@ -494,7 +494,7 @@ void TestInotifyFileWatcher::rewatchingTheSameList_data()
                                                       << "two" << 1;
 }
 
-void TestInotifyFileWatcher::rewatchingTheSameList()
+void InotifyFileWatcherTest::rewatchingTheSameList()
 {
     QFETCH(QString, listed);
     QFETCH(QString, newTarget);
@@ -531,7 +531,7 @@ void TestInotifyFileWatcher::rewatchingTheSameList()
     expectSignals(changesOnRewatch + 1);
 }
 
-void TestInotifyFileWatcher::rewatchingKeepsTheBatch_data()
+void InotifyFileWatcherTest::rewatchingKeepsTheBatch_data()
 {
     QTest::addColumn<bool>("readBeforeRewatch");
     QTest::addColumn<bool>("writeAfterRewatch");
@@ -541,7 +541,7 @@ void TestInotifyFileWatcher::rewatchingKeepsTheBatch_data()
     QTest::addRow("batch running, more after") << true << true;
 }
 
-void TestInotifyFileWatcher::rewatchingKeepsTheBatch()
+void InotifyFileWatcherTest::rewatchingKeepsTheBatch()
 {
     QFETCH(bool, readBeforeRewatch);
     QFETCH(bool, writeAfterRewatch);
@@ -559,7 +559,7 @@ void TestInotifyFileWatcher::rewatchingKeepsTheBatch()
     expectSignals(1);
 }
 
-void TestInotifyFileWatcher::droppedFolderGoesQuietAtOnce_data()
+void InotifyFileWatcherTest::droppedFolderGoesQuietAtOnce_data()
 {
     QTest::addColumn<QStringList>("first");
     QTest::addColumn<QStringList>("second");
@@ -573,7 +573,7 @@ void TestInotifyFileWatcher::droppedFolderGoesQuietAtOnce_data()
         << QStringList{x, missing} << QStringList{missing};
 }
 
-void TestInotifyFileWatcher::droppedFolderGoesQuietAtOnce()
+void InotifyFileWatcherTest::droppedFolderGoesQuietAtOnce()
 {
     QFETCH(QStringList, first);
     QFETCH(QStringList, second);
@@ -595,7 +595,7 @@ void TestInotifyFileWatcher::droppedFolderGoesQuietAtOnce()
     expectSignals(1);
 }
 
-void TestInotifyFileWatcher::droppedFolderStaysQuietWhenCreated_data()
+void InotifyFileWatcherTest::droppedFolderStaysQuietWhenCreated_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("existsAtFirst");
@@ -605,7 +605,7 @@ void TestInotifyFileWatcher::droppedFolderStaysQuietWhenCreated_data()
     QTest::addRow("parent missing at start") << "parent/proj" << false;
 }
 
-void TestInotifyFileWatcher::droppedFolderStaysQuietWhenCreated()
+void InotifyFileWatcherTest::droppedFolderStaysQuietWhenCreated()
 {
     QFETCH(QString, folder);
     QFETCH(bool, existsAtFirst);
@@ -640,5 +640,5 @@ void TestInotifyFileWatcher::droppedFolderStaysQuietWhenCreated()
     expectSignals(removals + 1);
 }
 
-QTEST_GUILESS_MAIN(TestInotifyFileWatcher)
+QTEST_GUILESS_MAIN(InotifyFileWatcherTest)
 #include "tst_filewatcher.moc"

@@ -22,7 +22,7 @@ std::optional<QByteArray> sharedConnectionName()
 
 } // namespace
 
-class TestKeyringAbsence : public QObject
+class KeyringAbsenceTest : public QObject
 {
     Q_OBJECT
 
@@ -42,5 +42,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyringAbsence)
+QTEST_GUILESS_MAIN(KeyringAbsenceTest)
 #include "tst_keyringabsence.moc"

@@ -39,7 +39,7 @@ std::optional<QString> rawExecValue(const QString& entryPath)
 
 } // namespace
 
-class TestXdgAutostartLoginItem : public QObject
+class XdgAutostartLoginItemTest : public QObject
 {
     Q_OBJECT
 
@@ -62,13 +62,13 @@ private:
     std::optional<QTemporaryDir> m_config;
 };
 
-void TestXdgAutostartLoginItem::init()
+void XdgAutostartLoginItemTest::init()
 {
     m_config.emplace();
     QVERIFY(m_config->isValid());
 }
 
-void TestXdgAutostartLoginItem::registerWritesEntryUnderXdgConfigHome()
+void XdgAutostartLoginItemTest::registerWritesEntryUnderXdgConfigHome()
 {
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (configHome.isEmpty()) {
@@ -97,7 +97,7 @@ void TestXdgAutostartLoginItem::registerWritesEntryUnderXdgConfigHome()
     QVERIFY(!QFileInfo::exists(expectedPath));
 }
 
-void TestXdgAutostartLoginItem::execValueRoundTrips_data()
+void XdgAutostartLoginItemTest::execValueRoundTrips_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("exec");
@@ -130,7 +130,7 @@ void TestXdgAutostartLoginItem::execValueRoundTrips_data()
                                << "/home/zoë/bin/quorvel";
 }
 
-void TestXdgAutostartLoginItem::execValueRoundTrips()
+void XdgAutostartLoginItemTest::execValueRoundTrips()
 {
     QFETCH(QString, program);
     QFETCH(QString, exec);
@@ -144,7 +144,7 @@ void TestXdgAutostartLoginItem::execValueRoundTrips()
     QCOMPARE(item.status(), LoginItem::Status::enabled);
 }
 
-void TestXdgAutostartLoginItem::execArguments_data()
+void XdgAutostartLoginItemTest::execArguments_data()
 {
     QTest::addColumn<QString>("exec");
     QTest::addColumn<std::optional<QStringList>>("arguments");
@@ -161,7 +161,7 @@ void TestXdgAutostartLoginItem::execArguments_data()
     QTest::addRow("lone percent at end") << "quorvel 5%" << std::optional<QStringList>();
 }
 
-void TestXdgAutostartLoginItem::execArguments()
+void XdgAutostartLoginItemTest::execArguments()
 {
     QFETCH(QString, exec);
     QFETCH(std::optional<QStringList>, arguments);
@@ -169,7 +169,7 @@ void TestXdgAutostartLoginItem::execArguments()
     QCOMPARE(readExecArguments(exec), arguments);
 }
 
-void TestXdgAutostartLoginItem::entryStartsProgramThroughGio()
+void XdgAutostartLoginItemTest::entryStartsProgramThroughGio()
 {
     // A desktop-entry reader of its own: GLib's. It refuses programs whose path holds "%", so
     // that character is left out here.
@@ -200,7 +200,7 @@ void TestXdgAutostartLoginItem::entryStartsProgramThroughGio()
     QCOMPARE(QString::fromUtf8(started.readAll()), program);
 }
 
-void TestXdgAutostartLoginItem::status_data()
+void XdgAutostartLoginItemTest::status_data()
 {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<bool>("enabled");
@@ -223,7 +223,7 @@ void TestXdgAutostartLoginItem::status_data()
         << false;
 }
 
-void TestXdgAutostartLoginItem::status()
+void XdgAutostartLoginItemTest::status()
 {
     QFETCH(QByteArray, entry);
     QFETCH(bool, enabled);
@@ -234,7 +234,7 @@ void TestXdgAutostartLoginItem::status()
              enabled ? LoginItem::Status::enabled : LoginItem::Status::notRegistered);
 }
 
-void TestXdgAutostartLoginItem::registerReenablesDisabledEntry()
+void XdgAutostartLoginItemTest::registerReenablesDisabledEntry()
 {
     XdgAutostartLoginItem item(QStringLiteral("/usr/bin/quorvel"), m_config->path());
     QVERIFY(writeFile(item.entryPath(), "[Desktop Entry]\nExec=old\nHidden=true\n"));
@@ -245,7 +245,7 @@ void TestXdgAutostartLoginItem::registerReenablesDisabledEntry()
     QCOMPARE(rawExecValue(item.entryPath()), std::optional(QStringLiteral("/usr/bin/quorvel")));
 }
 
-void TestXdgAutostartLoginItem::unregisterRemovesEntry()
+void XdgAutostartLoginItemTest::unregisterRemovesEntry()
 {
     XdgAutostartLoginItem item(QStringLiteral("/usr/bin/quorvel"), m_config->path());
     QVERIFY(item.unregisterItem());
@@ -257,7 +257,7 @@ void TestXdgAutostartLoginItem::unregisterRemovesEntry()
     QVERIFY(item.unregisterItem());
 }
 
-void TestXdgAutostartLoginItem::registerFailsWhenFolderCannotBeCreated()
+void XdgAutostartLoginItemTest::registerFailsWhenFolderCannotBeCreated()
 {
     const QString notAFolder = m_config->filePath(QStringLiteral("plain-file"));
     QVERIFY(writeFile(notAFolder, "x"));
@@ -267,5 +267,5 @@ void TestXdgAutostartLoginItem::registerFailsWhenFolderCannotBeCreated()
     QCOMPARE(item.status(), LoginItem::Status::notRegistered);
 }
 
-QTEST_GUILESS_MAIN(TestXdgAutostartLoginItem)
+QTEST_GUILESS_MAIN(XdgAutostartLoginItemTest)
 #include "tst_loginitem.moc"

@@ -1,7 +1,7 @@
 // The presence check against real PAM (pam_wrapper with pam_matrix; the user's password is
 // "correct-horse"), spoken through a scripted conversation that stands in for a person.
-#include "PamPresenceCheck.h"
-#include "PresencePrompt.h"
+#include "PamPasswordCheck.h"
+#include "PasswordCheckRunner.h"
 #include "TestEnvironment.h"
 #include "TestPaths.h"
 
@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-Q_DECLARE_METATYPE(PresenceOutcome)
+Q_DECLARE_METATYPE(PasswordCheckOutcome)
 
 namespace {
 
@@ -34,7 +34,7 @@ struct ConversationLog
 };
 
 // Answers each prompt with the next scripted answer; none left means the person cancels.
-class ScriptedConversation : public PresenceConversation
+class ScriptedConversation : public PasswordConversation
 {
 public:
     ScriptedConversation(std::shared_ptr<ConversationLog> log, QStringList answers,
@@ -76,14 +76,14 @@ private:
 
 // A check that takes its time on its own thread before PAM is asked, as a real PAM does after a
 // wrong password. Notes how often the main thread's timer ticked meanwhile.
-class SlowCheck : public PresenceCheck
+class SlowCheck : public PasswordCheck
 {
 public:
     SlowCheck(const std::atomic<int>& ticks, std::atomic<int>& ticksWhileWorking)
         : m_ticks(ticks), m_ticksWhileWorking(ticksWhileWorking)
     {}
 
-    PresenceOutcome confirm(const QString& reason, PresenceConversation& conversation) override
+    PasswordCheckOutcome confirm(const QString& reason, PasswordConversation& conversation) override
     {
         const int before = m_ticks;
         QThread::msleep(300);
@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    PamPresenceCheck m_pam;
+    PamPasswordCheck m_pam;
     const std::atomic<int>& m_ticks;
     std::atomic<int>& m_ticksWhileWorking;
 };
@@ -103,7 +103,7 @@ struct Outcome
     QThread* resumedOn = nullptr;
 };
 
-QCoro::Task<Outcome> confirmAndNoteThread(PresencePrompt& prompt, QString reason)
+QCoro::Task<Outcome> confirmAndNoteThread(PasswordCheckRunner& prompt, QString reason)
 {
     Outcome outcome;
     QCoro::Task<bool> confirmation = prompt.confirm(std::move(reason));
@@ -114,7 +114,7 @@ QCoro::Task<Outcome> confirmAndNoteThread(PresencePrompt& prompt, QString reason
 
 } // namespace
 
-class PresenceTest : public QObject
+class PasswordCheckTest : public QObject
 {
     Q_OBJECT
 
@@ -131,26 +131,26 @@ private Q_SLOTS:
     void pamCheck_data()
     {
         QTest::addColumn<QStringList>("answers");
-        QTest::addColumn<PresenceOutcome>("expected");
+        QTest::addColumn<PasswordCheckOutcome>("expected");
 
-        QTest::addRow("right password") << QStringList{kPassword} << PresenceOutcome::verified;
+        QTest::addRow("right password") << QStringList{kPassword} << PasswordCheckOutcome::verified;
         QTest::addRow("wrong password")
-            << QStringList{QStringLiteral("correct-hors")} << PresenceOutcome::failed;
-        QTest::addRow("empty password") << QStringList{QString()} << PresenceOutcome::failed;
+            << QStringList{QStringLiteral("correct-hors")} << PasswordCheckOutcome::failed;
+        QTest::addRow("empty password") << QStringList{QString()} << PasswordCheckOutcome::failed;
         QTest::addRow("right password and more")
-            << QStringList{kPassword + QStringLiteral(" ")} << PresenceOutcome::failed;
-        QTest::addRow("cancelled") << QStringList{} << PresenceOutcome::cancelled;
+            << QStringList{kPassword + QStringLiteral(" ")} << PasswordCheckOutcome::failed;
+        QTest::addRow("cancelled") << QStringList{} << PasswordCheckOutcome::cancelled;
     }
 
     void pamCheck()
     {
         QFETCH(QStringList, answers);
-        QFETCH(PresenceOutcome, expected);
+        QFETCH(PasswordCheckOutcome, expected);
 
         const QString reason = QStringLiteral("run npm with “production” of shop");
         auto log = std::make_shared<ConversationLog>();
         ScriptedConversation conversation(log, answers);
-        PamPresenceCheck check;
+        PamPasswordCheck check;
 
         QCOMPARE(check.confirm(reason, conversation), expected);
         QCOMPARE(log->reasons, QStringList{reason});
@@ -164,7 +164,7 @@ private Q_SLOTS:
         auto log = std::make_shared<ConversationLog>();
         ScriptedConversation conversation(log, {kPassword}, false);
 
-        QCOMPARE(PamPresenceCheck().confirm(reason, conversation), PresenceOutcome::cancelled);
+        QCOMPARE(PamPasswordCheck().confirm(reason, conversation), PasswordCheckOutcome::cancelled);
         QCOMPARE(log->reasons, QStringList{reason});
         QVERIFY(log->prompts.isEmpty());
     }
@@ -173,11 +173,13 @@ private Q_SLOTS:
     {
         auto log = std::make_shared<ConversationLog>();
         ScriptedConversation conversation(log, {kPassword});
-        PamPresenceCheck check;
+        PamPasswordCheck check;
 
-        QCOMPARE(check.confirm(QStringLiteral("first"), conversation), PresenceOutcome::verified);
+        QCOMPARE(check.confirm(QStringLiteral("first"), conversation),
+                 PasswordCheckOutcome::verified);
         // Nothing is remembered: the second check prompts, and the cancel ends it.
-        QCOMPARE(check.confirm(QStringLiteral("second"), conversation), PresenceOutcome::cancelled);
+        QCOMPARE(check.confirm(QStringLiteral("second"), conversation),
+                 PasswordCheckOutcome::cancelled);
         QCOMPARE(log->prompts.size(), 2);
     }
 
@@ -244,7 +246,7 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PAM_WRAPPER_SERVICE_DIR"), directory.path());
         helper.setProcessEnvironment(environment);
-        helper.start(QString::fromUtf8(TestPaths::presencePamHelperPath), {service, answer});
+        helper.start(QString::fromUtf8(TestPaths::pamCheckHelperPath), {service, answer});
         if (!helper.waitForFinished(20000)) {
             helper.kill();
         }
@@ -256,27 +258,27 @@ private Q_SLOTS:
     void promptAnswers_data()
     {
         QTest::addColumn<QStringList>("answers");
-        QTest::addColumn<PresenceOutcome>("expected");
+        QTest::addColumn<PasswordCheckOutcome>("expected");
 
-        QTest::addRow("right password") << QStringList{kPassword} << PresenceOutcome::verified;
+        QTest::addRow("right password") << QStringList{kPassword} << PasswordCheckOutcome::verified;
         QTest::addRow("wrong password")
-            << QStringList{QStringLiteral("Correct-horse")} << PresenceOutcome::failed;
-        QTest::addRow("cancelled") << QStringList{} << PresenceOutcome::cancelled;
+            << QStringList{QStringLiteral("Correct-horse")} << PasswordCheckOutcome::failed;
+        QTest::addRow("cancelled") << QStringList{} << PasswordCheckOutcome::cancelled;
     }
 
     void promptAnswers()
     {
         QFETCH(QStringList, answers);
-        QFETCH(PresenceOutcome, expected);
+        QFETCH(PasswordCheckOutcome, expected);
 
         auto log = std::make_shared<ConversationLog>();
-        PresencePrompt prompt(std::make_unique<PamPresenceCheck>(),
-                              std::make_unique<ScriptedConversation>(log, answers));
+        PasswordCheckRunner prompt(std::make_unique<PamPasswordCheck>(),
+                                   std::make_unique<ScriptedConversation>(log, answers));
 
         // Built at run time: a reason on the heap shows whether its copies are released once.
         const QString reason = QStringLiteral("delete “%1” of shop").arg(QStringLiteral("prod"));
         const Outcome outcome = QCoro::waitFor(confirmAndNoteThread(prompt, reason));
-        QCOMPARE(outcome.verified, expected == PresenceOutcome::verified);
+        QCOMPARE(outcome.verified, expected == PasswordCheckOutcome::verified);
         QCOMPARE(outcome.resumedOn, QThread::currentThread());
         QCOMPARE(log->reasons, QStringList{reason});
         QCOMPARE(log->prompts.size(), 1);
@@ -286,8 +288,8 @@ private Q_SLOTS:
         }
 
         // The same answers, asked for the outcome: a refusal and a cancel stay apart.
-        PresencePrompt again(std::make_unique<PamPresenceCheck>(),
-                             std::make_unique<ScriptedConversation>(log, answers));
+        PasswordCheckRunner again(std::make_unique<PamPasswordCheck>(),
+                                  std::make_unique<ScriptedConversation>(log, answers));
         QCOMPARE(QCoro::waitFor(again.check(reason)), expected);
     }
 
@@ -301,8 +303,9 @@ private Q_SLOTS:
         timer.start();
 
         auto log = std::make_shared<ConversationLog>();
-        PresencePrompt prompt(std::make_unique<SlowCheck>(ticks, ticksWhileWorking),
-                              std::make_unique<ScriptedConversation>(log, QStringList{kPassword}));
+        PasswordCheckRunner prompt(
+            std::make_unique<SlowCheck>(ticks, ticksWhileWorking),
+            std::make_unique<ScriptedConversation>(log, QStringList{kPassword}));
         const Outcome outcome = QCoro::waitFor(confirmAndNoteThread(prompt, QStringLiteral("r")));
 
         QVERIFY(outcome.verified);
@@ -313,9 +316,9 @@ private Q_SLOTS:
     void checksAwaitedTogetherRunOneAfterTheOther()
     {
         auto log = std::make_shared<ConversationLog>();
-        PresencePrompt prompt(std::make_unique<PamPresenceCheck>(),
-                              std::make_unique<ScriptedConversation>(
-                                  log, QStringList{kPassword, QStringLiteral("wrong")}));
+        PasswordCheckRunner prompt(std::make_unique<PamPasswordCheck>(),
+                                   std::make_unique<ScriptedConversation>(
+                                       log, QStringList{kPassword, QStringLiteral("wrong")}));
 
         std::optional<bool> first;
         std::optional<bool> second;
@@ -335,8 +338,8 @@ private Q_SLOTS:
     void promptDestroyedWhileCheckIsPending()
     {
         auto log = std::make_shared<ConversationLog>();
-        auto prompt = std::make_unique<PresencePrompt>(
-            std::make_unique<PamPresenceCheck>(),
+        auto prompt = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(),
             std::make_unique<ScriptedConversation>(log, QStringList{kPassword}));
 
         QCoro::Task<bool> pending = prompt->confirm(QStringLiteral("reason"));
@@ -349,5 +352,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PresenceTest)
+QTEST_GUILESS_MAIN(PasswordCheckTest)
 #include "tst_presence.moc"

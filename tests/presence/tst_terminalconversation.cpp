@@ -27,7 +27,7 @@ private:
 
     static Child startOnTerminal(QList<QByteArray> arguments)
     {
-        arguments.prepend(QByteArray(TestPaths::presenceTtyHelperPath));
+        arguments.prepend(QByteArray(TestPaths::terminalConversationHelperPath));
         std::vector<char*> argv;
         for (QByteArray& argument : arguments) {
             argv.push_back(argument.data());
@@ -204,7 +204,7 @@ private Q_SLOTS:
     {
         QProcess helper;
         helper.setChildProcessModifier([] { setsid(); });
-        helper.start(QString::fromUtf8(TestPaths::presenceTtyHelperPath),
+        helper.start(QString::fromUtf8(TestPaths::terminalConversationHelperPath),
                      {QStringLiteral("hidden"), QStringLiteral("reason"), QStringLiteral("x")});
         QVERIFY(helper.waitForFinished(5000));
         QCOMPARE(helper.exitStatus(), QProcess::NormalExit);

@@ -5,10 +5,10 @@
 #include "EnvTextView.h"
 #include "LibsecretSecretStore.h"
 #include "OpenWindow.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 #include "PamWrapperEnvironment.h"
-#include "PresenceConversation.h"
-#include "PresencePrompt.h"
+#include "PasswordCheckRunner.h"
+#include "PasswordConversation.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
 #include "ProfilesView.h"
@@ -62,7 +62,7 @@ const QString rightPassword = u"correct-horse"_s;
 
 // A person at the presence prompt who takes their time: the question stays open until the test
 // gives the answer.
-class HeldConversation : public PresenceConversation
+class HeldConversation : public PasswordConversation
 {
 public:
     bool start(const QString&) override { return true; }
@@ -96,15 +96,15 @@ private:
     QString config() const { return dir(u"config"_s); }
     QString folder() const { return dir(u"app"_s); }
 
-    void makeWindow(bool withPresence)
+    void makeWindow(bool withPasswordCheck)
     {
         XdgPreferenceStore preferences(config());
         StoreServices services = testStoreServices(config());
-        if (withPresence) {
+        if (withPasswordCheck) {
             auto person = std::make_unique<HeldConversation>();
             m_person = person.get();
-            services.presence = std::make_unique<PresencePrompt>(
-                std::make_unique<PamPresenceCheck>(), std::move(person));
+            services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+                std::make_unique<PamPasswordCheck>(), std::move(person));
         }
         services.listWatcher =
             preferences.valueWatcher(QString::fromUtf16(ProjectList::applicationId),

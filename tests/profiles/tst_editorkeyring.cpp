@@ -3,7 +3,7 @@
 // that a save could write over the stored one, and loads the text once the keyring is open again;
 // typed text whose save the keyring refuses stays in its window.
 #include "EnvTextView.h"
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
@@ -32,7 +32,7 @@ class EditorKeyringTest : public QObject
     Q_OBJECT
 
 private:
-    KeyringDesk m_desk;
+    KeyringControl m_desk;
 
     static void choose(ProfilesView& view, const QString& profile)
     {

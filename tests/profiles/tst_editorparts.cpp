@@ -5,11 +5,11 @@
 #include "EditorStatusLine.h"
 #include "EditorToolbar.h"
 #include "ElidedLabel.h"
-#include "KeyringPanel.h"
+#include "KeyringNotice.h"
 #include "KeyringStateText.h"
-#include "LockPanel.h"
 #include "Screenshot.h"
 #include "StatusLabel.h"
+#include "UnlockNotice.h"
 
 #include <QAction>
 #include <QDir>
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(toggled.at(0).at(0).toBool(), !protectedBefore);
     }
 
-    void lockPanelAsksForTheUnlock_data()
+    void unlockNoticeAsksForTheUnlock_data()
     {
         QTest::addColumn<int>("key");
 
@@ -251,15 +251,15 @@ private Q_SLOTS:
         QTest::addRow("Enter") << int(Qt::Key_Enter);
     }
 
-    void lockPanelAsksForTheUnlock()
+    void unlockNoticeAsksForTheUnlock()
     {
         QFETCH(int, key);
 
-        LockPanel panel;
+        UnlockNotice panel;
         panel.show();
         panel.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&panel));
-        QSignalSpy asked(&panel, &LockPanel::unlockRequested);
+        QSignalSpy asked(&panel, &UnlockNotice::unlockRequested);
         if (key == 0) {
             child<QPushButton>(panel, u"unlockProfileButton"_s)->click();
         } else {
@@ -270,7 +270,7 @@ private Q_SLOTS:
         saveScreenshot(&panel, u"lock-panel"_s);
     }
 
-    void keyringPanelTellsWhy_data()
+    void keyringNoticeTellsWhy_data()
     {
         QTest::addColumn<KeyringState>("state");
         QTest::addColumn<bool>("unlockOffered");
@@ -279,12 +279,12 @@ private Q_SLOTS:
         QTest::addRow("unreachable") << KeyringState::unreachable << false;
     }
 
-    void keyringPanelTellsWhy()
+    void keyringNoticeTellsWhy()
     {
         QFETCH(KeyringState, state);
         QFETCH(bool, unlockOffered);
 
-        KeyringPanel panel;
+        KeyringNotice panel;
         // What it showed before goes: a keyring that became unreachable offers no unlock.
         panel.showKeyringState(KeyringState::locked);
         panel.showKeyringState(state);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         auto* unlock = child<QPushButton>(panel, u"unlockKeyringButton"_s);
         QCOMPARE(unlock->isVisible(), unlockOffered);
         if (unlockOffered) {
-            QSignalSpy asked(&panel, &KeyringPanel::unlockKeyringRequested);
+            QSignalSpy asked(&panel, &KeyringNotice::unlockKeyringRequested);
             unlock->click();
             QCOMPARE(asked.size(), 1);
         }

@@ -2,7 +2,7 @@
 // profile texts without being taken for one, never kept while the keyring is locked, and in the
 // profiles window offered back as unsaved text that the editor's guarded save stores.
 #include "EnvTextView.h"
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 #include "LibsecretSecretStore.h"
 #include "OrphanTexts.h"
 #include "ProfileDrafts.h"
@@ -43,7 +43,7 @@ class ProfileDraftsTest : public QObject
     Q_OBJECT
 
 private:
-    KeyringDesk m_desk;
+    KeyringControl m_desk;
     QTemporaryDir m_root;
 
     // A project "app" with the profiles default and staging, in a store of its own.

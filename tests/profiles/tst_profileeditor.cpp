@@ -8,7 +8,7 @@
 #include "EnvTextView.h"
 #include "LibsecretSecretStore.h"
 #include "OpenWindow.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 #include "ProfileDrafts.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
@@ -112,8 +112,8 @@ private:
     {
         m_password = password;
         StoreServices services = testStoreServices(dir(u"config"_s));
-        services.presence = std::make_unique<PresencePrompt>(
-            std::make_unique<PamPresenceCheck>(),
+        services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(),
             std::make_unique<CancellingConversation>(m_password, m_prompts, m_cancels));
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
     }

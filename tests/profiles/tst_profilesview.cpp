@@ -7,7 +7,7 @@
 #include "EnvTextView.h"
 #include "InterfaceStyle.h"
 #include "MemorySecretStore.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 #include "ProfileEditor.h"
 #include "ProfileStorage.h"
 #include "ProfilesView.h"
@@ -352,8 +352,8 @@ private:
     void makeStoreWithPrompt()
     {
         StoreServices services = testStoreServices(dir(u"config"_s));
-        services.presence = std::make_unique<PresencePrompt>(
-            std::make_unique<PamPresenceCheck>(),
+        services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(),
             std::make_unique<TypingConversation>(m_password, m_prompts));
         makeStore(std::move(services));
     }
@@ -1134,7 +1134,7 @@ private Q_SLOTS:
         QCOMPARE(shownSelection(), shownIfThere(Selection{project.id, u"staging"_s}));
     }
 
-    void removeProtectedProjectAsksForPresence_data()
+    void removeProtectedProjectAsksForPassword_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("removed");
@@ -1142,16 +1142,16 @@ private Q_SLOTS:
         QTest::addRow("wrong password") << u"battery-staple"_s << false;
     }
 
-    void removeProtectedProjectAsksForPresence()
+    void removeProtectedProjectAsksForPassword()
     {
         QUORVEL_REQUIRE_PAM_WRAPPER();
         QFETCH(QString, password);
         QFETCH(bool, removed);
         PromptLog log;
         StoreServices services = testStoreServices(dir(u"config"_s));
-        services.presence =
-            std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
-                                             std::make_unique<TypingConversation>(password, log));
+        services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(),
+            std::make_unique<TypingConversation>(password, log));
         makeStore(std::move(services));
         const Project project = addProject(u"api"_s, {{u".env.production"_s, "P=1\n"}});
 

@@ -3,7 +3,7 @@
 // after it; while the daemon is gone nothing is taken for missing and no daemon is started; the
 // store follows both changes by itself, and takes nothing that happened meanwhile for an edit.
 #include "EnvFile.h"
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileStorage.h"
 #include "Store.h"
@@ -37,7 +37,7 @@ class KeyringRestartTest : public QObject
     Q_OBJECT
 
 private:
-    KeyringDesk m_desk;
+    KeyringControl m_desk;
 
 private Q_SLOTS:
     void initTestCase()

@@ -3,7 +3,7 @@
 // or orphan a text change nothing. The unlock prompt is answered by a stand-in that counts how
 // often the daemon asked for it.
 #include "EnvFile.h"
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 #include "LibsecretSecretStore.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
@@ -39,7 +39,7 @@ class KeyringStateTest : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<Store> m_store;
-    KeyringDesk m_desk;
+    KeyringControl m_desk;
     LibsecretSecretStore m_secrets; // the same keyring, seen from outside the store
 
     QString dir(const QString& relative) const { return m_root->path() + u'/' + relative; }

@@ -5,7 +5,7 @@
 //
 // Each row is a script of calls and the answers expected, in its own service, so that what
 // an earlier row stored in the real keyring never shows in a later one.
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 #include "LibsecretSecretStore.h"
 #include "MemorySecretStore.h"
 #include "TestEnvironment.h"
@@ -229,7 +229,7 @@ private:
 class RealKeyring : public Keyring
 {
 public:
-    explicit RealKeyring(KeyringDesk& desk) : m_desk(desk) {}
+    explicit RealKeyring(KeyringControl& desk) : m_desk(desk) {}
     SecretStore& store() override { return m_store; }
     bool become(KeyringState state) override
     {
@@ -245,7 +245,7 @@ public:
     }
 
 private:
-    KeyringDesk& m_desk;
+    KeyringControl& m_desk;
     LibsecretSecretStore m_store;
 };
 
@@ -258,8 +258,8 @@ class SecretStoreContractTest : public QObject
     Q_OBJECT
 
 private:
-    KeyringDesk m_desk;
-    // KeyringDesk asks on the shared session connection and lets it go after each call; held
+    KeyringControl m_desk;
+    // KeyringControl asks on the shared session connection and lets it go after each call; held
     // here, it stays one connection. Otherwise the transfer session that `unlock` opens may be
     // closed with the connection that opened it before the next call uses it.
     GDBusConnection* m_bus = nullptr;

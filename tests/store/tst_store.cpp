@@ -3,7 +3,7 @@
 // password of the current user is "correct-horse").
 #include "EnvFile.h"
 #include "LibsecretSecretStore.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 #include "ProfileStorage.h"
 #include "ProjectList.h"
 #include "Store.h"
@@ -138,7 +138,7 @@ QByteArray entryOf(const QString& path)
 // the permission checks of an ordinary user: it lacks the two capabilities that pass them by.
 // Capabilities belong to one thread, and the store reads .env on the thread that calls it.
 // A person who sees the password prompt and never answers it.
-class UnansweredConversation : public PresenceConversation
+class UnansweredConversation : public PasswordConversation
 {
 public:
     explicit UnansweredConversation(bool& asked) : m_asked(asked) {}
@@ -244,8 +244,8 @@ private:
         m_store.reset();
         m_password = password;
         StoreServices services = testStoreServices(dir(u"config"_s));
-        services.presence = std::make_unique<PresencePrompt>(
-            std::make_unique<PamPresenceCheck>(),
+        services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(),
             std::make_unique<TypingConversation>(m_password, m_prompts));
         services.gitProgram = gitProgram;
         XdgPreferenceStore preferences(dir(u"config"_s));
@@ -1565,7 +1565,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir(u"config/autostart/com.quorvel.app.desktop"_s)));
     }
 
-    void presenceGuardedOperations_data()
+    void passwordGuardedOperations_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("verified");
@@ -1587,8 +1587,8 @@ private Q_SLOTS:
         QFETCH(bool, removal);
         bool asked = false;
         StoreServices services = testStoreServices(dir(u"config"_s));
-        services.presence = std::make_unique<PresencePrompt>(
-            std::make_unique<PamPresenceCheck>(), std::make_unique<UnansweredConversation>(asked));
+        services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(), std::make_unique<UnansweredConversation>(asked));
         XdgPreferenceStore preferences(dir(u"config"_s));
         m_store = std::make_unique<Store>(std::move(services), loadPersistedProjects(preferences));
         const QString folder = makeFolder(u"asked"_s, {{u".env.production"_s, "P=1\n"}});
@@ -1606,7 +1606,7 @@ private Q_SLOTS:
         QCOMPARE(stored(added, u"production"_s), u"P=1\n"_s);
     }
 
-    void presenceGuardedOperations()
+    void passwordGuardedOperations()
     {
         QFETCH(QString, password);
         QFETCH(bool, verified);

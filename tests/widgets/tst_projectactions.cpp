@@ -4,7 +4,7 @@
 // from what that answer says about the world as it is then.
 #include "LibsecretSecretStore.h"
 #include "OpenWindow.h"
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 #include "ProfileStorage.h"
 #include "ProjectActions.h"
 #include "Store.h"
@@ -31,7 +31,7 @@ namespace {
 const QString rightPassword = u"correct-horse"_s;
 
 // A person at the password prompt who answers only when the test lets them.
-class HeldConversation : public PresenceConversation
+class HeldConversation : public PasswordConversation
 {
 public:
     bool start(const QString& reason) override
@@ -242,8 +242,8 @@ private Q_SLOTS:
         StoreServices services = testStoreServices(m_root->path() + u"/config"_s);
         auto person = std::make_unique<HeldConversation>();
         m_person = person.get();
-        services.presence = std::make_unique<PresencePrompt>(std::make_unique<PamPresenceCheck>(),
-                                                             std::move(person));
+        services.passwordCheck = std::make_unique<PasswordCheckRunner>(
+            std::make_unique<PamPasswordCheck>(), std::move(person));
         m_store = std::make_unique<Store>(QList<Project>{}, std::move(services));
         addProject();
     }

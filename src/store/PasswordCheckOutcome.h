@@ -2,7 +2,7 @@
 
 // How a presence check ended. The command line tells the user which it was; everything else
 // only needs to know whether the user was verified.
-enum class PresenceOutcome
+enum class PasswordCheckOutcome
 {
     verified,  // the user proved presence
     failed,    // the authentication service refused: a wrong password, or any error of its own

@@ -1,4 +1,4 @@
-#include "MenuBarLabel.h"
+#include "TrayItemAppearance.h"
 
 #include "AppMark.h"
 #include "InterfaceStyle.h"
@@ -17,19 +17,19 @@ constexpr int trayPixelSizes[] = {16, 22, 24, 32, 48, 64};
 
 } // namespace
 
-QString MenuBarLabel::accessibleName() const
+QString TrayItemAppearance::accessibleName() const
 {
     if (needsAttention) {
-        return QCoreApplication::translate("MenuBarLabel", "Quorvel, needs attention");
+        return QCoreApplication::translate("TrayItemAppearance", "Quorvel, needs attention");
     }
     if (mostSevereActive) {
-        return QCoreApplication::translate("MenuBarLabel", "Quorvel, %1 active")
+        return QCoreApplication::translate("TrayItemAppearance", "Quorvel, %1 active")
             .arg(*mostSevereActive);
     }
-    return QCoreApplication::translate("MenuBarLabel", "Quorvel");
+    return QCoreApplication::translate("TrayItemAppearance", "Quorvel");
 }
 
-std::optional<QColor> MenuBarLabel::tint() const
+std::optional<QColor> TrayItemAppearance::tint() const
 {
     if (!mostSevereActive) {
         return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<QColor> MenuBarLabel::tint() const
     return InterfaceStyle::tint(*mostSevereActive);
 }
 
-QIcon MenuBarLabel::icon(const QColor& markColour) const
+QIcon TrayItemAppearance::icon(const QColor& markColour) const
 {
     if (needsAttention) {
         return symbolIcon(u"exclamationmark.triangle.fill");
@@ -49,7 +49,7 @@ QIcon MenuBarLabel::icon(const QColor& markColour) const
     return icon;
 }
 
-MenuBarLabel menuBarLabel(const Store& store)
+TrayItemAppearance trayItemAppearance(const Store& store)
 {
     QStringList activeProfiles;
     for (const Project& project : store.projects()) {

@@ -1,4 +1,4 @@
-#include "KeyringDesk.h"
+#include "KeyringControl.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -99,7 +99,7 @@ bool hasOwner()
 
 // Owns the prompter's name on a connection of its own, served by a thread of its own, so that
 // it answers even while the test's thread waits in a synchronous keyring call.
-class KeyringDesk::Prompter
+class KeyringControl::Prompter
 {
 public:
     explicit Prompter(std::atomic<int>& promptsShown)
@@ -208,16 +208,16 @@ private:
     std::thread m_thread;
 };
 
-KeyringDesk::KeyringDesk() = default;
-KeyringDesk::~KeyringDesk() = default;
+KeyringControl::KeyringControl() = default;
+KeyringControl::~KeyringControl() = default;
 
-bool KeyringDesk::standInForPrompter()
+bool KeyringControl::standInForPrompter()
 {
     m_prompter = std::make_unique<Prompter>(m_promptsShown);
     return m_prompter->start();
 }
 
-bool KeyringDesk::lock()
+bool KeyringControl::lock()
 {
     const QByteArray collection = defaultCollection();
     if (collection.isEmpty()) {
@@ -235,7 +235,7 @@ bool KeyringDesk::lock()
 
 // The keyring daemon's own interface for unlocking with a known password, over a session that
 // sends the password in the clear: the private test bus only.
-bool KeyringDesk::unlock(const QByteArray& password)
+bool KeyringControl::unlock(const QByteArray& password)
 {
     const QByteArray collection = defaultCollection();
     GVariant* opened = callSecrets(servicePath, "org.freedesktop.Secret.Service", "OpenSession",
@@ -263,7 +263,7 @@ bool KeyringDesk::unlock(const QByteArray& password)
     return true;
 }
 
-bool KeyringDesk::killDaemon()
+bool KeyringControl::killDaemon()
 {
     const pid_t pid = daemonProcess();
     if (pid <= 0) {
@@ -292,7 +292,7 @@ bool KeyringDesk::killDaemon()
     return !hasOwner();
 }
 
-bool KeyringDesk::startDaemon(const QByteArray& password)
+bool KeyringControl::startDaemon(const QByteArray& password)
 {
     if (m_daemonEnvironment.isEmpty()) {
         return false;
@@ -320,7 +320,7 @@ bool KeyringDesk::startDaemon(const QByteArray& password)
     return wait.waitForFinished(15000) && wait.exitCode() == 0;
 }
 
-bool KeyringDesk::isDaemonRunning() const
+bool KeyringControl::isDaemonRunning() const
 {
     return hasOwner();
 }

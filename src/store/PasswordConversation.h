@@ -6,13 +6,13 @@
 
 // How a presence check talks to the user: the terminal for the command line, a dialog in the
 // application. Called on the thread that runs the check.
-class PresenceConversation
+class PasswordConversation
 {
 public:
     // Takes the answer to a question; none when the user cancelled.
     using Answer = std::function<void(std::optional<QString>)>;
 
-    virtual ~PresenceConversation() = default;
+    virtual ~PasswordConversation() = default;
 
     // Shows what the check is for. False when the user cannot be reached at all; the check then
     // answers no without prompting.

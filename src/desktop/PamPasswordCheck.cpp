@@ -1,4 +1,4 @@
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 
 #include <QByteArray>
 #include <cstdlib>
@@ -71,7 +71,7 @@ char* mallocCopy(const QByteArray& bytes)
 // PAM_ABORT), so a cancel can only be told from a refusal here.
 struct ConversationState
 {
-    PresenceConversation& conversation;
+    PasswordConversation& conversation;
     bool withheld = false;
 };
 
@@ -85,7 +85,7 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
     }
 
     auto& state = *static_cast<ConversationState*>(data);
-    PresenceConversation& conversation = state.conversation;
+    PasswordConversation& conversation = state.conversation;
     // Some modules pass no place for responses when they only have something to say.
     pam_response* replies = nullptr;
     if (responses) {
@@ -145,16 +145,17 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
 
 } // namespace
 
-PamPresenceCheck::PamPresenceCheck(QString service) : m_service(std::move(service)) {}
+PamPasswordCheck::PamPasswordCheck(QString service) : m_service(std::move(service)) {}
 
-PresenceOutcome PamPresenceCheck::confirm(const QString& reason, PresenceConversation& conversation)
+PasswordCheckOutcome PamPasswordCheck::confirm(const QString& reason,
+                                               PasswordConversation& conversation)
 {
     const std::optional<QByteArray> user = effectiveUserName();
     if (!user || m_service.isEmpty()) {
-        return PresenceOutcome::failed;
+        return PasswordCheckOutcome::failed;
     }
     if (!conversation.start(reason)) {
-        return PresenceOutcome::cancelled;
+        return PasswordCheckOutcome::cancelled;
     }
 
     ConversationState state{conversation};
@@ -165,7 +166,7 @@ PresenceOutcome PamPresenceCheck::confirm(const QString& reason, PresenceConvers
         if (handle) {
             pam_end(handle, status);
         }
-        return PresenceOutcome::failed;
+        return PasswordCheckOutcome::failed;
     }
     // An account without a password would otherwise pass without anyone typing anything.
     status = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
@@ -174,7 +175,7 @@ PresenceOutcome PamPresenceCheck::confirm(const QString& reason, PresenceConvers
     }
     pam_end(handle, status);
     if (status == PAM_SUCCESS) {
-        return PresenceOutcome::verified;
+        return PasswordCheckOutcome::verified;
     }
-    return state.withheld ? PresenceOutcome::cancelled : PresenceOutcome::failed;
+    return state.withheld ? PasswordCheckOutcome::cancelled : PasswordCheckOutcome::failed;
 }

@@ -1,4 +1,4 @@
-// presence_tty_helper start|hidden|shown <reason> [<expected answer>]
+// terminal_conversation_helper start|hidden|shown <reason> [<expected answer>]
 // Exit status: 0 started (start) or answer as expected, 1 other answer, 2 cancelled,
 // 3 no terminal reached, 4 echo left off, 64 bad arguments. Writes nothing of its own.
 #include "TerminalConversation.h"

@@ -9,12 +9,12 @@ class QPushButton;
 
 // Stands in for the text while the keyring cannot be read: it says why, and offers to unlock
 // the keyring when that is what stands in the way.
-class KeyringPanel : public QWidget
+class KeyringNotice : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit KeyringPanel(QWidget* parent = nullptr);
+    explicit KeyringNotice(QWidget* parent = nullptr);
 
     void showKeyringState(KeyringState state);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresenceConversation.h"
+#include "PasswordConversation.h"
 
 #include <QDialog>
 #include <QString>
@@ -16,13 +16,13 @@ class QVBoxLayout;
 // takes the authentication service's questions. Shown, never run modally: the event loop keeps
 // going while the user types, and each answer is handed on when OK is pressed. Cancel, Escape or
 // closing the window answers no.
-class PresenceDialog final : public QDialog, public PresenceConversation
+class PasswordDialog final : public QDialog, public PasswordConversation
 {
     Q_OBJECT
 
 public:
-    explicit PresenceDialog(QWidget* parent = nullptr);
-    ~PresenceDialog() override;
+    explicit PasswordDialog(QWidget* parent = nullptr);
+    ~PasswordDialog() override;
 
     bool start(const QString& reason) override;
     // A caller that blocks this thread could only be answered from a nested event loop: it is

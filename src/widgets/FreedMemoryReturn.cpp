@@ -1,4 +1,4 @@
-#include "FreedMemory.h"
+#include "FreedMemoryReturn.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -6,7 +6,7 @@
 #include <malloc.h>
 #endif
 
-void returnFreedMemoryLater()
+void returnFreedMemoryToSystemLater()
 {
 #ifdef __GLIBC__
     QTimer::singleShot(0, QCoreApplication::instance(), [] { malloc_trim(0); });

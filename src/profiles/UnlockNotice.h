@@ -6,12 +6,12 @@ class QLabel;
 
 // Stands in for the text of a protected profile not yet unlocked in this editor: it says why
 // the text is hidden and offers the unlock, which Return answers as well.
-class LockPanel : public QWidget
+class UnlockNotice : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit LockPanel(QWidget* parent = nullptr);
+    explicit UnlockNotice(QWidget* parent = nullptr);
 
 Q_SIGNALS:
     void unlockRequested();

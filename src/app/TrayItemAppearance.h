@@ -10,7 +10,7 @@ class Store;
 // What the tray item shows, derived from the store whenever it changes: a warning triangle
 // while some project needs attention, otherwise the mark, tinted with the colour of the most
 // severe active profile.
-struct MenuBarLabel
+struct TrayItemAppearance
 {
     bool needsAttention = false;
     std::optional<QString> mostSevereActive;
@@ -20,7 +20,7 @@ struct MenuBarLabel
     // `markColour` fills the mark; a tray has no template images, so it is the text colour.
     QIcon icon(const QColor& markColour) const;
 
-    friend bool operator==(const MenuBarLabel&, const MenuBarLabel&) = default;
+    friend bool operator==(const TrayItemAppearance&, const TrayItemAppearance&) = default;
 };
 
-MenuBarLabel menuBarLabel(const Store& store);
+TrayItemAppearance trayItemAppearance(const Store& store);

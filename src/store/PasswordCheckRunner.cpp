@@ -1,4 +1,4 @@
-#include "PresencePrompt.h"
+#include "PasswordCheckRunner.h"
 
 #include <QCoro/QCoroFuture>
 #include <QMetaObject>
@@ -44,10 +44,10 @@ private:
 // Hands each call of the conversation over to the thread that owns it and waits for the answer.
 // Once closed, calls fail without reaching the conversation, and calls still waiting to be
 // delivered are dropped, so a worker never waits for a thread that has stopped listening.
-class ConversationRelay final : public PresenceConversation
+class ConversationRelay final : public PasswordConversation
 {
 public:
-    explicit ConversationRelay(PresenceConversation& target)
+    explicit ConversationRelay(PasswordConversation& target)
         : m_target(target), m_receiver(std::make_unique<QObject>())
     {}
 
@@ -137,7 +137,7 @@ private:
         return made;
     }
 
-    PresenceConversation& m_target;
+    PasswordConversation& m_target;
     QMutex m_mutex;
     bool m_closed = false;
     std::unique_ptr<QObject> m_receiver;
@@ -147,46 +147,46 @@ private:
 
 } // namespace
 
-PresencePrompt::PresencePrompt(std::unique_ptr<PresenceCheck> check,
-                               std::unique_ptr<PresenceConversation> conversation)
+PasswordCheckRunner::PasswordCheckRunner(std::unique_ptr<PasswordCheck> check,
+                                         std::unique_ptr<PasswordConversation> conversation)
     : m_check(std::move(check)), m_conversation(std::move(conversation)),
       m_relay(std::make_unique<ConversationRelay>(*m_conversation))
 {
     m_worker.setMaxThreadCount(1);
 }
 
-PresencePrompt::~PresencePrompt()
+PasswordCheckRunner::~PasswordCheckRunner()
 {
     static_cast<ConversationRelay&>(*m_relay).close();
     m_worker.waitForDone();
 }
 
-QFuture<PresenceOutcome> PresencePrompt::startCheck(QString reason)
+QFuture<PasswordCheckOutcome> PasswordCheckRunner::startCheck(QString reason)
 {
-    PresenceCheck* check = m_check.get();
-    PresenceConversation* relay = m_relay.get();
+    PasswordCheck* check = m_check.get();
+    PasswordConversation* relay = m_relay.get();
     return QtConcurrent::run(&m_worker, [check, relay, reason = std::move(reason)] {
-        const PresenceOutcome outcome = check->confirm(reason, *relay);
+        const PasswordCheckOutcome outcome = check->confirm(reason, *relay);
         // Always called: it is what takes the dialog down.
         const bool kept = relay->finish();
-        return kept ? outcome : PresenceOutcome::cancelled;
+        return kept ? outcome : PasswordCheckOutcome::cancelled;
     });
 }
 
-QCoro::Task<bool> PresencePrompt::confirm(QString reason)
+QCoro::Task<bool> PasswordCheckRunner::confirm(QString reason)
 {
     // The worker is started outside the coroutine: g++ 12 mishandles lambdas that capture a
     // coroutine's parameters inside a co_await expression (the copy is destroyed twice).
-    QFuture<PresenceOutcome> check = startCheck(std::move(reason));
+    QFuture<PasswordCheckOutcome> check = startCheck(std::move(reason));
     // Nothing of this object is touched after the wait: it may be gone by then.
-    const PresenceOutcome outcome = co_await check;
-    co_return outcome == PresenceOutcome::verified;
+    const PasswordCheckOutcome outcome = co_await check;
+    co_return outcome == PasswordCheckOutcome::verified;
 }
 
-QCoro::Task<PresenceOutcome> PresencePrompt::check(QString reason)
+QCoro::Task<PasswordCheckOutcome> PasswordCheckRunner::check(QString reason)
 {
     // Started outside the co_await, as in confirm().
-    QFuture<PresenceOutcome> running = startCheck(std::move(reason));
-    const PresenceOutcome outcome = co_await running;
+    QFuture<PasswordCheckOutcome> running = startCheck(std::move(reason));
+    const PasswordCheckOutcome outcome = co_await running;
     co_return outcome;
 }

@@ -11,7 +11,7 @@ class QWidget;
 // Text and symbols in one of the interface's text tones (InterfaceStyle::primary, secondary,
 // tertiary), taken from the palette of the label's parent again whenever the palette changes, so
 // that a label made under a light theme reads under a dark one.
-namespace Tone {
+namespace PaletteTone {
 
 using Colour = QColor (*)(const QWidget*);
 
@@ -22,4 +22,4 @@ void keepText(QLabel* label, Colour tone);
 // The label shows the symbol, `size` pixels square, in the tone; a symbol set again replaces it.
 void keepSymbol(QLabel* label, QStringView symbol, int size, Colour tone);
 
-} // namespace Tone
+} // namespace PaletteTone

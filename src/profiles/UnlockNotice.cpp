@@ -1,9 +1,9 @@
-#include "LockPanel.h"
+#include "UnlockNotice.h"
 
 #include "InterfaceStyle.h"
+#include "PaletteTone.h"
 #include "PlatformWords.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
+UnlockNotice::UnlockNotice(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"lockPanel"_s);
     auto* column = new QVBoxLayout(this);
@@ -24,18 +24,18 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
     m_lockSymbol->setFixedSize(56, 56);
     m_lockSymbol->setAlignment(Qt::AlignCenter);
     column->addWidget(m_lockSymbol, 0, Qt::AlignHCenter);
-    Tone::keepSymbol(m_lockSymbol, u"lock.fill", 26, InterfaceStyle::secondary);
-    column->addWidget(Tone::label(tr("This profile is protected"),
-                                  InterfaceStyle::font(14, QFont::DemiBold),
-                                  InterfaceStyle::primary),
+    PaletteTone::keepSymbol(m_lockSymbol, u"lock.fill", 26, InterfaceStyle::secondary);
+    column->addWidget(PaletteTone::label(tr("This profile is protected"),
+                                         InterfaceStyle::font(14, QFont::DemiBold),
+                                         InterfaceStyle::primary),
                       0, Qt::AlignHCenter);
-    column->addWidget(Tone::label(platformWords().protectionExplanation, InterfaceStyle::font(12),
-                                  InterfaceStyle::secondary),
+    column->addWidget(PaletteTone::label(platformWords().protectionExplanation,
+                                         InterfaceStyle::font(12), InterfaceStyle::secondary),
                       0, Qt::AlignHCenter);
     column->addSpacing(Spacing::tight);
     QPushButton* unlockButton = InterfaceStyle::prominentButton(platformWords().unlockButton);
     unlockButton->setObjectName(u"unlockProfileButton"_s);
-    connect(unlockButton, &QPushButton::clicked, this, &LockPanel::unlockRequested);
+    connect(unlockButton, &QPushButton::clicked, this, &UnlockNotice::unlockRequested);
     // The default action: outside a dialog a default button does not answer Return by itself.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
@@ -47,7 +47,7 @@ LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
     applyColours();
 }
 
-void LockPanel::changeEvent(QEvent* event)
+void UnlockNotice::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange ||
@@ -56,7 +56,7 @@ void LockPanel::changeEvent(QEvent* event)
     }
 }
 
-void LockPanel::applyColours()
+void UnlockNotice::applyColours()
 {
     using namespace InterfaceStyle;
     // Style sheets hold colours as text: they are written again from the palette of now.

@@ -1,4 +1,4 @@
-#include "PresenceDialog.h"
+#include "PasswordDialog.h"
 
 #include "ControlEscapes.h"
 #include "DisplayName.h"
@@ -42,7 +42,7 @@ QLineEdit* answerField(const QString& objectName, QLineEdit::EchoMode echo, QWid
 
 } // namespace
 
-PresenceDialog::PresenceDialog(QWidget* parent)
+PasswordDialog::PasswordDialog(QWidget* parent)
     : QDialog(parent), m_reasonLabel(plainLabel(u"reasonLabel"_s, this)),
       m_messages(new QVBoxLayout), m_promptLabel(plainLabel(u"promptLabel"_s, this)),
       m_passwordField(answerField(u"passwordField"_s, QLineEdit::Password, this)),
@@ -78,17 +78,17 @@ PresenceDialog::PresenceDialog(QWidget* parent)
     layout->addLayout(question);
     layout->addWidget(m_buttons);
 
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &PresenceDialog::submit);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &PresenceDialog::reject);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::submit);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &PasswordDialog::reject);
 }
 
-PresenceDialog::~PresenceDialog()
+PasswordDialog::~PasswordDialog()
 {
     hideQuestion();
     answerWith(std::nullopt);
 }
 
-bool PresenceDialog::start(const QString& reason)
+bool PasswordDialog::start(const QString& reason)
 {
     answerWith(std::nullopt);
     m_cancelled = false;
@@ -104,12 +104,12 @@ bool PresenceDialog::start(const QString& reason)
     return true;
 }
 
-std::optional<QString> PresenceDialog::ask(const QString& /*prompt*/, bool /*echo*/)
+std::optional<QString> PasswordDialog::ask(const QString& /*prompt*/, bool /*echo*/)
 {
     return std::nullopt;
 }
 
-void PresenceDialog::askLater(const QString& prompt, bool echo, Answer answer)
+void PasswordDialog::askLater(const QString& prompt, bool echo, Answer answer)
 {
     if (m_cancelled) {
         answer(std::nullopt);
@@ -124,7 +124,7 @@ void PresenceDialog::askLater(const QString& prompt, bool echo, Answer answer)
     }
 }
 
-void PresenceDialog::tell(const QString& message, bool isError)
+void PasswordDialog::tell(const QString& message, bool isError)
 {
     if (m_cancelled) {
         return;
@@ -143,7 +143,7 @@ void PresenceDialog::tell(const QString& message, bool isError)
     adjustSize();
 }
 
-bool PresenceDialog::finish()
+bool PasswordDialog::finish()
 {
     const bool kept = !m_cancelled;
     answerWith(std::nullopt);
@@ -155,7 +155,7 @@ bool PresenceDialog::finish()
     return kept;
 }
 
-void PresenceDialog::reject()
+void PasswordDialog::reject()
 {
     m_cancelled = true;
     hideQuestion();
@@ -163,7 +163,7 @@ void PresenceDialog::reject()
     QDialog::reject();
 }
 
-void PresenceDialog::submit()
+void PasswordDialog::submit()
 {
     if (!m_answer) {
         return;
@@ -179,7 +179,7 @@ void PresenceDialog::submit()
     answerWith(std::move(text));
 }
 
-void PresenceDialog::answerWith(std::optional<QString> answer)
+void PasswordDialog::answerWith(std::optional<QString> answer)
 {
     Answer waiting = std::exchange(m_answer, nullptr);
     if (waiting) {
@@ -187,7 +187,7 @@ void PresenceDialog::answerWith(std::optional<QString> answer)
     }
 }
 
-void PresenceDialog::showQuestion(const QString& prompt, bool echo)
+void PasswordDialog::showQuestion(const QString& prompt, bool echo)
 {
     QLineEdit* field = echo ? m_textField : m_passwordField;
     QLineEdit* other = echo ? m_passwordField : m_textField;
@@ -203,7 +203,7 @@ void PresenceDialog::showQuestion(const QString& prompt, bool echo)
     adjustSize();
 }
 
-void PresenceDialog::hideQuestion()
+void PasswordDialog::hideQuestion()
 {
     m_okButton->setEnabled(false);
     for (QLineEdit* field : {m_passwordField, m_textField}) {
@@ -214,14 +214,14 @@ void PresenceDialog::hideQuestion()
     m_promptLabel->hide();
 }
 
-void PresenceDialog::clearMessages()
+void PasswordDialog::clearMessages()
 {
     while (m_messages->count() > 0) {
         removeMessage(0);
     }
 }
 
-void PresenceDialog::removeMessage(int index)
+void PasswordDialog::removeMessage(int index)
 {
     QLayoutItem* item = m_messages->takeAt(index);
     delete item->widget();

@@ -1,16 +1,16 @@
-// presence_pam_helper <service> <answer>
-// Runs one PamPresenceCheck in a process of its own, so that pam_wrapper reads a service folder
+// pam_check_helper <service> <answer>
+// Runs one PamPasswordCheck in a process of its own, so that pam_wrapper reads a service folder
 // the test made for it (pam_wrapper reads its folder once, when the process starts). Prints one
 // line per call of the conversation: "ask <echo 0|1>" or "tell <error 0|1>"; the answer itself
 // is never printed. Exit status 0 verified, 1 not verified, 64 bad arguments.
-#include "PamPresenceCheck.h"
+#include "PamPasswordCheck.h"
 
 #include <QString>
 #include <cstdio>
 
 namespace {
 
-class AnsweringConversation : public PresenceConversation
+class AnsweringConversation : public PasswordConversation
 {
 public:
     explicit AnsweringConversation(QString answer) : m_answer(std::move(answer)) {}
@@ -42,8 +42,8 @@ int main(int argc, char** argv)
         return 64;
     }
     AnsweringConversation conversation(QString::fromUtf8(argv[2]));
-    const PresenceOutcome outcome = PamPresenceCheck(QString::fromUtf8(argv[1]))
-                                        .confirm(QStringLiteral("reason"), conversation);
+    const PasswordCheckOutcome outcome = PamPasswordCheck(QString::fromUtf8(argv[1]))
+                                             .confirm(QStringLiteral("reason"), conversation);
     std::fflush(stdout);
-    return outcome == PresenceOutcome::verified ? 0 : 1;
+    return outcome == PasswordCheckOutcome::verified ? 0 : 1;
 }

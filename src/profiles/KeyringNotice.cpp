@@ -1,9 +1,9 @@
-#include "KeyringPanel.h"
+#include "KeyringNotice.h"
 
 #include "InterfaceStyle.h"
 #include "KeyringStateText.h"
+#include "PaletteTone.h"
 #include "Spacing.h"
-#include "Tone.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,14 +11,14 @@
 
 using namespace Qt::StringLiterals;
 
-KeyringPanel::KeyringPanel(QWidget* parent) : QWidget(parent)
+KeyringNotice::KeyringNotice(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"keyringPanel"_s);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(Spacing::wide);
     column->addStretch(1);
     m_keyringText =
-        Tone::label({}, InterfaceStyle::font(13, QFont::Medium), InterfaceStyle::primary);
+        PaletteTone::label({}, InterfaceStyle::font(13, QFont::Medium), InterfaceStyle::primary);
     m_keyringText->setObjectName(u"keyringText"_s);
     m_keyringText->setWordWrap(true);
     m_keyringText->setAlignment(Qt::AlignCenter);
@@ -26,12 +26,12 @@ KeyringPanel::KeyringPanel(QWidget* parent) : QWidget(parent)
     m_unlockKeyringButton = new QPushButton(tr("Unlock"));
     m_unlockKeyringButton->setObjectName(u"unlockKeyringButton"_s);
     connect(m_unlockKeyringButton, &QPushButton::clicked, this,
-            &KeyringPanel::unlockKeyringRequested);
+            &KeyringNotice::unlockKeyringRequested);
     column->addWidget(m_unlockKeyringButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
 
-void KeyringPanel::showKeyringState(KeyringState state)
+void KeyringNotice::showKeyringState(KeyringState state)
 {
     m_keyringText->setText(keyringStateText(state));
     // Only a locked keyring has a prompt to open it; an unreachable one has nothing to unlock.

@@ -11,13 +11,13 @@
 // keyring daemon crash and start it again. The
 // prompt is the one fake here: it stands in for the desktop's prompter on the bus, counts how
 // often the keyring daemon asks it to prompt, and dismisses every prompt.
-class KeyringDesk
+class KeyringControl
 {
 public:
-    KeyringDesk();
-    ~KeyringDesk();
-    KeyringDesk(const KeyringDesk&) = delete;
-    KeyringDesk& operator=(const KeyringDesk&) = delete;
+    KeyringControl();
+    ~KeyringControl();
+    KeyringControl(const KeyringControl&) = delete;
+    KeyringControl& operator=(const KeyringControl&) = delete;
 
     // Takes the prompter's name on the session bus; false when it cannot.
     bool standInForPrompter();

@@ -1,4 +1,4 @@
-#include "Tone.h"
+#include "PaletteTone.h"
 
 #include "SymbolIcons.h"
 
@@ -13,12 +13,13 @@ namespace {
 class ToneKeeper : public QObject
 {
 public:
-    ToneKeeper(QLabel* label, Tone::Colour tone) : QObject(label), m_label(label), m_tone(tone)
+    ToneKeeper(QLabel* label, PaletteTone::Colour tone)
+        : QObject(label), m_label(label), m_tone(tone)
     {
         label->installEventFilter(this);
     }
 
-    static ToneKeeper* of(QLabel* label, Tone::Colour tone)
+    static ToneKeeper* of(QLabel* label, PaletteTone::Colour tone)
     {
         auto* keeper = label->findChild<ToneKeeper*>(QString(), Qt::FindDirectChildrenOnly);
         if (!keeper) {
@@ -72,7 +73,7 @@ protected:
 
 private:
     QLabel* m_label;
-    Tone::Colour m_tone;
+    PaletteTone::Colour m_tone;
     QString m_symbol;
     int m_size = 0;
     bool m_isApplying = false;
@@ -80,9 +81,9 @@ private:
 
 } // namespace
 
-namespace Tone {
+namespace PaletteTone {
 
-QLabel* label(const QString& text, const QFont& font, Tone::Colour tone, QWidget* parent)
+QLabel* label(const QString& text, const QFont& font, PaletteTone::Colour tone, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -91,16 +92,16 @@ QLabel* label(const QString& text, const QFont& font, Tone::Colour tone, QWidget
     return label;
 }
 
-void keepText(QLabel* label, Tone::Colour tone)
+void keepText(QLabel* label, PaletteTone::Colour tone)
 {
     ToneKeeper::of(label, tone)->apply();
 }
 
-void keepSymbol(QLabel* label, QStringView symbol, int size, Tone::Colour tone)
+void keepSymbol(QLabel* label, QStringView symbol, int size, PaletteTone::Colour tone)
 {
     ToneKeeper* keeper = ToneKeeper::of(label, tone);
     keeper->setSymbol(symbol, size);
     keeper->apply();
 }
 
-} // namespace Tone
+} // namespace PaletteTone
