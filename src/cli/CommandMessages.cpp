@@ -19,14 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Text
+class CommandMessagesText
 {
     Q_DECLARE_TR_FUNCTIONS(CommandMessages)
 };
 
 QString seeWithoutDesktop()
 {
-    return Text::tr("; see \u201CWithout a desktop\u201D in man quorvel");
+    return CommandMessagesText::tr("; see \u201CWithout a desktop\u201D in man quorvel");
 }
 
 // Where XdgPreferenceStore keeps the list of the user's configuration folder.
@@ -39,26 +39,28 @@ QString projectListPath()
 
 QString theProjectList()
 {
-    return Text::tr("The project list %1").arg(escapeControls(projectListPath()));
+    return CommandMessagesText::tr("The project list %1").arg(escapeControls(projectListPath()));
 }
 
 QString projectCount(int count)
 {
-    return count == 1 ? Text::tr("%1 project").arg(count) : Text::tr("%1 projects").arg(count);
+    return count == 1 ? CommandMessagesText::tr("%1 project").arg(count)
+                      : CommandMessagesText::tr("%1 projects").arg(count);
 }
 
 QString damageText(const ProjectListDamage& damage)
 {
     if (damage.isWhollyUnreadable) {
-        return Text::tr(" isn't a readable project list");
+        return CommandMessagesText::tr(" isn't a readable project list");
     }
     const QString unread =
-        Text::tr("%1 in it can't be read").arg(projectCount(damage.skippedEntries));
+        CommandMessagesText::tr("%1 in it can't be read").arg(projectCount(damage.skippedEntries));
     if (damage.isCutOff) {
-        return damage.skippedEntries > 0 ? Text::tr(" is cut off, and %1").arg(unread)
-                                         : Text::tr(" is cut off");
+        return damage.skippedEntries > 0
+                   ? CommandMessagesText::tr(" is cut off, and %1").arg(unread)
+                   : CommandMessagesText::tr(" is cut off");
     }
-    return Text::tr(": %1").arg(unread);
+    return CommandMessagesText::tr(": %1").arg(unread);
 }
 
 // What stands where the list is, when that is what keeps it from being read.
@@ -69,10 +71,10 @@ std::optional<QString> unreadableFileText()
         return std::nullopt;
     }
     if (!file.isFile()) {
-        return Text::tr(" is not a file");
+        return CommandMessagesText::tr(" is not a file");
     }
     if (!file.isReadable()) {
-        return Text::tr(" can't be read (no permission)");
+        return CommandMessagesText::tr(" can't be read (no permission)");
     }
     return std::nullopt;
 }
@@ -81,33 +83,33 @@ QString writeFailureCause()
 {
     const QFileInfo file(projectListPath());
     if (file.exists() && !file.isFile()) {
-        return Text::tr("something that is not a file stands in its place");
+        return CommandMessagesText::tr("something that is not a file stands in its place");
     }
     const QString folder = file.absolutePath();
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
-        return Text::tr("no permission to write in %1").arg(escapeControls(folder));
+        return CommandMessagesText::tr("no permission to write in %1").arg(escapeControls(folder));
     }
-    return Text::tr("the write failed");
+    return CommandMessagesText::tr("the write failed");
 }
 
 QString fileKind(mode_t mode)
 {
     if (S_ISDIR(mode)) {
-        return Text::tr("a folder");
+        return CommandMessagesText::tr("a folder");
     }
     if (S_ISFIFO(mode)) {
-        return Text::tr("a named pipe");
+        return CommandMessagesText::tr("a named pipe");
     }
     if (S_ISSOCK(mode)) {
-        return Text::tr("a socket");
+        return CommandMessagesText::tr("a socket");
     }
     if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return Text::tr("a device");
+        return CommandMessagesText::tr("a device");
     }
     if (S_ISREG(mode)) {
-        return Text::tr("a file");
+        return CommandMessagesText::tr("a file");
     }
-    return Text::tr("not a file");
+    return CommandMessagesText::tr("not a file");
 }
 
 QString linkTarget(const QString& path)
@@ -119,12 +121,12 @@ QString linkTarget(const QString& path)
 QString regularFileProblem(const QString& path, const struct stat& status)
 {
     if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
-        return Text::tr("no permission to read it");
+        return CommandMessagesText::tr("no permission to read it");
     }
     if (status.st_size > RegularFile::sizeLimit) {
-        return Text::tr("it is larger than 16 MiB");
+        return CommandMessagesText::tr("it is larger than 16 MiB");
     }
-    return Text::tr("it is not UTF-8 text");
+    return CommandMessagesText::tr("it is not UTF-8 text");
 }
 
 } // namespace
@@ -138,23 +140,25 @@ std::optional<QString> envReadProblem(const QString& folder)
     const QByteArray encoded = QFile::encodeName(path);
     struct stat entry = {};
     if (::lstat(encoded.constData(), &entry) != 0) {
-        return errno == ENOENT ? std::nullopt
-                               : std::optional<QString>(Text::tr("no permission to look at it"));
+        return errno == ENOENT
+                   ? std::nullopt
+                   : std::optional<QString>(CommandMessagesText::tr("no permission to look at it"));
     }
     if (!S_ISLNK(entry.st_mode)) {
         if (S_ISREG(entry.st_mode)) {
             return regularFileProblem(path, entry);
         }
-        return Text::tr("it is %1").arg(fileKind(entry.st_mode));
+        return CommandMessagesText::tr("it is %1").arg(fileKind(entry.st_mode));
     }
     struct stat target = {};
     if (::stat(encoded.constData(), &target) != 0) {
-        return Text::tr("it is a link to nothing (%1)").arg(linkTarget(path));
+        return CommandMessagesText::tr("it is a link to nothing (%1)").arg(linkTarget(path));
     }
     if (S_ISREG(target.st_mode)) {
         return regularFileProblem(path, target);
     }
-    return Text::tr("it is a link to %1 (%2)").arg(fileKind(target.st_mode), linkTarget(path));
+    return CommandMessagesText::tr("it is a link to %1 (%2)")
+        .arg(fileKind(target.st_mode), linkTarget(path));
 }
 
 std::optional<QString> envWriteProblem(const QString& folder)
@@ -162,25 +166,28 @@ std::optional<QString> envWriteProblem(const QString& folder)
     const QByteArray encoded = QFile::encodeName(folder);
     struct stat status = {};
     if (::stat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        return Text::tr("its folder %1 is gone").arg(escapeControls(folder));
+        return CommandMessagesText::tr("its folder %1 is gone").arg(escapeControls(folder));
     }
     if (::access(encoded.constData(), W_OK | X_OK) != 0) {
         const QString folderText = escapeControls(folder);
-        return errno == EROFS ? Text::tr("no permission to write in %1 (a read-only file system)")
-                                    .arg(folderText)
-                              : Text::tr("no permission to write in %1").arg(folderText);
+        return errno == EROFS
+                   ? CommandMessagesText::tr(
+                         "no permission to write in %1 (a read-only file system)")
+                         .arg(folderText)
+                   : CommandMessagesText::tr("no permission to write in %1").arg(folderText);
     }
     return std::nullopt;
 }
 
 QString quotedName(const QString& name)
 {
-    return Text::tr("\u201C%1\u201D").arg(escapeControls(name));
+    return CommandMessagesText::tr("\u201C%1\u201D").arg(escapeControls(name));
 }
 
 QString profileOfProject(const QString& profile, const Project& project)
 {
-    return Text::tr("%1 of %2").arg(quotedName(profile), escapeControls(project.name));
+    return CommandMessagesText::tr("%1 of %2")
+        .arg(quotedName(profile), escapeControls(project.name));
 }
 
 QString noProfileMessage(const QString& profile, const Project& project)
@@ -192,22 +199,24 @@ QString noProfileMessage(const QString& profile, const Project& project)
     const QString name = quotedName(profile);
     const QString projectName = escapeControls(project.name);
     if (profiles.isEmpty()) {
-        return Text::tr("No profile %1 in %2; it has no profiles yet.").arg(name, projectName);
+        return CommandMessagesText::tr("No profile %1 in %2; it has no profiles yet.")
+            .arg(name, projectName);
     }
-    return Text::tr("No profile %1 in %2. Profiles: %3")
-        .arg(name, projectName, profiles.join(Text::tr(", ")));
+    return CommandMessagesText::tr("No profile %1 in %2. Profiles: %3")
+        .arg(name, projectName, profiles.join(CommandMessagesText::tr(", ")));
 }
 
 QString notTextMessage(const QString& profile)
 {
-    return Text::tr("%1 is not text Quorvel can show: its stored bytes are not UTF-8")
+    return CommandMessagesText::tr(
+               "%1 is not text Quorvel can show: its stored bytes are not UTF-8")
         .arg(quotedName(profile));
 }
 
 QString noTextMessage(const ProfileRead& read, const QString& profile, const Project& project)
 {
     if (read.isNotText()) {
-        return Text::tr("%1; it was left as it is.").arg(notTextMessage(profile));
+        return CommandMessagesText::tr("%1; it was left as it is.").arg(notTextMessage(profile));
     }
     return noProfileMessage(profile, project);
 }
@@ -215,10 +224,10 @@ QString noTextMessage(const ProfileRead& read, const QString& profile, const Pro
 QString keyringMessage(KeyringState state)
 {
     if (state == KeyringState::locked) {
-        return Text::tr("The keyring is locked; unlock it and try again.");
+        return CommandMessagesText::tr("The keyring is locked; unlock it and try again.");
     }
     return keyringAbsenceMessage().value_or(
-        Text::tr("The keyring can't be reached; start it and try again."));
+        CommandMessagesText::tr("The keyring can't be reached; start it and try again."));
 }
 
 std::optional<QString> keyringAbsenceMessage()
@@ -227,12 +236,14 @@ std::optional<QString> keyringAbsenceMessage()
     case KeyringAbsence::none:
         return std::nullopt;
     case KeyringAbsence::noSessionBus:
-        return Text::tr("quorvel: no keyring can be reached (this session has no D-Bus session "
-                        "bus)%1")
+        return CommandMessagesText::tr(
+                   "quorvel: no keyring can be reached (this session has no D-Bus session "
+                   "bus)%1")
             .arg(seeWithoutDesktop());
     case KeyringAbsence::noSecretService:
-        return Text::tr("quorvel: no keyring is running in this session (no Secret Service on the "
-                        "session bus)%1")
+        return CommandMessagesText::tr(
+                   "quorvel: no keyring is running in this session (no Secret Service on the "
+                   "session bus)%1")
             .arg(seeWithoutDesktop());
     }
     return std::nullopt;
@@ -245,11 +256,12 @@ std::optional<QString> projectListReadProblem()
     if (own && own->damage) {
         return theProjectList() + damageText(*own->damage) +
                (own->damage->isWhollyUnreadable
-                    ? Text::tr("; no project is known.")
-                    : Text::tr("; only the projects it still holds whole are known."));
+                    ? CommandMessagesText::tr("; no project is known.")
+                    : CommandMessagesText::tr(
+                          "; only the projects it still holds whole are known."));
     }
     if (const std::optional<QString> unreadable = unreadableFileText()) {
-        return theProjectList() + *unreadable + Text::tr("; no project is known.");
+        return theProjectList() + *unreadable + CommandMessagesText::tr("; no project is known.");
     }
     return std::nullopt;
 }
@@ -257,13 +269,13 @@ std::optional<QString> projectListReadProblem()
 QString projectListWriteFailureMessage(const ProjectListWriteFailure& failure)
 {
     if (!failure.damage) {
-        return Text::tr("%1 could not be written (%2); nothing was changed.")
+        return CommandMessagesText::tr("%1 could not be written (%2); nothing was changed.")
             .arg(theProjectList(), writeFailureCause());
     }
     const QString kept = failure.damage->keptCopy.isEmpty()
-                             ? Text::tr("no copy of it could be kept")
-                             : Text::tr("the damaged list was kept in %1")
+                             ? CommandMessagesText::tr("no copy of it could be kept")
+                             : CommandMessagesText::tr("the damaged list was kept in %1")
                                    .arg(escapeControls(failure.damage->keptCopy));
-    return Text::tr("%1%2; nothing was changed (%3).")
+    return CommandMessagesText::tr("%1%2; nothing was changed (%3).")
         .arg(theProjectList(), damageText(*failure.damage), kept);
 }

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Text
+class CommandUsageText
 {
     Q_DECLARE_TR_FUNCTIONS(CommandUsage)
 };
@@ -152,7 +152,7 @@ std::optional<QString> closestCommandWord(const QString& typed)
 
 QString usageText()
 {
-    return Text::tr(
+    return CommandUsageText::tr(
         "usage: quorvel list                       profiles of the project you're in (* = active)\n"
         "       quorvel run <profile> -- <cmd\u2026>    run <cmd> with that profile's variables, "
         "without touching .env");
@@ -167,10 +167,10 @@ QString helpText()
         }
         const QString synopsis = helpIndent + u"quorvel "_s + QString::fromUtf8(usage.synopsis);
         text += u'\n' + synopsis.leftJustified(descriptionColumn - 1) + u' ' +
-                Text::tr(usage.description);
+                CommandUsageText::tr(usage.description);
     }
     text += u'\n' + (helpIndent + u"quorvel help"_s).leftJustified(descriptionColumn) +
-            Text::tr("this list; man quorvel tells more");
+            CommandUsageText::tr("this list; man quorvel tells more");
     return text;
 }
 
@@ -178,6 +178,6 @@ int usageFailure(const char* word, const QString& why)
 {
     const CommandUsage* usage = usageOf(word);
     const QString synopsis = usage ? QString::fromUtf8(usage->synopsis) : QString::fromUtf8(word);
-    return fail(
-        Text::tr("quorvel %1: %2 (usage: quorvel %3)").arg(QString::fromUtf8(word), why, synopsis));
+    return fail(CommandUsageText::tr("quorvel %1: %2 (usage: quorvel %3)")
+                    .arg(QString::fromUtf8(word), why, synopsis));
 }

@@ -32,14 +32,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Text
+class ProjectCommandsText
 {
     Q_DECLARE_TR_FUNCTIONS(ProjectCommands)
 };
 
 QString profileCount(qsizetype count)
 {
-    return count == 1 ? Text::tr("%1 profile").arg(count) : Text::tr("%1 profiles").arg(count);
+    return count == 1 ? ProjectCommandsText::tr("%1 profile").arg(count)
+                      : ProjectCommandsText::tr("%1 profiles").arg(count);
 }
 
 // Where a folder typed on the command line is, as the store keeps it: absolute, no "." or "..",
@@ -55,12 +56,14 @@ std::optional<QString> tooWideFolderMessage(const QString& folder)
 {
     const QString resolved = resolvedPath(folder);
     if (resolved == u"/"_s) {
-        return Text::tr("quorvel add: / is the whole file system, not a project folder; nothing "
-                        "was added.");
+        return ProjectCommandsText::tr(
+            "quorvel add: / is the whole file system, not a project folder; nothing "
+            "was added.");
     }
     if (resolved == resolvedPath(QDir::homePath())) {
-        return Text::tr("quorvel add: %1 is your home folder, not a project folder; nothing was "
-                        "added.")
+        return ProjectCommandsText::tr(
+                   "quorvel add: %1 is your home folder, not a project folder; nothing was "
+                   "added.")
             .arg(escapeControls(folder));
     }
     return std::nullopt;
@@ -96,8 +99,8 @@ std::optional<QString> foundAgainLine(const QStringList& profiles)
     for (const QString& profile : profiles) {
         names.append(escapeControls(profile));
     }
-    return Text::tr("Found %1 kept in the keyring: %2.")
-        .arg(profileCount(profiles.size()), names.join(Text::tr(", ")));
+    return ProjectCommandsText::tr("Found %1 kept in the keyring: %2.")
+        .arg(profileCount(profiles.size()), names.join(ProjectCommandsText::tr(", ")));
 }
 
 // The files of the folder that would have been profiles but were not imported, each with why.
@@ -106,7 +109,7 @@ QStringList leftOutLines(const Project& project)
     QStringList lines;
     for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project)) {
         lines.append(
-            Text::tr("Left out %1: %2")
+            ProjectCommandsText::tr("Left out %1: %2")
                 .arg(escapeControls(file.fileName), ProfileFiles::leftOutReason(file.why)));
     }
     return lines;
@@ -114,8 +117,8 @@ QStringList leftOutLines(const Project& project)
 
 QString profileFileCount(qsizetype count)
 {
-    return count == 1 ? Text::tr("%1 profile file").arg(count)
-                      : Text::tr("%1 profile files").arg(count);
+    return count == 1 ? ProjectCommandsText::tr("%1 profile file").arg(count)
+                      : ProjectCommandsText::tr("%1 profile files").arg(count);
 }
 
 // The files by name, each that is no copy of its profile's stored text said to be so.
@@ -125,15 +128,16 @@ QString fileNames(const QList<ProfileFileOnDisk>& files)
     for (const ProfileFileOnDisk& file : files) {
         const QString name = escapeControls(file.fileName);
         names.append(file.text == ProfileFileOnDisk::Text::differs
-                         ? Text::tr("%1 (not the same as the stored text)").arg(name)
+                         ? ProjectCommandsText::tr("%1 (not the same as the stored text)").arg(name)
                          : name);
     }
-    return names.join(Text::tr(", "));
+    return names.join(ProjectCommandsText::tr(", "));
 }
 
 QString filesOnDiskLine(const QList<ProfileFileOnDisk>& files)
 {
-    return Text::tr("%1 still on disk: %2").arg(profileFileCount(files.size()), fileNames(files));
+    return ProjectCommandsText::tr("%1 still on disk: %2")
+        .arg(profileFileCount(files.size()), fileNames(files));
 }
 
 // The project's profile files beside it, compared with the texts the store reads.
@@ -149,23 +153,25 @@ int moveToTrash(CommandSession& session, const Project& project,
 {
     const TrashedProfileFiles trashed = session.store().trashProfileFiles(project.id, files);
     if (trashed.result == TrashedProfileFiles::Result::gone) {
-        return fail(Text::tr("Nothing was moved: %1 is no longer a project.")
+        return fail(ProjectCommandsText::tr("Nothing was moved: %1 is no longer a project.")
                         .arg(escapeControls(project.name)));
     }
     if (trashed.result == TrashedProfileFiles::Result::listBusy) {
-        return fail(
-            Text::tr("Another Quorvel process kept the project list busy; nothing was moved."));
+        return fail(ProjectCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was moved."));
     }
     for (const QString& fileName : trashed.moved) {
-        printLine(Text::tr("Moved %1 to the Trash.").arg(escapeControls(fileName)));
+        printLine(ProjectCommandsText::tr("Moved %1 to the Trash.").arg(escapeControls(fileName)));
     }
     for (const QString& fileName : trashed.changed) {
-        printError(Text::tr("%1 changed since it was looked at; it stays where it is.")
-                       .arg(escapeControls(fileName)));
+        printError(
+            ProjectCommandsText::tr("%1 changed since it was looked at; it stays where it is.")
+                .arg(escapeControls(fileName)));
     }
     for (const auto& [fileName, reason] : trashed.failed) {
-        printError(Text::tr("Couldn't move %1 to the Trash (%2); it stays where it is.")
-                       .arg(escapeControls(fileName), escapeControls(reason)));
+        printError(
+            ProjectCommandsText::tr("Couldn't move %1 to the Trash (%2); it stays where it is.")
+                .arg(escapeControls(fileName), escapeControls(reason)));
     }
     return trashed.changed.isEmpty() && trashed.failed.isEmpty() ? 0 : 1;
 }
@@ -178,20 +184,24 @@ int offerTrash(CommandSession& session, const Project& project)
     if (files.isEmpty()) {
         return 0;
     }
-    printLine(Text::tr("The keyring holds the texts now; %1.").arg(filesOnDiskLine(files)));
+    printLine(ProjectCommandsText::tr("The keyring holds the texts now; %1.")
+                  .arg(filesOnDiskLine(files)));
     const std::optional<bool> agreed =
         ::isatty(STDIN_FILENO)
-            ? askOnTerminal(files.size() == 1 ? Text::tr("Move it to the Trash? .env stays.")
-                                              : Text::tr("Move them to the Trash? .env stays."))
+            ? askOnTerminal(files.size() == 1
+                                ? ProjectCommandsText::tr("Move it to the Trash? .env stays.")
+                                : ProjectCommandsText::tr("Move them to the Trash? .env stays."))
             : std::nullopt;
     if (!agreed || !*agreed) {
         const QString folder = escapeControls(project.path);
-        printLine(files.size() == 1 ? Text::tr("To move it to the Trash later, run \u201Cquorvel "
-                                               "trash\u201D in %1; .env stays.")
-                                          .arg(folder)
-                                    : Text::tr("To move them to the Trash later, run \u201Cquorvel "
-                                               "trash\u201D in %1; .env stays.")
-                                          .arg(folder));
+        printLine(
+            files.size() == 1
+                ? ProjectCommandsText::tr("To move it to the Trash later, run \u201Cquorvel "
+                                          "trash\u201D in %1; .env stays.")
+                      .arg(folder)
+                : ProjectCommandsText::tr("To move them to the Trash later, run \u201Cquorvel "
+                                          "trash\u201D in %1; .env stays.")
+                      .arg(folder));
         return 0;
     }
     return moveToTrash(session, project, files);
@@ -209,32 +219,33 @@ QStringList warningLines(const Project& project, const Warnings& warnings)
     QStringList lines;
     const std::optional<QString> unreadable = envReadProblem(project.path);
     if (unreadable) {
-        lines.append(Text::tr("Can't read .env: %1").arg(*unreadable));
+        lines.append(ProjectCommandsText::tr("Can't read .env: %1").arg(*unreadable));
     } else if (warnings.unreadable) {
-        lines.append(Text::tr("Can't read .env"));
+        lines.append(ProjectCommandsText::tr("Can't read .env"));
     } else if (warnings.envNotKept) {
-        lines.append(
-            Text::tr(".env holds text no profile has; quorvel new <name> --from-env keeps it"));
+        lines.append(ProjectCommandsText::tr(
+            ".env holds text no profile has; quorvel new <name> --from-env keeps it"));
     } else if (warnings.edited) {
-        lines.append(Text::tr("Edited outside Quorvel"));
+        lines.append(ProjectCommandsText::tr("Edited outside Quorvel"));
     }
     if (!warnings.missing.isEmpty()) {
         QStringList keys;
         for (const QString& key : warnings.missing) {
             keys.append(escapeControls(key));
         }
-        lines.append(Text::tr("Missing %1").arg(keys.join(Text::tr(", "))));
+        lines.append(
+            ProjectCommandsText::tr("Missing %1").arg(keys.join(ProjectCommandsText::tr(", "))));
     }
     if (warnings.tracked) {
-        lines.append(Text::tr(".env is tracked by git"));
+        lines.append(ProjectCommandsText::tr(".env is tracked by git"));
     } else if (warnings.notIgnored) {
-        lines.append(Text::tr(".env isn't in .gitignore"));
+        lines.append(ProjectCommandsText::tr(".env isn't in .gitignore"));
     }
     if (!warnings.filesOnDisk.isEmpty()) {
         lines.append(filesOnDiskLine(warnings.filesOnDisk));
     }
     if (const std::optional<QString> unwritable = envWriteProblem(project.path)) {
-        lines.append(Text::tr("Can't write .env: %1").arg(*unwritable));
+        lines.append(ProjectCommandsText::tr("Can't write .env: %1").arg(*unwritable));
     }
     return lines;
 }
@@ -265,7 +276,7 @@ QStringList statusLines(const Project& project, const Warnings& warnings,
                         const std::optional<QString>& disagreements)
 {
     if (!QFileInfo(project.path).isDir()) {
-        return {Text::tr("Folder %1 is gone").arg(escapeControls(project.path))};
+        return {ProjectCommandsText::tr("Folder %1 is gone").arg(escapeControls(project.path))};
     }
     QStringList lines = warningLines(project, warnings);
     if (disagreements) {
@@ -278,13 +289,13 @@ QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
 {
     switch (diff.change) {
     case KeyDiff::Change::onlyLeft:
-        return Text::tr("only in %1").arg(left);
+        return ProjectCommandsText::tr("only in %1").arg(left);
     case KeyDiff::Change::onlyRight:
-        return Text::tr("only in %1").arg(right);
+        return ProjectCommandsText::tr("only in %1").arg(right);
     case KeyDiff::Change::changed:
         break;
     }
-    return Text::tr("different value");
+    return ProjectCommandsText::tr("different value");
 }
 
 // The one line that tells what a switch did, and the command's exit status.
@@ -293,9 +304,9 @@ QString writeFailureCause(const QString& folder)
 {
     std::optional<QString> cause = envWriteProblem(folder);
     if (!cause && envIsFolder(folder)) {
-        cause = Text::tr("a folder stands in its place");
+        cause = ProjectCommandsText::tr("a folder stands in its place");
     }
-    return cause ? Text::tr(" (%1)").arg(*cause) : QString();
+    return cause ? ProjectCommandsText::tr(" (%1)").arg(*cause) : QString();
 }
 
 int reportSwitch(CommandSession& session, const QString& envName, const QString& profile,
@@ -304,44 +315,48 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
     const QUuid& projectId = project.id;
     switch (outcome) {
     case SwitchOutcome::switched:
-        printLine(Text::tr("Switched %1 to %2.").arg(envName, quotedName(profile)));
+        printLine(ProjectCommandsText::tr("Switched %1 to %2.").arg(envName, quotedName(profile)));
         return 0;
     case SwitchOutcome::unsavedEdits:
-        return fail(Text::tr("%1 changed meanwhile and holds edits that no profile has; nothing "
-                             "was switched.")
+        return fail(ProjectCommandsText::tr(
+                        "%1 changed meanwhile and holds edits that no profile has; nothing "
+                        "was switched.")
                         .arg(envName));
     case SwitchOutcome::changedMeanwhile:
-        return fail(
-            edits == EnvEdits::save
-                ? Text::tr("%1 or its active profile changed meanwhile, and it holds edits; "
-                           "nothing was saved or switched.")
-                      .arg(envName)
-                : Text::tr("%1 or its active profile changed meanwhile, and it holds edits; "
-                           "nothing was switched.")
-                      .arg(envName));
+        return fail(edits == EnvEdits::save
+                        ? ProjectCommandsText::tr(
+                              "%1 or its active profile changed meanwhile, and it holds edits; "
+                              "nothing was saved or switched.")
+                              .arg(envName)
+                        : ProjectCommandsText::tr(
+                              "%1 or its active profile changed meanwhile, and it holds edits; "
+                              "nothing was switched.")
+                              .arg(envName));
     case SwitchOutcome::listBusy:
-        return fail(Text::tr("Another Quorvel process kept the project list busy; nothing was "
-                             "switched."));
+        return fail(ProjectCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was "
+            "switched."));
     case SwitchOutcome::failed:
         break;
     }
     // Refused before .env's edits are looked at, whatever they are.
     if (session.store().readProfile(projectId, profile).isNotText()) {
-        return session.failWith(
-            Text::tr("%1; %2 was left as it is.").arg(notTextMessage(profile), envName));
+        return session.failWith(ProjectCommandsText::tr("%1; %2 was left as it is.")
+                                    .arg(notTextMessage(profile), envName));
     }
     if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId)) {
         const std::optional<Project> current = session.store().project(projectId);
         if (current && current->active &&
             session.store().readProfile(projectId, *current->active).isNotText()) {
-            return session.failWith(Text::tr("%1; .env's edits were not saved over it.")
-                                        .arg(notTextMessage(*current->active)));
+            return session.failWith(
+                ProjectCommandsText::tr("%1; .env's edits were not saved over it.")
+                    .arg(notTextMessage(*current->active)));
         }
-        return session.failWith(Text::tr("%1 could not be saved%2; nothing changed.")
+        return session.failWith(ProjectCommandsText::tr("%1 could not be saved%2; nothing changed.")
                                     .arg(envName, writeFailureCause(project.path)));
     }
-    return session.failWith(
-        Text::tr("%1 could not be written%2.").arg(envName, writeFailureCause(project.path)));
+    return session.failWith(ProjectCommandsText::tr("%1 could not be written%2.")
+                                .arg(envName, writeFailureCause(project.path)));
 }
 
 // Why the store removed nothing; a list that could not be written and a keyring that is not
@@ -352,12 +367,14 @@ QString removalRefusal(const std::optional<StoreRefusal>& refusal)
         return platformWords().presenceNotVerified;
     }
     if (refusal == StoreRefusal::listBusy) {
-        return Text::tr("Another Quorvel process kept the project list busy; nothing was removed.");
+        return ProjectCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was removed.");
     }
     if (refusal == StoreRefusal::keyringRefused) {
-        return Text::tr("The keyring refused to delete a profile's text; nothing was removed.");
+        return ProjectCommandsText::tr(
+            "The keyring refused to delete a profile's text; nothing was removed.");
     }
-    return Text::tr("Nothing was removed: the project changed meanwhile.");
+    return ProjectCommandsText::tr("Nothing was removed: the project changed meanwhile.");
 }
 
 } // namespace
@@ -366,16 +383,16 @@ QCoro::Task<int> addCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
     if (const std::optional<QString> misuse =
-            arguments.misuse(0, 1, Text::tr("one folder at a time"))) {
+            arguments.misuse(0, 1, ProjectCommandsText::tr("one folder at a time"))) {
         co_return usageFailure("add", *misuse);
     }
     const QString folder = absoluteFolder(arguments.positional().value(0, QDir::currentPath()));
     const QFileInfo info(folder);
     if (!info.exists()) {
-        co_return fail(Text::tr("No folder at %1.").arg(escapeControls(folder)));
+        co_return fail(ProjectCommandsText::tr("No folder at %1.").arg(escapeControls(folder)));
     }
     if (!info.isDir()) {
-        co_return fail(Text::tr("%1 is not a folder.").arg(escapeControls(folder)));
+        co_return fail(ProjectCommandsText::tr("%1 is not a folder.").arg(escapeControls(folder)));
     }
     if (const std::optional<QString> tooWide = tooWideFolderMessage(folder)) {
         co_return fail(*tooWide);
@@ -386,7 +403,7 @@ QCoro::Task<int> addCommand(QStringList words)
 
     CommandSession session;
     if (const std::optional<Project> known = projectAt(folder, session.store().projects())) {
-        printLine(Text::tr("%1 is already the project %2.")
+        printLine(ProjectCommandsText::tr("%1 is already the project %2.")
                       .arg(escapeControls(folder), escapeControls(known->name)));
         co_return 0;
     }
@@ -396,12 +413,14 @@ QCoro::Task<int> addCommand(QStringList words)
     }
     const bool stored = session.store().addProject(folder);
     if (!stored && session.store().lastRefusal() == StoreRefusal::listBusy) {
-        co_return fail(Text::tr("Another Quorvel process kept the project list busy; nothing was "
-                                "added."));
+        co_return fail(ProjectCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was "
+            "added."));
     }
     const std::optional<Project> added = projectWithPath(folder, session.store().projects());
     if (!stored || !added) {
-        co_return session.failWith(Text::tr("%1 could not be added.").arg(escapeControls(folder)));
+        co_return session.failWith(
+            ProjectCommandsText::tr("%1 could not be added.").arg(escapeControls(folder)));
     }
     printProfiles(*added);
     if (const std::optional<QString> found = foundAgainLine(session.store().foundAgainProfiles())) {
@@ -416,8 +435,10 @@ QCoro::Task<int> addCommand(QStringList words)
 QCoro::Task<int> trashCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(
-            0, 0, Text::tr("moves the files of the project you are in, and takes no name"))) {
+    if (const std::optional<QString> misuse =
+            arguments.misuse(0, 0,
+                             ProjectCommandsText::tr(
+                                 "moves the files of the project you are in, and takes no name"))) {
         co_return usageFailure("trash", *misuse);
     }
     const std::unique_ptr<CommandSession> session = openProjectSession();
@@ -433,20 +454,22 @@ QCoro::Task<int> trashCommand(QStringList words)
     const QList<ProfileFileOnDisk> files = profileFilesOf(session->store(), project);
     if (files.isEmpty()) {
         printLine(
-            Text::tr("No profile file of %1 is left on disk; .env stays as it is.").arg(name));
+            ProjectCommandsText::tr("No profile file of %1 is left on disk; .env stays as it is.")
+                .arg(name));
         co_return 0;
     }
     if (!arguments.has(u"--yes"_s)) {
         const std::optional<bool> agreed =
-            askOnTerminal(Text::tr("Move %1 of %2 to the Trash (%3)? .env stays.")
+            askOnTerminal(ProjectCommandsText::tr("Move %1 of %2 to the Trash (%3)? .env stays.")
                               .arg(profileFileCount(files.size()), name, fileNames(files)));
         if (!agreed) {
-            co_return fail(Text::tr("quorvel trash: no terminal to ask on; add --yes to move %1 "
-                                    "to the Trash without a question.")
+            co_return fail(ProjectCommandsText::tr(
+                               "quorvel trash: no terminal to ask on; add --yes to move %1 "
+                               "to the Trash without a question.")
                                .arg(fileNames(files)));
         }
         if (!*agreed) {
-            co_return fail(Text::tr("Nothing was moved."));
+            co_return fail(ProjectCommandsText::tr("Nothing was moved."));
         }
     }
     co_return moveToTrash(*session, project, files);
@@ -455,8 +478,8 @@ QCoro::Task<int> trashCommand(QStringList words)
 QCoro::Task<int> removeCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (const std::optional<QString> misuse =
-            arguments.misuse(0, 0, Text::tr("removes the project you are in, and takes no name"))) {
+    if (const std::optional<QString> misuse = arguments.misuse(
+            0, 0, ProjectCommandsText::tr("removes the project you are in, and takes no name"))) {
         co_return usageFailure("remove", *misuse);
     }
     const std::unique_ptr<CommandSession> session = openProjectSession();
@@ -468,15 +491,16 @@ QCoro::Task<int> removeCommand(QStringList words)
 
     if (!arguments.has(u"--yes"_s)) {
         const std::optional<bool> agreed =
-            askOnTerminal(Text::tr("Remove %1 and delete its %2 from the keyring?")
+            askOnTerminal(ProjectCommandsText::tr("Remove %1 and delete its %2 from the keyring?")
                               .arg(name, profileCount(project.profiles.size())));
         if (!agreed) {
-            co_return fail(Text::tr("quorvel remove: no terminal to ask on; add --yes to remove "
-                                    "%1 without a question.")
+            co_return fail(ProjectCommandsText::tr(
+                               "quorvel remove: no terminal to ask on; add --yes to remove "
+                               "%1 without a question.")
                                .arg(name));
         }
         if (!*agreed) {
-            co_return fail(Text::tr("Nothing was removed."));
+            co_return fail(ProjectCommandsText::tr("Nothing was removed."));
         }
     }
     if (const std::optional<QString> problem = session->keyringProblem()) {
@@ -486,7 +510,7 @@ QCoro::Task<int> removeCommand(QStringList words)
     if (!removed) {
         co_return session->failWith(removalRefusal(session->store().lastRefusal()));
     }
-    printLine(Text::tr("Removed %1; its .env stays as it is.").arg(name));
+    printLine(ProjectCommandsText::tr("Removed %1; its .env stays as it is.").arg(name));
     co_return 0;
 }
 
@@ -500,7 +524,8 @@ QCoro::Task<int> switchCommand(QStringList words)
     const bool saveEdits = arguments.has(u"--save-edits"_s);
     const bool discardEdits = arguments.has(u"--discard-edits"_s);
     if (saveEdits && discardEdits) {
-        co_return usageFailure("switch", Text::tr("--save-edits or --discard-edits, not both"));
+        co_return usageFailure(
+            "switch", ProjectCommandsText::tr("--save-edits or --discard-edits, not both"));
     }
     const QString profile = *named;
 
@@ -519,46 +544,51 @@ QCoro::Task<int> switchCommand(QStringList words)
     const std::optional<QString> unreadable = envReadProblem(project.path);
     if (envIsFolder(project.path)) {
         co_return fail(
-            Text::tr("%1 can't be replaced: it is a folder; nothing was switched.").arg(envName));
+            ProjectCommandsText::tr("%1 can't be replaced: it is a folder; nothing was switched.")
+                .arg(envName));
     }
     if (!edited && project.active == profile) {
-        printLine(Text::tr("%1 is already active in %2.")
+        printLine(ProjectCommandsText::tr("%1 is already active in %2.")
                       .arg(quotedName(profile), escapeControls(project.name)));
         co_return 0;
     }
     // What cannot be read holds no edits anyone made here; only --discard-edits, asked for
     // without being advised, replaces it.
     if (unreadable && !discardEdits) {
-        co_return fail(
-            saveEdits
-                ? Text::tr("%1 can't be saved: %2; nothing was switched.").arg(envName, *unreadable)
-                : Text::tr("%1 can't be read: %2; nothing was switched.")
-                      .arg(envName, *unreadable));
+        co_return fail(saveEdits
+                           ? ProjectCommandsText::tr("%1 can't be saved: %2; nothing was switched.")
+                                 .arg(envName, *unreadable)
+                           : ProjectCommandsText::tr("%1 can't be read: %2; nothing was switched.")
+                                 .arg(envName, *unreadable));
     }
     if (edited && !saveEdits && !discardEdits) {
         co_return fail(project.active
-                           ? Text::tr("%1 holds edits that no profile has; add --save-edits to "
-                                      "keep them in %2 first, or --discard-edits to replace them.")
+                           ? ProjectCommandsText::tr(
+                                 "%1 holds edits that no profile has; add --save-edits to "
+                                 "keep them in %2 first, or --discard-edits to replace them.")
                                  .arg(envName, quotedName(*project.active))
-                           : Text::tr("%1 holds edits that no profile has; add --discard-edits to "
-                                      "replace them.")
+                           : ProjectCommandsText::tr(
+                                 "%1 holds edits that no profile has; add --discard-edits to "
+                                 "replace them.")
                                  .arg(envName));
     }
     if (edited && saveEdits && !store.canSaveEnvEdits(project.id)) {
-        co_return fail(Text::tr("%1 can't be saved: no profile is active to keep its edits; "
-                                "nothing was switched.")
-                           .arg(envName));
+        co_return fail(
+            ProjectCommandsText::tr("%1 can't be saved: no profile is active to keep its edits; "
+                                    "nothing was switched.")
+                .arg(envName));
     }
     if (const std::optional<QString> unwritable = envWriteProblem(project.path)) {
-        co_return fail(
-            Text::tr("%1 can't be written: %2; nothing was switched.").arg(envName, *unwritable));
+        co_return fail(ProjectCommandsText::tr("%1 can't be written: %2; nothing was switched.")
+                           .arg(envName, *unwritable));
     }
 
     // Keeping the edits writes them into the active profile, which may be protected.
     const bool savesIntoActive = edited && saveEdits;
     if (savesIntoActive) {
         const bool allowed = co_await store.authorizeProfile(
-            *project.active, project.id, Text::tr("save %1/.env into").arg(project.name));
+            *project.active, project.id,
+            ProjectCommandsText::tr("save %1/.env into").arg(project.name));
         if (!allowed) {
             co_return fail(platformWords().presenceNotVerified);
         }
@@ -566,7 +596,7 @@ QCoro::Task<int> switchCommand(QStringList words)
     // Switching to the profile that has just taken the edits writes back what the user allowed.
     if (!savesIntoActive || project.active != profile) {
         const bool authorized = co_await store.authorizeProfile(
-            profile, project.id, Text::tr("switch %1/.env to").arg(project.name));
+            profile, project.id, ProjectCommandsText::tr("switch %1/.env to").arg(project.name));
         if (!authorized) {
             co_return fail(platformWords().presenceNotVerified);
         }
@@ -585,7 +615,8 @@ QCoro::Task<int> switchCommand(QStringList words)
 QCoro::Task<int> statusCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--all"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(0, 0, Text::tr("takes no name"))) {
+    if (const std::optional<QString> misuse =
+            arguments.misuse(0, 0, ProjectCommandsText::tr("takes no name"))) {
         co_return usageFailure("status", *misuse);
     }
 
@@ -627,7 +658,7 @@ QCoro::Task<int> statusCommand(QStringList words)
     for (const Project& project : projects) {
         for (const QString& line : statusLines(project, warnings.value(project.id),
                                                disagreementByProject.value(project.id))) {
-            printLine(Text::tr("%1: %2").arg(escapeControls(project.name), line));
+            printLine(ProjectCommandsText::tr("%1: %2").arg(escapeControls(project.name), line));
             anything = true;
         }
     }
@@ -651,7 +682,7 @@ QCoro::Task<int> diffCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
     if (const std::optional<QString> misuse =
-            arguments.misuse(1, 2, Text::tr("needs one profile, or two"))) {
+            arguments.misuse(1, 2, ProjectCommandsText::tr("needs one profile, or two"))) {
         co_return usageFailure("diff", *misuse);
     }
     const QStringList& names = arguments.positional();
@@ -673,7 +704,7 @@ QCoro::Task<int> diffCommand(QStringList words)
     QStringList texts;
     for (const QString& name : names) {
         const std::optional<QString> text =
-            co_await session->readAllowedText(name, Text::tr("compare"));
+            co_await session->readAllowedText(name, ProjectCommandsText::tr("compare"));
         if (!text) {
             co_return 1;
         }
@@ -685,7 +716,7 @@ QCoro::Task<int> diffCommand(QStringList words)
     } else {
         const std::optional<QString> envText = EnvFile::readText(EnvFile::envPath(project.path));
         if (!envText) {
-            co_return fail(Text::tr("%1/.env is missing or can't be read as text.")
+            co_return fail(ProjectCommandsText::tr("%1/.env is missing or can't be read as text.")
                                .arg(escapeControls(project.name)));
         }
         texts.append(*envText);
