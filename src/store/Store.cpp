@@ -355,7 +355,7 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
     if (hasProtectedProfile) {
         // Awaited into a named value: co_await inside a condition trips up some compilers.
         const bool verified =
-            co_await confirm(u"remove "_s + asked->name + u" and its protected profiles"_s);
+            co_await confirm(tr("remove %1 and its protected profiles").arg(asked->name));
         if (!verified) {
             m_lastRefusal = StoreRefusal::notVerified;
             co_return false;
@@ -719,7 +719,7 @@ QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QStr
     if (!project->isProtected(profile)) {
         co_return true;
     }
-    QString reason = actionPhrase + u" \u201C"_s + profile + u"\u201D of "_s + project->name;
+    QString reason = tr("%1 \u201C%2\u201D of %3").arg(actionPhrase, profile, project->name);
     const bool verified = co_await confirm(std::move(reason));
     // The answer is about a profile that may have gone while the user was asked.
     const std::optional<Project> answered = this->project(projectId);
@@ -1174,7 +1174,7 @@ TrashedProfileFiles Store::trashProfileFiles(const QUuid& projectId,
                 const Trash::Result moved =
                     m_services.trash
                         ? m_services.trash->moveToTrash(project->path + u'/' + file.fileName)
-                        : Trash::Result{false, u"no trash is available"_s};
+                        : Trash::Result{false, tr("no trash is available")};
                 if (moved.moved) {
                     result.moved.append(file.fileName);
                 } else {
