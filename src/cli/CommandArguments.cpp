@@ -2,6 +2,8 @@
 
 #include "ControlEscapes.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 CommandArguments::CommandArguments(const QStringList& words, const Options& options)
@@ -19,12 +21,14 @@ CommandArguments::CommandArguments(const QStringList& words, const Options& opti
             m_given.insert(word, QString());
         } else if (options.withValues.contains(word)) {
             if (i + 1 == words.size()) {
-                m_error = escapeControls(word) + u" needs a value"_s;
+                m_error = QCoreApplication::translate("CommandArguments", "%1 needs a value")
+                              .arg(escapeControls(word));
             } else {
                 m_given.insert(word, words[++i]);
             }
         } else {
-            m_error = u"unknown option "_s + escapeControls(word);
+            m_error = QCoreApplication::translate("CommandArguments", "unknown option %1")
+                          .arg(escapeControls(word));
         }
     }
 }
@@ -37,9 +41,11 @@ void CommandArguments::takeJoinedValue(const QString& option, const QString& val
     if (options.withValues.contains(option)) {
         m_given.insert(option, value);
     } else if (options.flags.contains(option)) {
-        m_error = escapeControls(option) + u" takes no value"_s;
+        m_error = QCoreApplication::translate("CommandArguments", "%1 takes no value")
+                      .arg(escapeControls(option));
     } else {
-        m_error = u"unknown option "_s + escapeControls(option);
+        m_error = QCoreApplication::translate("CommandArguments", "unknown option %1")
+                      .arg(escapeControls(option));
     }
 }
 

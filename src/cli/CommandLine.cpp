@@ -14,6 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+class CommandLineText
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
 bool isOneOf(const char* word, std::initializer_list<const char*> words)
 {
     for (const char* candidate : words) {
@@ -48,11 +53,23 @@ bool isApplicationOption(const char* argument)
 int unknownCommand(const char* word)
 {
     const QString typed = QString::fromLocal8Bit(word);
-    const QString kind = typed.startsWith(u'-') ? u"option"_s : u"command"_s;
+    const bool isOption = typed.startsWith(u'-');
     const std::optional<QString> meant = closestCommandWord(typed);
-    const QString see = meant ? u"; did you mean "_s + quotedName(*meant) + u"? See quorvel help"_s
-                              : u"; see quorvel help"_s;
-    return fail(u"quorvel: unknown "_s + kind + u' ' + quotedName(typed) + see);
+    const QString name = quotedName(typed);
+    if (meant) {
+        const QString guess = quotedName(*meant);
+        return fail(
+            isOption
+                ? CommandLineText::tr("quorvel: unknown option %1; did you mean %2? See quorvel "
+                                      "help")
+                      .arg(name, guess)
+                : CommandLineText::tr("quorvel: unknown command %1; did you mean %2? See "
+                                      "quorvel help")
+                      .arg(name, guess));
+    }
+    return fail(
+        isOption ? CommandLineText::tr("quorvel: unknown option %1; see quorvel help").arg(name)
+                 : CommandLineText::tr("quorvel: unknown command %1; see quorvel help").arg(name));
 }
 
 // A project read whole from a damaged list is listed all the same, and the damage named.

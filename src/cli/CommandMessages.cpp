@@ -7,6 +7,7 @@
 #include "RegularFile.h"
 #include "XdgPreferenceStore.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
@@ -18,7 +19,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString seeWithoutDesktop = u"; see \u201CWithout a desktop\u201D in man quorvel"_s;
+class CommandMessagesText
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandMessages)
+};
+
+QString seeWithoutDesktop()
+{
+    return CommandMessagesText::tr("; see \u201CWithout a desktop\u201D in man quorvel");
+}
 
 // Where XdgPreferenceStore keeps the list of the user's configuration folder.
 QString projectListPath()
@@ -30,24 +39,28 @@ QString projectListPath()
 
 QString theProjectList()
 {
-    return u"The project list "_s + escapeControls(projectListPath());
+    return CommandMessagesText::tr("The project list %1").arg(escapeControls(projectListPath()));
 }
 
 QString projectCount(int count)
 {
-    return QString::number(count) + (count == 1 ? u" project"_s : u" projects"_s);
+    return count == 1 ? CommandMessagesText::tr("%1 project").arg(count)
+                      : CommandMessagesText::tr("%1 projects").arg(count);
 }
 
 QString damageText(const ProjectListDamage& damage)
 {
     if (damage.isWhollyUnreadable) {
-        return u" isn't a readable project list"_s;
+        return CommandMessagesText::tr(" isn't a readable project list");
     }
-    const QString unread = projectCount(damage.skippedEntries) + u" in it can't be read"_s;
+    const QString unread =
+        CommandMessagesText::tr("%1 in it can't be read").arg(projectCount(damage.skippedEntries));
     if (damage.isCutOff) {
-        return damage.skippedEntries > 0 ? u" is cut off, and "_s + unread : u" is cut off"_s;
+        return damage.skippedEntries > 0
+                   ? CommandMessagesText::tr(" is cut off, and %1").arg(unread)
+                   : CommandMessagesText::tr(" is cut off");
     }
-    return u": "_s + unread;
+    return CommandMessagesText::tr(": %1").arg(unread);
 }
 
 // What stands where the list is, when that is what keeps it from being read.
@@ -58,10 +71,10 @@ std::optional<QString> unreadableFileText()
         return std::nullopt;
     }
     if (!file.isFile()) {
-        return u" is not a file"_s;
+        return CommandMessagesText::tr(" is not a file");
     }
     if (!file.isReadable()) {
-        return u" can't be read (no permission)"_s;
+        return CommandMessagesText::tr(" can't be read (no permission)");
     }
     return std::nullopt;
 }
@@ -70,33 +83,33 @@ QString writeFailureCause()
 {
     const QFileInfo file(projectListPath());
     if (file.exists() && !file.isFile()) {
-        return u"something that is not a file stands in its place"_s;
+        return CommandMessagesText::tr("something that is not a file stands in its place");
     }
     const QString folder = file.absolutePath();
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
-        return u"no permission to write in "_s + escapeControls(folder);
+        return CommandMessagesText::tr("no permission to write in %1").arg(escapeControls(folder));
     }
-    return u"the write failed"_s;
+    return CommandMessagesText::tr("the write failed");
 }
 
 QString fileKind(mode_t mode)
 {
     if (S_ISDIR(mode)) {
-        return u"a folder"_s;
+        return CommandMessagesText::tr("a folder");
     }
     if (S_ISFIFO(mode)) {
-        return u"a named pipe"_s;
+        return CommandMessagesText::tr("a named pipe");
     }
     if (S_ISSOCK(mode)) {
-        return u"a socket"_s;
+        return CommandMessagesText::tr("a socket");
     }
     if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return u"a device"_s;
+        return CommandMessagesText::tr("a device");
     }
     if (S_ISREG(mode)) {
-        return u"a file"_s;
+        return CommandMessagesText::tr("a file");
     }
-    return u"not a file"_s;
+    return CommandMessagesText::tr("not a file");
 }
 
 QString linkTarget(const QString& path)
@@ -108,12 +121,12 @@ QString linkTarget(const QString& path)
 QString regularFileProblem(const QString& path, const struct stat& status)
 {
     if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
-        return u"no permission to read it"_s;
+        return CommandMessagesText::tr("no permission to read it");
     }
     if (status.st_size > RegularFile::sizeLimit) {
-        return u"it is larger than 16 MiB"_s;
+        return CommandMessagesText::tr("it is larger than 16 MiB");
     }
-    return u"it is not UTF-8 text"_s;
+    return CommandMessagesText::tr("it is not UTF-8 text");
 }
 
 } // namespace
@@ -127,23 +140,25 @@ std::optional<QString> envReadProblem(const QString& folder)
     const QByteArray encoded = QFile::encodeName(path);
     struct stat entry = {};
     if (::lstat(encoded.constData(), &entry) != 0) {
-        return errno == ENOENT ? std::nullopt
-                               : std::optional<QString>(u"no permission to look at it"_s);
+        return errno == ENOENT
+                   ? std::nullopt
+                   : std::optional<QString>(CommandMessagesText::tr("no permission to look at it"));
     }
     if (!S_ISLNK(entry.st_mode)) {
         if (S_ISREG(entry.st_mode)) {
             return regularFileProblem(path, entry);
         }
-        return u"it is "_s + fileKind(entry.st_mode);
+        return CommandMessagesText::tr("it is %1").arg(fileKind(entry.st_mode));
     }
     struct stat target = {};
     if (::stat(encoded.constData(), &target) != 0) {
-        return u"it is a link to nothing ("_s + linkTarget(path) + u")"_s;
+        return CommandMessagesText::tr("it is a link to nothing (%1)").arg(linkTarget(path));
     }
     if (S_ISREG(target.st_mode)) {
         return regularFileProblem(path, target);
     }
-    return u"it is a link to "_s + fileKind(target.st_mode) + u" ("_s + linkTarget(path) + u")"_s;
+    return CommandMessagesText::tr("it is a link to %1 (%2)")
+        .arg(fileKind(target.st_mode), linkTarget(path));
 }
 
 std::optional<QString> envWriteProblem(const QString& folder)
@@ -151,23 +166,28 @@ std::optional<QString> envWriteProblem(const QString& folder)
     const QByteArray encoded = QFile::encodeName(folder);
     struct stat status = {};
     if (::stat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        return u"its folder "_s + escapeControls(folder) + u" is gone"_s;
+        return CommandMessagesText::tr("its folder %1 is gone").arg(escapeControls(folder));
     }
     if (::access(encoded.constData(), W_OK | X_OK) != 0) {
-        return u"no permission to write in "_s + escapeControls(folder) +
-               (errno == EROFS ? u" (a read-only file system)"_s : QString());
+        const QString folderText = escapeControls(folder);
+        return errno == EROFS
+                   ? CommandMessagesText::tr(
+                         "no permission to write in %1 (a read-only file system)")
+                         .arg(folderText)
+                   : CommandMessagesText::tr("no permission to write in %1").arg(folderText);
     }
     return std::nullopt;
 }
 
 QString quotedName(const QString& name)
 {
-    return u"\u201C"_s + escapeControls(name) + u"\u201D"_s;
+    return CommandMessagesText::tr("\u201C%1\u201D").arg(escapeControls(name));
 }
 
 QString profileOfProject(const QString& profile, const Project& project)
 {
-    return quotedName(profile) + u" of "_s + escapeControls(project.name);
+    return CommandMessagesText::tr("%1 of %2")
+        .arg(quotedName(profile), escapeControls(project.name));
 }
 
 QString noProfileMessage(const QString& profile, const Project& project)
@@ -176,23 +196,27 @@ QString noProfileMessage(const QString& profile, const Project& project)
     for (const QString& name : project.profiles) {
         profiles.append(escapeControls(name));
     }
-    const QString missing =
-        u"No profile "_s + quotedName(profile) + u" in "_s + escapeControls(project.name);
+    const QString name = quotedName(profile);
+    const QString projectName = escapeControls(project.name);
     if (profiles.isEmpty()) {
-        return missing + u"; it has no profiles yet."_s;
+        return CommandMessagesText::tr("No profile %1 in %2; it has no profiles yet.")
+            .arg(name, projectName);
     }
-    return missing + u". Profiles: "_s + profiles.join(u", "_s);
+    return CommandMessagesText::tr("No profile %1 in %2. Profiles: %3")
+        .arg(name, projectName, profiles.join(CommandMessagesText::tr(", ")));
 }
 
 QString notTextMessage(const QString& profile)
 {
-    return quotedName(profile) + u" is not text Quorvel can show: its stored bytes are not UTF-8"_s;
+    return CommandMessagesText::tr(
+               "%1 is not text Quorvel can show: its stored bytes are not UTF-8")
+        .arg(quotedName(profile));
 }
 
 QString noTextMessage(const ProfileRead& read, const QString& profile, const Project& project)
 {
     if (read.isNotText()) {
-        return notTextMessage(profile) + u"; it was left as it is."_s;
+        return CommandMessagesText::tr("%1; it was left as it is.").arg(notTextMessage(profile));
     }
     return noProfileMessage(profile, project);
 }
@@ -200,10 +224,10 @@ QString noTextMessage(const ProfileRead& read, const QString& profile, const Pro
 QString keyringMessage(KeyringState state)
 {
     if (state == KeyringState::locked) {
-        return QStringLiteral("The keyring is locked; unlock it and try again.");
+        return CommandMessagesText::tr("The keyring is locked; unlock it and try again.");
     }
     return keyringAbsenceMessage().value_or(
-        u"The keyring can't be reached; start it and try again."_s);
+        CommandMessagesText::tr("The keyring can't be reached; start it and try again."));
 }
 
 std::optional<QString> keyringAbsenceMessage()
@@ -212,12 +236,15 @@ std::optional<QString> keyringAbsenceMessage()
     case KeyringAbsence::none:
         return std::nullopt;
     case KeyringAbsence::noSessionBus:
-        return u"quorvel: no keyring can be reached (this session has no D-Bus session bus)"_s +
-               seeWithoutDesktop;
+        return CommandMessagesText::tr(
+                   "quorvel: no keyring can be reached (this session has no D-Bus session "
+                   "bus)%1")
+            .arg(seeWithoutDesktop());
     case KeyringAbsence::noSecretService:
-        return u"quorvel: no keyring is running in this session (no Secret Service on the "
-               u"session bus)"_s +
-               seeWithoutDesktop;
+        return CommandMessagesText::tr(
+                   "quorvel: no keyring is running in this session (no Secret Service on the "
+                   "session bus)%1")
+            .arg(seeWithoutDesktop());
     }
     return std::nullopt;
 }
@@ -229,11 +256,12 @@ std::optional<QString> projectListReadProblem()
     if (own && own->damage) {
         return theProjectList() + damageText(*own->damage) +
                (own->damage->isWhollyUnreadable
-                    ? u"; no project is known."_s
-                    : u"; only the projects it still holds whole are known."_s);
+                    ? CommandMessagesText::tr("; no project is known.")
+                    : CommandMessagesText::tr(
+                          "; only the projects it still holds whole are known."));
     }
     if (const std::optional<QString> unreadable = unreadableFileText()) {
-        return theProjectList() + *unreadable + u"; no project is known."_s;
+        return theProjectList() + *unreadable + CommandMessagesText::tr("; no project is known.");
     }
     return std::nullopt;
 }
@@ -241,13 +269,13 @@ std::optional<QString> projectListReadProblem()
 QString projectListWriteFailureMessage(const ProjectListWriteFailure& failure)
 {
     if (!failure.damage) {
-        return theProjectList() + u" could not be written ("_s + writeFailureCause() +
-               u"); nothing was changed."_s;
+        return CommandMessagesText::tr("%1 could not be written (%2); nothing was changed.")
+            .arg(theProjectList(), writeFailureCause());
     }
-    const QString kept =
-        failure.damage->keptCopy.isEmpty()
-            ? u"no copy of it could be kept"_s
-            : u"the damaged list was kept in "_s + escapeControls(failure.damage->keptCopy);
-    return theProjectList() + damageText(*failure.damage) + u"; nothing was changed ("_s + kept +
-           u")."_s;
+    const QString kept = failure.damage->keptCopy.isEmpty()
+                             ? CommandMessagesText::tr("no copy of it could be kept")
+                             : CommandMessagesText::tr("the damaged list was kept in %1")
+                                   .arg(escapeControls(failure.damage->keptCopy));
+    return CommandMessagesText::tr("%1%2; nothing was changed (%3).")
+        .arg(theProjectList(), damageText(*failure.damage), kept);
 }

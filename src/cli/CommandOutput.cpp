@@ -3,6 +3,7 @@
 #include "ControlEscapes.h"
 #include "DescriptorWrite.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,6 +13,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class CommandOutputText
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandOutput)
+};
 
 // The first error standard output gave, 0 while every line got out.
 int outputError = 0;
@@ -88,8 +94,8 @@ int checkedOutput(int status)
         return status;
     }
     if (outputError != EPIPE) {
-        printError(u"quorvel: could not write the output: "_s +
-                   QString::fromLocal8Bit(std::strerror(outputError)));
+        printError(CommandOutputText::tr("quorvel: could not write the output: %1")
+                       .arg(QString::fromLocal8Bit(std::strerror(outputError))));
     }
     return 1;
 }

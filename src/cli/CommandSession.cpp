@@ -18,6 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+class CommandSessionText
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandSession)
+};
+
 std::unique_ptr<Store> makeStore()
 {
     StoreServices services;
@@ -41,8 +46,9 @@ CommandSession::CommandSession() : m_store(makeStore())
 {
     // Said once for each write: the user should know who can read the file now.
     QObject::connect(m_store.get(), &Store::envFileMadePrivate, [](const QString& envPath) {
-        printError(escapeControls(envPath) +
-                   u" was readable by others; it is now readable by you only."_s);
+        printError(
+            CommandSessionText::tr("%1 was readable by others; it is now readable by you only.")
+                .arg(escapeControls(envPath)));
     });
 }
 

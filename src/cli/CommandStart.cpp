@@ -3,11 +3,14 @@
 #include "CommandOutput.h"
 #include "CommandUsage.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 std::optional<QString> namedProfile(const char* word, const CommandArguments& arguments)
 {
-    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one profile"_s)) {
+    if (const std::optional<QString> misuse = arguments.misuse(
+            1, 1, QCoreApplication::translate("CommandStart", "needs one profile"))) {
         usageFailure(word, *misuse);
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "CommandOutput.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class CommandUsageText
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandUsage)
+};
 
 // Where help starts each description, as the first two lines of the usage have it.
 constexpr qsizetype descriptionColumn = 42;
@@ -72,33 +78,57 @@ const QList<CommandUsage>& commandUsages()
     static const QList<CommandUsage> usages{
         {"list", "list", ""},
         {"run", "run <profile> -- <cmd\u2026>", ""},
-        {"add", "add [<folder>]", "make the folder (default: this one) a project"},
+        {"add", "add [<folder>]",
+         QT_TRANSLATE_NOOP("CommandUsage", "make the folder (default: this one) a project")},
         {"remove", "remove [--yes]",
-         "forget this project and delete its profiles from the keyring; .env stays"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "forget this project and delete its profiles from the keyring; .env stays")},
         {"switch", "switch <profile>",
-         "write the profile to .env; --save-edits or --discard-edits for edits in .env"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "write the profile to .env; --save-edits or --discard-edits for edits in .env")},
         {"status", "status [--all]",
-         "what needs attention here (--all: in every project); exit 3 when anything does"},
-        {"prune", "prune [--yes]", "delete the keyring texts that no project lists"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "what needs attention here (--all: in every project); exit 3 when anything does")},
+        {"prune", "prune [--yes]",
+         QT_TRANSLATE_NOOP("CommandUsage", "delete the keyring texts that no project lists")},
         {"trash", "trash [--yes]",
-         "move the profile files left beside this project to the Trash; .env stays"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "move the profile files left beside this project to the Trash; .env stays")},
         {"diff", "diff <profile> [<other>]",
-         "keys that differ from the other profile (default: .env); exit 3 when any do"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "keys that differ from the other profile (default: .env); exit 3 when any do")},
         {"lint", "lint [<profile>]",
-         "lines other programs read otherwise (default: .env); exit 3 when any do"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "lines other programs read otherwise (default: .env); exit 3 when any do")},
         {"edit", "edit <profile>",
-         "change it in your editor; --keep-edits or --discard-edits for edits in .env; "
-         "--from-file <f> starts from a text edit kept"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "change it in your editor; --keep-edits or --discard-edits for edits in .env; "
+             "--from-file <f> starts from a text edit kept")},
         {"export", "export <p> [--format <f>]",
-         "the profile's variables for eval; --format sh (default), fish, json or dotenv; "
-         "--stamp prints a file that direnv can watch for its changes"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "the profile's variables for eval; --format sh (default), fish, json or dotenv; "
+             "--stamp prints a file that direnv can watch for its changes")},
         {"new", "new <name> [--from <p>]",
-         "a new profile, a copy of the active one (or of --from); --from-env keeps .env's text "
-         "when no profile is active"},
-        {"rename", "rename <profile> <name>", "give the profile another name"},
-        {"delete", "delete <profile> [--yes]", "delete the profile from the keyring"},
-        {"protect", "protect <profile>", "ask for the password before it is shown or used"},
-        {"unprotect", "unprotect <profile>", "stop asking for the password (asks for it once)"},
+         QT_TRANSLATE_NOOP(
+             "CommandUsage",
+             "a new profile, a copy of the active one (or of --from); --from-env keeps .env's text "
+             "when no profile is active")},
+        {"rename", "rename <profile> <name>",
+         QT_TRANSLATE_NOOP("CommandUsage", "give the profile another name")},
+        {"delete", "delete <profile> [--yes]",
+         QT_TRANSLATE_NOOP("CommandUsage", "delete the profile from the keyring")},
+        {"protect", "protect <profile>",
+         QT_TRANSLATE_NOOP("CommandUsage", "ask for the password before it is shown or used")},
+        {"unprotect", "unprotect <profile>",
+         QT_TRANSLATE_NOOP("CommandUsage", "stop asking for the password (asks for it once)")},
     };
     return usages;
 }
@@ -122,7 +152,7 @@ std::optional<QString> closestCommandWord(const QString& typed)
 
 QString usageText()
 {
-    return QStringLiteral(
+    return CommandUsageText::tr(
         "usage: quorvel list                       profiles of the project you're in (* = active)\n"
         "       quorvel run <profile> -- <cmd\u2026>    run <cmd> with that profile's variables, "
         "without touching .env");
@@ -137,10 +167,10 @@ QString helpText()
         }
         const QString synopsis = helpIndent + u"quorvel "_s + QString::fromUtf8(usage.synopsis);
         text += u'\n' + synopsis.leftJustified(descriptionColumn - 1) + u' ' +
-                QString::fromUtf8(usage.description);
+                CommandUsageText::tr(usage.description);
     }
     text += u'\n' + (helpIndent + u"quorvel help"_s).leftJustified(descriptionColumn) +
-            u"this list; man quorvel tells more"_s;
+            CommandUsageText::tr("this list; man quorvel tells more");
     return text;
 }
 
@@ -148,6 +178,6 @@ int usageFailure(const char* word, const QString& why)
 {
     const CommandUsage* usage = usageOf(word);
     const QString synopsis = usage ? QString::fromUtf8(usage->synopsis) : QString::fromUtf8(word);
-    return fail(u"quorvel "_s + QString::fromUtf8(word) + u": "_s + why + u" (usage: quorvel "_s +
-                synopsis + u")"_s);
+    return fail(CommandUsageText::tr("quorvel %1: %2 (usage: quorvel %3)")
+                    .arg(QString::fromUtf8(word), why, synopsis));
 }

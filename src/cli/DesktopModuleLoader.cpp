@@ -3,6 +3,7 @@
 #include "DesktopModule.h"
 #include "ModuleFolder.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <dlfcn.h>
 #include <string>
@@ -13,7 +14,10 @@ namespace {
 [[noreturn]] void failToLoad(const char* reason)
 {
     const std::string line =
-        std::string("quorvel: cannot load the keyring and password services: ") + reason + '\n';
+        QCoreApplication::translate("DesktopModuleLoader",
+                                    "quorvel: cannot load the keyring and password services: ")
+            .toStdString() +
+        reason + '\n';
     std::fputs(line.c_str(), stderr);
     // Nothing of the command has been done yet that an orderly exit would finish, and the
     // application objects on the stack must not be torn down behind their owners.

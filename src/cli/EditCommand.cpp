@@ -16,6 +16,7 @@
 #include "TerminalQuestion.h"
 #include "Utf8.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class EditCommandText
+{
+    Q_DECLARE_TR_FUNCTIONS(EditCommand)
+};
 
 const QString fromFileOption = u"--from-file"_s;
 
@@ -40,9 +46,10 @@ QString editedFileName(const QString& profile)
 
 QString envEditsRefusal(const Project& project)
 {
-    return escapeControls(project.name) +
-           u"/.env holds edits that no profile has; add --keep-edits to leave .env as it is, or "
-           u"--discard-edits to replace them."_s;
+    return EditCommandText::tr(
+               "%1/.env holds edits that no profile has; add --keep-edits to leave .env as "
+               "it is, or --discard-edits to replace them.")
+        .arg(escapeControls(project.name));
 }
 
 // A word the shell reads back as it is, for a command the user copies.
@@ -93,14 +100,15 @@ QString keptText(PrivateEditFolder& folder, const QByteArray& bytes, const QStri
                  const QString& purpose)
 {
     if (!folder.keep(bytes)) {
-        return u" Your text could not be kept: its private folder could not be written."_s;
+        return EditCommandText::tr(
+            " Your text could not be kept: its private folder could not be written.");
     }
     const QString path = shellWord(folder.filePath());
     const QString name =
         profile.isNull() ? u"<profile>"_s
                          : (profile.startsWith(u'-') ? u"-- "_s : QString()) + shellWord(profile);
-    return escapeControls(u" Your text is kept in "_s + folder.filePath() + u"; "_s + purpose +
-                          u": quorvel edit "_s + fromFileOption + u' ' + path + u' ' + name);
+    return escapeControls(EditCommandText::tr(" Your text is kept in %1; %2: quorvel edit %3 %4 %5")
+                              .arg(folder.filePath(), purpose, fromFileOption, path, name));
 }
 
 // Why the save found the profile no longer the one the edit began with.
@@ -108,30 +116,37 @@ QString conflictLine(const GuardedSave& save, const EditStart& start, const Proj
                      const QString& profile, PrivateEditFolder& folder, const QByteArray& bytes)
 {
     const QString ofProject = profileOfProject(profile, project);
-    const QString nothing = u"; nothing was saved."_s;
     if (!save.project) {
-        return escapeControls(project.name) + u" was removed elsewhere while you edited "_s +
-               quotedName(profile) + nothing +
-               keptText(folder, bytes, QString(), u"to save it into a profile"_s);
+        return EditCommandText::tr(
+                   "%1 was removed elsewhere while you edited %2; nothing was saved.")
+                   .arg(escapeControls(project.name), quotedName(profile)) +
+               keptText(folder, bytes, QString(), EditCommandText::tr("to save it into a profile"));
     }
     if (!save.project->profiles.contains(profile) ||
         (save.stored.keyring == KeyringState::open && !save.stored.text)) {
-        return ofProject + u" was deleted or renamed elsewhere while you edited it"_s + nothing +
-               keptText(folder, bytes, QString(), u"to save it into a profile"_s);
+        return EditCommandText::tr(
+                   "%1 was deleted or renamed elsewhere while you edited it; nothing was "
+                   "saved.")
+                   .arg(ofProject) +
+               keptText(folder, bytes, QString(), EditCommandText::tr("to save it into a profile"));
     }
     if (save.stored.keyring != KeyringState::open) {
         return keyringMessage(save.stored.keyring) +
-               keptText(folder, bytes, profile, u"then, to save it"_s);
+               keptText(folder, bytes, profile, EditCommandText::tr("then, to save it"));
     }
     if (!isUnchanged(start, save.stored)) {
-        return ofProject + u" was changed elsewhere while you edited it"_s + nothing +
-               keptText(folder, bytes, profile, u"to save it over that change"_s);
+        return EditCommandText::tr(
+                   "%1 was changed elsewhere while you edited it; nothing was saved.")
+                   .arg(ofProject) +
+               keptText(folder, bytes, profile, EditCommandText::tr("to save it over that change"));
     }
-    return u"A profile of "_s + escapeControls(project.name) +
-           u" was renamed elsewhere while you edited "_s + quotedName(profile) +
-           u", so it may not be the same profile any more"_s + nothing +
-           keptText(folder, bytes, profile,
-                    u"to save it into "_s + quotedName(profile) + u" all the same"_s);
+    return EditCommandText::tr(
+               "A profile of %1 was renamed elsewhere while you edited %2, so it may not be "
+               "the same profile any more; nothing was saved.")
+               .arg(escapeControls(project.name), quotedName(profile)) +
+           keptText(
+               folder, bytes, profile,
+               EditCommandText::tr("to save it into %1 all the same").arg(quotedName(profile)));
 }
 
 struct EnvChoice
@@ -173,23 +188,28 @@ int saveEdited(CommandSession& session, const EditStart& start, const Project& p
         return fail(conflictLine(save, start, project, profile, typed.folder, typed.bytes));
     }
     if (save.result == GuardedSave::Result::listBusy) {
-        return fail(u"Another Quorvel process kept the project list busy; nothing was saved."_s +
-                    keptText(typed.folder, typed.bytes, profile, u"to save it"_s));
+        return fail(
+            EditCommandText::tr("Another Quorvel process kept the project list busy; nothing was "
+                                "saved.") +
+            keptText(typed.folder, typed.bytes, profile, EditCommandText::tr("to save it")));
     }
     if (save.result == GuardedSave::Result::failed) {
-        return fail(session.keyringProblem().value_or(profileOfProject(profile, project) +
-                                                      u" could not be saved."_s) +
-                    keptText(typed.folder, typed.bytes, profile, u"to save it"_s));
+        return fail(
+            session.keyringProblem().value_or(EditCommandText::tr("%1 could not be saved.")
+                                                  .arg(profileOfProject(profile, project))) +
+            keptText(typed.folder, typed.bytes, profile, EditCommandText::tr("to save it")));
     }
     if (envEdited && !choice.isMade()) {
-        return fail(u"Saved "_s + profileOfProject(profile, project) + u"; "_s +
-                    escapeControls(project.name) +
-                    u"/.env was left as it is: it holds edits that no profile has."_s);
+        return fail(
+            EditCommandText::tr("Saved %1; %2/.env was left as it is: it holds edits that no "
+                                "profile has.")
+                .arg(profileOfProject(profile, project), escapeControls(project.name)));
     }
     const bool wroteEnv = active && !(envEdited && choice.keepEdits);
-    printLine(
-        u"Saved "_s + profileOfProject(profile, project) +
-        (wroteEnv ? u" and wrote it to "_s + escapeControls(project.name) + u"/.env."_s : u"."_s));
+    const QString saved = profileOfProject(profile, project);
+    printLine(wroteEnv ? EditCommandText::tr("Saved %1 and wrote it to %2/.env.")
+                             .arg(saved, escapeControls(project.name))
+                       : EditCommandText::tr("Saved %1.").arg(saved));
     return 0;
 }
 
@@ -197,29 +217,31 @@ int saveEdited(CommandSession& session, const EditStart& start, const Project& p
 QString unsavedLine(const EditorRun& run, const EditStart& start, const QString& profile,
                     const Typed* typed)
 {
-    const QString why = run.endingSignal != 0
-                            ? u"quorvel edit: ended by "_s + signalName(run.endingSignal) +
-                                  u" while the editor ran; "_s + *run.failure
-                            : *run.failure;
+    const QString why =
+        run.endingSignal != 0
+            ? EditCommandText::tr("quorvel edit: ended by %1 while the editor ran; %2")
+                  .arg(signalName(run.endingSignal), *run.failure)
+            : *run.failure;
     if (!typed || typed->bytes == start.editorBytes) {
         return why;
     }
-    return why + keptText(typed->folder, typed->bytes, profile, u"to save it"_s);
+    return why + keptText(typed->folder, typed->bytes, profile, EditCommandText::tr("to save it"));
 }
 
 // An empty profile empties .env too: only on the user's word.
 std::optional<QString> emptyTextRefusal(const Project& project, const QString& profile)
 {
-    const std::optional<bool> agreed =
-        askOnTerminal(u"Save an empty "_s + profileOfProject(profile, project) + u'?');
+    const std::optional<bool> agreed = askOnTerminal(
+        EditCommandText::tr("Save an empty %1?").arg(profileOfProject(profile, project)));
     if (!agreed) {
-        return u"quorvel edit: the editor left "_s + profileOfProject(profile, project) +
-               u" empty, and there is no terminal to ask whether to save it so; nothing was "
-               u"saved."_s;
+        return EditCommandText::tr(
+                   "quorvel edit: the editor left %1 empty, and there is no terminal to ask "
+                   "whether to save it so; nothing was saved.")
+            .arg(profileOfProject(profile, project));
     }
     if (!*agreed) {
-        return u"Nothing was saved; "_s + profileOfProject(profile, project) +
-               u" stays as it was."_s;
+        return EditCommandText::tr("Nothing was saved; %1 stays as it was.")
+            .arg(profileOfProject(profile, project));
     }
     return std::nullopt;
 }
@@ -234,8 +256,8 @@ std::optional<QByteArray> editorBytes(const CommandArguments& arguments, const Q
     }
     std::optional<QByteArray> bytes = RegularFile::read(*from);
     if (!bytes) {
-        failure = u"quorvel edit: can't read "_s + escapeControls(*from) +
-                  u" as a file; nothing was opened."_s;
+        failure = EditCommandText::tr("quorvel edit: can't read %1 as a file; nothing was opened.")
+                      .arg(escapeControls(*from));
     }
     return bytes;
 }
@@ -263,7 +285,8 @@ QCoro::Task<int> editCommand(QStringList words)
     }
     const EnvChoice choice{arguments.has(u"--keep-edits"_s), arguments.has(u"--discard-edits"_s)};
     if (choice.keepEdits && choice.discardEdits) {
-        co_return usageFailure("edit", u"--keep-edits or --discard-edits, not both"_s);
+        co_return usageFailure("edit",
+                               EditCommandText::tr("--keep-edits or --discard-edits, not both"));
     }
     const QString profile = *named;
 
@@ -278,14 +301,16 @@ QCoro::Task<int> editCommand(QStringList words)
         co_return fail(envEditsRefusal(project));
     }
 
-    const bool authorized = co_await store.authorizeProfile(profile, project.id, u"edit"_s);
+    const bool authorized =
+        co_await store.authorizeProfile(profile, project.id, EditCommandText::tr("edit"));
     if (!authorized) {
         co_return fail(platformWords().passwordCheckNotVerified);
     }
     const ProfileRead read = store.readProfile(project.id, profile);
     // Bytes that are not UTF-8 cannot be handed over as text and saved back unchanged.
     if (read.isNotText()) {
-        co_return session->failWith(notTextMessage(profile) + u"; nothing was opened."_s);
+        co_return session->failWith(
+            EditCommandText::tr("%1; nothing was opened.").arg(notTextMessage(profile)));
     }
     const std::optional<QString>& original = read.text;
     if (!original) {
@@ -316,19 +341,22 @@ QCoro::Task<int> editCommand(QStringList words)
     }
     if (!bytes) {
         folder.reset();
-        co_return finished(editorSignals, fail(u"quorvel edit: the edited file is gone or can't be "
-                                               u"read; nothing was saved."_s));
+        co_return finished(editorSignals,
+                           fail(EditCommandText::tr("quorvel edit: the edited file is gone or "
+                                                    "can't be read; nothing was saved.")));
     }
     const std::optional<QString> text = decodeUtf8(*bytes);
     if (!text) {
-        const QString line = u"quorvel edit: the edited text is not UTF-8; nothing was saved."_s +
-                             keptText(*folder, *bytes, profile, u"once it is UTF-8"_s);
+        const QString line =
+            EditCommandText::tr("quorvel edit: the edited text is not UTF-8; nothing was saved.") +
+            keptText(*folder, *bytes, profile, EditCommandText::tr("once it is UTF-8"));
         folder.reset();
         co_return finished(editorSignals, fail(line));
     }
     int status = 0;
     if (text->toUtf8() == start.storedBytes) {
-        printLine(u"No changes; "_s + profileOfProject(profile, project) + u" stays as it was."_s);
+        printLine(EditCommandText::tr("No changes; %1 stays as it was.")
+                      .arg(profileOfProject(profile, project)));
     } else if (const std::optional<QString> refusal =
                    text->isEmpty() ? emptyTextRefusal(project, profile) : std::nullopt) {
         status = fail(*refusal);

@@ -5,6 +5,7 @@
 #include "EditorSignals.h"
 #include "KnownEditors.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -23,6 +24,11 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
+
+class EditorRunText
+{
+    Q_DECLARE_TR_FUNCTIONS(EditorRun)
+};
 
 // Long enough for an editor to save its swap file and restore the terminal.
 constexpr auto gracePeriod = 3s;
@@ -102,15 +108,17 @@ std::optional<int> endingSignal(const QProcess& editor)
 std::optional<QString> editorFailure(const QProcess& editor)
 {
     if (editor.error() == QProcess::FailedToStart) {
-        return u"quorvel edit: the editor could not be started; nothing was saved."_s;
+        return EditorRunText::tr(
+            "quorvel edit: the editor could not be started; nothing was saved.");
     }
     if (const std::optional<int> signo = endingSignal(editor)) {
-        return u"quorvel edit: the editor was ended by "_s + signalName(*signo) +
-               u"; nothing was saved."_s;
+        return EditorRunText::tr("quorvel edit: the editor was ended by %1; nothing was saved.")
+            .arg(signalName(*signo));
     }
     if (editor.exitCode() != 0) {
-        return u"quorvel edit: the editor exited with status "_s +
-               QString::number(editor.exitCode()) + u"; nothing was saved."_s;
+        return EditorRunText::tr(
+                   "quorvel edit: the editor exited with status %1; nothing was saved.")
+            .arg(editor.exitCode());
     }
     return std::nullopt;
 }
@@ -140,7 +148,7 @@ QString signalName(int signo)
 {
     const char* abbreviation = ::sigabbrev_np(signo);
     return abbreviation ? u"SIG"_s + QString::fromLatin1(abbreviation)
-                        : u"signal "_s + QString::number(signo);
+                        : EditorRunText::tr("signal %1").arg(signo);
 }
 
 QCoro::Task<EditorRun> runEditor(QString filePath, const CallerSignals& callerSignals,
@@ -170,7 +178,7 @@ QCoro::Task<EditorRun> runEditor(QString filePath, const CallerSignals& callerSi
     }
     if (editorSignals.endingSignal() != 0) {
         co_await waitUntilEnded(ending);
-        co_return EditorRun{u"nothing was saved."_s, editorSignals.endingSignal()};
+        co_return EditorRun{EditorRunText::tr("nothing was saved."), editorSignals.endingSignal()};
     }
     co_return EditorRun{editorFailure(editor), 0};
 }

@@ -11,6 +11,7 @@
 #include "ExportFormat.h"
 #include "ProfileStamps.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class ExportCommandText
+{
+    Q_DECLARE_TR_FUNCTIONS(ExportCommand)
+};
 
 // Needs neither the keyring open nor the user's password: a shell hook asks for the path
 // before it loads the profile, so that a load that fails is tried again once it changes.
@@ -34,8 +40,9 @@ int printStamp(const QString& profile)
     const std::optional<QString> stamp = ProfileStamps::ensure(project.id, profile);
     if (!stamp) {
         const int error = errno;
-        return fail(u"quorvel export: can't make the file that marks its changes: "_s +
-                    QString::fromLocal8Bit(std::strerror(error)));
+        return fail(
+            ExportCommandText::tr("quorvel export: can't make the file that marks its changes: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     // Printed as the file system names it: the shell hook reads it back as a path.
     printText(QFile::encodeName(*stamp) + '\n');
@@ -54,8 +61,9 @@ QCoro::Task<int> exportCommand(QStringList words)
     const QString formatName = arguments.value(u"--format"_s).value_or(u"sh"_s);
     const std::optional<ExportFormat> format = exportFormatNamed(formatName);
     if (!format) {
-        co_return usageFailure("export", u"no format "_s + quotedName(formatName) +
-                                             u"; sh, fish, json or dotenv"_s);
+        co_return usageFailure("export",
+                               ExportCommandText::tr("no format %1; sh, fish, json or dotenv")
+                                   .arg(quotedName(formatName)));
     }
     const QString profile = *named;
     if (arguments.has(u"--stamp"_s)) {
@@ -66,7 +74,8 @@ QCoro::Task<int> exportCommand(QStringList words)
     if (!session) {
         co_return 1;
     }
-    const std::optional<QString> text = co_await session->readAllowedText(profile, u"export"_s);
+    const std::optional<QString> text =
+        co_await session->readAllowedText(profile, ExportCommandText::tr("export"));
     if (!text) {
         co_return 1;
     }

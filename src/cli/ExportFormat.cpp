@@ -6,6 +6,7 @@
 #include "DotEnv.h"
 #include "ShellOwnVariables.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -13,6 +14,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class ExportFormatText
+{
+    Q_DECLARE_TR_FUNCTIONS(ExportFormat)
+};
 
 using Variables = QHash<QString, QString>;
 
@@ -46,7 +52,7 @@ QStringList sortedNames(const Variables& variables)
 
 QString skipped(const QString& name, const QString& why)
 {
-    return u"quorvel export: left out "_s + escapeControls(name) + u": "_s + why;
+    return ExportFormatText::tr("quorvel export: left out %1: %2").arg(escapeControls(name), why);
 }
 
 // Inside POSIX single quotes every byte stands for itself but the quote; a quote is closed,
@@ -91,14 +97,17 @@ ExportedVariables shellExport(const Variables& variables, ExportFormat format)
     for (const QString& name : sortedNames(variables)) {
         const QString& value = variables.value(name);
         if (holdsNul(name, value)) {
-            exported.warnings.append(skipped(name, u"a shell variable can't hold a NUL"_s));
+            exported.warnings.append(
+                skipped(name, ExportFormatText::tr("a shell variable can't hold a NUL")));
         } else if (!isShellName(name)) {
-            exported.warnings.append(skipped(name, u"not a shell variable name"_s));
+            exported.warnings.append(
+                skipped(name, ExportFormatText::tr("not a shell variable name")));
         } else if (format == ExportFormat::sh ? ShellOwnVariables::isOwnedBySh(name)
                                               : ShellOwnVariables::isOwnedByFish(name)) {
-            exported.warnings.append(skipped(name, format == ExportFormat::sh
-                                                       ? u"bash, zsh or dash uses it itself"_s
-                                                       : u"fish uses it itself"_s));
+            exported.warnings.append(
+                skipped(name, format == ExportFormat::sh
+                                  ? ExportFormatText::tr("bash, zsh or dash uses it itself")
+                                  : ExportFormatText::tr("fish uses it itself")));
         } else if (format == ExportFormat::sh) {
             commands.append(u"export "_s + name + u'=' + shQuoted(value) + u'\n');
         } else {
@@ -163,18 +172,22 @@ ExportedVariables dotenvExport(const Variables& variables)
     for (const QString& name : sortedNames(variables)) {
         const QString& value = variables.value(name);
         if (holdsNul(name, value)) {
-            exported.warnings.append(skipped(name, u"a dotenv line can't hold a NUL"_s));
+            exported.warnings.append(
+                skipped(name, ExportFormatText::tr("a dotenv line can't hold a NUL")));
             continue;
         }
         const std::optional<WrittenValue> written = dotenvValue(name, value);
         if (!written) {
-            exported.warnings.append(skipped(name, u"it can't be written as a dotenv line that "
-                                                   u"reads back the same"_s));
+            exported.warnings.append(
+                skipped(name, ExportFormatText::tr("it can't be written as a dotenv line "
+                                                   "that reads back the same")));
             continue;
         }
         if (!written->misreading.isEmpty()) {
-            exported.warnings.append(u"quorvel export: "_s + escapeControls(name) +
-                                     u": read otherwise by "_s + written->misreading.join(u", "_s));
+            exported.warnings.append(
+                ExportFormatText::tr("quorvel export: %1: read otherwise by %2")
+                    .arg(escapeControls(name),
+                         written->misreading.join(ExportFormatText::tr(", "))));
         }
         text += dotenvLine(name, written->text) + u'\n';
     }

@@ -10,9 +10,16 @@
 #include "EnvFile.h"
 #include "ProjectLookup.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class LintCommandText
+{
+    Q_DECLARE_TR_FUNCTIONS(LintCommand)
+};
 
 int printDisagreements(const QString& text)
 {
@@ -20,12 +27,13 @@ int printDisagreements(const QString& text)
     // All lines in one write: a large text has a line for most of its lines, and a write each
     // would cost more than finding them.
     QString lines;
+    const QString lineForm = LintCommandText::tr("%1: %2: %3 (%4)\n");
     for (const Disagreement& disagreement : disagreements) {
         // Only names are shown as keys, and a name holds no control character to escape.
-        lines += DotEnv::Disagreements::lineText(disagreement) + u": "_s +
-                 DotEnv::Disagreements::keyText(disagreement) + u": "_s +
-                 DotEnv::Disagreements::readerNames(disagreement.readers) + u" ("_s +
-                 DotEnv::Disagreements::causeText(disagreement) + u")\n"_s;
+        lines += lineForm.arg(DotEnv::Disagreements::lineText(disagreement),
+                              DotEnv::Disagreements::keyText(disagreement),
+                              DotEnv::Disagreements::readerNames(disagreement.readers),
+                              DotEnv::Disagreements::causeText(disagreement));
     }
     if (!lines.isEmpty()) {
         printText(lines.toUtf8());
@@ -41,8 +49,8 @@ int lintEnv()
     }
     const std::optional<QString> text = EnvFile::readText(EnvFile::envPath(project->path));
     if (!text) {
-        return fail(escapeControls(project->name) +
-                    u"/.env is missing or can't be read as text."_s);
+        return fail(LintCommandText::tr("%1/.env is missing or can't be read as text.")
+                        .arg(escapeControls(project->name)));
     }
     return printDisagreements(*text);
 }
@@ -53,7 +61,8 @@ QCoro::Task<int> lintProfile(QString profile)
     if (!session) {
         co_return 1;
     }
-    const std::optional<QString> text = co_await session->readAllowedText(profile, u"check"_s);
+    const std::optional<QString> text =
+        co_await session->readAllowedText(profile, LintCommandText::tr("check"));
     co_return text ? printDisagreements(*text) : 1;
 }
 
@@ -63,7 +72,7 @@ QCoro::Task<int> lintCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
     if (const std::optional<QString> misuse =
-            arguments.misuse(0, 1, u"takes one profile at most"_s)) {
+            arguments.misuse(0, 1, LintCommandText::tr("takes one profile at most"))) {
         co_return usageFailure("lint", *misuse);
     }
     if (arguments.positional().isEmpty()) {

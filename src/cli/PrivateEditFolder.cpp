@@ -3,6 +3,7 @@
 #include "DescriptorWrite.h"
 #include "RegularFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -14,6 +15,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class PrivateEditFolderText
+{
+    Q_DECLARE_TR_FUNCTIONS(PrivateEditFolder)
+};
 
 // A runtime folder that others can enter or that another user owns would show them the text:
 // there is no fallback to a shared folder such as /tmp.
@@ -127,19 +133,22 @@ PrivateEditFolder::create(const QString& fileName, const QByteArray& content, QS
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!isPrivateFolder(runtime)) {
-        failure = u"quorvel edit: $XDG_RUNTIME_DIR is unset or not a folder that only you can "
-                  u"enter, so the text has nowhere private to go; nothing was opened."_s;
+        failure = PrivateEditFolderText::tr(
+            "quorvel edit: $XDG_RUNTIME_DIR is unset or not a folder that only you "
+            "can enter, so the text has nowhere private to go; nothing was opened.");
         return nullptr;
     }
     QByteArray folder = runtime + folderPrefix + "XXXXXX";
     if (!::mkdtemp(folder.data())) {
-        failure = u"quorvel edit: can't make a folder in $XDG_RUNTIME_DIR; nothing was opened."_s;
+        failure = PrivateEditFolderText::tr(
+            "quorvel edit: can't make a folder in $XDG_RUNTIME_DIR; nothing was opened.");
         return nullptr;
     }
     std::unique_ptr<PrivateEditFolder> made(new PrivateEditFolder(folder));
     const QByteArray file = folder + '/' + QFile::encodeName(fileName);
     if (!writeNewFile(file, content)) {
-        failure = u"quorvel edit: can't write the text to edit; nothing was opened."_s;
+        failure = PrivateEditFolderText::tr(
+            "quorvel edit: can't write the text to edit; nothing was opened.");
         return nullptr;
     }
     made->m_filePath = QFile::decodeName(file);

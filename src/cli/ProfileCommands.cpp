@@ -12,9 +12,16 @@
 #include "ProfileNames.h"
 #include "TerminalQuestion.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class ProfileCommandsText
+{
+    Q_DECLARE_TR_FUNCTIONS(ProfileCommands)
+};
 
 // A name as the profiles window takes it from its name field.
 QString typedName(const QString& typed)
@@ -28,13 +35,13 @@ std::optional<QString> nameRefusal(const QString& name, const Project& project,
                                    const QString& renamed = {})
 {
     if (name.isEmpty()) {
-        return u"A profile needs a name."_s;
+        return ProfileCommandsText::tr("A profile needs a name.");
     }
     if (name.contains(u'/')) {
-        return u"A profile name can't contain \u201C/\u201D."_s;
+        return ProfileCommandsText::tr("A profile name can't contain \u201C/\u201D.");
     }
     if (!ProfileNames::isWellFormed(name)) {
-        return u"A profile name can't be \u201C.\u201D or \u201C..\u201D."_s;
+        return ProfileCommandsText::tr("A profile name can't be \u201C.\u201D or \u201C..\u201D.");
     }
     const std::optional<QString> clash =
         ProfileNames::clashingName(name, project.profiles, renamed);
@@ -42,11 +49,13 @@ std::optional<QString> nameRefusal(const QString& name, const Project& project,
         return std::nullopt;
     }
     if (*clash == name) {
-        return escapeControls(project.name) + u" already has a profile "_s + quotedName(name) +
-               u"."_s;
+        return ProfileCommandsText::tr("%1 already has a profile %2.")
+            .arg(escapeControls(project.name), quotedName(name));
     }
-    return quotedName(name) + u" looks the same as "_s + quotedName(*clash) + u", which "_s +
-           escapeControls(project.name) + u" already has; choose a name that reads differently."_s;
+    return ProfileCommandsText::tr(
+               "%1 looks the same as %2, which %3 already has; choose a name that reads "
+               "differently.")
+        .arg(quotedName(name), quotedName(*clash), escapeControls(project.name));
 }
 
 // Why the store renamed nothing, told from the project as the store found it under the list's
@@ -57,10 +66,12 @@ QString renameRefusal(const Store& store, const QString& oldName, const QString&
     const std::optional<Project> current = store.project(asked.id);
     const std::optional<StoreRefusal>& refusal = store.lastRefusal();
     if (refusal == StoreRefusal::listBusy) {
-        return u"Another Quorvel process kept the project list busy; nothing was renamed."_s;
+        return ProfileCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was renamed.");
     }
     if (!current) {
-        return escapeControls(asked.name) + u" was removed meanwhile; nothing was renamed."_s;
+        return ProfileCommandsText::tr("%1 was removed meanwhile; nothing was renamed.")
+            .arg(escapeControls(asked.name));
     }
     if (refusal == StoreRefusal::gone) {
         return noProfileMessage(oldName, *current);
@@ -68,14 +79,16 @@ QString renameRefusal(const Store& store, const QString& oldName, const QString&
     if (refusal == StoreRefusal::nameTaken || refusal == StoreRefusal::invalidName) {
         return nameRefusal(newName, *current, oldName).value_or(QString());
     }
-    return profileOfProject(oldName, asked) + u" could not be renamed."_s;
+    return ProfileCommandsText::tr("%1 could not be renamed.")
+        .arg(profileOfProject(oldName, asked));
 }
 
 // While a profile is active, .env holds its text or edits of it, which switch --save-edits keeps.
 QString activeKeepsEnvMessage(const Project& project)
 {
-    return quotedName(*project.active) + u" is active in "_s + escapeControls(project.name) +
-           u"; .env's text is its to keep, so nothing was created."_s;
+    return ProfileCommandsText::tr(
+               "%1 is active in %2; .env's text is its to keep, so nothing was created.")
+        .arg(quotedName(*project.active), escapeControls(project.name));
 }
 
 // Why the store kept nothing of .env, told from the project as the store found it under the
@@ -85,10 +98,12 @@ QString keepEnvRefusal(const Store& store, const QString& name, const Project& a
     const std::optional<Project> current = store.project(asked.id);
     const std::optional<StoreRefusal>& refusal = store.lastRefusal();
     if (refusal == StoreRefusal::listBusy) {
-        return u"Another Quorvel process kept the project list busy; nothing was created."_s;
+        return ProfileCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was created.");
     }
     if (!current || refusal == StoreRefusal::gone) {
-        return escapeControls(asked.name) + u" was removed meanwhile; nothing was created."_s;
+        return ProfileCommandsText::tr("%1 was removed meanwhile; nothing was created.")
+            .arg(escapeControls(asked.name));
     }
     if (refusal == StoreRefusal::nameTaken || refusal == StoreRefusal::invalidName) {
         return nameRefusal(name, *current).value_or(QString());
@@ -97,10 +112,11 @@ QString keepEnvRefusal(const Store& store, const QString& name, const Project& a
         return activeKeepsEnvMessage(*current);
     }
     if (refusal == StoreRefusal::envChanged) {
-        return escapeControls(current->name) +
-               u"/.env changed or can't be read as text; nothing was created."_s;
+        return ProfileCommandsText::tr(
+                   "%1/.env changed or can't be read as text; nothing was created.")
+            .arg(escapeControls(current->name));
     }
-    return profileOfProject(name, asked) + u" could not be stored."_s;
+    return ProfileCommandsText::tr("%1 could not be stored.").arg(profileOfProject(name, asked));
 }
 
 // new --from-env: what .env holds becomes the new profile, made active, once no profile is
@@ -113,12 +129,14 @@ int keepEnvAsProfile(CommandSession& session, const QString& name)
         return fail(activeKeepsEnvMessage(project));
     }
     if (!EnvFile::readText(EnvFile::envPath(project.path))) {
-        return fail(escapeControls(project.name) + u"/.env is missing or can't be read as text."_s);
+        return fail(ProfileCommandsText::tr("%1/.env is missing or can't be read as text.")
+                        .arg(escapeControls(project.name)));
     }
     if (!store.keepEnvAsProfile(name, project.id, store.envFileFingerprint(project.id))) {
         return session.failWith(keepEnvRefusal(store, name, project));
     }
-    printLine(u"Created "_s + profileOfProject(name, project) + u" from .env; it is active."_s);
+    printLine(ProfileCommandsText::tr("Created %1 from .env; it is active.")
+                  .arg(profileOfProject(name, project)));
     return 0;
 }
 
@@ -127,11 +145,13 @@ int keepEnvAsProfile(CommandSession& session, const QString& name)
 QCoro::Task<int> newCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--from-env"_s}, {u"--from"_s}});
-    if (const std::optional<QString> misuse = arguments.misuse(1, 1, u"needs one name"_s)) {
+    if (const std::optional<QString> misuse =
+            arguments.misuse(1, 1, ProfileCommandsText::tr("needs one name"))) {
         co_return usageFailure("new", *misuse);
     }
     if (arguments.has(u"--from"_s) && arguments.has(u"--from-env"_s)) {
-        co_return usageFailure("new", u"--from and --from-env exclude each other"_s);
+        co_return usageFailure("new",
+                               ProfileCommandsText::tr("--from and --from-env exclude each other"));
     }
     const QString name = typedName(arguments.positional().constFirst());
 
@@ -163,7 +183,8 @@ QCoro::Task<int> newCommand(QStringList words)
     QString text;
     if (fromProfile) {
         // A copy would show a protected text to anyone, so making it asks as showing it does.
-        const bool authorized = co_await store.authorizeProfile(source, project.id, u"copy"_s);
+        const bool authorized =
+            co_await store.authorizeProfile(source, project.id, ProfileCommandsText::tr("copy"));
         if (!authorized) {
             co_return fail(platformWords().passwordCheckNotVerified);
         }
@@ -174,10 +195,13 @@ QCoro::Task<int> newCommand(QStringList words)
         text = *read.text;
     }
     if (!store.saveProfile(text, name, project.id)) {
-        co_return session->failWith(profileOfProject(name, project) + u" could not be stored."_s);
+        co_return session->failWith(ProfileCommandsText::tr("%1 could not be stored.")
+                                        .arg(profileOfProject(name, project)));
     }
-    printLine(u"Created "_s + profileOfProject(name, project) +
-              (fromProfile ? u" from "_s + quotedName(source) : u", empty"_s) + u"."_s);
+    const QString created = profileOfProject(name, project);
+    printLine(fromProfile
+                  ? ProfileCommandsText::tr("Created %1 from %2.").arg(created, quotedName(source))
+                  : ProfileCommandsText::tr("Created %1, empty.").arg(created));
     co_return 0;
 }
 
@@ -185,7 +209,7 @@ QCoro::Task<int> renameCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
     if (const std::optional<QString> misuse =
-            arguments.misuse(2, 2, u"needs the profile and its new name"_s)) {
+            arguments.misuse(2, 2, ProfileCommandsText::tr("needs the profile and its new name"))) {
         co_return usageFailure("rename", *misuse);
     }
     const QString oldName = arguments.positional()[0];
@@ -203,8 +227,8 @@ QCoro::Task<int> renameCommand(QStringList words)
     if (!store.renameProfile(oldName, newName, project.id)) {
         co_return session->failWith(renameRefusal(store, oldName, newName, project));
     }
-    printLine(u"Renamed "_s + profileOfProject(oldName, project) + u" to "_s + quotedName(newName) +
-              u"."_s);
+    printLine(ProfileCommandsText::tr("Renamed %1 to %2.")
+                  .arg(profileOfProject(oldName, project), quotedName(newName)));
     co_return 0;
 }
 
@@ -224,25 +248,29 @@ QCoro::Task<int> deleteCommand(QStringList words)
     Store& store = session->store();
     const Project project = *session->currentProject();
     if (!arguments.has(u"--yes"_s)) {
-        const std::optional<bool> agreed = askOnTerminal(
-            u"Delete "_s + profileOfProject(profile, project) + u" from the keyring?"_s);
+        const std::optional<bool> agreed =
+            askOnTerminal(ProfileCommandsText::tr("Delete %1 from the keyring?")
+                              .arg(profileOfProject(profile, project)));
         if (!agreed) {
-            co_return fail(u"quorvel delete: no terminal to ask on; add --yes to delete "_s +
-                           quotedName(profile) + u" without a question."_s);
+            co_return fail(ProfileCommandsText::tr(
+                               "quorvel delete: no terminal to ask on; add --yes to delete "
+                               "%1 without a question.")
+                               .arg(quotedName(profile)));
         }
         if (!*agreed) {
-            co_return fail(u"Nothing was deleted."_s);
+            co_return fail(ProfileCommandsText::tr("Nothing was deleted."));
         }
     }
-    const bool authorized = co_await store.authorizeProfile(profile, project.id, u"delete"_s);
+    const bool authorized =
+        co_await store.authorizeProfile(profile, project.id, ProfileCommandsText::tr("delete"));
     if (!authorized) {
         co_return fail(platformWords().passwordCheckNotVerified);
     }
     if (!store.deleteProfile(profile, project.id)) {
-        co_return session->failWith(profileOfProject(profile, project) +
-                                    u" could not be deleted."_s);
+        co_return session->failWith(ProfileCommandsText::tr("%1 could not be deleted.")
+                                        .arg(profileOfProject(profile, project)));
     }
-    printLine(u"Deleted "_s + profileOfProject(profile, project) + u"."_s);
+    printLine(ProfileCommandsText::tr("Deleted %1.").arg(profileOfProject(profile, project)));
     co_return 0;
 }
 
@@ -262,11 +290,11 @@ QCoro::Task<int> protectCommand(QStringList words)
     const Project project = *session->currentProject();
     if (!project.isProtected(profile) &&
         !session->store().setProtected(true, profile, project.id)) {
-        co_return session->failWith(profileOfProject(profile, project) +
-                                    u" could not be protected."_s);
+        co_return session->failWith(ProfileCommandsText::tr("%1 could not be protected.")
+                                        .arg(profileOfProject(profile, project)));
     }
-    printLine(profileOfProject(profile, project) + u" asks for your password before it is shown or "
-                                                   u"used."_s);
+    printLine(ProfileCommandsText::tr("%1 asks for your password before it is shown or used.")
+                  .arg(profileOfProject(profile, project)));
     co_return 0;
 }
 
@@ -286,16 +314,17 @@ QCoro::Task<int> unprotectCommand(QStringList words)
     Store& store = session->store();
     const Project project = *session->currentProject();
     if (project.isProtected(profile)) {
-        const bool verified =
-            co_await store.confirm(u"stop protecting "_s + profileOfProject(profile, project));
+        const bool verified = co_await store.confirm(
+            ProfileCommandsText::tr("stop protecting %1").arg(profileOfProject(profile, project)));
         if (!verified) {
             co_return fail(platformWords().passwordCheckNotVerified);
         }
         if (!store.setProtected(false, profile, project.id)) {
-            co_return session->failWith(profileOfProject(profile, project) +
-                                        u" could not be unprotected."_s);
+            co_return session->failWith(ProfileCommandsText::tr("%1 could not be unprotected.")
+                                            .arg(profileOfProject(profile, project)));
         }
     }
-    printLine(profileOfProject(profile, project) + u" is not protected."_s);
+    printLine(
+        ProfileCommandsText::tr("%1 is not protected.").arg(profileOfProject(profile, project)));
     co_return 0;
 }

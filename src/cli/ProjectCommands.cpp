@@ -22,6 +22,7 @@
 #include "TerminalQuestion.h"
 #include "XdgPreferenceStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <future>
@@ -31,9 +32,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+class ProjectCommandsText
+{
+    Q_DECLARE_TR_FUNCTIONS(ProjectCommands)
+};
+
 QString profileCount(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? u" profile"_s : u" profiles"_s);
+    return count == 1 ? ProjectCommandsText::tr("%1 profile").arg(count)
+                      : ProjectCommandsText::tr("%1 profiles").arg(count);
 }
 
 // Where a folder typed on the command line is, as the store keeps it: absolute, no "." or "..",
@@ -49,12 +56,15 @@ std::optional<QString> tooWideFolderMessage(const QString& folder)
 {
     const QString resolved = resolvedPath(folder);
     if (resolved == u"/"_s) {
-        return u"quorvel add: / is the whole file system, not a project folder; nothing was "_s
-               u"added."_s;
+        return ProjectCommandsText::tr(
+            "quorvel add: / is the whole file system, not a project folder; nothing "
+            "was added.");
     }
     if (resolved == resolvedPath(QDir::homePath())) {
-        return u"quorvel add: "_s + escapeControls(folder) +
-               u" is your home folder, not a project folder; nothing was added."_s;
+        return ProjectCommandsText::tr(
+                   "quorvel add: %1 is your home folder, not a project folder; nothing was "
+                   "added.")
+            .arg(escapeControls(folder));
     }
     return std::nullopt;
 }
@@ -89,8 +99,8 @@ std::optional<QString> foundAgainLine(const QStringList& profiles)
     for (const QString& profile : profiles) {
         names.append(escapeControls(profile));
     }
-    return u"Found "_s + profileCount(profiles.size()) + u" kept in the keyring: "_s +
-           names.join(u", "_s) + u"."_s;
+    return ProjectCommandsText::tr("Found %1 kept in the keyring: %2.")
+        .arg(profileCount(profiles.size()), names.join(ProjectCommandsText::tr(", ")));
 }
 
 // The files of the folder that would have been profiles but were not imported, each with why.
@@ -98,15 +108,17 @@ QStringList leftOutLines(const Project& project)
 {
     QStringList lines;
     for (const ProfileFiles::LeftOutFile& file : ProfileFiles::leftOutFiles(project)) {
-        lines.append(u"Left out "_s + escapeControls(file.fileName) + u": "_s +
-                     ProfileFiles::leftOutReason(file.why));
+        lines.append(
+            ProjectCommandsText::tr("Left out %1: %2")
+                .arg(escapeControls(file.fileName), ProfileFiles::leftOutReason(file.why)));
     }
     return lines;
 }
 
 QString profileFileCount(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? u" profile file"_s : u" profile files"_s);
+    return count == 1 ? ProjectCommandsText::tr("%1 profile file").arg(count)
+                      : ProjectCommandsText::tr("%1 profile files").arg(count);
 }
 
 // The files by name, each that is no copy of its profile's stored text said to be so.
@@ -114,16 +126,18 @@ QString fileNames(const QList<ProfileFileOnDisk>& files)
 {
     QStringList names;
     for (const ProfileFileOnDisk& file : files) {
-        names.append(escapeControls(file.fileName) + (file.text == ProfileFileOnDisk::Text::differs
-                                                          ? u" (not the same as the stored text)"_s
-                                                          : QString()));
+        const QString name = escapeControls(file.fileName);
+        names.append(file.text == ProfileFileOnDisk::Text::differs
+                         ? ProjectCommandsText::tr("%1 (not the same as the stored text)").arg(name)
+                         : name);
     }
-    return names.join(u", "_s);
+    return names.join(ProjectCommandsText::tr(", "));
 }
 
 QString filesOnDiskLine(const QList<ProfileFileOnDisk>& files)
 {
-    return profileFileCount(files.size()) + u" still on disk: "_s + fileNames(files);
+    return ProjectCommandsText::tr("%1 still on disk: %2")
+        .arg(profileFileCount(files.size()), fileNames(files));
 }
 
 // The project's profile files beside it, compared with the texts the store reads.
@@ -139,22 +153,25 @@ int moveToTrash(CommandSession& session, const Project& project,
 {
     const TrashedProfileFiles trashed = session.store().trashProfileFiles(project.id, files);
     if (trashed.result == TrashedProfileFiles::Result::gone) {
-        return fail(u"Nothing was moved: "_s + escapeControls(project.name) +
-                    u" is no longer a project."_s);
+        return fail(ProjectCommandsText::tr("Nothing was moved: %1 is no longer a project.")
+                        .arg(escapeControls(project.name)));
     }
     if (trashed.result == TrashedProfileFiles::Result::listBusy) {
-        return fail(u"Another Quorvel process kept the project list busy; nothing was moved."_s);
+        return fail(ProjectCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was moved."));
     }
     for (const QString& fileName : trashed.moved) {
-        printLine(u"Moved "_s + escapeControls(fileName) + u" to the Trash."_s);
+        printLine(ProjectCommandsText::tr("Moved %1 to the Trash.").arg(escapeControls(fileName)));
     }
     for (const QString& fileName : trashed.changed) {
-        printError(escapeControls(fileName) +
-                   u" changed since it was looked at; it stays where it is."_s);
+        printError(
+            ProjectCommandsText::tr("%1 changed since it was looked at; it stays where it is.")
+                .arg(escapeControls(fileName)));
     }
     for (const auto& [fileName, reason] : trashed.failed) {
-        printError(u"Couldn't move "_s + escapeControls(fileName) + u" to the Trash ("_s +
-                   escapeControls(reason) + u"); it stays where it is."_s);
+        printError(
+            ProjectCommandsText::tr("Couldn't move %1 to the Trash (%2); it stays where it is.")
+                .arg(escapeControls(fileName), escapeControls(reason)));
     }
     return trashed.changed.isEmpty() && trashed.failed.isEmpty() ? 0 : 1;
 }
@@ -167,16 +184,24 @@ int offerTrash(CommandSession& session, const Project& project)
     if (files.isEmpty()) {
         return 0;
     }
-    printLine(u"The keyring holds the texts now; "_s + filesOnDiskLine(files) + u"."_s);
+    printLine(ProjectCommandsText::tr("The keyring holds the texts now; %1.")
+                  .arg(filesOnDiskLine(files)));
     const std::optional<bool> agreed =
         ::isatty(STDIN_FILENO)
-            ? askOnTerminal(u"Move "_s + (files.size() == 1 ? u"it"_s : u"them"_s) +
-                            u" to the Trash? .env stays."_s)
+            ? askOnTerminal(files.size() == 1
+                                ? ProjectCommandsText::tr("Move it to the Trash? .env stays.")
+                                : ProjectCommandsText::tr("Move them to the Trash? .env stays."))
             : std::nullopt;
     if (!agreed || !*agreed) {
-        printLine(u"To move "_s + (files.size() == 1 ? u"it"_s : u"them"_s) +
-                  u" to the Trash later, run \u201Cquorvel trash\u201D in "_s +
-                  escapeControls(project.path) + u"; .env stays."_s);
+        const QString folder = escapeControls(project.path);
+        printLine(
+            files.size() == 1
+                ? ProjectCommandsText::tr("To move it to the Trash later, run \u201Cquorvel "
+                                          "trash\u201D in %1; .env stays.")
+                      .arg(folder)
+                : ProjectCommandsText::tr("To move them to the Trash later, run \u201Cquorvel "
+                                          "trash\u201D in %1; .env stays.")
+                      .arg(folder));
         return 0;
     }
     return moveToTrash(session, project, files);
@@ -194,31 +219,33 @@ QStringList warningLines(const Project& project, const Warnings& warnings)
     QStringList lines;
     const std::optional<QString> unreadable = envReadProblem(project.path);
     if (unreadable) {
-        lines.append(u"Can't read .env: "_s + *unreadable);
+        lines.append(ProjectCommandsText::tr("Can't read .env: %1").arg(*unreadable));
     } else if (warnings.unreadable) {
-        lines.append(u"Can't read .env"_s);
+        lines.append(ProjectCommandsText::tr("Can't read .env"));
     } else if (warnings.envNotKept) {
-        lines.append(u".env holds text no profile has; quorvel new <name> --from-env keeps it"_s);
+        lines.append(ProjectCommandsText::tr(
+            ".env holds text no profile has; quorvel new <name> --from-env keeps it"));
     } else if (warnings.edited) {
-        lines.append(u"Edited outside Quorvel"_s);
+        lines.append(ProjectCommandsText::tr("Edited outside Quorvel"));
     }
     if (!warnings.missing.isEmpty()) {
         QStringList keys;
         for (const QString& key : warnings.missing) {
             keys.append(escapeControls(key));
         }
-        lines.append(u"Missing "_s + keys.join(u", "_s));
+        lines.append(
+            ProjectCommandsText::tr("Missing %1").arg(keys.join(ProjectCommandsText::tr(", "))));
     }
     if (warnings.tracked) {
-        lines.append(u".env is tracked by git"_s);
+        lines.append(ProjectCommandsText::tr(".env is tracked by git"));
     } else if (warnings.notIgnored) {
-        lines.append(u".env isn't in .gitignore"_s);
+        lines.append(ProjectCommandsText::tr(".env isn't in .gitignore"));
     }
     if (!warnings.filesOnDisk.isEmpty()) {
         lines.append(filesOnDiskLine(warnings.filesOnDisk));
     }
     if (const std::optional<QString> unwritable = envWriteProblem(project.path)) {
-        lines.append(u"Can't write .env: "_s + *unwritable);
+        lines.append(ProjectCommandsText::tr("Can't write .env: %1").arg(*unwritable));
     }
     return lines;
 }
@@ -249,7 +276,7 @@ QStringList statusLines(const Project& project, const Warnings& warnings,
                         const std::optional<QString>& disagreements)
 {
     if (!QFileInfo(project.path).isDir()) {
-        return {u"Folder "_s + escapeControls(project.path) + u" is gone"_s};
+        return {ProjectCommandsText::tr("Folder %1 is gone").arg(escapeControls(project.path))};
     }
     QStringList lines = warningLines(project, warnings);
     if (disagreements) {
@@ -262,13 +289,13 @@ QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
 {
     switch (diff.change) {
     case KeyDiff::Change::onlyLeft:
-        return u"only in "_s + left;
+        return ProjectCommandsText::tr("only in %1").arg(left);
     case KeyDiff::Change::onlyRight:
-        return u"only in "_s + right;
+        return ProjectCommandsText::tr("only in %1").arg(right);
     case KeyDiff::Change::changed:
         break;
     }
-    return u"different value"_s;
+    return ProjectCommandsText::tr("different value");
 }
 
 // The one line that tells what a switch did, and the command's exit status.
@@ -277,9 +304,9 @@ QString writeFailureCause(const QString& folder)
 {
     std::optional<QString> cause = envWriteProblem(folder);
     if (!cause && envIsFolder(folder)) {
-        cause = u"a folder stands in its place"_s;
+        cause = ProjectCommandsText::tr("a folder stands in its place");
     }
-    return cause ? u" ("_s + *cause + u")"_s : QString();
+    return cause ? ProjectCommandsText::tr(" (%1)").arg(*cause) : QString();
 }
 
 int reportSwitch(CommandSession& session, const QString& envName, const QString& profile,
@@ -288,38 +315,48 @@ int reportSwitch(CommandSession& session, const QString& envName, const QString&
     const QUuid& projectId = project.id;
     switch (outcome) {
     case SwitchOutcome::switched:
-        printLine(u"Switched "_s + envName + u" to "_s + quotedName(profile) + u"."_s);
+        printLine(ProjectCommandsText::tr("Switched %1 to %2.").arg(envName, quotedName(profile)));
         return 0;
     case SwitchOutcome::unsavedEdits:
-        return fail(envName + u" changed meanwhile and holds edits that no profile has; "_s
-                              u"nothing was switched."_s);
+        return fail(ProjectCommandsText::tr(
+                        "%1 changed meanwhile and holds edits that no profile has; nothing "
+                        "was switched.")
+                        .arg(envName));
     case SwitchOutcome::changedMeanwhile:
-        return fail(envName + u" or its active profile changed meanwhile, and it holds edits; "_s +
-                    (edits == EnvEdits::save ? u"nothing was saved or switched."_s
-                                             : u"nothing was switched."_s));
+        return fail(edits == EnvEdits::save
+                        ? ProjectCommandsText::tr(
+                              "%1 or its active profile changed meanwhile, and it holds edits; "
+                              "nothing was saved or switched.")
+                              .arg(envName)
+                        : ProjectCommandsText::tr(
+                              "%1 or its active profile changed meanwhile, and it holds edits; "
+                              "nothing was switched.")
+                              .arg(envName));
     case SwitchOutcome::listBusy:
-        return fail(u"Another Quorvel process kept the project list busy; nothing was "_s
-                    u"switched."_s);
+        return fail(ProjectCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was "
+            "switched."));
     case SwitchOutcome::failed:
         break;
     }
     // Refused before .env's edits are looked at, whatever they are.
     if (session.store().readProfile(projectId, profile).isNotText()) {
-        return session.failWith(notTextMessage(profile) + u"; "_s + envName +
-                                u" was left as it is."_s);
+        return session.failWith(ProjectCommandsText::tr("%1; %2 was left as it is.")
+                                    .arg(notTextMessage(profile), envName));
     }
     if (edits == EnvEdits::save && session.store().hasUnsavedEnvEdits(projectId)) {
         const std::optional<Project> current = session.store().project(projectId);
         if (current && current->active &&
             session.store().readProfile(projectId, *current->active).isNotText()) {
-            return session.failWith(notTextMessage(*current->active) +
-                                    u"; .env's edits were not saved over it."_s);
+            return session.failWith(
+                ProjectCommandsText::tr("%1; .env's edits were not saved over it.")
+                    .arg(notTextMessage(*current->active)));
         }
-        return session.failWith(envName + u" could not be saved"_s +
-                                writeFailureCause(project.path) + u"; nothing changed."_s);
+        return session.failWith(ProjectCommandsText::tr("%1 could not be saved%2; nothing changed.")
+                                    .arg(envName, writeFailureCause(project.path)));
     }
-    return session.failWith(envName + u" could not be written"_s + writeFailureCause(project.path) +
-                            u"."_s);
+    return session.failWith(ProjectCommandsText::tr("%1 could not be written%2.")
+                                .arg(envName, writeFailureCause(project.path)));
 }
 
 // Why the store removed nothing; a list that could not be written and a keyring that is not
@@ -330,12 +367,14 @@ QString removalRefusal(const std::optional<StoreRefusal>& refusal)
         return platformWords().passwordCheckNotVerified;
     }
     if (refusal == StoreRefusal::listBusy) {
-        return u"Another Quorvel process kept the project list busy; nothing was removed."_s;
+        return ProjectCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was removed.");
     }
     if (refusal == StoreRefusal::keyringRefused) {
-        return u"The keyring refused to delete a profile's text; nothing was removed."_s;
+        return ProjectCommandsText::tr(
+            "The keyring refused to delete a profile's text; nothing was removed.");
     }
-    return u"Nothing was removed: the project changed meanwhile."_s;
+    return ProjectCommandsText::tr("Nothing was removed: the project changed meanwhile.");
 }
 
 } // namespace
@@ -343,16 +382,17 @@ QString removalRefusal(const std::optional<StoreRefusal>& refusal)
 QCoro::Task<int> addCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
-    if (const std::optional<QString> misuse = arguments.misuse(0, 1, u"one folder at a time"_s)) {
+    if (const std::optional<QString> misuse =
+            arguments.misuse(0, 1, ProjectCommandsText::tr("one folder at a time"))) {
         co_return usageFailure("add", *misuse);
     }
     const QString folder = absoluteFolder(arguments.positional().value(0, QDir::currentPath()));
     const QFileInfo info(folder);
     if (!info.exists()) {
-        co_return fail(u"No folder at "_s + escapeControls(folder) + u"."_s);
+        co_return fail(ProjectCommandsText::tr("No folder at %1.").arg(escapeControls(folder)));
     }
     if (!info.isDir()) {
-        co_return fail(escapeControls(folder) + u" is not a folder."_s);
+        co_return fail(ProjectCommandsText::tr("%1 is not a folder.").arg(escapeControls(folder)));
     }
     if (const std::optional<QString> tooWide = tooWideFolderMessage(folder)) {
         co_return fail(*tooWide);
@@ -363,8 +403,8 @@ QCoro::Task<int> addCommand(QStringList words)
 
     CommandSession session;
     if (const std::optional<Project> known = projectAt(folder, session.store().projects())) {
-        printLine(escapeControls(folder) + u" is already the project "_s +
-                  escapeControls(known->name) + u"."_s);
+        printLine(ProjectCommandsText::tr("%1 is already the project %2.")
+                      .arg(escapeControls(folder), escapeControls(known->name)));
         co_return 0;
     }
     // Profiles that cannot go into the keyring would be left out without a word.
@@ -373,12 +413,14 @@ QCoro::Task<int> addCommand(QStringList words)
     }
     const bool stored = session.store().addProject(folder);
     if (!stored && session.store().lastRefusal() == StoreRefusal::listBusy) {
-        co_return fail(u"Another Quorvel process kept the project list busy; nothing was "_s
-                       u"added."_s);
+        co_return fail(ProjectCommandsText::tr(
+            "Another Quorvel process kept the project list busy; nothing was "
+            "added."));
     }
     const std::optional<Project> added = projectWithPath(folder, session.store().projects());
     if (!stored || !added) {
-        co_return session.failWith(escapeControls(folder) + u" could not be added."_s);
+        co_return session.failWith(
+            ProjectCommandsText::tr("%1 could not be added.").arg(escapeControls(folder)));
     }
     printProfiles(*added);
     if (const std::optional<QString> found = foundAgainLine(session.store().foundAgainProfiles())) {
@@ -393,8 +435,10 @@ QCoro::Task<int> addCommand(QStringList words)
 QCoro::Task<int> trashCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(
-            0, 0, u"moves the files of the project you are in, and takes no name"_s)) {
+    if (const std::optional<QString> misuse =
+            arguments.misuse(0, 0,
+                             ProjectCommandsText::tr(
+                                 "moves the files of the project you are in, and takes no name"))) {
         co_return usageFailure("trash", *misuse);
     }
     const std::unique_ptr<CommandSession> session = openProjectSession();
@@ -409,19 +453,23 @@ QCoro::Task<int> trashCommand(QStringList words)
     const QString name = escapeControls(project.name);
     const QList<ProfileFileOnDisk> files = profileFilesOf(session->store(), project);
     if (files.isEmpty()) {
-        printLine(u"No profile file of "_s + name + u" is left on disk; .env stays as it is."_s);
+        printLine(
+            ProjectCommandsText::tr("No profile file of %1 is left on disk; .env stays as it is.")
+                .arg(name));
         co_return 0;
     }
     if (!arguments.has(u"--yes"_s)) {
         const std::optional<bool> agreed =
-            askOnTerminal(u"Move "_s + profileFileCount(files.size()) + u" of "_s + name +
-                          u" to the Trash ("_s + fileNames(files) + u")? .env stays."_s);
+            askOnTerminal(ProjectCommandsText::tr("Move %1 of %2 to the Trash (%3)? .env stays.")
+                              .arg(profileFileCount(files.size()), name, fileNames(files)));
         if (!agreed) {
-            co_return fail(u"quorvel trash: no terminal to ask on; add --yes to move "_s +
-                           fileNames(files) + u" to the Trash without a question."_s);
+            co_return fail(ProjectCommandsText::tr(
+                               "quorvel trash: no terminal to ask on; add --yes to move %1 "
+                               "to the Trash without a question.")
+                               .arg(fileNames(files)));
         }
         if (!*agreed) {
-            co_return fail(u"Nothing was moved."_s);
+            co_return fail(ProjectCommandsText::tr("Nothing was moved."));
         }
     }
     co_return moveToTrash(*session, project, files);
@@ -430,8 +478,8 @@ QCoro::Task<int> trashCommand(QStringList words)
 QCoro::Task<int> removeCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (const std::optional<QString> misuse =
-            arguments.misuse(0, 0, u"removes the project you are in, and takes no name"_s)) {
+    if (const std::optional<QString> misuse = arguments.misuse(
+            0, 0, ProjectCommandsText::tr("removes the project you are in, and takes no name"))) {
         co_return usageFailure("remove", *misuse);
     }
     const std::unique_ptr<CommandSession> session = openProjectSession();
@@ -443,14 +491,16 @@ QCoro::Task<int> removeCommand(QStringList words)
 
     if (!arguments.has(u"--yes"_s)) {
         const std::optional<bool> agreed =
-            askOnTerminal(u"Remove "_s + name + u" and delete its "_s +
-                          profileCount(project.profiles.size()) + u" from the keyring?"_s);
+            askOnTerminal(ProjectCommandsText::tr("Remove %1 and delete its %2 from the keyring?")
+                              .arg(name, profileCount(project.profiles.size())));
         if (!agreed) {
-            co_return fail(u"quorvel remove: no terminal to ask on; add --yes to remove "_s + name +
-                           u" without a question."_s);
+            co_return fail(ProjectCommandsText::tr(
+                               "quorvel remove: no terminal to ask on; add --yes to remove "
+                               "%1 without a question.")
+                               .arg(name));
         }
         if (!*agreed) {
-            co_return fail(u"Nothing was removed."_s);
+            co_return fail(ProjectCommandsText::tr("Nothing was removed."));
         }
     }
     if (const std::optional<QString> problem = session->keyringProblem()) {
@@ -460,7 +510,7 @@ QCoro::Task<int> removeCommand(QStringList words)
     if (!removed) {
         co_return session->failWith(removalRefusal(session->store().lastRefusal()));
     }
-    printLine(u"Removed "_s + name + u"; its .env stays as it is."_s);
+    printLine(ProjectCommandsText::tr("Removed %1; its .env stays as it is.").arg(name));
     co_return 0;
 }
 
@@ -474,7 +524,8 @@ QCoro::Task<int> switchCommand(QStringList words)
     const bool saveEdits = arguments.has(u"--save-edits"_s);
     const bool discardEdits = arguments.has(u"--discard-edits"_s);
     if (saveEdits && discardEdits) {
-        co_return usageFailure("switch", u"--save-edits or --discard-edits, not both"_s);
+        co_return usageFailure(
+            "switch", ProjectCommandsText::tr("--save-edits or --discard-edits, not both"));
     }
     const QString profile = *named;
 
@@ -492,40 +543,52 @@ QCoro::Task<int> switchCommand(QStringList words)
     const bool edited = store.hasUnsavedEnvEdits(project.id);
     const std::optional<QString> unreadable = envReadProblem(project.path);
     if (envIsFolder(project.path)) {
-        co_return fail(envName + u" can't be replaced: it is a folder; nothing was switched."_s);
+        co_return fail(
+            ProjectCommandsText::tr("%1 can't be replaced: it is a folder; nothing was switched.")
+                .arg(envName));
     }
     if (!edited && project.active == profile) {
-        printLine(quotedName(profile) + u" is already active in "_s + escapeControls(project.name) +
-                  u"."_s);
+        printLine(ProjectCommandsText::tr("%1 is already active in %2.")
+                      .arg(quotedName(profile), escapeControls(project.name)));
         co_return 0;
     }
     // What cannot be read holds no edits anyone made here; only --discard-edits, asked for
     // without being advised, replaces it.
     if (unreadable && !discardEdits) {
-        co_return fail(envName + (saveEdits ? u" can't be saved: "_s : u" can't be read: "_s) +
-                       *unreadable + u"; nothing was switched."_s);
+        co_return fail(saveEdits
+                           ? ProjectCommandsText::tr("%1 can't be saved: %2; nothing was switched.")
+                                 .arg(envName, *unreadable)
+                           : ProjectCommandsText::tr("%1 can't be read: %2; nothing was switched.")
+                                 .arg(envName, *unreadable));
     }
     if (edited && !saveEdits && !discardEdits) {
-        const QString keep = project.active ? u"--save-edits to keep them in "_s +
-                                                  quotedName(*project.active) + u" first, or "_s
-                                            : QString();
-        co_return fail(envName + u" holds edits that no profile has; add "_s + keep +
-                       u"--discard-edits to replace them."_s);
+        co_return fail(project.active
+                           ? ProjectCommandsText::tr(
+                                 "%1 holds edits that no profile has; add --save-edits to "
+                                 "keep them in %2 first, or --discard-edits to replace them.")
+                                 .arg(envName, quotedName(*project.active))
+                           : ProjectCommandsText::tr(
+                                 "%1 holds edits that no profile has; add --discard-edits to "
+                                 "replace them.")
+                                 .arg(envName));
     }
     if (edited && saveEdits && !store.canSaveEnvEdits(project.id)) {
-        co_return fail(envName + u" can't be saved: no profile is active to keep its edits; "_s
-                                 u"nothing was switched."_s);
+        co_return fail(
+            ProjectCommandsText::tr("%1 can't be saved: no profile is active to keep its edits; "
+                                    "nothing was switched.")
+                .arg(envName));
     }
     if (const std::optional<QString> unwritable = envWriteProblem(project.path)) {
-        co_return fail(envName + u" can't be written: "_s + *unwritable +
-                       u"; nothing was switched."_s);
+        co_return fail(ProjectCommandsText::tr("%1 can't be written: %2; nothing was switched.")
+                           .arg(envName, *unwritable));
     }
 
     // Keeping the edits writes them into the active profile, which may be protected.
     const bool savesIntoActive = edited && saveEdits;
     if (savesIntoActive) {
         const bool allowed = co_await store.authorizeProfile(
-            *project.active, project.id, u"save "_s + project.name + u"/.env into"_s);
+            *project.active, project.id,
+            ProjectCommandsText::tr("save %1/.env into").arg(project.name));
         if (!allowed) {
             co_return fail(platformWords().passwordCheckNotVerified);
         }
@@ -533,7 +596,7 @@ QCoro::Task<int> switchCommand(QStringList words)
     // Switching to the profile that has just taken the edits writes back what the user allowed.
     if (!savesIntoActive || project.active != profile) {
         const bool authorized = co_await store.authorizeProfile(
-            profile, project.id, u"switch "_s + project.name + u"/.env to"_s);
+            profile, project.id, ProjectCommandsText::tr("switch %1/.env to").arg(project.name));
         if (!authorized) {
             co_return fail(platformWords().passwordCheckNotVerified);
         }
@@ -552,7 +615,8 @@ QCoro::Task<int> switchCommand(QStringList words)
 QCoro::Task<int> statusCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--all"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(0, 0, u"takes no name"_s)) {
+    if (const std::optional<QString> misuse =
+            arguments.misuse(0, 0, ProjectCommandsText::tr("takes no name"))) {
         co_return usageFailure("status", *misuse);
     }
 
@@ -594,7 +658,7 @@ QCoro::Task<int> statusCommand(QStringList words)
     for (const Project& project : projects) {
         for (const QString& line : statusLines(project, warnings.value(project.id),
                                                disagreementByProject.value(project.id))) {
-            printLine(escapeControls(project.name) + u": "_s + line);
+            printLine(ProjectCommandsText::tr("%1: %2").arg(escapeControls(project.name), line));
             anything = true;
         }
     }
@@ -618,7 +682,7 @@ QCoro::Task<int> diffCommand(QStringList words)
 {
     const CommandArguments arguments(words, {});
     if (const std::optional<QString> misuse =
-            arguments.misuse(1, 2, u"needs one profile, or two"_s)) {
+            arguments.misuse(1, 2, ProjectCommandsText::tr("needs one profile, or two"))) {
         co_return usageFailure("diff", *misuse);
     }
     const QStringList& names = arguments.positional();
@@ -639,7 +703,8 @@ QCoro::Task<int> diffCommand(QStringList words)
 
     QStringList texts;
     for (const QString& name : names) {
-        const std::optional<QString> text = co_await session->readAllowedText(name, u"compare"_s);
+        const std::optional<QString> text =
+            co_await session->readAllowedText(name, ProjectCommandsText::tr("compare"));
         if (!text) {
             co_return 1;
         }
@@ -651,8 +716,8 @@ QCoro::Task<int> diffCommand(QStringList words)
     } else {
         const std::optional<QString> envText = EnvFile::readText(EnvFile::envPath(project.path));
         if (!envText) {
-            co_return fail(escapeControls(project.name) +
-                           u"/.env is missing or can't be read as text."_s);
+            co_return fail(ProjectCommandsText::tr("%1/.env is missing or can't be read as text.")
+                               .arg(escapeControls(project.name)));
         }
         texts.append(*envText);
     }

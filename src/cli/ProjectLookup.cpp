@@ -4,6 +4,7 @@
 #include "ProjectList.h"
 #include "XdgPreferenceStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -14,6 +15,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class ProjectLookupText
+{
+    Q_DECLARE_TR_FUNCTIONS(ProjectLookup)
+};
 
 // The folder the shell is in was removed: no path leads to it, so no project contains it.
 bool currentFolderIsGone()
@@ -70,11 +76,13 @@ std::optional<Project> currentProject()
 QString notInsideProjectMessage()
 {
     if (currentFolderIsGone()) {
-        return u"The folder you are in was deleted; change to a project folder and try again."_s;
+        return ProjectLookupText::tr(
+            "The folder you are in was deleted; change to a project folder and try again.");
     }
     if (const std::optional<QString> damage = projectListReadProblem()) {
         return *damage;
     }
-    return u"Not inside a Quorvel project. Add this folder with \u201Cquorvel add\u201D or "_s
-           u"from the Quorvel menu."_s;
+    return ProjectLookupText::tr(
+        "Not inside a Quorvel project. Add this folder with \u201Cquorvel add\u201D or "
+        "from the Quorvel menu.");
 }

@@ -11,49 +11,67 @@
 #include "UuidText.h"
 #include "XdgPreferenceStore.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+class PruneCommandText
+{
+    Q_DECLARE_TR_FUNCTIONS(PruneCommand)
+};
+
 QString storedTexts(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? u" stored text"_s : u" stored texts"_s);
+    return count == 1 ? PruneCommandText::tr("%1 stored text").arg(count)
+                      : PruneCommandText::tr("%1 stored texts").arg(count);
 }
 
 QString orphanLine(const OrphanText& orphan)
 {
-    return u"  "_s + quotedName(orphan.profile) + u" of the project "_s +
-           uuidText(orphan.projectId);
+    return PruneCommandText::tr("  %1 of the project %2")
+        .arg(quotedName(orphan.profile), uuidText(orphan.projectId));
 }
 
-const QString listUnreadable =
-    u"The project list can't be read whole, and a text may belong to what can't be read; "_s
-    u"nothing was deleted."_s;
+QString listUnreadable()
+{
+    return PruneCommandText::tr(
+        "The project list can't be read whole, and a text may belong to what can't be "
+        "read; nothing was deleted.");
+}
 
 int reportRemoval(const OrphanTexts::Removal& removal, SecretStore& secrets)
 {
     using Result = OrphanTexts::Removal::Result;
     if (removal.removed > 0 || removal.result == Result::done) {
-        printLine(u"Deleted "_s + storedTexts(removal.removed) + u"."_s);
+        printLine(PruneCommandText::tr("Deleted %1.").arg(storedTexts(removal.removed)));
     }
     if (removal.kept > 0) {
-        printLine(storedTexts(removal.kept) + (removal.kept == 1 ? u" was"_s : u" were"_s) +
-                  u" listed or gone by then, and stayed as they were."_s);
+        const QString kept = storedTexts(removal.kept);
+        printLine(
+            removal.kept == 1
+                ? PruneCommandText::tr("%1 was listed or gone by then, and stayed as they were.")
+                      .arg(kept)
+                : PruneCommandText::tr("%1 were listed or gone by then, and stayed as they were.")
+                      .arg(kept));
     }
     switch (removal.result) {
     case Result::done:
         return 0;
     case Result::listBusy:
-        return fail(u"Another Quorvel process kept the project list busy; nothing was "_s
-                    u"deleted."_s);
+        return fail(
+            PruneCommandText::tr("Another Quorvel process kept the project list busy; nothing was "
+                                 "deleted."));
     case Result::listUnreadable:
-        return fail(listUnreadable);
+        return fail(listUnreadable());
     case Result::keyringRefused:
         break;
     }
     const KeyringState state = secrets.state();
-    return fail(state == KeyringState::open ? u"The keyring refused to delete a stored text."_s
-                                            : keyringMessage(state));
+    return fail(state == KeyringState::open
+                    ? PruneCommandText::tr("The keyring refused to delete a stored text.")
+                    : keyringMessage(state));
 }
 
 } // namespace
@@ -69,15 +87,20 @@ std::optional<QString> orphanTextsLine(SecretStore& secrets, const PreferenceSto
         return std::nullopt;
     }
     const qsizetype count = orphans->size();
-    return storedTexts(count) + (count == 1 ? u" belongs"_s : u" belong"_s) +
-           u" to no project; remove "_s + (count == 1 ? u"it"_s : u"them"_s) +
-           u" with \u201Cquorvel prune\u201D."_s;
+    const QString texts = storedTexts(count);
+    return count == 1 ? PruneCommandText::tr(
+                            "%1 belongs to no project; remove it with \u201Cquorvel prune\u201D.")
+                            .arg(texts)
+                      : PruneCommandText::tr(
+                            "%1 belong to no project; remove them with \u201Cquorvel prune\u201D.")
+                            .arg(texts);
 }
 
 QCoro::Task<int> pruneCommand(QStringList words)
 {
     const CommandArguments arguments(words, {{u"--yes"_s}, {}});
-    if (const std::optional<QString> misuse = arguments.misuse(0, 0, u"takes no name"_s)) {
+    if (const std::optional<QString> misuse =
+            arguments.misuse(0, 0, PruneCommandText::tr("takes no name"))) {
         co_return usageFailure("prune", *misuse);
     }
     if (const std::optional<QString> absent = keyringAbsenceMessage()) {
@@ -94,30 +117,33 @@ QCoro::Task<int> pruneCommand(QStringList words)
     }
     const std::optional<QList<Project>> projects = OrphanTexts::listedProjects(preferences);
     if (!projects) {
-        co_return fail(listUnreadable);
+        co_return fail(listUnreadable());
     }
     const std::optional<QList<OrphanText>> orphans = OrphanTexts::find(secrets, *projects);
     if (!orphans) {
         co_return fail(keyringMessage(secrets.state()));
     }
     if (orphans->isEmpty()) {
-        printLine(u"Every stored text belongs to a project; nothing to delete."_s);
+        printLine(
+            PruneCommandText::tr("Every stored text belongs to a project; nothing to delete."));
         co_return 0;
     }
 
-    printLine(storedTexts(orphans->size()) + u" that no project lists:"_s);
+    printLine(PruneCommandText::tr("%1 that no project lists:").arg(storedTexts(orphans->size())));
     for (const OrphanText& orphan : *orphans) {
         printLine(orphanLine(orphan));
     }
     if (!arguments.has(u"--yes"_s)) {
         const std::optional<bool> agreed = askOnTerminal(
-            u"Delete "_s + (orphans->size() == 1 ? u"it"_s : u"them"_s) + u" from the keyring?"_s);
+            orphans->size() == 1 ? PruneCommandText::tr("Delete it from the keyring?")
+                                 : PruneCommandText::tr("Delete them from the keyring?"));
         if (!agreed) {
-            co_return fail(u"quorvel prune: no terminal to ask on; add --yes to delete them "_s
-                           u"without a question."_s);
+            co_return fail(
+                PruneCommandText::tr("quorvel prune: no terminal to ask on; add --yes to delete "
+                                     "them without a question."));
         }
         if (!*agreed) {
-            co_return fail(u"Nothing was deleted."_s);
+            co_return fail(PruneCommandText::tr("Nothing was deleted."));
         }
     }
     co_return reportRemoval(OrphanTexts::removeStillOrphaned(secrets, preferences, *orphans),

@@ -15,6 +15,7 @@
 #include "ProjectLookup.h"
 #include "TerminalConversation.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +29,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class RunCommandText
+{
+    Q_DECLARE_TR_FUNCTIONS(RunCommand)
+};
 
 // The descriptors open right now, as the caller handed them to us.
 std::unordered_set<int> openDescriptors()
@@ -137,12 +143,12 @@ std::optional<QString> sizeRefusal(char** command, char** entries,
         }
     }
     if (!largestName.isEmpty() && nameSize + 1 + largestValue + 1 > limits.perString) {
-        return u"quorvel run: "_s + escapeControls(largestName) + u" is "_s +
-               grouped(largestValue) + u" bytes, more than the "_s +
-               grouped(limits.perString - nameSize - 2) +
-               u" its value may have: the system passes at most "_s +
-               grouped(limits.perString - 1) +
-               u" bytes for one variable, its name included; nothing ran."_s;
+        return RunCommandText::tr(
+                   "quorvel run: %1 is %2 bytes, more than the %3 its value may have: the "
+                   "system passes at most %4 bytes for one variable, its name included; "
+                   "nothing ran.")
+            .arg(escapeControls(largestName), grouped(largestValue),
+                 grouped(limits.perString - nameSize - 2), grouped(limits.perString - 1));
     }
 
     // The program's path is copied too; the one PATH finds is not known yet. Each argument
@@ -157,21 +163,25 @@ std::optional<QString> sizeRefusal(char** command, char** entries,
     if (total <= limits.total) {
         return std::nullopt;
     }
-    const QString largest = largestName.isEmpty() ? QString()
-                                                  : u"; the largest variable of the profile is "_s +
-                                                        escapeControls(largestName) + u" ("_s +
-                                                        grouped(largestValue) + u" bytes)"_s;
-    return u"quorvel run: the command's arguments and environment come to "_s + grouped(total) +
-           u" bytes, more than the "_s + grouped(limits.total) +
-           u" the system passes to a program"_s + largest + u"; nothing ran."_s;
+    const QString largest =
+        largestName.isEmpty()
+            ? QString()
+            : RunCommandText::tr("; the largest variable of the profile is %1 (%2 bytes)")
+                  .arg(escapeControls(largestName), grouped(largestValue));
+    return RunCommandText::tr(
+               "quorvel run: the command's arguments and environment come to %1 bytes, more "
+               "than the %2 the system passes to a program%3; nothing ran.")
+        .arg(grouped(total), grouped(limits.total), largest);
 }
 
 // A start that failed for the size after all, by what the check above cannot know: the path
 // PATH found, or the interpreter line of a script.
 QString tooBigAfterAll()
 {
-    return u"quorvel run: the command's arguments and environment are more than the "_s +
-           grouped(execLimits().total) + u" bytes the system passes to a program; nothing ran."_s;
+    return RunCommandText::tr(
+               "quorvel run: the command's arguments and environment are more than the %1 "
+               "bytes the system passes to a program; nothing ran.")
+        .arg(grouped(execLimits().total));
 }
 
 // Starts the command as execvp would after setting each variable: glibc's execvpe searches the
@@ -210,8 +220,8 @@ int runCommand(int argc, char* argv[])
         --commandSize;
     }
     if (commandSize == 0) {
-        return fail(u"quorvel run "_s + escapeControls(profile) + u" needs a command\n\n"_s +
-                    usageText());
+        return fail(RunCommandText::tr("quorvel run %1 needs a command\n\n%2")
+                        .arg(escapeControls(profile), usageText()));
     }
 
     const std::optional<Project> project = currentProject();
@@ -232,7 +242,7 @@ int runCommand(int argc, char* argv[])
         return fail(keyringMessage(read.keyring));
     }
     if (read.isNotText()) {
-        return fail(notTextMessage(profile) + u"; nothing ran."_s);
+        return fail(RunCommandText::tr("%1; nothing ran.").arg(notTextMessage(profile)));
     }
     if (!read.text) {
         return fail(noProfileMessage(profile, *project));
@@ -241,8 +251,9 @@ int runCommand(int argc, char* argv[])
 
     const QString program = QString::fromLocal8Bit(command[0]);
     if (project->isProtected(profile)) {
-        const PasswordCheckOutcome outcome = checkPassword(
-            u"run "_s + program + u" with \u201C"_s + profile + u"\u201D of "_s + project->name);
+        const PasswordCheckOutcome outcome =
+            checkPassword(RunCommandText::tr("run %1 with \u201C%2\u201D of %3")
+                              .arg(program, profile, project->name));
         if (outcome != PasswordCheckOutcome::verified) {
             return fail(passwordCheckRefusalMessage(outcome));
         }
@@ -263,6 +274,6 @@ int runCommand(int argc, char* argv[])
     if (error == E2BIG) {
         return fail(tooBigAfterAll());
     }
-    return fail(u"quorvel: "_s + escapeControls(program) + u": "_s +
-                QString::fromLocal8Bit(std::strerror(error)));
+    return fail(RunCommandText::tr("quorvel: %1: %2")
+                    .arg(escapeControls(program), QString::fromLocal8Bit(std::strerror(error))));
 }

@@ -1,5 +1,6 @@
 #include "GioTrash.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <gio/gio.h>
 
@@ -14,7 +15,8 @@ Trash::Result GioTrash::moveToTrash(const QString& path)
     if (moved) {
         return {true, {}};
     }
-    QString reason = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+    QString reason = error ? QString::fromUtf8(error->message)
+                           : QCoreApplication::translate("GioTrash", "unknown error");
     if (error) {
         g_error_free(error);
     }

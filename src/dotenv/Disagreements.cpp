@@ -4,6 +4,7 @@
 #include "DotEnv.h"
 #include "TextRules.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <algorithm>
 #include <future>
@@ -13,6 +14,11 @@
 namespace DotEnv::Disagreements {
 
 namespace {
+
+class DisagreementsText
+{
+    Q_DECLARE_TR_FUNCTIONS(Disagreements)
+};
 
 using ReaderModels::Reader;
 
@@ -283,11 +289,15 @@ struct ReasonWords
 };
 
 constexpr ReasonWords reasonWords[] = {
-    {ReadingRule::inlineComment, "inline comment"}, {ReadingRule::escape, "escape"},
-    {ReadingRule::expansion, "expansion"},          {ReadingRule::multiLine, "multi-line value"},
-    {ReadingRule::shellWords, "blanks in a shell"}, {ReadingRule::quoteKept, "quote kept"},
-    {ReadingRule::blanks, "blanks at the ends"},    {ReadingRule::keyForm, "key not taken"},
-    {ReadingRule::command, "runs a command"},
+    {ReadingRule::inlineComment, QT_TRANSLATE_NOOP("Disagreements", "inline comment")},
+    {ReadingRule::escape, QT_TRANSLATE_NOOP("Disagreements", "escape")},
+    {ReadingRule::expansion, QT_TRANSLATE_NOOP("Disagreements", "expansion")},
+    {ReadingRule::multiLine, QT_TRANSLATE_NOOP("Disagreements", "multi-line value")},
+    {ReadingRule::shellWords, QT_TRANSLATE_NOOP("Disagreements", "blanks in a shell")},
+    {ReadingRule::quoteKept, QT_TRANSLATE_NOOP("Disagreements", "quote kept")},
+    {ReadingRule::blanks, QT_TRANSLATE_NOOP("Disagreements", "blanks at the ends")},
+    {ReadingRule::keyForm, QT_TRANSLATE_NOOP("Disagreements", "key not taken")},
+    {ReadingRule::command, QT_TRANSLATE_NOOP("Disagreements", "runs a command")},
 };
 
 } // namespace
@@ -368,19 +378,19 @@ bool isName(QStringView key)
 QString keyText(const Disagreement& disagreement)
 {
     if (disagreement.wholeFile) {
-        return QStringLiteral("not read");
+        return DisagreementsText::tr("not read");
     }
     if (isName(disagreement.key)) {
         return disagreement.key;
     }
-    return disagreement.unnamedKey ? QStringLiteral("key that is no name")
-                                   : QStringLiteral("not an assignment");
+    return disagreement.unnamedKey ? DisagreementsText::tr("key that is no name")
+                                   : DisagreementsText::tr("not an assignment");
 }
 
 QString lineText(const Disagreement& disagreement)
 {
     if (disagreement.wholeFile) {
-        return QStringLiteral("whole file");
+        return DisagreementsText::tr("whole file");
     }
     const QString first = QString::number(disagreement.line + 1);
     return disagreement.lines <= 1
@@ -391,10 +401,9 @@ QString lineText(const Disagreement& disagreement)
 QString causeText(const Disagreement& disagreement)
 {
     const QString reasons = reasonText(disagreement.reasons);
-    return disagreement.wholeFile
-               ? QStringLiteral("line ") + QString::number(disagreement.line + 1) +
-                     QStringLiteral(": ") + reasons
-               : reasons;
+    return disagreement.wholeFile ? DisagreementsText::tr("line %1: %2")
+                                        .arg(QString::number(disagreement.line + 1), reasons)
+                                  : reasons;
 }
 
 QString noteText(const Disagreement& disagreement)
@@ -402,22 +411,22 @@ QString noteText(const Disagreement& disagreement)
     const QString readers = readerNames(disagreement.readers);
     const QString reasons = reasonText(disagreement.reasons);
     if (disagreement.wholeFile) {
-        return QStringLiteral("The whole file is not read by ") + readers +
-               QStringLiteral(", which stops here: ") + reasons;
+        return DisagreementsText::tr("The whole file is not read by %1, which stops here: %2")
+            .arg(readers, reasons);
     }
     if (isName(disagreement.key)) {
-        return disagreement.key + QStringLiteral(" is read otherwise by ") + readers +
-               QStringLiteral(": ") + reasons;
+        return DisagreementsText::tr("%1 is read otherwise by %2: %3")
+            .arg(disagreement.key, readers, reasons);
     }
     if (disagreement.unnamedKey) {
-        return QStringLiteral("A key that is no name is read otherwise by ") + readers +
-               QStringLiteral(": ") + reasons;
+        return DisagreementsText::tr("A key that is no name is read otherwise by %1: %2")
+            .arg(readers, reasons);
     }
-    const QString span = disagreement.lines <= 1
-                             ? QString()
-                             : QStringLiteral(" (lines ") + lineText(disagreement) + u')';
-    return QStringLiteral("Not an assignment for ") + readers + span + QStringLiteral(": ") +
-           reasons;
+    if (disagreement.lines <= 1) {
+        return DisagreementsText::tr("Not an assignment for %1: %2").arg(readers, reasons);
+    }
+    return DisagreementsText::tr("Not an assignment for %1 (lines %2): %3")
+        .arg(readers, lineText(disagreement), reasons);
 }
 
 int lineCount(const QList<Disagreement>& disagreements)
@@ -431,9 +440,8 @@ int lineCount(const QList<Disagreement>& disagreements)
 
 QString lineCountText(int lines)
 {
-    return lines == 1
-               ? QStringLiteral("1 line reads differently elsewhere")
-               : QString::number(lines) + QStringLiteral(" lines read differently elsewhere");
+    return lines == 1 ? DisagreementsText::tr("1 line reads differently elsewhere")
+                      : DisagreementsText::tr("%1 lines read differently elsewhere").arg(lines);
 }
 
 QString reasonText(ReadingRules reasons)
@@ -441,10 +449,11 @@ QString reasonText(ReadingRules reasons)
     QStringList words;
     for (const ReasonWords& reason : reasonWords) {
         if (reasons.testFlag(reason.rule)) {
-            words.append(QString::fromLatin1(reason.words));
+            words.append(DisagreementsText::tr(reason.words));
         }
     }
-    return words.isEmpty() ? QStringLiteral("read differently") : words.join(QStringLiteral(", "));
+    return words.isEmpty() ? DisagreementsText::tr("read differently")
+                           : words.join(DisagreementsText::tr(", "));
 }
 
 QString readerNames(const QList<ReaderModels::Reader>& readers)

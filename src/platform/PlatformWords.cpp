@@ -1,5 +1,7 @@
 #include "PlatformWords.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 // The check is a PAM conversation (a password, or whatever the desktop's PAM stack asks for), the
@@ -7,18 +9,22 @@ using namespace Qt::StringLiterals;
 const PlatformWords& platformWords()
 {
     static const PlatformWords words{
-        .protectedTag = u"Protected"_s,
-        .requireProtection = u"Require Password"_s,
-        .protectionRequired = u"Password required"_s,
-        .protectionExplanation = u"Your password is needed to show, switch to or delete it."_s,
-        .unlockButton = u"Unlock with Password"_s,
-        .moreTooltip = u"Password, delete"_s,
-        .protectedSegmentSuffix = u" (password)"_s,
-        .passwordCheckCancelled = u"The password check was cancelled; nothing ran."_s,
-        .passwordCheckFailed = u"The password check failed; nothing ran."_s,
-        .passwordCheckNotVerified = u"The password check didn't succeed; nothing changed."_s,
-        .secretStore = u"keyring"_s,
-        .revealInFileManager = u"Show in File Manager"_s,
+        .protectedTag = QCoreApplication::translate("PlatformWords", "Protected"),
+        .requireProtection = QCoreApplication::translate("PlatformWords", "Require Password"),
+        .protectionRequired = QCoreApplication::translate("PlatformWords", "Password required"),
+        .protectionExplanation = QCoreApplication::translate(
+            "PlatformWords", "Your password is needed to show, switch to or delete it."),
+        .unlockButton = QCoreApplication::translate("PlatformWords", "Unlock with Password"),
+        .moreTooltip = QCoreApplication::translate("PlatformWords", "Password, delete"),
+        .protectedSegmentSuffix = QCoreApplication::translate("PlatformWords", " (password)"),
+        .passwordCheckCancelled = QCoreApplication::translate(
+            "PlatformWords", "The password check was cancelled; nothing ran."),
+        .passwordCheckFailed =
+            QCoreApplication::translate("PlatformWords", "The password check failed; nothing ran."),
+        .passwordCheckNotVerified = QCoreApplication::translate(
+            "PlatformWords", "The password check didn't succeed; nothing changed."),
+        .secretStore = QCoreApplication::translate("PlatformWords", "keyring"),
+        .revealInFileManager = QCoreApplication::translate("PlatformWords", "Show in File Manager"),
     };
     return words;
 }

@@ -3,6 +3,7 @@
 #include "RegularFile.h"
 #include "Utf8.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -139,11 +140,14 @@ QString ProfileFiles::leftOutReason(LeftOutFile::Why why)
 {
     switch (why) {
     case LeftOutFile::Why::outside:
-        return u"it is a link to a file outside the project folder."_s;
+        return QCoreApplication::translate("ProfileFiles",
+                                           "it is a link to a file outside the project folder.");
     case LeftOutFile::Why::unreadable:
         break;
     }
-    return u"it can't be read as text (UTF-8, at most 16 MiB), or the keyring refused it."_s;
+    return QCoreApplication::translate(
+        "ProfileFiles",
+        "it can't be read as text (UTF-8, at most 16 MiB), or the keyring refused it.");
 }
 
 QList<ProfileFileOnDisk> ProfileFiles::filesOnDisk(const Project& project,

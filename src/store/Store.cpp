@@ -358,7 +358,7 @@ QCoro::Task<bool> Store::removeProject(QUuid projectId)
         const QPointer<Store> self(this);
         // Awaited into a named value: co_await inside a condition trips up some compilers.
         const bool verified =
-            co_await confirm(u"remove "_s + asked->name + u" and its protected profiles"_s);
+            co_await confirm(tr("remove %1 and its protected profiles").arg(asked->name));
         if (!self) {
             co_return false;
         }
@@ -725,7 +725,7 @@ QCoro::Task<bool> Store::authorizeProfile(QString profile, QUuid projectId, QStr
     if (!project->isProtected(profile)) {
         co_return true;
     }
-    QString reason = actionPhrase + u" \u201C"_s + profile + u"\u201D of "_s + project->name;
+    QString reason = tr("%1 \u201C%2\u201D of %3").arg(actionPhrase, profile, project->name);
     const QPointer<Store> self(this);
     const bool verified = co_await confirm(std::move(reason));
     if (!self) {
@@ -1188,7 +1188,7 @@ TrashedProfileFiles Store::trashProfileFiles(const QUuid& projectId,
                 const Trash::Result moved =
                     m_services.trash
                         ? m_services.trash->moveToTrash(project->path + u'/' + file.fileName)
-                        : Trash::Result{false, u"no trash is available"_s};
+                        : Trash::Result{false, tr("no trash is available")};
                 if (moved.moved) {
                     result.moved.append(file.fileName);
                 } else {
