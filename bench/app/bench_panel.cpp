@@ -42,6 +42,7 @@
 #include "Store.h"
 #include "TestStoreServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,6 +74,26 @@ double threadMilliseconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// Notes that the panel was painted.
+class PaintSeen : public QObject
+{
+public:
+    explicit PaintSeen(QWidget& panel) : m_panel(panel) { m_panel.installEventFilter(this); }
+    ~PaintSeen() override { m_panel.removeEventFilter(this); }
+
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        seen = seen || (watched == &m_panel && event->type() == QEvent::Paint);
+        return false;
+    }
+
+private:
+    QWidget& m_panel;
+};
 
 } // namespace
 
@@ -108,13 +129,19 @@ private:
         return static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
 
-    // What the application does when the panel is about to show, then the first paint.
-    void openPanel()
+    // What the application does when the panel is about to show, then the first paint as the
+    // window system asks for it: one pass of the event loop delivers the window's exposure, and
+    // what that paint posts runs after it. A grab would not do: it lays out and sends the
+    // pending resize events to every widget, shown or hidden, which a paint on the screen
+    // never does.
+    bool openPanel()
     {
+        PaintSeen paint(*m_view);
         m_store->refreshWarnings();
         m_view->adjustSize();
         m_view->show();
-        m_view->grab(); // laid out and painted, as the user sees it
+        QCoreApplication::processEvents();
+        return paint.seen;
     }
 
     static void addRows()
@@ -168,9 +195,10 @@ private Q_SLOTS:
             QElapsedTimer timer;
             timer.start();
             const double processorStart = threadMilliseconds();
-            openPanel();
+            const bool painted = openPanel();
             times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             processorTimes.push_back(threadMilliseconds() - processorStart);
+            QVERIFY2(painted, "the panel was not painted in one pass of the event loop");
             // The next opening starts with no refresh under way.
             QVERIFY(!warningsChanged.isEmpty() || warningsChanged.wait(10000));
             m_view->hide();
@@ -196,7 +224,7 @@ private Q_SLOTS:
             QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
             QElapsedTimer timer;
             timer.start();
-            openPanel();
+            QVERIFY(openPanel());
             QVERIFY(!warningsChanged.isEmpty() || warningsChanged.wait(10000));
             times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             // Every project warns: DSN is missing and .env is not ignored.

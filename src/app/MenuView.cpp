@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
@@ -101,6 +102,16 @@ QColor markColour(const QWidget* widget)
     const qreal window = relativeLuminance(widget->palette().color(QPalette::Window));
     const qreal contrast = (qMax(accent, window) + 0.05) / (qMin(accent, window) + 0.05);
     return contrast >= 3.0 ? InterfaceStyle::accent(widget) : InterfaceStyle::primary(widget);
+}
+
+// A row of the list held back from the first showing still takes its place: the scroll range is
+// the same before and after it is shown.
+QWidget* keepingPlaceWhileHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    return widget;
 }
 
 int attentionCount(const Store& store)
@@ -427,6 +438,7 @@ void MenuView::showProjects()
         ProjectRow* row = m_rows.take(project.id);
         if (!row) {
             row = new ProjectRow(m_store, m_textSizes, m_listContent);
+            keepingPlaceWhileHidden(row);
             // Widgets added to a panel that is already shown stay hidden until shown.
             row->show();
         }
@@ -448,7 +460,7 @@ void MenuView::placeRows()
     const QList<Project>& projects = m_store.projects();
     const qsizetype dividers = qMax(qsizetype(0), projects.size() - 1);
     while (m_dividers.size() < dividers) {
-        m_dividers.append(new Divider(10, m_listContent));
+        m_dividers.append(keepingPlaceWhileHidden(new Divider(10, m_listContent)));
     }
     while (m_dividers.size() > dividers) {
         delete m_dividers.takeLast();
@@ -520,6 +532,65 @@ void MenuView::keepInView(QWidget* focused)
     if (focused && m_listContent->isAncestorOf(focused)) {
         m_list->ensureWidgetVisible(focused, 0, 6);
     }
+}
+
+void MenuView::setVisible(bool visible)
+{
+    if (visible && !m_hasOpened) {
+        holdBackRowsOutOfSight();
+    }
+    QWidget::setVisible(visible);
+}
+
+// Rows start below the list's visible part from the top, as the layout will place them; the
+// list scrolls from where it stands. Rows shown now are the ones the first paint needs.
+void MenuView::holdBackRowsOutOfSight()
+{
+    m_hasOpened = true;
+    if (m_list->isHidden()) {
+        return;
+    }
+    fitListHeight();
+    const QMargins margins = m_listLayout->contentsMargins();
+    const int width = this->width() - margins.left() - margins.right();
+    const int sightEnd = m_list->verticalScrollBar()->value() + m_list->maximumHeight();
+    int top = margins.top();
+    for (int i = 0; i < m_listLayout->count(); ++i) {
+        QLayoutItem* item = m_listLayout->itemAt(i);
+        if (top >= sightEnd) {
+            item->widget()->hide();
+            m_heldBack.append(item->widget());
+        }
+        top += item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+}
+
+void MenuView::showHeldBackRows()
+{
+    const QList<QPointer<QWidget>> heldBack = std::exchange(m_heldBack, {});
+    for (const QPointer<QWidget>& widget : heldBack) {
+        if (widget) {
+            widget->show();
+        }
+    }
+}
+
+// The rest of the rows follow the first paint at once, so that the panel is there as soon as
+// the rows in sight are.
+void MenuView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_heldBack.isEmpty()) {
+        QMetaObject::invokeMethod(this, &MenuView::showHeldBackRows, Qt::QueuedConnection);
+    }
+}
+
+// Tab skips hidden widgets: a key pressed before the rest of the rows are shown must still
+// reach every row.
+bool MenuView::focusNextPrevChild(bool next)
+{
+    showHeldBackRows();
+    return QWidget::focusNextPrevChild(next);
 }
 
 // Every opening reads the active profiles and refreshes the rows; what that took is handed back
