@@ -586,11 +586,14 @@ void MenuView::paintEvent(QPaintEvent* event)
 }
 
 // Tab skips hidden widgets: a key pressed before the rest of the rows are shown must still
-// reach every row.
+// reach every row. The row it reaches scrolls into view even before the window is active, when
+// no focus change is announced.
 bool MenuView::focusNextPrevChild(bool next)
 {
     showHeldBackRows();
-    return QWidget::focusNextPrevChild(next);
+    const bool moved = QWidget::focusNextPrevChild(next);
+    keepInView(focusWidget());
+    return moved;
 }
 
 // Every opening reads the active profiles and refreshes the rows; what that took is handed back
