@@ -1,8 +1,8 @@
 // Times opening the tray panel as the user sees it, with 20 and 100 projects, each a git
 // repository with .env and .env.example: what the application does when the panel is about to
 // show (the refresh of the warnings started, the panel sized), then laying it out and painting
-// it. That is the time the main thread is busy between the click and the first paint. A second
-// figure is the time from the click until the fresh warnings are announced.
+// it as the window system asks. That is the time the main thread is busy between the click and the
+// first paint. A second figure is the time from the click until the fresh warnings are announced.
 //
 // Each test function opens the panel `openings` times and reports the median of one opening in
 // milliseconds of wall time; the first also prints the main thread's processor time. Run inside a
@@ -38,6 +38,22 @@
 // The first call of a run pays for loading the fonts: at 5 projects the second call's first
 // opening takes 1.6-3.5 ms. What remains at 100 projects is the showing itself: every row's
 // widgets get their first move, resize and show events and their layouts run once.
+//
+// Those figures came from a grab of the panel, which sends the pending move and resize events to
+// every widget, shown or not. The panel is now painted as the window system asks for it, which
+// shows and lays out only what is shown; at the first opening the rows below the list's visible
+// part are shown right after the first paint. Same machine (load average 7 to 20), the old and
+// the new panel in turn three times each, painted as now:
+//                                   5 projects       100 projects    slowest at 100
+//   every row shown before the first paint (before)
+//     first opening                 4.7 (4.1)        28.4 (27.2)     40.9
+//     building the panel            2-9              36-39
+//   rows out of sight shown after the first paint (now)
+//     first opening                 4.8 (4.3)         8.4 (8.1)      11.6
+//     building the panel            2-9              35-39
+// With a grab instead of that paint the new panel's first opening at 100 projects takes 11-15 ms:
+// the grab still resizes the rows not shown yet. Of what the first opening at 100 projects still
+// pays beyond 5 projects, show() itself takes about 2 ms (0.5 ms at 5).
 #include "MenuView.h"
 #include "Store.h"
 #include "TestStoreServices.h"
