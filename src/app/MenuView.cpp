@@ -29,6 +29,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -542,18 +543,18 @@ void MenuView::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-// Rows start below the list's visible part from the top, as the layout will place them; the
-// list scrolls from where it stands. Rows shown now are the ones the first paint needs.
+// Where each row starts is added up from the heights the layout gives the rows above it; a row
+// that starts below the list's visible part, scrolled as it stands, waits for the first paint.
+// A list shorter than its maximum has every row in sight.
 void MenuView::holdBackRowsOutOfSight()
 {
     m_hasOpened = true;
     if (m_list->isHidden()) {
         return;
     }
-    fitListHeight();
     const QMargins margins = m_listLayout->contentsMargins();
     const int width = this->width() - margins.left() - margins.right();
-    const int sightEnd = m_list->verticalScrollBar()->value() + m_list->maximumHeight();
+    const int sightEnd = m_list->verticalScrollBar()->value() + m_maxListHeight;
     int top = margins.top();
     for (int i = 0; i < m_listLayout->count(); ++i) {
         QLayoutItem* item = m_listLayout->itemAt(i);
