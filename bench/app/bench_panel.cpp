@@ -1,8 +1,8 @@
 // Times opening the tray panel as the user sees it, with 20 and 100 projects, each a git
 // repository with .env and .env.example: what the application does when the panel is about to
 // show (the refresh of the warnings started, the panel sized), then laying it out and painting
-// it. That is the time the main thread is busy between the click and the first paint. A second
-// figure is the time from the click until the fresh warnings are announced.
+// it as the window system asks. That is the time the main thread is busy between the click and the
+// first paint. A second figure is the time from the click until the fresh warnings are announced.
 //
 // Each test function opens the panel `openings` times and reports the median of one opening in
 // milliseconds of wall time; the first also prints the main thread's processor time. Run inside a
@@ -38,10 +38,27 @@
 // The first call of a run pays for loading the fonts: at 5 projects the second call's first
 // opening takes 1.6-3.5 ms. What remains at 100 projects is the showing itself: every row's
 // widgets get their first move, resize and show events and their layouts run once.
+//
+// Those figures came from a grab of the panel, which sends the pending move and resize events to
+// every widget, shown or not. The panel is now painted as the window system asks for it, which
+// shows and lays out only what is shown; at the first opening the rows below the list's visible
+// part are shown right after the first paint. Same machine (load average 7 to 20), the old and
+// the new panel in turn three times each, painted as now:
+//                                   5 projects       100 projects    slowest at 100
+//   every row shown before the first paint (before)
+//     first opening                 4.7 (4.1)        28.4 (27.2)     40.9
+//     building the panel            2-9              36-39
+//   rows out of sight shown after the first paint (now)
+//     first opening                 4.8 (4.3)         8.4 (8.1)      11.6
+//     building the panel            2-9              35-39
+// With a grab instead of that paint the new panel's first opening at 100 projects takes 11-15 ms:
+// the grab still resizes the rows not shown yet. Of what the first opening at 100 projects still
+// pays beyond 5 projects, show() itself takes about 2 ms (0.5 ms at 5).
 #include "MenuView.h"
 #include "Store.h"
 #include "TestStoreServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,6 +90,26 @@ double threadMilliseconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// Notes that the panel was painted.
+class PaintSeen : public QObject
+{
+public:
+    explicit PaintSeen(QWidget& panel) : m_panel(panel) { m_panel.installEventFilter(this); }
+    ~PaintSeen() override { m_panel.removeEventFilter(this); }
+
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        seen = seen || (watched == &m_panel && event->type() == QEvent::Paint);
+        return false;
+    }
+
+private:
+    QWidget& m_panel;
+};
 
 } // namespace
 
@@ -108,13 +145,19 @@ private:
         return static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
 
-    // What the application does when the panel is about to show, then the first paint.
-    void openPanel()
+    // What the application does when the panel is about to show, then the first paint as the
+    // window system asks for it: one pass of the event loop delivers the window's exposure, and
+    // what that paint posts runs after it. A grab would not do: it lays out and sends the
+    // pending resize events to every widget, shown or hidden, which a paint on the screen
+    // never does.
+    bool openPanel()
     {
+        PaintSeen paint(*m_view);
         m_store->refreshWarnings();
         m_view->adjustSize();
         m_view->show();
-        m_view->grab(); // laid out and painted, as the user sees it
+        QCoreApplication::processEvents();
+        return paint.seen;
     }
 
     static void addRows()
@@ -168,9 +211,10 @@ private Q_SLOTS:
             QElapsedTimer timer;
             timer.start();
             const double processorStart = threadMilliseconds();
-            openPanel();
+            const bool painted = openPanel();
             times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             processorTimes.push_back(threadMilliseconds() - processorStart);
+            QVERIFY2(painted, "the panel was not painted in one pass of the event loop");
             // The next opening starts with no refresh under way.
             QVERIFY(!warningsChanged.isEmpty() || warningsChanged.wait(10000));
             m_view->hide();
@@ -196,7 +240,7 @@ private Q_SLOTS:
             QSignalSpy warningsChanged(m_store.get(), &Store::warningsChanged);
             QElapsedTimer timer;
             timer.start();
-            openPanel();
+            QVERIFY(openPanel());
             QVERIFY(!warningsChanged.isEmpty() || warningsChanged.wait(10000));
             times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             // Every project warns: DSN is missing and .env is not ignored.

@@ -25,9 +25,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +103,16 @@ QColor markColour(const QWidget* widget)
     const qreal window = relativeLuminance(widget->palette().color(QPalette::Window));
     const qreal contrast = (qMax(accent, window) + 0.05) / (qMin(accent, window) + 0.05);
     return contrast >= 3.0 ? InterfaceStyle::accent(widget) : InterfaceStyle::primary(widget);
+}
+
+// A row of the list held back from the first showing still takes its place: the scroll range is
+// the same before and after it is shown.
+QWidget* keepingPlaceWhileHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    return widget;
 }
 
 int attentionCount(const Store& store)
@@ -429,6 +441,7 @@ void MenuView::showProjects()
         ProjectRow* row = m_rows.take(project.id);
         if (!row) {
             row = new ProjectRow(m_store, m_textSizes, m_listContent);
+            keepingPlaceWhileHidden(row);
             // Widgets added to a panel that is already shown stay hidden until shown.
             row->show();
         }
@@ -450,7 +463,7 @@ void MenuView::placeRows()
     const QList<Project>& projects = m_store.projects();
     const qsizetype dividers = qMax(qsizetype(0), projects.size() - 1);
     while (m_dividers.size() < dividers) {
-        m_dividers.append(new Divider(10, m_listContent));
+        m_dividers.append(keepingPlaceWhileHidden(new Divider(10, m_listContent)));
     }
     while (m_dividers.size() > dividers) {
         delete m_dividers.takeLast();
@@ -522,6 +535,68 @@ void MenuView::keepInView(QWidget* focused)
     if (focused && m_listContent->isAncestorOf(focused)) {
         m_list->ensureWidgetVisible(focused, 0, 6);
     }
+}
+
+void MenuView::setVisible(bool visible)
+{
+    if (visible && !m_hasOpened) {
+        holdBackRowsOutOfSight();
+    }
+    QWidget::setVisible(visible);
+}
+
+// Where each row starts is added up from the heights the layout gives the rows above it; a row
+// that starts below the list's visible part, scrolled as it stands, waits for the first paint.
+// A list shorter than its maximum has every row in sight.
+void MenuView::holdBackRowsOutOfSight()
+{
+    m_hasOpened = true;
+    if (m_list->isHidden()) {
+        return;
+    }
+    const QMargins margins = m_listLayout->contentsMargins();
+    const int width = this->width() - margins.left() - margins.right();
+    const int sightEnd = m_list->verticalScrollBar()->value() + m_maxListHeight;
+    int top = margins.top();
+    for (int i = 0; i < m_listLayout->count(); ++i) {
+        QLayoutItem* item = m_listLayout->itemAt(i);
+        if (top >= sightEnd) {
+            item->widget()->hide();
+            m_heldBack.append(item->widget());
+        }
+        top += item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+}
+
+void MenuView::showHeldBackRows()
+{
+    const QList<QPointer<QWidget>> heldBack = std::exchange(m_heldBack, {});
+    for (const QPointer<QWidget>& widget : heldBack) {
+        if (widget) {
+            widget->show();
+        }
+    }
+}
+
+// The rest of the rows follow the first paint at once, so that the panel is there as soon as
+// the rows in sight are.
+void MenuView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_heldBack.isEmpty()) {
+        QMetaObject::invokeMethod(this, &MenuView::showHeldBackRows, Qt::QueuedConnection);
+    }
+}
+
+// Tab skips hidden widgets: a key pressed before the rest of the rows are shown must still
+// reach every row. The row it reaches scrolls into view even before the window is active, when
+// no focus change is announced.
+bool MenuView::focusNextPrevChild(bool next)
+{
+    showHeldBackRows();
+    const bool moved = QWidget::focusNextPrevChild(next);
+    keepInView(focusWidget());
+    return moved;
 }
 
 // Every opening reads the active profiles and refreshes the rows; what that took is handed back

@@ -23,7 +23,9 @@ struct ProjectListDamage;
 // The panel of the tray item: a header with the attention badge, the projects (or an empty
 // state) and the footer of commands. Everything it shows comes from the store; whoever opens it
 // refreshes the warnings first. Rows are kept by project and updated in place, so hover, focus
-// and the scroll position survive a change in the store.
+// and the scroll position survive a change in the store. At the first opening the rows below
+// the visible part of the list are shown only after the panel's first paint: showing a row's
+// widgets for the first time is what that opening costs.
 class MenuView : public QWidget
 {
     Q_OBJECT
@@ -40,12 +42,16 @@ public:
     // What could not be read of the stored project list, and where it was kept.
     static QString projectListText(const ProjectListDamage& damage);
 
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     void profilesRequested();
     void addProjectRequested();
     void quitRequested();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +75,8 @@ private:
     void orderTabs();
     void fitListHeight();
     void keepInView(QWidget* focused);
+    void holdBackRowsOutOfSight();
+    void showHeldBackRows();
 
     Store& m_store;
     std::unique_ptr<PlatformSettingsItems> m_platformItems;
@@ -91,4 +99,8 @@ private:
     // The Tab order last set: a refresh that leaves it alone sets nothing.
     QList<QPointer<QWidget>> m_tabOrder;
     MenuRowLabel* m_settingsRow = nullptr;
+    bool m_hasOpened = false;
+    // Rows and dividers below the list's visible part at the first opening, hidden until the
+    // panel has been painted once.
+    QList<QPointer<QWidget>> m_heldBack;
 };

@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -874,6 +875,80 @@ private Q_SLOTS:
         expected << u"addProjectRow"_s << u"editProfilesRow"_s << u"settingsRow"_s;
         QCOMPARE(expected.size(), 12);
         QCOMPARE(visited, expected);
+    }
+
+    // A panel too tall for its list, opened for the first time: Tab from the first project
+    // reaches the last one and Backtab from the footer comes to it too, whether pressed at once
+    // or once the panel has settled, and the list then scrolls over every row.
+    void keyboardReachesEveryRowOfALongList_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("settled");
+        QTest::addRow("tab from the first project, at once") << true << false;
+        QTest::addRow("tab from the first project, settled") << true << true;
+        QTest::addRow("backtab from the footer, at once") << false << false;
+        QTest::addRow("backtab from the footer, settled") << false << true;
+    }
+
+    void keyboardReachesEveryRowOfALongList()
+    {
+        QFETCH(bool, forward);
+        QFETCH(bool, settled);
+        QStringList names;
+        for (int i = 0; i < 30; ++i) {
+            names.append(u"p%1"_s.arg(i, 2, 10, QChar(u'0')));
+            addProjectLeavingFiles(names.last());
+        }
+        QSignalSpy refreshed(m_store.get(), &Store::warningsChanged);
+        m_store->refreshWarnings();
+        QVERIFY(refreshed.wait(10000));
+
+        MenuView view(*m_store, 360, 460);
+        const auto rowOf = [&view](const QString& name) {
+            return view.findChild<ProjectRow*>(u"projectRow:"_s + name);
+        };
+        view.show();
+        if (settled) {
+            view.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+            QTRY_VERIFY(rowOf(names.last())->isVisible());
+        } else {
+            // Nothing has been painted yet: the rows out of sight wait for that.
+            QVERIFY(!rowOf(names.last())->isVisible());
+        }
+
+        QWidget* start =
+            forward ? static_cast<QWidget*>(
+                          rowOf(names.first())->findChild<ProfileSegment*>(u"segment:default"_s))
+                    : view.findChild<QWidget*>(u"addProjectRow"_s);
+        start->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        QCOMPARE(view.focusWidget(), start);
+        ProjectRow* last = rowOf(names.last());
+        const Qt::Key key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+        for (int i = 0; i < 200 && !last->isAncestorOf(view.focusWidget()); ++i) {
+            QTest::keyClick(view.focusWidget(), key);
+        }
+        QVERIFY2(last->isAncestorOf(view.focusWidget()),
+                 qPrintable(view.focusWidget()->objectName()));
+
+        // Every row in its own place, one under the other, and the list's range reaches the
+        // last of them, which is in view with the focus on it.
+        QTRY_VERIFY(std::ranges::all_of(view.findChildren<ProjectRow*>(), &QWidget::isVisible));
+        auto* list = view.findChild<QScrollArea*>(u"projectList"_s);
+        const QWidget* content = list->widget();
+        int previousBottom = -1;
+        for (const QString& name : std::as_const(names)) {
+            const QRect place = rowOf(name)->geometry();
+            QVERIFY2(place.height() > 0 && place.top() > previousBottom, qPrintable(name));
+            previousBottom = place.bottom();
+        }
+        QTRY_COMPARE(list->verticalScrollBar()->maximum(),
+                     content->height() - list->viewport()->height());
+        QVERIFY(previousBottom < content->height());
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        const QRect focusedInViewport(view.focusWidget()->mapTo(list->viewport(), QPoint(0, 0)),
+                                      view.focusWidget()->size());
+        QVERIFY(list->viewport()->rect().contains(focusedInViewport));
     }
 
     // A switch and a removal done with the keyboard alone.

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +152,8 @@ private Q_SLOTS:
         MenuView view(*m_store, panelWidth, maxListHeight);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The rows below the list's visible part are shown just after the first paint.
+        QTRY_VERIFY(std::ranges::all_of(view.findChildren<ProjectRow*>(), &QWidget::isVisible));
         auto* list = view.findChild<QScrollArea*>(u"projectList"_s);
         QWidget* viewport = list->viewport();
         const QScrollBar* bar = list->verticalScrollBar();
