@@ -27,7 +27,9 @@ namespace {
 DesktopServices& loadDesktopServices()
 {
     const std::string path = privateModulePath(desktopModuleFileName);
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound as calls come, as the executable's own libraries are: binding every function of
+    // GIO and libsecret at once cost `run` about a millisecond of a ten.
+    void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         failToLoad(::dlerror());
     }
