@@ -54,6 +54,13 @@
 // With a grab instead of that paint the new panel's first opening at 100 projects takes 11-15 ms:
 // the grab still resizes the rows not shown yet. Of what the first opening at 100 projects still
 // pays beyond 5 projects, show() itself takes about 2 ms (0.5 ms at 5).
+//
+// Every later opening showed every row again. Holding back the rows out of sight at each
+// opening, not only the first: the median of the 15 openings, quiet 15-core machine, the two
+// builds in turn three times:
+//                                                        5 projects       100 projects
+//   rows held back at the first opening only (before)    2.3-2.5          7.7-8.3
+//   rows held back at every opening (now)                2.2-2.6          4.1-5.3
 #include "MenuView.h"
 #include "Store.h"
 #include "TestStoreServices.h"
@@ -223,9 +230,9 @@ private Q_SLOTS:
         // The median hides what the user notices most: the first opening, which lays out and
         // shows every row for the first time, and the slowest one.
         qInfo("building the panel: %.1f ms; first opening: %.1f ms (%.1f ms of processor); "
-              "slowest of %d: %.1f ms",
+              "slowest of %d: %.1f ms; median: %.2f ms",
               building, times.front(), processorTimes.front(), openings,
-              *std::max_element(times.cbegin(), times.cend()));
+              *std::max_element(times.cbegin(), times.cend()), median(times));
         QTest::setBenchmarkResult(median(times), QTest::WalltimeMilliseconds);
     }
 

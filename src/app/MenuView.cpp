@@ -539,18 +539,20 @@ void MenuView::keepInView(QWidget* focused)
 
 void MenuView::setVisible(bool visible)
 {
-    if (visible && !m_hasOpened) {
+    if (visible && isHidden()) {
         holdBackRowsOutOfSight();
     }
     QWidget::setVisible(visible);
 }
 
 // Where each row starts is added up from the heights the layout gives the rows above it; a row
-// that starts below the list's visible part, scrolled as it stands, waits for the first paint.
+// that starts below the list's visible part, scrolled as it stands, waits for the panel's first
+// paint of this opening: showing every row again costs each opening as much as all rows in sight.
 // A list shorter than its maximum has every row in sight.
 void MenuView::holdBackRowsOutOfSight()
 {
-    m_hasOpened = true;
+    // Rows held back by an opening that closed before it was painted may be in sight now.
+    showHeldBackRows();
     if (m_list->isHidden()) {
         return;
     }

@@ -23,9 +23,9 @@ struct ProjectListDamage;
 // The panel of the tray item: a header with the attention badge, the projects (or an empty
 // state) and the footer of commands. Everything it shows comes from the store; whoever opens it
 // refreshes the warnings first. Rows are kept by project and updated in place, so hover, focus
-// and the scroll position survive a change in the store. At the first opening the rows below
-// the visible part of the list are shown only after the panel's first paint: showing a row's
-// widgets for the first time is what that opening costs.
+// and the scroll position survive a change in the store. At each opening the rows below the
+// visible part of the list are shown only after the panel's first paint: showing every row's
+// widgets is what an opening costs.
 class MenuView : public QWidget
 {
     Q_OBJECT
@@ -99,8 +99,7 @@ private:
     // The Tab order last set: a refresh that leaves it alone sets nothing.
     QList<QPointer<QWidget>> m_tabOrder;
     MenuRowLabel* m_settingsRow = nullptr;
-    bool m_hasOpened = false;
-    // Rows and dividers below the list's visible part at the first opening, hidden until the
-    // panel has been painted once.
+    // Rows and dividers below the list's visible part when the panel opens, hidden until it has
+    // been painted.
     QList<QPointer<QWidget>> m_heldBack;
 };

@@ -884,16 +884,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("forward");
         QTest::addColumn<bool>("settled");
-        QTest::addRow("tab from the first project, at once") << true << false;
-        QTest::addRow("tab from the first project, settled") << true << true;
-        QTest::addRow("backtab from the footer, at once") << false << false;
-        QTest::addRow("backtab from the footer, settled") << false << true;
+        QTest::addColumn<bool>("reopened");
+        QTest::addRow("tab from the first project, at once") << true << false << false;
+        QTest::addRow("tab from the first project, settled") << true << true << false;
+        QTest::addRow("backtab from the footer, at once") << false << false << false;
+        QTest::addRow("backtab from the footer, settled") << false << true << false;
+        QTest::addRow("tab, opened a second time, at once") << true << false << true;
+        QTest::addRow("backtab, opened a second time, at once") << false << false << true;
     }
 
     void keyboardReachesEveryRowOfALongList()
     {
         QFETCH(bool, forward);
         QFETCH(bool, settled);
+        QFETCH(bool, reopened);
         QStringList names;
         for (int i = 0; i < 30; ++i) {
             names.append(u"p%1"_s.arg(i, 2, 10, QChar(u'0')));
@@ -908,6 +912,11 @@ private Q_SLOTS:
             return view.findChild<ProjectRow*>(u"projectRow:"_s + name);
         };
         view.show();
+        if (reopened) {
+            QTRY_VERIFY(rowOf(names.last())->isVisible());
+            view.hide();
+            view.show();
+        }
         if (settled) {
             view.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&view));
