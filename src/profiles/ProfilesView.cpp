@@ -309,6 +309,9 @@ QCoro::Task<> ProfilesView::keepAsNewProfile()
     if (m_store.saveProfile(editor->text(), name, project->id)) {
         editor->forgetDraft();
         select(Selection{project->id, name});
+        // The keyboard was on the banner of the editor that went: it goes on in the text it
+        // kept, not wherever the window's focus chain happens to start.
+        m_detail->takeFocus();
     }
 }
 
@@ -316,6 +319,11 @@ void ProfilesView::retireEditor()
 {
     if (!m_editor) {
         return;
+    }
+    // The keyboard stays in the detail pane, where the next editor or placeholder comes, instead
+    // of falling back to the first control of the window.
+    if (m_editor->isAncestorOf(QApplication::focusWidget())) {
+        m_detail->setFocus(Qt::OtherFocusReason);
     }
     // The change that ends the editor may have come from inside it.
     m_detail->removeEditor(m_editor);

@@ -850,6 +850,45 @@ private Q_SLOTS:
         checkStoredWorld(storedAfter);
     }
 
+    // Kept as a new profile with the keyboard alone, the text goes on under its new name with the
+    // keyboard in it, and F6 leads to the new profile's row and back.
+    void keyboardGoesOnInTheKeptText()
+    {
+        typeInEditor(u"MINE=1"_s);
+        changeElsewhere(u"delete"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QTRY_VERIFY(!bannerTitle().isEmpty());
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        auto* keep = editor()->findChild<QAbstractButton*>(u"keepAsNewButton"_s);
+        keep->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(keep, Qt::Key_Space);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openWindow<QDialog>(u"keepAsNewDialog"_s)));
+        dialog->findChild<QLineEdit*>(u"nameField"_s)->setText(u"kept"_s);
+        dialog->findChild<QAbstractButton*>(u"createButton"_s)->click();
+        QTRY_COMPARE(editorProfile(), u"kept"_s);
+        // As the desktop gives the window back its activation once the dialog has gone.
+        QTRY_VERIFY(!openWindow<QDialog>(u"keepAsNewDialog"_s));
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+
+        const auto focusName = [] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus ? focus->objectName() : u"nothing"_s;
+        };
+        QTRY_COMPARE(focusName(), u"envTextView"_s);
+        QVERIFY(editor()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        const auto* row = qobject_cast<const SidebarRow*>(QApplication::focusWidget());
+        QVERIFY2(row, qPrintable(focusName()));
+        QCOMPARE(row->name(), u"kept"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(focusName(), u"envTextView"_s);
+    }
+
     void answerAfterAChange_data()
     {
         QTest::addColumn<QString>("waiting"); // what waits for the presence check
