@@ -560,13 +560,16 @@ void MenuView::holdBackRowsOutOfSight()
     const int width = this->width() - margins.left() - margins.right();
     const int sightEnd = m_list->verticalScrollBar()->value() + m_maxListHeight;
     int top = margins.top();
-    for (int i = 0; i < m_listLayout->count(); ++i) {
+    int i = 0;
+    for (; i < m_listLayout->count() && top < sightEnd; ++i) {
         QLayoutItem* item = m_listLayout->itemAt(i);
-        if (top >= sightEnd) {
-            item->widget()->hide();
-            m_heldBack.append(item->widget());
-        }
         top += item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+    // Heights are never negative: once one row starts below sight, all that follow do.
+    for (; i < m_listLayout->count(); ++i) {
+        QWidget* row = m_listLayout->itemAt(i)->widget();
+        row->hide();
+        m_heldBack.append(row);
     }
 }
 

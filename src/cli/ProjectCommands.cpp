@@ -214,10 +214,12 @@ bool envIsFolder(const QString& folder)
     return env.isDir() && !env.isSymLink();
 }
 
-QStringList warningLines(const Project& project, const Warnings& warnings)
+// The .env text the warnings were computed from saves reading the file again when it was read.
+QStringList warningLines(const Project& project, const Warnings& warnings,
+                         const std::optional<QString>& envText)
 {
     QStringList lines;
-    const std::optional<QString> unreadable = envReadProblem(project.path);
+    const std::optional<QString> unreadable = envText ? std::nullopt : envReadProblem(project.path);
     if (unreadable) {
         lines.append(ProjectCommandsText::tr("Can't read .env: %1").arg(*unreadable));
     } else if (warnings.unreadable) {
@@ -273,12 +275,13 @@ disagreementLines(const QHash<QUuid, std::optional<QString>>& envTexts)
 
 // A project whose folder is gone has nothing else to check.
 QStringList statusLines(const Project& project, const Warnings& warnings,
+                        const std::optional<QString>& envText,
                         const std::optional<QString>& disagreements)
 {
     if (!QFileInfo(project.path).isDir()) {
         return {ProjectCommandsText::tr("Folder %1 is gone").arg(escapeControls(project.path))};
     }
-    QStringList lines = warningLines(project, warnings);
+    QStringList lines = warningLines(project, warnings, envText);
     if (disagreements) {
         lines.append(*disagreements);
     }
@@ -298,7 +301,6 @@ QString diffKind(const KeyDiff& diff, const QString& left, const QString& right)
     return ProjectCommandsText::tr("different value");
 }
 
-// The one line that tells what a switch did, and the command's exit status.
 // What kept .env from being written, when the folder tells: " (no permission to write in …)".
 QString writeFailureCause(const QString& folder)
 {
@@ -309,6 +311,7 @@ QString writeFailureCause(const QString& folder)
     return cause ? ProjectCommandsText::tr(" (%1)").arg(*cause) : QString();
 }
 
+// The one line that tells what a switch did, and the command's exit status.
 int reportSwitch(CommandSession& session, const QString& envName, const QString& profile,
                  const Project& project, EnvEdits edits, SwitchOutcome outcome)
 {
@@ -656,8 +659,9 @@ QCoro::Task<int> statusCommand(QStringList words)
         anything = true;
     }
     for (const Project& project : projects) {
-        for (const QString& line : statusLines(project, warnings.value(project.id),
-                                               disagreementByProject.value(project.id))) {
+        for (const QString& line :
+             statusLines(project, warnings.value(project.id), envTexts.value(project.id),
+                         disagreementByProject.value(project.id))) {
             printLine(ProjectCommandsText::tr("%1: %2").arg(escapeControls(project.name), line));
             anything = true;
         }

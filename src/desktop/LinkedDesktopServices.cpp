@@ -1,6 +1,5 @@
 #include "LinkedDesktopServices.h"
 
-#include "DesktopModule.h"
 #include "GioTrash.h"
 #include "LibsecretSecretStore.h"
 #include "PamPasswordCheck.h"

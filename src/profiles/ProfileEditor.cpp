@@ -165,7 +165,7 @@ ProfileEditor::ProfileEditor(Store& store, const Project& project, const QString
     m_disagreementFinder = new DisagreementFinder(this);
     connect(m_disagreementFinder, &DisagreementFinder::found, this,
             &ProfileEditor::showDisagreements);
-    connect(&m_store, &Store::revisionChanged, this, &ProfileEditor::revisionChanged);
+    connect(&m_store, &Store::revisionChanged, this, &ProfileEditor::lookAgain);
     connect(&m_store, &Store::keyringStateChanged, this, &ProfileEditor::keyringStateChanged);
     m_lookAgainTimer = new QTimer(this);
     m_lookAgainTimer->setInterval(lookAgainInterval);
@@ -429,7 +429,6 @@ QWidget* ProfileEditor::buildEditingArea()
     boxLayout->setContentsMargins(Spacing::tight, Spacing::tight, Spacing::tight, Spacing::tight);
     m_textView = new EnvTextView;
     m_textView->setAccessibleName(DisplayName::spoken(tr("Text of %1").arg(m_profile)));
-    m_textView->setAccent(InterfaceStyle::tint(m_profile));
     connect(m_textView, &EnvTextView::textEdited, this, [this](const QString& text) {
         m_text = text;
         showStatusLine();
@@ -670,11 +669,6 @@ QCoro::Task<> ProfileEditor::askToDelete()
     if (!deleted && (changed || isGone())) {
         tellNothingDeleted();
     }
-}
-
-void ProfileEditor::revisionChanged()
-{
-    lookAgain();
 }
 
 void ProfileEditor::keyringStateChanged()

@@ -127,7 +127,6 @@ private:
     void chooseAfterChange(ElsewhereBanner::Choice choice);
     QCoro::Task<> keepMine();
     QCoro::Task<> askToDelete();
-    void revisionChanged();
     void keyringStateChanged();
     QCoro::Task<> unlock();
     void setProtection(bool on);

@@ -341,14 +341,12 @@ void ProfilesView::select(const Selection& selection)
 
 void ProfilesView::choose(const Selection& row)
 {
-    // What the notice told is the user's to have read once they go on to another row.
-    if (row != m_selection) {
-        m_detail->notice()->hide();
-    }
     if (row == m_selection) {
         showSelectedRow();
         return;
     }
+    // What the notice told is the user's to have read once they go on to another row.
+    m_detail->notice()->hide();
     requestSelection(row);
 }
 

@@ -110,13 +110,6 @@ bool ProjectWarnings::envFileUnreadable(const Project& project) const
     return readEnvFile(project.path).unreadable;
 }
 
-bool ProjectWarnings::envNotKept(const Project& project) const
-{
-    QHash<QUuid, Warnings> warnings;
-    addEnvNotKept({project}, {{project.id, readEnvFile(project.path).text}}, warnings);
-    return warnings.value(project.id).envNotKept;
-}
-
 void ProjectWarnings::addEnvNotKept(const QList<Project>& projects,
                                     const QHash<QUuid, std::optional<QString>>& envTexts,
                                     QHash<QUuid, Warnings>& warnings) const

@@ -36,9 +36,6 @@ public:
     // The same for a text of .env that the caller read. Compared byte for byte: a text in
     // another Unicode normalisation is other bytes for every program that reads the file.
     bool envFileEdited(const Project& project, const std::optional<QString>& envText) const;
-    // No listed profile is active, and .env holds text that none of the project's profiles has;
-    // false while the keyring cannot tell.
-    bool envNotKept(const Project& project) const;
     // Something other than a directory is at .env and cannot be read as text.
     bool envFileUnreadable(const Project& project) const;
     // git reports .env as ignored; every failure counts as ignored.
